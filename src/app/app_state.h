@@ -1,0 +1,49 @@
+#pragma once
+// The one shared record of the native core, reached by every command through a
+// counted reference. No code path holds two of its locks at once.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "app/guarded.h"
+#include "core/mapping/mapping_table.h"
+
+namespace velisk {
+
+struct Document;
+struct StoredResult;
+
+// The table together with its change counter: every operation that changes or
+// replaces the shared table increments it in the same locked section, so a run
+// working on a copy can tell whether the table moved under it.
+struct TableState {
+  explicit TableState(const Seed& seed) : table(seed) {}
+  MappingTable table;
+  std::uint64_t changes = 0;
+};
+
+// The paths the user chose during this run, by admission key.
+struct AllowedPaths {
+  std::unordered_set<std::string> read;
+  std::unordered_set<std::string> write;
+  std::unordered_set<std::string> folders;
+};
+
+struct AppState {
+  explicit AppState(const Seed& seed) : table(seed) {}
+
+  Guarded<TableState> table;
+  Guarded<std::map<std::uint32_t, std::shared_ptr<const Document>>> documents;
+  Guarded<std::map<std::uint32_t, std::shared_ptr<const StoredResult>>> results;
+  Guarded<AllowedPaths> paths;
+  std::atomic<std::uint32_t> next_id{0};
+  std::atomic<bool> cancel{false};
+
+  // Documents and results share one counter, so their ids never meet; the first is 1.
+  std::uint32_t new_id() { return next_id.fetch_add(1) + 1; }
+};
+
+}  // namespace velisk

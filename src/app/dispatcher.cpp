@@ -1,0 +1,78 @@
+#include "app/dispatcher.h"
+
+#include <exception>
+
+#include "commands/table_commands.h"
+
+namespace velisk {
+namespace {
+
+void cancel_command(CommandContext& ctx, const platform::Call&, Reply& reply) {
+  ctx.state->cancel.exchange(true);
+  reply.ok("null");
+}
+
+constexpr CommandSpec kCommands[] = {
+    {"cancel", CommandMode::sync, cancel_command},
+    {"table_info", CommandMode::sync, commands::table_info},
+    {"table_entries", CommandMode::sync, commands::table_entries},
+    {"table_reset", CommandMode::sync, commands::table_reset},
+};
+
+// A command that throws is answered `other` with the failure's description.
+void run_guarded(const CommandSpec& spec, CommandContext& ctx, const platform::Call& call,
+                 Reply& reply) {
+  try {
+    spec.run(ctx, call, reply);
+  } catch (const std::exception& e) {
+    reply.fail(AppError::other(std::string("tâche interrompue : ") + e.what()));
+  } catch (...) {
+    reply.fail(AppError::other("tâche interrompue"));
+  }
+}
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
+
+std::string unknown_command_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
+                                            std::string_view name) {
+  // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.
+  if (name.size() < 6 || name.size() > 20) return nullptr;
+  for (const auto& spec : table)
+    if (spec.name.size() == name.size() && spec.name == name) return &spec;
+  return nullptr;
+}
+
+Dispatcher::Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& desktop,
+                       std::span<const CommandSpec> extra)
+    : state_(std::move(state)), desktop_(desktop), extra_(extra), pool_(WorkerPool::default_size()) {}
+
+bool Dispatcher::dispatch(platform::Call call) {
+  const CommandSpec* spec = find_command(command_table(), call.cmd);
+  if (!spec) {
+    // Test-only commands of the harness keep their own names.
+    for (const auto& s : extra_)
+      if (s.name == call.cmd) spec = &s;
+  }
+  if (!spec) return false;
+
+  if (spec->mode == CommandMode::sync) {
+    CommandContext ctx{state_, desktop_};
+    Reply reply(desktop_.shell(), call.id);
+    run_guarded(*spec, ctx, call, reply);
+    return true;
+  }
+  pool_.submit([spec, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
+    CommandContext ctx{std::move(state), desktop};
+    Reply reply(desktop.shell(), call.id);
+    run_guarded(*spec, ctx, call, reply);
+  });
+  return true;
+}
+
+}  // namespace velisk

@@ -1,0 +1,47 @@
+#pragma once
+// The one reply of a page call. It may be sent from any thread: off the main
+// thread it is posted there. A reply never sent answers `other` when dropped,
+// so that every call gets exactly one answer.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/app_error.h"
+#include "platform/shell.h"
+
+namespace velisk {
+
+class Reply {
+ public:
+  Reply(platform::Shell& shell, std::uint64_t call_id);
+  Reply(Reply&& other) noexcept;
+  Reply& operator=(Reply&&) = delete;
+  ~Reply();
+
+  void ok(std::string json);            // the result as JSON
+  void fail(const AppError& error);     // rejected with {code, detail}
+  void reject_text(std::string_view text);  // rejected with a plain text
+  bool sent() const { return sent_; }
+
+ private:
+  void send(bool ok, std::string json);
+
+  platform::Shell* shell_;
+  std::uint64_t call_id_;
+  bool sent_ = false;
+};
+
+// A channel the page passed as {"__channel": n}; messages reach its callback.
+class Channel {
+ public:
+  Channel(platform::Shell& shell, std::uint64_t id);
+  void send(std::string json) const;  // never waits for the page
+  std::uint64_t id() const { return id_; }
+
+ private:
+  platform::Shell* shell_;
+  std::uint64_t id_;
+};
+
+}  // namespace velisk

@@ -1,0 +1,64 @@
+#include "core/json/json_writer.h"
+
+#include <charconv>
+
+namespace velisk::json {
+
+void write_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the stretch that needs no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\t': out.append("\\t"); break;
+      case '\n': out.append("\\n"); break;
+      case '\f': out.append("\\f"); break;
+      case '\r': out.append("\\r"); break;
+      default:
+        out.append("\\u00");
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0xF]);
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out.push_back('"');
+}
+
+void write_u64(std::string& out, std::uint64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void write_i64(std::string& out, std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void write_bool(std::string& out, bool value) { out.append(value ? "true" : "false"); }
+
+void write_null(std::string& out) { out.append("null"); }
+
+std::string& ObjectWriter::key(std::string_view name) {
+  if (has_member_) out_.push_back(',');
+  has_member_ = true;
+  write_string(out_, name);
+  out_.push_back(':');
+  return out_;
+}
+
+std::string& ArrayWriter::item() {
+  if (has_item_) out_.push_back(',');
+  has_item_ = true;
+  return out_;
+}
+
+}  // namespace velisk::json

@@ -1,0 +1,79 @@
+#pragma once
+// The desktop webview framework that start-up assembles the application on:
+// services, listeners, the setup hook and the command handler are registered
+// first, then the application is built and its event loop run.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services.h"
+
+namespace velisk::platform {
+
+// One call of the page: {id, cmd, args}.
+struct Call {
+  std::uint64_t id = 0;
+  std::string cmd;
+  nlohmann::json args = nlohmann::json::object();
+};
+
+// Files dropped on the window or on the web view; the paths come from the
+// desktop, never from the page.
+struct DropEvent {
+  std::vector<std::string> paths;
+};
+
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::string url;  // the page, under app://
+};
+
+// The configuration compiled into the program.
+struct AppConfig {
+  std::string identifier;
+  std::vector<WindowConfig> windows;
+};
+
+// What the setup hook may do with the application being started.
+class SetupContext {
+ public:
+  virtual ~SetupContext() = default;
+  virtual const std::vector<WindowConfig>& window_configs() const = 0;
+  // Builds and shows a window with the page; an error text on failure.
+  virtual std::optional<std::string> create_window(const WindowConfig& config) = 0;
+};
+
+// Returns an error text when the hook fails.
+using SetupHook = std::function<std::optional<std::string>(SetupContext&)>;
+using DropListener = std::function<void(const DropEvent&)>;
+// Answers true when it handled the call; the framework answers the others itself.
+using InvokeHandler = std::function<bool(Call)>;
+
+class Framework : public Desktop {
+ public:
+  // Services, registered in the order start-up calls these.
+  virtual void add_dialog_service() = 0;
+  virtual void add_url_opener() = 0;
+  virtual void add_updater() = 0;
+
+  virtual void on_window_event(DropListener listener) = 0;
+  virtual void on_webview_event(DropListener listener) = 0;
+  virtual void set_setup_hook(SetupHook hook) = 0;
+  virtual void set_invoke_handler(InvokeHandler handler) = 0;
+
+  // Builds the application; an error text when it cannot (no display, say).
+  virtual std::optional<std::string> build(const AppConfig& config) = 0;
+  // Runs the event loop on this thread; returns the exit code.
+  virtual int run() = 0;
+};
+
+}  // namespace velisk::platform

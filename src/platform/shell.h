@@ -1,0 +1,26 @@
+#pragma once
+// The page side of the bridge, as the app sees it. Every method but post() is
+// called on the main thread only; post() may be called from any thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velisk::platform {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs fn on the main thread, later; never waits for it.
+  virtual void post(std::function<void()> fn) = 0;
+  virtual bool on_main_thread() const = 0;
+  // The one reply to the page's call `call_id`: the result JSON when ok, else the
+  // rejection value as JSON (an {code, detail} object or a string).
+  virtual void reply(std::uint64_t call_id, bool ok, const std::string& json) = 0;
+  // A message on the page's channel `channel`.
+  virtual void channel_message(std::uint64_t channel, const std::string& json) = 0;
+  // An event by name ("menu", "update-progress", drops).
+  virtual void emit(std::string_view event, const std::string& payload_json) = 0;
+};
+
+}  // namespace velisk::platform
