@@ -35,10 +35,6 @@ void run_guarded(const CommandSpec& spec, CommandContext& ctx, const platform::C
 
 std::span<const CommandSpec> command_table() { return kCommands; }
 
-std::string unknown_command_text(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
-
 const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
                                             std::string_view name) {
   // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.

@@ -48,7 +48,4 @@ class Dispatcher {
 // The product's command table.
 std::span<const CommandSpec> command_table();
 
-// "Command NAME not found"
-std::string unknown_command_text(std::string_view name);
-
 }  // namespace velisk

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,11 @@ using SetupHook = std::function<std::optional<std::string>(SetupContext&)>;
 using DropListener = std::function<void(const DropEvent&)>;
 // Answers true when it handled the call; the framework answers the others itself.
 using InvokeHandler = std::function<bool(Call)>;
+
+// The framework's answer to a call whose name no handler knows.
+inline std::string unknown_command_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
 
 class Framework : public Desktop {
  public:
