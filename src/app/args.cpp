@@ -31,13 +31,32 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
-// The shortest text that reads back as the same double, with a decimal point.
+// The shortest digits that read back as the same double, written out without an
+// exponent and with a decimal point, as the framework's reader names a float.
 std::string float_text(double d) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  std::string s(buf, end);
-  if (s.find('.') == std::string::npos) s += ".0";
-  return s;
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+  std::string sci(buf, end);  // [-]D[.DDD]e±XX
+  std::string out;
+  std::size_t i = 0;
+  if (sci[0] == '-') {
+    out += '-';
+    i = 1;
+  }
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (std::size_t k = i; k < e; ++k)
+    if (sci[k] != '.') digits += sci[k];
+  const int exp = std::stoi(sci.substr(e + 1));
+  const int point = exp + 1;  // digits before the decimal point
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (static_cast<std::size_t>(point) >= digits.size()) {
+    out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+  } else {
+    out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
 }
 
 const nlohmann::json& null_value() {

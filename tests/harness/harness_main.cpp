@@ -1,1 +1,80 @@
-int main() { return 0; }
+// velisk-harness: the real state and dispatcher without a window, driven by
+// JSON lines on standard input ({"id", "cmd", "args"}), answering on standard
+// output. At end of input it waits for the replies still due, then exits 0.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_state.h"
+#include "app/dispatcher.h"
+#include "core/json/json_writer.h"
+#include "fake_desktop.h"
+#include "harness_commands.h"
+#include "platform/random.h"
+
+using namespace velisk;
+
+namespace {
+
+void reject_line(const std::string& reason) {
+  std::string line = "{\"id\":null,\"ok\":false,\"error\":";
+  json::write_string(line, reason);
+  line += '}';
+  std::puts(line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  harness::MainLoop loop;
+  loop.bind_to_this_thread();
+  harness::FakeDesktop desktop(loop);
+  auto& shell = desktop.shell();
+
+  Seed seed;
+  if (auto r = platform::fill_random(seed); !r) {
+    std::fprintf(stderr, "Error: %s\n", r.error().c_str());
+    return 1;
+  }
+  auto state = std::make_shared<AppState>(seed);
+  Dispatcher dispatcher(state, desktop, harness::harness_commands());
+
+  bool input_done = false;
+  std::jthread reader([&] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      loop.post([&, line] {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+        auto msg = nlohmann::json::parse(line, nullptr, false);
+        if (msg.is_discarded() || !msg.is_object()) return reject_line("invalid call: not a JSON object");
+        const auto id = msg.find("id");
+        const auto cmd = msg.find("cmd");
+        if (id == msg.end() || !id->is_number_unsigned()) return reject_line("invalid call: no id");
+        platform::Call call;
+        call.id = id->get<std::uint64_t>();
+        ++shell.pending;
+        if (cmd == msg.end() || !cmd->is_string())
+          return shell.reply(call.id, false, "\"invalid call: no command name\"");
+        call.cmd = cmd->get<std::string>();
+        if (auto args = msg.find("args"); args != msg.end()) call.args = std::move(*args);
+        const std::string name = call.cmd;
+        if (!dispatcher.dispatch(std::move(call))) {
+          std::string text;
+          json::write_string(text, platform::unknown_command_text(name));
+          shell.reply(id->get<std::uint64_t>(), false, text);
+        }
+      });
+    }
+    loop.post([&] { input_done = true; });
+  });
+
+  loop.run([&] { return input_done && shell.pending == 0; });
+  std::fflush(stdout);
+  // Jobs still on the pool are not waited for, as in the product.
+  std::_Exit(0);
+}

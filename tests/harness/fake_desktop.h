@@ -1,0 +1,68 @@
+#pragma once
+// The desktop of the harness: the main thread is the harness's own loop, the
+// page is standard output, and dialogs and the clipboard are scripted.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services.h"
+
+namespace velisk::harness {
+
+class MainLoop {
+ public:
+  void post(std::function<void()> fn);
+  // Runs posted work until `done` says so after a task.
+  void run(const std::function<bool()>& done);
+  bool on_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
+  void bind_to_this_thread() { loop_thread_ = std::this_thread::get_id(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  std::thread::id loop_thread_;
+};
+
+class StdoutShell : public platform::Shell {
+ public:
+  explicit StdoutShell(MainLoop& loop) : loop_(loop) {}
+  void post(std::function<void()> fn) override { loop_.post(std::move(fn)); }
+  bool on_main_thread() const override { return loop_.on_loop_thread(); }
+  void reply(std::uint64_t call_id, bool ok, const std::string& json) override;
+  void channel_message(std::uint64_t channel, const std::string& json) override;
+  void emit(std::string_view event, const std::string& payload_json) override;
+
+  // Replies still due; only touched on the loop thread.
+  std::uint64_t pending = 0;
+
+ private:
+  MainLoop& loop_;
+};
+
+class FakeDesktop : public platform::Desktop {
+ public:
+  explicit FakeDesktop(MainLoop& loop) : shell_(loop) {}
+  StdoutShell& shell() override { return shell_; }
+  platform::Dialogs* dialogs() override { return nullptr; }
+  platform::UrlOpener* url_opener() override { return nullptr; }
+  platform::Updater* updater() override { return nullptr; }
+
+  // Answers of the next dialogs, in order (set by __dialog).
+  std::mutex scripted_mutex;
+  std::deque<nlohmann::json> dialog_answers;
+  // What a copy command put on the clipboard.
+  std::optional<std::string> clipboard;
+
+ private:
+  StdoutShell shell_;
+};
+
+}  // namespace velisk::harness

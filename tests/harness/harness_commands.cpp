@@ -1,0 +1,79 @@
+#include "harness_commands.h"
+
+#include "app/args.h"
+#include "core/json/json_writer.h"
+#include "fake_desktop.h"
+
+namespace velisk::harness {
+namespace {
+
+FakeDesktop& fake(CommandContext& ctx) { return static_cast<FakeDesktop&>(ctx.desktop); }
+
+// __admit {"list": "read"|"write"|"folder", "path": …}: as if the user had chosen the path.
+void admit(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto list = args.string("list");
+  if (!list) return reply.reject_text(list.error().text);
+  auto path = args.string("path");
+  if (!path) return reply.reject_text(path.error().text);
+  auto paths = ctx.state->paths.lock();
+  if (!paths) return reply.fail(paths.error());
+  if (*list == "read")
+    (*paths)->read.insert(*path);
+  else if (*list == "write")
+    (*paths)->write.insert(*path);
+  else if (*list == "folder")
+    (*paths)->folders.insert(*path);
+  else
+    return reply.reject_text(args.error("list", "expected read, write or folder").text);
+  reply.ok("null");
+}
+
+// __dialog {"answer": …}: the next dialog's answer.
+void dialog(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto& d = fake(ctx);
+  std::lock_guard g(d.scripted_mutex);
+  d.dialog_answers.push_back(args.value_or_null("answer"));
+  reply.ok("null");
+}
+
+// __menu {"id": …}: a click on a menu item; "quit" is never sent to the page.
+void menu(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto id = args.string("id");
+  if (!id) return reply.reject_text(id.error().text);
+  if (*id != "quit") {
+    std::string payload;
+    json::write_string(payload, *id);
+    ctx.desktop.shell().emit("menu", payload);
+  }
+  reply.ok("null");
+}
+
+// __clipboard {}: what the fake clipboard holds, or null.
+void clipboard(CommandContext& ctx, const platform::Call&, Reply& reply) {
+  auto& d = fake(ctx);
+  std::string out;
+  {
+    std::lock_guard g(d.scripted_mutex);
+    if (d.clipboard)
+      json::write_string(out, *d.clipboard);
+    else
+      json::write_null(out);
+  }
+  reply.ok(std::move(out));
+}
+
+constexpr CommandSpec kHarnessCommands[] = {
+    {"__admit", CommandMode::sync, admit},
+    {"__dialog", CommandMode::sync, dialog},
+    {"__menu", CommandMode::sync, menu},
+    {"__clipboard", CommandMode::sync, clipboard},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> harness_commands() { return kHarnessCommands; }
+
+}  // namespace velisk::harness
