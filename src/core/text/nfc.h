@@ -1,0 +1,17 @@
+#pragma once
+// Unicode canonical composition (NFC) of UTF-8 text of any length.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/text/icu_pieces.h"
+
+namespace velisk::text {
+
+// Composes `text` in place; returns true when that changed it. An unchanged
+// text is not copied. `piece_bytes` bounds each call into ICU.
+bool nfc(std::string& text, std::size_t piece_bytes = kIcuPieceBytes);
+// The composed form of `text`.
+std::string nfc_copy(std::string_view text, std::size_t piece_bytes = kIcuPieceBytes);
+
+}  // namespace velisk::text
