@@ -61,4 +61,74 @@ std::string& ArrayWriter::item() {
   return out_;
 }
 
+void write_u64_array(std::string& out, std::span<const std::uint64_t> values) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out.push_back(',');
+    write_u64(out, values[i]);
+  }
+  out.push_back(']');
+}
+
+void Writer::new_line(std::size_t depth) {
+  out_.push_back('\n');
+  out_.append(2 * depth, ' ');
+}
+
+// An array element takes its separator and line here; a member took them at its key.
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  char& level = levels_.back();
+  if (level == 'A') out_.push_back(',');
+  level = 'A';
+  if (layout_ == Layout::Pretty) new_line(levels_.size());
+}
+
+void Writer::key(std::string_view name) {
+  char& level = levels_.back();
+  if (level == 'O') out_.push_back(',');
+  level = 'O';
+  if (layout_ == Layout::Pretty) new_line(levels_.size());
+  write_string(out_, name);
+  out_.append(layout_ == Layout::Pretty ? ": " : ":");
+  after_key_ = true;
+}
+
+void Writer::open(char bracket) {
+  before_value();
+  out_.push_back(bracket);
+  levels_.push_back(bracket);
+}
+
+void Writer::close(char bracket) {
+  const bool has_entries = levels_.back() == 'O' || levels_.back() == 'A';
+  levels_.pop_back();
+  if (has_entries && layout_ == Layout::Pretty) new_line(levels_.size());
+  out_.push_back(bracket);
+}
+
+void Writer::string(std::string_view text) {
+  before_value();
+  write_string(out_, text);
+}
+
+void Writer::u64(std::uint64_t value) {
+  before_value();
+  write_u64(out_, value);
+}
+
+void Writer::boolean(bool value) {
+  before_value();
+  write_bool(out_, value);
+}
+
+void Writer::null() {
+  before_value();
+  write_null(out_);
+}
+
 }  // namespace velisk::json

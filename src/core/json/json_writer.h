@@ -2,6 +2,7 @@
 // Our own compact JSON writer: appends to a caller's buffer, keeps member order,
 // copies non-ASCII text as UTF-8 and escapes only what JSON requires.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);
 void write_bool(std::string& out, bool value);
 void write_null(std::string& out);
+// "[" the numbers in decimal separated by "," "]".
+void write_u64_array(std::string& out, std::span<const std::uint64_t> values);
 
 // An object being written in the compact form: the buffer and whether it already
 // has a member, so that member writers know when to put a comma.
@@ -39,6 +42,40 @@ class ArrayWriter {
  private:
   std::string& out_;
   bool has_item_ = false;
+};
+
+// A writer of nested values in one of two layouts, appending to a caller's buffer.
+// Compact: no white space outside strings. Pretty: an object or array with
+// entries puts each on its own line, indented two spaces per open level, with the
+// closing bracket on a line of its own; an empty one is "{}" or "[]"; a member is
+// `"name": value`; no line feed after the last bracket.
+class Writer {
+ public:
+  enum class Layout { Compact, Pretty };
+  Writer(std::string& out, Layout layout) : out_(out), layout_(layout) {}
+
+  void begin_object() { open('{'); }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
+  // The next member's name, inside an object; its value comes next.
+  void key(std::string_view name);
+  void string(std::string_view text);
+  void u64(std::uint64_t value);
+  void boolean(bool value);
+  void null();
+
+ private:
+  void before_value();
+  void new_line(std::size_t depth);
+  void open(char bracket);
+  void close(char bracket);
+
+  std::string& out_;
+  Layout layout_;
+  // One byte per open level: '{' or '[', upper-cased ('O', 'A') once it has an entry.
+  std::string levels_;
+  bool after_key_ = false;
 };
 
 }  // namespace velisk::json
