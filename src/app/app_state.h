@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include "app/guarded.h"
+#include "app/paths.h"
 #include "core/mapping/mapping_table.h"
 
 namespace velisk {
@@ -23,13 +23,6 @@ struct TableState {
   explicit TableState(const Seed& seed) : table(seed) {}
   MappingTable table;
   std::uint64_t changes = 0;
-};
-
-// The paths the user chose during this run, by admission key.
-struct AllowedPaths {
-  std::unordered_set<std::string> read;
-  std::unordered_set<std::string> write;
-  std::unordered_set<std::string> folders;
 };
 
 struct AppState {

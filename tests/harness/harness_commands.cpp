@@ -1,6 +1,7 @@
 #include "harness_commands.h"
 
 #include "app/args.h"
+#include "app/paths.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
 
@@ -16,16 +17,16 @@ void admit(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   if (!list) return reply.reject_text(list.error().text);
   auto path = args.string("path");
   if (!path) return reply.reject_text(path.error().text);
-  auto paths = ctx.state->paths.lock();
-  if (!paths) return reply.fail(paths.error());
+  PathSet which;
   if (*list == "read")
-    (*paths)->read.insert(*path);
+    which = PathSet::read;
   else if (*list == "write")
-    (*paths)->write.insert(*path);
+    which = PathSet::write;
   else if (*list == "folder")
-    (*paths)->folders.insert(*path);
+    which = PathSet::folders;
   else
     return reply.reject_text(args.error("list", "expected read, write or folder").text);
+  if (auto r = allow_path(*ctx.state, which, *path); !r) return reply.fail(r.error());
   reply.ok("null");
 }
 
