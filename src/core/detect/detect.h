@@ -1,0 +1,46 @@
+#pragma once
+// Guessing the separator of a delimited text, and cutting the text with the one in effect.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/config/settings.h"
+#include "core/split/records.h"
+#include "core/split/split_spec.h"
+
+namespace velisk::detect {
+
+struct DetectedSplit {
+  config::Separator separator;  // never the automatic one
+  split::SplitSpec spec;        // `separator` resolved with the user's quotes setting
+  float confidence = 0.0f;      // 1 for an explicit separator, else the share of agreeing lines
+};
+
+struct SplitResult {
+  std::optional<std::uint64_t> header_index;  // index in `records` of the header record
+  config::Separator separator;
+  std::vector<split::SplitRecord> records;
+  split::SplitSpec spec;
+  float confidence = 0.0f;
+};
+
+struct Frequency {
+  std::uint64_t value = 1;
+  std::uint64_t frequency = 0;
+  bool operator==(const Frequency&) const = default;
+};
+
+// The value that occurs most often, the larger one on a tie; (1, 0) for no value.
+Frequency most_frequent(std::span<const std::uint64_t> counts);
+
+// Lines read after the skipped ones, and the most of them that are scored.
+inline constexpr std::uint64_t kDetectionLines = 300;
+inline constexpr std::size_t kSampleLines = 200;
+
+DetectedSplit detect_separator(std::string_view text, const config::SplitConfig& settings);
+
+SplitResult detect_and_split(std::string_view text, const config::SplitConfig& settings);
+
+}  // namespace velisk::detect

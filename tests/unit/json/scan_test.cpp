@@ -1,0 +1,196 @@
+#include "core/json/scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velisk::json {
+namespace {
+
+// JSON texts are written with ' for the quotation mark.
+std::string J(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c == '\'') c = '"';
+  }
+  return out;
+}
+
+struct FailCase {
+  std::string name;
+  std::string text;
+  std::uint64_t position;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailCase& c) { return os << c.name; }
+
+class JsonScanFailure : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(JsonScanFailure, FailsAtTheFirstFault) {
+  const auto r = scan_json(GetParam().text);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonScanFailure,
+    ::testing::Values(
+        FailCase{"Empty", "", 0}, FailCase{"OnlyWhiteSpace", " \r\n\t ", 0},
+        FailCase{"NoBreakSpaceIsNotJsonWhiteSpace", "\u00A0{}", 0}, FailCase{"Letter", "x", 0},
+        FailCase{"TopLevelNumber", "42", 0}, FailCase{"TopLevelString", J("'x'"), 0},
+        FailCase{"TopLevelAfterSpaces", "  true", 2}, FailCase{"CommaBeforeBrace", J("{'a':1,}"), 7},
+        FailCase{"CommaBeforeBracket", "[1,]", 3}, FailCase{"MissingColon", J("{'a' 1}"), 5},
+        FailCase{"BadLiteral", J("{'a':tru}"), 5}, FailCase{"NumberKey", "{1:2}", 1},
+        FailCase{"UnclosedString", J("{'a':'x"), 7}, FailCase{"UnclosedAfterBackslash", J("{'a':'x\\"), 8},
+        FailCase{"HexNumber", J("{'a':0x12}"), 6}, FailCase{"LiteralFollowedByLetter", "[truex]", 5},
+        FailCase{"JunkAfterValue", "[1,2]x", 5}, FailCase{"MissingComma", "[1 2]", 3},
+        FailCase{"UnclosedObject", J("{'a':1"), 6}, FailCase{"UnclosedArray", "[", 1}, FailCase{"LoneBrace", "{", 1},
+        FailCase{"KeyAtEnd", J("{'a'"), 4}, FailCase{"UnclosedKey", J("{'ab"), 4}, FailCase{"MissingValue", J("{'a':}"), 5},
+        FailCase{"ClosingBracketFirst", "]", 0}, FailCase{"ExtraClosingBracket", "[1]]", 3},
+        FailCase{"SecondValueUnclosed", J("{'a':1}{"), 8}, FailCase{"LeadingComma", "[,1]", 1},
+        FailCase{"MembersWithoutComma", J("{'a':1 'b':2}"), 7}, FailCase{"WrongCloser", "[1}", 2},
+        FailCase{"ObjectClosedByBracket", J("{'a':1]"), 6}, FailCase{"KeyBadEscape", J("{'\\x':1}"), 1},
+        FailCase{"KeyLoneHighSurrogate", J("{'\\ud800':1}"), 1}, FailCase{"KeyLoneLowSurrogate", J("{'\\udc00':1}"), 1},
+        FailCase{"KeyHighThenNotLow", J("{'\\ud800\\u0041':1}"), 1}, FailCase{"KeyShortHex", J("{'\\u12':1}"), 1},
+        FailCase{"KeyRawTab", J("{'a\tb':1}"), 1}, FailCase{"SecondKeyBad", J("{'a':1,'b\n':2}"), 7},
+        FailCase{"NullMisspelt", "[nul]", 1}, FailCase{"ColonAsValue", J("{'a'::1}"), 5},
+        FailCase{"ExtraClosingBrace", J("{'a':1}}"), 7}, FailCase{"TooDeep", std::string(513, '['), 512},
+        FailCase{"TooDeepObjects", [] {
+                   std::string s;
+                   for (int i = 0; i < 513; ++i) s += J("{'a':");
+                   return s;
+                 }(), 512 * 5},
+        FailCase{"MillionBrackets", std::string(1000000, '['), 512}));
+
+TEST(JsonScan, EmptyContainers) {
+  auto r = scan_json("[]");
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r->items.empty());
+  EXPECT_TRUE(r->objects.empty());
+
+  r = scan_json("{}");
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->objects.size(), 1u);
+  EXPECT_TRUE(r->objects[0].empty());
+  EXPECT_TRUE(r->items.empty());
+  EXPECT_TRUE(r->keys.empty());
+
+  r = scan_json(" [ [ ] , { } ] ");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->objects.size(), 1u);
+}
+
+TEST(JsonScan, ArrayElementsShareOnePath) {
+  const auto r = scan_json("[1,2]");
+  ASSERT_TRUE(r.ok());
+  const std::vector<JsonItem> expected = {{std::nullopt, "[]", 1, 2, JsonKind::Number},
+                                          {std::nullopt, "[]", 3, 4, JsonKind::Number}};
+  EXPECT_EQ(r->items, expected);
+}
+
+TEST(JsonScan, SeveralTopLevelValues) {
+  for (const std::string& text : {J("{'a':1}{'a':2}"), J("{'a':1}\n{'a':2}\n")}) {
+    const auto r = scan_json(text);
+    ASSERT_TRUE(r.ok()) << text;
+    ASSERT_EQ(r->items.size(), 2u);
+    EXPECT_EQ(r->items[0].path, "a");
+    EXPECT_EQ(r->items[1].path, "a");
+    EXPECT_EQ(r->objects.size(), 2u);
+    EXPECT_EQ(r->items[1].owner, (JsonOwner{1, 0}));
+  }
+}
+
+TEST(JsonScan, NestedObjectRecordsMembers) {
+  const std::string text = J("{'a':{'b':2}}");
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  const std::vector<JsonItem> items = {{JsonOwner{1, 0}, "a.b", 10, 11, JsonKind::Number}};
+  EXPECT_EQ(r->items, items);
+  ASSERT_EQ(r->objects.size(), 2u);
+  EXPECT_EQ(r->objects[0], (std::vector<JsonMember>{{1, 12}}));
+  EXPECT_EQ(r->objects[1], (std::vector<JsonMember>{{6, 11}}));
+  EXPECT_EQ(r->keys, (std::vector<JsonKeySpan>{{1, 4}, {6, 9}}));
+}
+
+TEST(JsonScan, EveryKindWithSpansAndOwners) {
+  const std::string text = J("{'s':'x\\'y', 'n':-1.5e3, 't':true, 'f':false, 'z':null, 'l':['q', {'k':0}]}");
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->items.size(), 7u);
+  auto span = [&](const JsonItem& i) { return text.substr(i.start, i.end - i.start); };
+  EXPECT_EQ(span(r->items[0]), "\"x\\\"y\"");
+  EXPECT_EQ(r->items[0].kind, JsonKind::String);
+  EXPECT_EQ(span(r->items[1]), "-1.5e3");
+  EXPECT_EQ(r->items[1].kind, JsonKind::Number);
+  EXPECT_EQ(span(r->items[2]), "true");
+  EXPECT_EQ(r->items[2].kind, JsonKind::Boolean);
+  EXPECT_EQ(span(r->items[3]), "false");
+  EXPECT_EQ(r->items[4].kind, JsonKind::Null);
+  EXPECT_EQ(r->items[4].owner, (JsonOwner{0, 4}));
+  EXPECT_EQ(r->items[5].path, "l[]");
+  EXPECT_FALSE(r->items[5].owner);
+  EXPECT_EQ(r->items[6].path, "l[].k");
+  EXPECT_EQ(r->items[6].owner, (JsonOwner{1, 0}));
+  ASSERT_EQ(r->objects[0].size(), 6u);
+  EXPECT_EQ(r->objects[0][5].value_end, text.size() - 1);  // just after the array
+  EXPECT_EQ(r->keys.size(), 7u);
+}
+
+struct PathCase {
+  std::string text;
+  std::vector<std::string> paths;
+};
+
+class JsonScanPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(JsonScanPaths, BuildsFieldPaths) {
+  const auto r = scan_json(GetParam().text);
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> paths;
+  for (const auto& i : r->items) paths.push_back(i.path);
+  EXPECT_EQ(paths, GetParam().paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonScanPaths,
+    ::testing::Values(PathCase{J("{'a':{'b':[1,{'c':true}]}}"), {"a.b[]", "a.b[].c"}},
+                      PathCase{J("[{'x':null}]"), {"[].x"}}, PathCase{J("[[1,[2]],3]"), {"[][]", "[][][]", "[]"}},
+                      PathCase{J("{'a\\u00e9':1}"), {"a\u00E9"}},
+                      PathCase{J("{'\\u0000':1}"), {std::string(1, '\0')}},
+                      PathCase{J("{'\\ud83d\\ude00':1, '\\\"\\\\\\/\\b\\f\\n\\r\\t':2}"),
+                               {"\U0001F600", "\"\\/\b\f\n\r\t"}},
+                      PathCase{J("{'a.b':1,'a':{'b':2},'a':3}"), {"a.b", "a.b", "a"}},
+                      PathCase{J("{'a':{'b':1},'c':2,'d':[{'e':{'f':[3]}},4]}"), {"a.b", "c", "d[].e.f[]", "d[]"}},
+                      PathCase{J("['a\tb', 'raw \x01 control', '\\ud800']"), {"[]", "[]", "[]"}},
+                      PathCase{J("{'a':1.2.3,'b':-,'c':1-2}"), {"a", "b", "c"}},
+                      PathCase{J("['\\\\', 'x']"), {"[]", "[]"}},
+                      PathCase{J("{'':1}"), {""}}));
+
+TEST(JsonScan, NestingLimitIsInclusive) {
+  const std::string text = std::string(512, '[') + std::string(512, ']');
+  EXPECT_TRUE(scan_json(text).ok());
+  std::string objects;
+  for (int i = 0; i < 511; ++i) objects += J("{'k':");
+  objects += "[1]" + std::string(511, '}');
+  const auto r = scan_json(objects);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->objects.size(), 511u);
+  EXPECT_EQ(r->items.at(0).owner, std::nullopt);
+}
+
+TEST(JsonScan, DeepRefusalLeavesNothing) {
+  // A million open brackets after a valid value: the failure is the only answer.
+  const std::string text = "[1]" + std::string(1000000, '[');
+  const auto r = scan_json(text);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), 3u + 512u);
+}
+
+TEST(JsonScan, DecodesKeys) {
+  EXPECT_EQ(decode_json_key(J("'a\\u00e9'")), std::optional<std::string>("a\u00E9"));
+  EXPECT_EQ(decode_json_key(J("'\\ud800'")), std::nullopt);
+  EXPECT_EQ(decode_json_key("x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velisk::json
