@@ -1,0 +1,83 @@
+#include "core/text/decode.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "core/text/utf16.h"
+#include "core/text/utf8.h"
+#include "core/text/windows1252.h"
+
+namespace velisk::text {
+namespace {
+
+constexpr std::size_t kSniffBytes = 4096;
+
+// UTF-16 without a mark, recognised by zero bytes on one side of the code
+// units only: at most 5 % zeros on one side, at least 40 % on the other, in
+// the first 4,096 bytes whatever the length of the file.
+std::optional<ByteOrder> sniff_utf16(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 4 || n % 2 != 0) return std::nullopt;
+  const std::size_t l = std::min(n, kSniffBytes);
+  std::size_t h = 0;  // zeros at even offsets
+  std::size_t g = 0;  // zeros at odd offsets
+  for (std::size_t i = 0; i < l; i += 2) {
+    h += bytes[i] == '\0';
+    g += bytes[i + 1] == '\0';
+  }
+  if (20 * h <= l / 2 && 10 * g >= 2 * l) return ByteOrder::littleEndian;
+  if (10 * h >= 2 * l && 20 * g <= l / 2) return ByteOrder::bigEndian;
+  return std::nullopt;
+}
+
+bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+DecodedText decode_text(std::string bytes) {
+  const std::string_view view = bytes;
+
+  if (view.size() >= 3 && starts_with(view, "\xEF\xBB\xBF")) {
+    const std::string_view body = view.substr(3);
+    if (is_valid_utf8(body)) {
+      bytes.erase(0, 3);  // in place: no second buffer
+      return {std::move(bytes), TextEncoding::utf8Bom, 0};
+    }
+    const Utf8Stats stats = count_utf8_stats(body);
+    std::string text;
+    text.reserve(body.size() + 2 * stats.invalid);
+    const std::uint64_t repaired = append_repaired_utf8(text, body);
+    return {std::move(text), TextEncoding::utf8Bom, repaired};
+  }
+
+  if (view.size() >= 2) {
+    if (starts_with(view, "\xFF\xFE")) {
+      return {decode_utf16(view.substr(2), ByteOrder::littleEndian), TextEncoding::utf16Le, 0};
+    }
+    if (starts_with(view, "\xFE\xFF")) {
+      return {decode_utf16(view.substr(2), ByteOrder::bigEndian), TextEncoding::utf16Be, 0};
+    }
+  }
+
+  if (const auto order = sniff_utf16(view)) {
+    const TextEncoding encoding =
+        *order == ByteOrder::littleEndian ? TextEncoding::utf16LeNoBom : TextEncoding::utf16BeNoBom;
+    return {decode_utf16(view, *order), encoding, 0};
+  }
+
+  if (is_valid_utf8(view)) return {std::move(bytes), TextEncoding::utf8, 0};
+
+  // Few characters beyond ASCII, or many damaged sequences for each of them:
+  // the file was not meant as UTF-8.
+  const Utf8Stats stats = count_utf8_stats(view);
+  if (stats.non_ascii < 2 || stats.non_ascii < 2 * stats.invalid) {
+    return {decode_windows1252(view), TextEncoding::windows1252, 0};
+  }
+  std::string text;
+  text.reserve(view.size() + 2 * stats.invalid);
+  const std::uint64_t repaired = append_repaired_utf8(text, view);
+  return {std::move(text), TextEncoding::utf8, repaired};
+}
+
+}  // namespace velisk::text

@@ -1,0 +1,187 @@
+#include "core/text/utf8.h"
+
+#include <bit>
+#include <cstring>
+
+namespace velisk::text {
+namespace {
+
+using Byte = unsigned char;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+inline std::uint64_t load64(const Byte* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Index of the first byte with its high bit set, in a word that has one.
+inline std::size_t first_high_byte(std::uint64_t high_bits) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(high_bits)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
+  }
+}
+
+// Moves `i` over ASCII bytes, 16 at a time where it can, and stops at the first
+// byte above 7F or at the end.
+inline std::size_t skip_ascii(const Byte* p, std::size_t n, std::size_t i) {
+  while (i + 16 <= n) {
+    const std::uint64_t a = load64(p + i) & kHighBits;
+    const std::uint64_t b = load64(p + i + 8) & kHighBits;
+    if ((a | b) != 0) return i + (a != 0 ? first_high_byte(a) : 8 + first_high_byte(b));
+    i += 16;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+struct Sequence {
+  std::uint32_t length;  // of the character, or of the maximal subpart when invalid
+  bool valid;
+};
+
+// The sequence that begins at p[0], a byte above 7F, with `avail` bytes left.
+// Well-formed sequences follow the table of the Unicode Standard (no overlong
+// forms, no surrogates, nothing above U+10FFFF); an ill-formed one covers its
+// maximal subpart.
+inline Sequence scan_sequence(const Byte* p, std::size_t avail) {
+  const Byte b0 = p[0];
+  std::uint32_t need;
+  Byte lo = 0x80;
+  Byte hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return {1, false};
+  }
+  if (avail < 2 || p[1] < lo || p[1] > hi) return {1, false};
+  for (std::uint32_t k = 2; k <= need; ++k) {
+    if (avail <= k || (p[k] & 0xC0) != 0x80) return {k, false};
+  }
+  return {need + 1, true};
+}
+
+inline char32_t decode_valid(const Byte* p, std::uint32_t length) {
+  switch (length) {
+    case 1: return p[0];
+    case 2: return (char32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+    case 3: return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    default:
+      return (char32_t{p[0] & 0x07u} << 18) | (char32_t{p[1] & 0x3Fu} << 12) |
+             (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
+  }
+}
+
+constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  for (;;) {
+    i = skip_ascii(p, n, i);
+    if (i == n) return true;
+    const Sequence s = scan_sequence(p + i, n - i);
+    if (!s.valid) return false;
+    i += s.length;
+  }
+}
+
+Utf8Stats count_utf8_stats(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const std::size_t n = bytes.size();
+  Utf8Stats stats;
+  std::size_t i = 0;
+  for (;;) {
+    i = skip_ascii(p, n, i);
+    if (i == n) return stats;
+    const Sequence s = scan_sequence(p + i, n - i);
+    if (s.valid) {
+      ++stats.non_ascii;
+    } else {
+      ++stats.invalid;
+    }
+    i += s.length;
+  }
+}
+
+std::uint64_t append_repaired_utf8(std::string& out, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::uint64_t repaired = 0;
+  std::size_t copied = 0;  // bytes[copied, i) is valid and not yet appended
+  std::size_t i = 0;
+  for (;;) {
+    i = skip_ascii(p, n, i);
+    if (i == n) break;
+    const Sequence s = scan_sequence(p + i, n - i);
+    if (!s.valid) {
+      out.append(bytes.data() + copied, i - copied);
+      out.append(kReplacementUtf8, 3);
+      ++repaired;
+      copied = i + s.length;
+    }
+    i += s.length;
+  }
+  out.append(bytes.data() + copied, n - copied);
+  return repaired;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    const char b[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 2);
+  } else if (c < 0x10000) {
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      out.append(kReplacementUtf8, 3);
+      return;
+    }
+    const char b[3] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 3);
+  } else if (c <= 0x10FFFF) {
+    const char b[4] = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    out.append(b, 4);
+  } else {
+    out.append(kReplacementUtf8, 3);
+  }
+}
+
+Utf8Step utf8_step(std::string_view bytes, std::size_t pos) {
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data()) + pos;
+  if (p[0] < 0x80) return {p[0], 1, true};
+  const Sequence s = scan_sequence(p, bytes.size() - pos);
+  if (!s.valid) return {kReplacementChar, s.length, false};
+  return {decode_valid(p, s.length), s.length, true};
+}
+
+std::size_t floor_char_boundary(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return text.size();
+  // A character has at most three continuation bytes; damaged text may have
+  // longer runs, which are cut anywhere after the third.
+  for (int k = 0; k < 3 && pos > 0 && is_utf8_continuation(text[pos]); ++k) --pos;
+  return pos;
+}
+
+std::size_t ceil_char_boundary(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return text.size();
+  for (int k = 0; k < 3 && pos < text.size() && is_utf8_continuation(text[pos]); ++k) ++pos;
+  return pos;
+}
+
+}  // namespace velisk::text

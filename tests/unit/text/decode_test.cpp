@@ -1,0 +1,211 @@
+#include "core/text/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/text/utf16.h"
+#include "core/text/utf8.h"
+
+namespace velisk::text {
+namespace {
+
+std::string bytes_of(std::initializer_list<int> values) {
+  std::string s;
+  for (const int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+  TextEncoding encoding;
+  std::uint64_t repaired;
+};
+
+class TextDecodeRules : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(TextDecodeRules, GivesTextEncodingAndRepairs) {
+  const DecodeCase& c = GetParam();
+  const DecodedText d = decode_text(c.bytes);
+  EXPECT_EQ(d.text, c.text);
+  EXPECT_EQ(encoding_json_name(d.encoding), encoding_json_name(c.encoding));
+  EXPECT_EQ(d.repaired, c.repaired);
+}
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextDecodeRules,
+    ::testing::Values(
+        DecodeCase{"empty", "", "", TextEncoding::utf8, 0},
+        DecodeCase{"single_ascii", "A", "A", TextEncoding::utf8, 0},
+        DecodeCase{"single_e9", bytes_of({0xE9}), "\xC3\xA9", TextEncoding::windows1252, 0},
+        DecodeCase{"utf8_mark_alone", bytes_of({0xEF, 0xBB, 0xBF}), "", TextEncoding::utf8Bom, 0},
+        DecodeCase{"utf8_mark_valid", bytes_of({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}), "\xC3\xA9", TextEncoding::utf8Bom, 0},
+        DecodeCase{"utf8_mark_repaired", bytes_of({0xEF, 0xBB, 0xBF, 0x41, 0xE9, 0x42}), "A" + kFffd + "B",
+                   TextEncoding::utf8Bom, 1},
+        // Never Windows-1252 after a UTF-8 mark, however few the accented letters.
+        DecodeCase{"utf8_mark_two_bad", bytes_of({0xEF, 0xBB, 0xBF, 0xFF, 0xFE}), kFffd + kFffd,
+                   TextEncoding::utf8Bom, 2},
+        DecodeCase{"utf16le_mark_alone", bytes_of({0xFF, 0xFE}), "", TextEncoding::utf16Le, 0},
+        DecodeCase{"utf16le_mark_odd", bytes_of({0xFF, 0xFE, 0x41}), "", TextEncoding::utf16Le, 0},
+        DecodeCase{"utf16be_mark_alone", bytes_of({0xFE, 0xFF}), "", TextEncoding::utf16Be, 0},
+        DecodeCase{"utf16le_mark_text", bytes_of({0xFF, 0xFE, 0x41, 0x00, 0xE9, 0x00}), "A\xC3\xA9",
+                   TextEncoding::utf16Le, 0},
+        DecodeCase{"utf16be_mark_text", bytes_of({0xFE, 0xFF, 0x00, 0x41, 0x20, 0xAC}), "A\xE2\x82\xAC",
+                   TextEncoding::utf16Be, 0},
+        DecodeCase{"utf16le_pair", bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80",
+                   TextEncoding::utf16Le, 0},
+        DecodeCase{"utf16le_high_then_a", bytes_of({0xFF, 0xFE, 0x3D, 0xD8, 0x41, 0x00}), kFffd + "A",
+                   TextEncoding::utf16Le, 0},
+        DecodeCase{"utf16le_lone_low", bytes_of({0xFF, 0xFE, 0x00, 0xDC}), kFffd, TextEncoding::utf16Le, 0},
+        DecodeCase{"no_mark_le", bytes_of({0x41, 0x00, 0x42, 0x00}), "AB", TextEncoding::utf16LeNoBom, 0},
+        DecodeCase{"no_mark_be", bytes_of({0x00, 0x41, 0x00, 0x42}), "AB", TextEncoding::utf16BeNoBom, 0},
+        DecodeCase{"odd_with_zero", bytes_of({0x41, 0x00, 0x42}), std::string("A\0B", 3), TextEncoding::utf8, 0},
+        DecodeCase{"ascii_even", "abcdef", "abcdef", TextEncoding::utf8, 0},
+        DecodeCase{"ascii_with_e9", "caf" + bytes_of({0xE9}) + " noir", "caf\xC3\xA9 noir",
+                   TextEncoding::windows1252, 0},
+        // One valid é (N = 1 < 2) and one stray byte: both bytes of the é are read as Windows-1252.
+        DecodeCase{"one_utf8_char_and_stray", "x\xC3\xA9y\xFF", "x\xC3\x83\xC2\xA9y\xC3\xBF",
+                   TextEncoding::windows1252, 0},
+        DecodeCase{"ten_accents_one_stray",
+                   "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA0\xFF",
+                   "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA0" + kFffd,
+                   TextEncoding::utf8, 1},
+        // N = 2 = 2·E: repaired, not Windows-1252.
+        DecodeCase{"n_equals_twice_e", "\xC3\xA9\xC3\xA8\xFF", "\xC3\xA9\xC3\xA8" + kFffd, TextEncoding::utf8, 1},
+        // N = 3 < 2·E = 4: Windows-1252.
+        DecodeCase{"n_below_twice_e", "\xC3\xA9\xC3\xA8\xC3\xA0\xFF\xFF",
+                   "\xC3\x83\xC2\xA9\xC3\x83\xC2\xA8\xC3\x83\xC2\xA0\xC3\xBF\xC3\xBF", TextEncoding::windows1252, 0},
+        // U+FFFD already present in valid input is not a repair.
+        DecodeCase{"fffd_present", "a" + kFffd, "a" + kFffd, TextEncoding::utf8, 0},
+        // Each maximal subpart is one U+FFFD: F1 80 80 | E1 80 | C2 | 80 | 80 | BF.
+        DecodeCase{"maximal_subparts",
+                   bytes_of({0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9,
+                             0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0x61, 0xF1, 0x80, 0x80, 0xE1,
+                             0x80, 0xC2, 0x62, 0x80, 0x63, 0x80, 0xBF, 0x64}),
+                   "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                   "a" + kFffd + kFffd + kFffd + "b" + kFffd + "c" + kFffd + kFffd + "d",
+                   TextEncoding::utf8, 6}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The even/odd zero counts on their thresholds, over 40 bytes (20 units):
+// little-endian needs h ≤ 1 and g ≥ 8, big-endian h ≥ 8 and g ≤ 1.
+struct SniffCase {
+  int even_zeros;
+  int odd_zeros;
+  TextEncoding encoding;
+};
+
+class TextDecodeSniff : public ::testing::TestWithParam<SniffCase> {};
+
+TEST_P(TextDecodeSniff, CountsZerosOnEachSide) {
+  const SniffCase& c = GetParam();
+  std::string bytes(40, 'a');
+  for (int k = 0; k < c.even_zeros; ++k) bytes[static_cast<std::size_t>(2 * k)] = '\0';
+  for (int k = 0; k < c.odd_zeros; ++k) bytes[static_cast<std::size_t>(39 - 2 * k)] = '\0';
+  EXPECT_EQ(encoding_json_name(decode_text(bytes).encoding), encoding_json_name(c.encoding))
+      << "h=" << c.even_zeros << " g=" << c.odd_zeros;
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, TextDecodeSniff,
+                         ::testing::Values(SniffCase{0, 8, TextEncoding::utf16LeNoBom},
+                                           SniffCase{1, 8, TextEncoding::utf16LeNoBom},
+                                           SniffCase{2, 8, TextEncoding::utf8},
+                                           SniffCase{1, 7, TextEncoding::utf8},
+                                           SniffCase{8, 0, TextEncoding::utf16BeNoBom},
+                                           SniffCase{8, 1, TextEncoding::utf16BeNoBom},
+                                           SniffCase{7, 1, TextEncoding::utf8},
+                                           SniffCase{8, 2, TextEncoding::utf8},
+                                           SniffCase{8, 8, TextEncoding::utf8}));
+
+TEST(TextDecode, OnlyTheFirst4096BytesDecideUtf16) {
+  // A little-endian start of 4,096 bytes of letters, then zeros on the "wrong" side.
+  std::string bytes;
+  for (int k = 0; k < 2048; ++k) bytes += std::string("x\0", 2);
+  for (int k = 0; k < 3000; ++k) bytes += std::string("\0y", 2);
+  const DecodedText d = decode_text(bytes);
+  EXPECT_EQ(d.encoding, TextEncoding::utf16LeNoBom);
+  EXPECT_EQ(d.text.size(), 2048u + 3u * 3000u);
+  EXPECT_EQ(d.text.substr(0, 3), "xxx");
+  // Each unit 00 79 read little-endian is U+7900.
+  EXPECT_EQ(d.text.substr(2048, 3), "\xE7\xA4\x80");
+}
+
+TEST(TextDecode, OddLengthIsNeverSniffedAsUtf16) {
+  std::string bytes;
+  for (int k = 0; k < 100; ++k) bytes += std::string("x\0", 2);
+  bytes.push_back('x');
+  EXPECT_EQ(decode_text(bytes).encoding, TextEncoding::utf8);
+}
+
+TEST(TextDecode, ValidUtf8IsTakenOverWithoutCopy) {
+  std::string bytes(1000, 'a');
+  bytes += "\xC3\xA9";
+  const char* data = bytes.data();
+  const DecodedText d = decode_text(std::move(bytes));
+  EXPECT_EQ(d.encoding, TextEncoding::utf8);
+  EXPECT_EQ(d.text.data(), data);
+}
+
+TEST(TextDecode, FiveUndefinedWindows1252BytesBecomeC1Controls) {
+  const std::string bytes = "a\x81\x8D\x8F\x90\x9D\x80";
+  const DecodedText d = decode_text(bytes);
+  EXPECT_EQ(d.encoding, TextEncoding::windows1252);
+  EXPECT_EQ(d.text, "a\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xE2\x82\xAC");
+  EXPECT_EQ(d.text.find(kFffd), std::string::npos);
+}
+
+TEST(TextDecode, UnpairedSurrogatesAreNotCountedAsRepairs) {
+  const DecodedText d = decode_text(bytes_of({0xFE, 0xFF, 0xD8, 0x3D, 0xDC, 0x00, 0xDC, 0x00}));
+  EXPECT_EQ(d.text, "\xF0\x9F\x90\x80" + kFffd);
+  EXPECT_EQ(d.repaired, 0u);
+}
+
+TEST(TextDecode, Utf16OutputIsValidUtf8) {
+  std::string bytes = "\xFF\xFE";
+  for (int u = 0; u < 0x10000; u += 7) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  const DecodedText d = decode_text(bytes);
+  EXPECT_TRUE(is_valid_utf8(d.text));
+}
+
+TEST(TextDecodeUtf16, ReadsEachByteOrder) {
+  const std::string le = bytes_of({0x41, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x3D});
+  const std::string be = bytes_of({0x00, 0x41, 0x00, 0x00, 0x00, 0xE9, 0xD8, 0x3D, 0xDE, 0x00, 0x3D});
+  const std::string expected = std::string("A\0\xC3\xA9\xF0\x9F\x98\x80", 8);
+  EXPECT_EQ(decode_utf16(le, ByteOrder::littleEndian), expected);
+  EXPECT_EQ(decode_utf16(be, ByteOrder::bigEndian), expected);
+  EXPECT_EQ(decode_utf16(bytes_of({0x3D, 0xD8}), ByteOrder::littleEndian), kFffd);  // high surrogate last
+}
+
+TEST(TextDecodeUtf16, FastPathAgreesWithUnitByUnit) {
+  // Runs of ASCII of every length around the four-unit steps, broken by other units.
+  std::string le;
+  std::string expected;
+  for (int run = 0; run < 12; ++run) {
+    for (int k = 0; k < run; ++k) {
+      le += std::string(1, static_cast<char>('a' + k)) + std::string(1, '\0');
+      expected.push_back(static_cast<char>('a' + k));
+    }
+    le += "\xE9";
+    le.push_back('\0');
+    expected += "\xC3\xA9";
+    le += std::string("\x80\x00", 2);  // U+0080: above ASCII in the low byte only
+    expected += "\xC2\x80";
+    le += std::string("\x41\x01", 2);  // U+0141: ASCII low byte, non-zero high byte
+    expected += "\xC5\x81";
+  }
+  EXPECT_EQ(decode_utf16(le, ByteOrder::littleEndian), expected);
+  std::string be = le;
+  for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+  EXPECT_EQ(decode_utf16(be, ByteOrder::bigEndian), expected);
+}
+
+}  // namespace
+}  // namespace velisk::text
