@@ -35,12 +35,12 @@ struct SepSpaces {
 };
 // The given text, of any length (possibly empty).
 struct SepCustom {
-  std::string value;
+  std::string value{};
   bool operator==(const SepCustom&) const = default;
 };
 // Fixed-width columns cut at these character positions, kept as given.
 struct SepFixed {
-  std::vector<std::uint64_t> positions;
+  std::vector<std::uint64_t> positions{};
   bool operator==(const SepFixed&) const = default;
 };
 
@@ -57,7 +57,7 @@ enum class Charset { Digits, Letters, Alnum };
 inline constexpr std::array<std::string_view, 3> kCharsetNames = {"digits", "letters", "alnum"};
 
 struct ModeNumbering {
-  std::string text;
+  std::string text{};
   std::uint64_t start = 0;
   bool operator==(const ModeNumbering&) const = default;
 };
@@ -76,7 +76,7 @@ struct ModeMask {
   bool operator==(const ModeMask&) const = default;
 };
 struct ModeFixed {
-  std::string value;
+  std::string value{};
   bool operator==(const ModeFixed&) const = default;
 };
 struct ModeClear {
@@ -97,20 +97,20 @@ inline constexpr std::array<std::string_view, 8> kModeTypes = {
 
 struct ColumnRule {
   std::uint64_t index = 0;          // column position, from 0
-  std::optional<std::string> name;  // header name when known; null and absent both give none
-  Mode mode;
+  std::optional<std::string> name{};  // header name when known; null and absent both give none
+  Mode mode{};
   bool operator==(const ColumnRule&) const = default;
 };
 
 struct JsonRule {
-  std::string path;
-  Mode mode;
+  std::string path{};
+  Mode mode{};
   bool operator==(const JsonRule&) const = default;
 };
 
 struct WordRule {
-  std::string word;
-  std::string replacement;
+  std::string word{};
+  std::string replacement{};
   bool operator==(const WordRule&) const = default;
 };
 
@@ -121,7 +121,7 @@ inline constexpr std::array<std::string_view, 6> kPatternKindNames = {
 struct PatternRule {
   PatternKind kind = PatternKind::Email;
   bool enabled = false;
-  std::string text;         // text before the number in this detection's replacements
+  std::string text{};         // text before the number in this detection's replacements
   std::uint64_t start = 1;  // first number of those replacements
   bool operator==(const PatternRule&) const = default;
 };
@@ -130,7 +130,7 @@ struct PatternRule {
 
 // Defaults are those of an empty `split` object: note quotes true.
 struct SplitConfig {
-  Separator separator;  // auto
+  Separator separator{};  // auto
   bool has_header = false;
   std::uint64_t skip_lines = 0;
   bool quotes = true;
@@ -140,20 +140,20 @@ struct SplitConfig {
 struct AnonConfig {
   // An absent `split` differs from an empty one: quotes false here.
   SplitConfig split = SplitConfig{SepAuto{}, false, 0, false};
-  std::vector<ColumnRule> columns;
-  std::vector<JsonRule> json_rules;
+  std::vector<ColumnRule> columns{};
+  std::vector<JsonRule> json_rules{};
   bool normalize = false;
   bool global_values = false;
-  std::vector<WordRule> words;
+  std::vector<WordRule> words{};
   bool words_ignore_case = false;
-  std::vector<PatternRule> patterns;  // empty, not the page's six defaults
+  std::vector<PatternRule> patterns{};  // empty, not the page's six defaults
   bool operator==(const AnonConfig&) const = default;
 };
 
 struct Profile {
-  std::string name;
+  std::string name{};
   std::uint32_t version = 1;  // stored and written back, never acted on
-  AnonConfig config;
+  AnonConfig config{};
   bool operator==(const Profile&) const = default;
 };
 
