@@ -1,10 +1,101 @@
 #include "core/mapping/mapping_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/json/json_writer.h"
 
 namespace velisk {
+
+namespace {
+
+mapping::HashKey hash_key_of(const Seed& seed) {
+  KeyedStream stream(seed, "index");
+  std::uint8_t b[16];
+  stream.read(b, sizeof b);
+  mapping::HashKey key;
+  std::memcpy(&key.k0, b, 8);
+  std::memcpy(&key.k1, b + 8, 8);
+  return key;
+}
+
+}  // namespace
+
+void TableEntries::append(std::string_view kind, std::string_view replacement,
+                          std::string_view original) {
+  std::uint32_t kind_id;
+  // Entries of one kind usually come in a row.
+  if (!records_.empty() && kinds_[records_.back().kind].name == kind) {
+    kind_id = records_.back().kind;
+  } else {
+    auto [it, inserted] = kind_ids_.try_emplace(std::string(kind), static_cast<std::uint32_t>(kinds_.size()));
+    if (inserted) kinds_.push_back({std::string(kind), 0});
+    kind_id = it->second;
+  }
+  ++kinds_[kind_id].count;
+  const std::uint32_t r = strings_.add(replacement);
+  const std::uint32_t o = strings_.add(original);
+  records_.push_back({kind_id, r, o});
+}
+
+TableGroups TableEntries::groups() const {
+  TableGroups out;
+  out.reserve(kinds_.size());
+  for (const auto& k : kinds_) out.emplace_back(k.name, k.count);
+  return out;
+}
+
+void TableEntries::reserve(std::size_t entries, std::size_t bytes) {
+  records_.reserve(entries);
+  strings_.reserve(2 * entries, bytes);
+}
+
+MappingTable::MappingTable(const Seed& seed)
+    : hash_key_(hash_key_of(seed)),
+      mac_map_(hash_key_),
+      mac_used_(hash_key_),
+      eui64_map_(hash_key_),
+      eui64_used_(hash_key_),
+      ip_map_(hash_key_),
+      ip4_index_(hash_key_),
+      seed_(seed) {}
+
+TableGroup& MappingTable::group(std::string_view kind) {
+  auto [it, inserted] = group_ids_.try_emplace(std::string(kind), groups_.size());
+  if (inserted) groups_.emplace_back(hash_key_);
+  return groups_[it->second];
+}
+
+const TableGroup* MappingTable::find_group(std::string_view kind) const {
+  auto it = group_ids_.find(std::string(kind));
+  return it == group_ids_.end() ? nullptr : &groups_[it->second];
+}
+
+bool MappingTable::is_reserved_token(std::string_view kind, std::string_view token) const {
+  auto it = reserved_tokens_.find(std::string(kind));
+  return it != reserved_tokens_.end() && it->second.contains(token);
+}
+
+void MappingTable::add_reserved_token(std::string_view kind, std::string_view token) {
+  auto it = reserved_tokens_.try_emplace(std::string(kind), hash_key_).first;
+  it->second.insert(token);
+}
+
+const MappingTable::OctetTable* MappingTable::find_ip4_permutation(std::uint32_t key) const {
+  const std::uint32_t* i = ip4_index_.find(key);
+  return i ? &ip4_tables_[*i] : nullptr;
+}
+
+const MappingTable::OctetTable& MappingTable::store_ip4_permutation(std::uint32_t key,
+                                                                     const OctetTable& table) {
+  if (ip4_tables_.size() >= kMaxIp4Permutations) {
+    ip4_tables_.clear();
+    ip4_index_.clear();
+  }
+  ip4_index_.insert(key, static_cast<std::uint32_t>(ip4_tables_.size()));
+  ip4_tables_.push_back(table);
+  return ip4_tables_.back();
+}
 
 TableGroups table_groups(const std::vector<TableEntry>& entries) {
   // Tables hold a handful of kinds: a linear search per entry is the fastest here.
@@ -19,6 +110,8 @@ TableGroups table_groups(const std::vector<TableEntry>& entries) {
   }
   return groups;
 }
+
+TableGroups table_groups(const TableEntries& entries) { return entries.groups(); }
 
 TableInfo table_info(const MappingTable& table, std::uint64_t ignored) {
   return TableInfo{table.entries().size(), table_groups(table.entries()), ignored};
@@ -52,8 +145,10 @@ std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint6
   const auto& entries = table.entries();
   if (limit == 0 || offset >= entries.size()) return {};
   const std::uint64_t n = std::min({limit, entries.size() - offset, kTableEntriesPageMax});
-  const auto first = entries.begin() + static_cast<std::ptrdiff_t>(offset);
-  return {first, first + static_cast<std::ptrdiff_t>(n)};
+  std::vector<TableEntry> page;
+  page.reserve(n);
+  for (std::uint64_t i = offset; i < offset + n; ++i) page.push_back(entries[i].to_entry());
+  return page;
 }
 
 }  // namespace velisk

@@ -1,15 +1,25 @@
 #pragma once
-// The mapping table: every reversible replacement of the run, with the seed that
+// The mapping table: every reversible replacement of the run, the indexes that
+// give the same original value the same replacement again, and the seed that
 // keys every derived pseudonym.
+//
+// Every part is held in flat arrays (see flat_index.h), so that copying a
+// table, which each run does, costs a few large memory copies; a copy shares
+// nothing with its source.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace velisk {
+#include "core/addresses/address.h"
+#include "core/mapping/flat_index.h"
+#include "core/mapping/keyed_derivation.h"
 
-using Seed = std::array<std::uint8_t, 32>;
+namespace velisk {
 
 struct TableEntry {
   std::string kind;
@@ -18,24 +28,144 @@ struct TableEntry {
   bool operator==(const TableEntry&) const = default;
 };
 
-class MappingTable {
- public:
-  // An empty table that keeps the seed: no entry, every index empty.
-  explicit MappingTable(const Seed& seed) : seed_(seed) {}
-
-  const std::vector<TableEntry>& entries() const { return entries_; }
-  const Seed& seed() const { return seed_; }
-
-  // Records one replacement at the end of the entries.
-  void append_entry(TableEntry entry) { entries_.push_back(std::move(entry)); }
-
- private:
-  std::vector<TableEntry> entries_;
-  Seed seed_;
+// An entry as stored in its table; the views are valid until the table changes.
+struct TableEntryView {
+  std::string_view kind;
+  std::string_view replacement;
+  std::string_view original;
+  TableEntry to_entry() const { return {std::string(kind), std::string(replacement), std::string(original)}; }
+  bool operator==(const TableEntryView&) const = default;
 };
 
 // [kind, number of entries] in the order in which each kind first occurs.
 using TableGroups = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// The entries of a table in the order of creation; only ever appended to.
+class TableEntries {
+ public:
+  std::size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  TableEntryView operator[](std::size_t i) const {
+    const Record& r = records_[i];
+    return {kinds_[r.kind].name, strings_.get(r.replacement), strings_.get(r.original)};
+  }
+  void append(std::string_view kind, std::string_view replacement, std::string_view original);
+  // The kinds with their counts, in the order of first appearance.
+  TableGroups groups() const;
+  void reserve(std::size_t entries, std::size_t bytes);
+
+  class iterator {
+   public:
+    using value_type = TableEntryView;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const TableEntries* e, std::size_t i) : e_(e), i_(i) {}
+    TableEntryView operator*() const { return (*e_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      auto t = *this;
+      ++i_;
+      return t;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const TableEntries* e_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, records_.size()}; }
+
+ private:
+  struct Record {
+    std::uint32_t kind;
+    std::uint32_t replacement;
+    std::uint32_t original;
+  };
+  struct Kind {
+    std::string name;
+    std::uint64_t count = 0;
+  };
+  std::vector<Record> records_;
+  mapping::StringStore strings_;
+  std::vector<Kind> kinds_;
+  std::unordered_map<std::string, std::uint32_t> kind_ids_;
+};
+
+// The index of one kind of replacement ("mot", "num:…", "rand:…").
+struct TableGroup {
+  explicit TableGroup(const mapping::HashKey& key) : by_value(key), used(key) {}
+  mapping::StringMap by_value;  // lookup key of an original value -> its replacement
+  mapping::StringSet used;      // the replacements issued for this kind
+  std::uint64_t next_number = 0;
+};
+
+using MacBytes = std::array<std::uint8_t, 6>;
+using Eui64Bytes = std::array<std::uint8_t, 8>;
+
+class MappingTable {
+ public:
+  // An empty table that keeps the seed: no entry, every index empty.
+  explicit MappingTable(const Seed& seed);
+
+  const Seed& seed() const { return seed_; }
+  const TableEntries& entries() const { return entries_; }
+
+  // Records one replacement at the end of the entries.
+  void append_entry(const TableEntry& entry) {
+    entries_.append(entry.kind, entry.replacement, entry.original);
+  }
+  void append_entry(std::string_view kind, std::string_view replacement, std::string_view original) {
+    entries_.append(kind, replacement, original);
+  }
+
+  // The group of a kind, created empty the first time it is needed.
+  TableGroup& group(std::string_view kind);
+  const TableGroup* find_group(std::string_view kind) const;
+  std::size_t group_count() const { return groups_.size(); }
+
+  // Input values that already have the shape of a numbered token of a kind.
+  bool is_reserved_token(std::string_view kind, std::string_view token) const;
+  void add_reserved_token(std::string_view kind, std::string_view token);
+
+  mapping::FixedMap<MacBytes, MacBytes>& mac_map() { return mac_map_; }
+  const mapping::FixedMap<MacBytes, MacBytes>& mac_map() const { return mac_map_; }
+  mapping::FixedSet<MacBytes>& mac_used() { return mac_used_; }
+  const mapping::FixedSet<MacBytes>& mac_used() const { return mac_used_; }
+  mapping::FixedMap<Eui64Bytes, Eui64Bytes>& eui64_map() { return eui64_map_; }
+  const mapping::FixedMap<Eui64Bytes, Eui64Bytes>& eui64_map() const { return eui64_map_; }
+  mapping::FixedSet<Eui64Bytes>& eui64_used() { return eui64_used_; }
+  const mapping::FixedSet<Eui64Bytes>& eui64_used() const { return eui64_used_; }
+  mapping::FixedMap<IpAddress, IpAddress>& ip_map() { return ip_map_; }
+  const mapping::FixedMap<IpAddress, IpAddress>& ip_map() const { return ip_map_; }
+
+  // Cache of IPv4 octet substitution tables, keyed by an octet position and
+  // the original octets before it. It follows from the seed alone, so it is
+  // emptied whenever it grows past its bound: the results stay the same.
+  using OctetTable = std::array<std::uint8_t, 256>;
+  const OctetTable* find_ip4_permutation(std::uint32_t key) const;
+  const OctetTable& store_ip4_permutation(std::uint32_t key, const OctetTable& table);
+  std::size_t ip4_permutation_count() const { return ip4_tables_.size(); }
+  static constexpr std::size_t kMaxIp4Permutations = 1u << 16;
+
+ private:
+  mapping::HashKey hash_key_;
+  TableEntries entries_;
+  std::vector<TableGroup> groups_;
+  std::unordered_map<std::string, std::size_t> group_ids_;
+  std::unordered_map<std::string, mapping::StringSet> reserved_tokens_;
+  mapping::FixedMap<MacBytes, MacBytes> mac_map_;
+  mapping::FixedSet<MacBytes> mac_used_;
+  mapping::FixedMap<Eui64Bytes, Eui64Bytes> eui64_map_;
+  mapping::FixedSet<Eui64Bytes> eui64_used_;
+  mapping::FixedMap<IpAddress, IpAddress> ip_map_;
+  mapping::FixedMap<std::uint32_t, std::uint32_t> ip4_index_;
+  std::vector<OctetTable> ip4_tables_;
+  Seed seed_;
+};
 
 struct TableInfo {
   std::uint64_t count = 0;
@@ -44,6 +174,7 @@ struct TableInfo {
 };
 
 TableGroups table_groups(const std::vector<TableEntry>& entries);
+TableGroups table_groups(const TableEntries& entries);
 TableInfo table_info(const MappingTable& table, std::uint64_t ignored = 0);
 void write_table_info(std::string& out, const TableInfo& info);
 void write_table_entry(std::string& out, const TableEntry& entry);
