@@ -1,0 +1,289 @@
+#include "platform/gtk/gtk_framework.h"
+
+#include <cstdio>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/app_scheme.h"
+#include "platform/gtk/assets.h"
+#include "platform/gtk/bridge_protocol.h"
+#include "platform/gtk/file_drops.h"
+#include "platform/gtk/page_policy.h"
+#include "platform/gtk/web_view.h"
+
+namespace velisk::gtk {
+namespace {
+
+// The services' interfaces are still empty; their GTK implementations grow here.
+class GtkDialogs final : public platform::Dialogs {};
+class GtkUrlOpener final : public platform::UrlOpener {};
+class GtkUpdater final : public platform::Updater {};
+
+#ifdef VELISK_TEST_SHELL
+constexpr const char* kProgramName = "velisk-test-shell";
+#else
+constexpr const char* kProgramName = "velisk";
+#endif
+
+gboolean run_posted(gpointer data) {
+  auto* fn = static_cast<std::function<void()>*>(data);
+  try {
+    (*fn)();
+  } catch (...) {
+    // Nothing may unwind into the main loop; the reply that a job owed is
+    // answered by its own guard.
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string paths_payload(const std::vector<std::string>& paths) {
+  nlohmann::json payload = {{"paths", paths}};
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+struct GtkFramework::Impl final : platform::SetupContext {
+  explicit Impl(GtkFramework& owner) : self(owner), main_thread(std::this_thread::get_id()) {}
+
+  GtkFramework& self;
+  const std::thread::id main_thread;
+  bool automation = false;
+  bool built = false;
+  int exit_code = 0;
+
+  platform::AppConfig config;
+  platform::SetupHook setup;
+  platform::InvokeHandler invoke;
+  platform::DropListener window_drop;
+  platform::DropListener webview_drop;
+  std::unique_ptr<GtkDialogs> dialogs;
+  std::unique_ptr<GtkUrlOpener> url_opener;
+  std::unique_ptr<GtkUpdater> updater;
+
+  WebViewOptions view_options;
+  FileDrops drops;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+
+  const std::vector<platform::WindowConfig>& window_configs() const override { return config.windows; }
+  std::optional<std::string> create_window(const platform::WindowConfig& window_config) override;
+
+  void evaluate(const std::string& script) {
+    if (!view) return;  // the window is gone: nobody is left to answer
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void on_call(PostedCall posted);
+  void on_drop(const std::vector<std::string>& paths);
+
+  static gboolean run_setup(gpointer data);
+  static void on_window_destroyed(GtkWidget*, gpointer data);
+#ifdef VELISK_TEST_SHELL
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data);
+#endif
+};
+
+void GtkFramework::Impl::on_call(PostedCall posted) {
+  const std::uint64_t id = posted.id;
+  if (!posted.cmd) {
+    self.reply(id, false, json_string(kBadCommandName));
+    return;
+  }
+  if (posted.args_not_text) {
+    self.reply(id, false, json_string(bad_args_text(*posted.cmd, "expected an object")));
+    return;
+  }
+  auto call = make_call(id, *posted.cmd, posted.args_json.value_or(std::string()));
+  if (!call) {
+    self.reply(id, false, json_string(call.error()));
+    return;
+  }
+  const std::string cmd = call->cmd;
+  bool handled = false;
+  try {
+    handled = invoke && invoke(std::move(*call));
+  } catch (...) {
+    // The dispatcher's reply guard has answered the call while unwinding.
+    return;
+  }
+  if (!handled) self.reply(id, false, json_string(platform::unknown_command_text(cmd)));
+}
+
+void GtkFramework::Impl::on_drop(const std::vector<std::string>& paths) {
+  // The listeners admit the paths before the page hears of them and opens them.
+  const platform::DropEvent event{paths};
+  if (window_drop) window_drop(event);
+  if (webview_drop) webview_drop(event);
+  self.emit("drag-drop", paths_payload(paths));
+}
+
+std::optional<std::string> GtkFramework::Impl::create_window(const platform::WindowConfig& window_config) {
+  if (window) return std::string("une seule fenêtre est prise en charge");
+  if (!is_page_uri(window_config.url))
+    return "la page de la fenêtre doit être servie par " + std::string(kPageOrigin);
+
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
+  GdkGeometry hints{};
+  hints.min_width = window_config.min_width;
+  hints.min_height = window_config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
+
+  view_options.controlled_by_automation = automation;
+  view_options.on_call = [this](PostedCall posted) { on_call(std::move(posted)); };
+  view = create_web_view(webkit_web_context_get_default(), view_options);
+  drops.on_drag = [this](std::string_view event, const std::vector<std::string>& paths) {
+    self.emit(event, paths_payload(paths));
+  };
+  drops.on_drop = [this](const std::vector<std::string>& paths) { on_drop(paths); };
+  drops.watch(GTK_WIDGET(view));
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, window_config.url.c_str());
+  gtk_widget_show_all(window);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  return std::nullopt;
+}
+
+gboolean GtkFramework::Impl::run_setup(gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  if (!impl->setup) return G_SOURCE_REMOVE;
+  std::optional<std::string> error;
+  try {
+    error = impl->setup(*impl);
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "erreur inconnue";
+  }
+  if (error) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", error->c_str());
+    impl->exit_code = 1;
+    gtk_main_quit();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void GtkFramework::Impl::on_window_destroyed(GtkWidget*, gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  impl->view = nullptr;
+  impl->window = nullptr;
+  // Closing the main window ends the program.
+  gtk_main_quit();
+}
+
+#ifdef VELISK_TEST_SHELL
+void GtkFramework::Impl::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                                gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kProgramName);  // the session's browserName
+  webkit_application_info_set_version(info, VELISK_VERSION_MAJOR, VELISK_VERSION_MINOR, VELISK_VERSION_PATCH);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
+}
+
+WebKitWebView* GtkFramework::Impl::on_automation_view(WebKitAutomationSession*, gpointer data) {
+  // The session drives the one window there is.
+  return static_cast<Impl*>(data)->view;
+}
+
+void GtkFramework::allow_automation() { impl_->automation = true; }
+#endif
+
+GtkFramework::GtkFramework() : impl_(std::make_unique<Impl>(*this)) {}
+GtkFramework::~GtkFramework() = default;
+
+void GtkFramework::add_dialog_service() { impl_->dialogs = std::make_unique<GtkDialogs>(); }
+void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
+void GtkFramework::add_updater() { impl_->updater = std::make_unique<GtkUpdater>(); }
+
+void GtkFramework::on_window_event(platform::DropListener listener) { impl_->window_drop = std::move(listener); }
+void GtkFramework::on_webview_event(platform::DropListener listener) {
+  impl_->webview_drop = std::move(listener);
+}
+void GtkFramework::set_setup_hook(platform::SetupHook hook) { impl_->setup = std::move(hook); }
+void GtkFramework::set_invoke_handler(platform::InvokeHandler handler) { impl_->invoke = std::move(handler); }
+
+platform::Dialogs* GtkFramework::dialogs() { return impl_->dialogs.get(); }
+platform::UrlOpener* GtkFramework::url_opener() { return impl_->url_opener.get(); }
+platform::Updater* GtkFramework::updater() { return impl_->updater.get(); }
+
+std::optional<std::string> GtkFramework::build(const platform::AppConfig& config) {
+  if (impl_->built) return std::string("l'application est déjà construite");
+  g_set_prgname(kProgramName);
+  g_set_application_name("Velisk");
+  // No arguments are handed to GTK: the program reads none.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    if (!g_getenv("WAYLAND_DISPLAY") && (!display || !*display))
+      return std::string("aucun affichage graphique (DISPLAY n'est pas défini)");
+    return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
+  }
+  if (!find_asset("/index.html")) return std::string("la page intégrée au programme est absente");
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  // The page is the program's own: nothing of it is worth caching between runs.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_app_scheme(context);
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
+#ifdef VELISK_TEST_SHELL
+  if (impl_->automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(Impl::on_automation_started), impl_.get());
+  }
+#endif
+  impl_->config = config;
+  impl_->built = true;
+  return std::nullopt;
+}
+
+int GtkFramework::run() {
+  if (!impl_->built) return 1;
+  // The setup hook runs once, on this thread, as soon as the loop starts.
+  g_idle_add_full(G_PRIORITY_HIGH, Impl::run_setup, impl_.get(), nullptr);
+  gtk_main();
+  return impl_->exit_code;
+}
+
+void GtkFramework::post(std::function<void()> fn) {
+  // Always queued on the default context, from any thread, and never waited for.
+  // Not g_main_context_invoke: it runs fn at once on the calling thread whenever
+  // that thread owns or can acquire the context (the main thread itself, or a
+  // worker while the loop is not running), and GTK must only be touched here.
+  auto* boxed = new std::function<void()>(std::move(fn));
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, boxed, free_posted);
+}
+
+bool GtkFramework::on_main_thread() const { return std::this_thread::get_id() == impl_->main_thread; }
+
+void GtkFramework::reply(std::uint64_t call_id, bool ok, const std::string& json) {
+  impl_->evaluate(settle_script(call_id, ok, json));
+}
+
+void GtkFramework::channel_message(std::uint64_t channel, const std::string& json) {
+  impl_->evaluate(channel_script(channel, json));
+}
+
+void GtkFramework::emit(std::string_view event, const std::string& payload_json) {
+  impl_->evaluate(event_script(event, payload_json));
+}
+
+}  // namespace velisk::gtk

@@ -1,0 +1,172 @@
+// The real program in its window, driven by WebKitWebDriver: the test build of
+// the shell (velisk-test-shell --automation), under Xvfb.
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { Driver } from './webdriver.mjs';
+
+const TEST_SHELL = process.env.VELISK_TEST_SHELL;
+const PRODUCT = process.env.VELISK_PRODUCT;
+const PAGE = 'app://localhost/index.html';
+
+// The program's own folders go to a scratch place, not to the user's.
+const home = mkdtempSync(join(tmpdir(), 'velisk-e2e-'));
+const env = {
+  GSETTINGS_BACKEND: 'memory',
+  XDG_CONFIG_HOME: join(home, 'config'),
+  XDG_DATA_HOME: join(home, 'data'),
+  XDG_CACHE_HOME: join(home, 'cache'),
+};
+const drivers = [];
+process.on('exit', () => {
+  for (const driver of drivers) driver.kill();
+  rmSync(home, { recursive: true, force: true });
+});
+
+async function startDriver() {
+  const driver = await Driver.start({ env });
+  drivers.push(driver);
+  return driver;
+}
+
+// Calls a command from inside the page, through the page's bridge, and tells a
+// resolved value from the raw rejection value.
+function invokeInPage(driver, cmd, args) {
+  return driver.executeAsync(
+    `const [cmd, args, done] = arguments;
+     window.__velisk.invoke(cmd, args).then(
+       (value) => done({ ok: true, text: JSON.stringify(value) }),
+       (error) => done({ ok: false, type: typeof error, error }));`,
+    [cmd, args],
+  );
+}
+
+describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
+  let driver;
+
+  before(async () => {
+    driver = await startDriver();
+    const session = await driver.newSession(TEST_SHELL, ['--automation']);
+    assert.equal(session.capabilities.browserName, 'velisk-test-shell');
+    await driver.cmd('POST', '/timeouts', { script: 10000, pageLoad: 10000 });
+  });
+
+  after(async () => {
+    try {
+      await driver?.endSession();
+    } finally {
+      driver?.kill();
+    }
+  });
+
+  test('the window opens on the page, which shows the table state', async () => {
+    const handles = await driver.cmd('GET', '/window/handles');
+    assert.equal(handles.length, 1);
+    const rect = await driver.cmd('GET', '/window/rect');
+    assert.ok(rect.width >= 960 && rect.height >= 620, `window too small: ${JSON.stringify(rect)}`);
+
+    const text = await driver.waitFor(
+      `const e = document.getElementById('table-state');
+       return e && e.classList.contains('ready') && e.textContent;`,
+      { what: 'the table state on the page' },
+    );
+    assert.equal(text, 'Table de correspondance : 0 entrée');
+    assert.equal(await driver.cmd('GET', '/url'), PAGE);
+    assert.equal(await driver.cmd('GET', '/title'), 'Velisk');
+    assert.equal(await driver.execute("return document.querySelector('h1').textContent"), 'Velisk');
+  });
+
+  test('the style sheet applies and the policy keeps inline script out', async () => {
+    const styled = await driver.execute(
+      "return getComputedStyle(document.querySelector('.table-state')).borderTopStyle",
+    );
+    assert.equal(styled, 'solid');
+    const inline = await driver.execute(
+      `const s = document.createElement('script');
+       s.textContent = 'window.__inlineRan = true;';
+       document.head.append(s);
+       return window.__inlineRan === true;`,
+    );
+    assert.equal(inline, false);
+  });
+
+  test('a bridge call from the page returns the table state', async () => {
+    const reply = await invokeInPage(driver, 'table_info', {});
+    assert.deepEqual(reply, { ok: true, text: '{"count":0,"groups":[],"ignored":0}' });
+    const entries = await invokeInPage(driver, 'table_entries', { offset: 0, limit: 10 });
+    assert.deepEqual(entries, { ok: true, text: '[]' });
+  });
+
+  test('an unknown command is rejected with the plain text', async () => {
+    const reply = await invokeInPage(driver, 'Cancel', {});
+    assert.deepEqual(reply, { ok: false, type: 'string', error: 'Command Cancel not found' });
+  });
+
+  test('a malformed argument is rejected with the argument text', async () => {
+    const reply = await invokeInPage(driver, 'table_entries', { offset: -1, limit: 10 });
+    assert.deepEqual(reply, {
+      ok: false,
+      type: 'string',
+      error: 'invalid args `offset` for command `table_entries`: invalid value: integer `-1`, expected u64',
+    });
+  });
+
+  test('arguments that are not an object get one rejection', async () => {
+    const reply = await invokeInPage(driver, 'table_info', [1, 2]);
+    assert.deepEqual(reply, {
+      ok: false,
+      type: 'string',
+      error: 'invalid args for command `table_info`: expected an object',
+    });
+  });
+
+  test('text that would end a script element travels back intact', async () => {
+    const name = 'a</script>\u2028\u2029"\\\u00e9\u{1F600}';
+    const reply = await invokeInPage(driver, name, {});
+    assert.deepEqual(reply, { ok: false, type: 'string', error: `Command ${name} not found` });
+  });
+
+  test('navigation away from the page is refused', async () => {
+    // Foreign addresses that stay on this machine, should the refusal ever fail.
+    const foreign = ['http://127.0.0.1:9/', 'file:///etc/passwd', 'about:blank'];
+    await driver.execute('window.__stillHere = true;');
+    for (const target of foreign) {
+      await driver.execute('location.href = arguments[0];', [target]);
+      // A bridge round trip lets the refused navigation's decision go by first.
+      assert.equal((await invokeInPage(driver, 'table_info', {})).ok, true);
+      assert.equal(await driver.cmd('GET', '/url'), PAGE, `left for ${target}`);
+      assert.equal(await driver.execute('return window.__stillHere === true'), true, `left for ${target}`);
+    }
+    // The driver's own navigation goes through the same refusal; it waits for a
+    // load that never comes, so it is given a short page-load timeout.
+    await driver.cmd('POST', '/timeouts', { pageLoad: 1000 });
+    const navigated = await driver.cmd('POST', '/url', { url: foreign[0] }).then(
+      () => 'done',
+      (error) => error.value?.error,
+    );
+    await driver.cmd('POST', '/timeouts', { pageLoad: 10000 });
+    assert.equal(await driver.cmd('GET', '/url'), PAGE, `navigation ${navigated}`);
+    assert.equal(await driver.execute('return window.__stillHere === true'), true);
+  });
+
+  test('no new window can be opened', async () => {
+    const opened = await driver.execute("return window.open('app://localhost/index.html') === null");
+    assert.equal(opened, true);
+    assert.equal((await driver.cmd('GET', '/window/handles')).length, 1);
+  });
+});
+
+describe('the product binary', { skip: !PRODUCT && 'VELISK_PRODUCT is not set' }, () => {
+  test('refuses to be driven', async () => {
+    const driver = await startDriver();
+    try {
+      // A program that does not allow automation never answers the session.
+      await assert.rejects(driver.newSession(PRODUCT, [], 8000));
+    } finally {
+      driver.kill();
+    }
+  });
+});
