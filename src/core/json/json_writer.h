@@ -58,7 +58,7 @@ class Writer {
   void end_object() { close('}'); }
   void begin_array() { open('['); }
   void end_array() { close(']'); }
-  // The next member's name, inside an object; its value comes next.
+  // The next member's name; only inside an object. Its value comes next.
   void key(std::string_view name);
   void string(std::string_view text);
   void u64(std::uint64_t value);
@@ -73,7 +73,7 @@ class Writer {
 
   std::string& out_;
   Layout layout_;
-  // One byte per open level: '{' or '[', upper-cased ('O', 'A') once it has an entry.
+  // One byte per open level: '{' or '[' while it is empty, 'O' or 'A' once it has an entry.
   std::string levels_;
   bool after_key_ = false;
 };
