@@ -1,0 +1,150 @@
+#include "core/table/network_pseudonyms.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velisk {
+namespace {
+
+template <std::size_t N>
+bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
+  return std::all_of(a.begin(), a.end(), [v](std::uint8_t b) { return b == v; });
+}
+
+// The MAC-48 and EUI-64 derivation: locally administered, group bit kept,
+// retried past broadcast, earlier pseudonyms and the original itself.
+template <std::size_t N, class Map, class Used>
+std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map, Used& used,
+                                                  std::string_view context, std::string_view kind,
+                                                  const std::array<std::uint8_t, N>& a,
+                                                  std::string_view original) {
+  if (all_bytes(a, 0x00) || all_bytes(a, 0xFF)) return a;
+  if (const auto* known = map.find(a)) return *known;
+  std::array<std::uint8_t, N> p{};
+  for (std::uint32_t c = 0;; ++c) {
+    KeyedStream h(table.seed(), context);
+    h.update(a.data(), N).update_u32_le(c);
+    h.read(p.data(), N);
+    p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
+    if (!all_bytes(p, 0xFF) && !used.contains(p) && p != a) break;
+  }
+  map.insert(a, p);
+  used.insert(p);
+  table.append_entry(kind, format_hardware_address(p, true, AddressStyle::Colon), original);
+  return p;
+}
+
+std::uint32_t permutation_key(std::size_t position, std::span<const std::uint8_t> prefix) {
+  std::uint32_t k = static_cast<std::uint32_t>(position);
+  for (std::size_t i = 0; i < prefix.size(); ++i) k |= static_cast<std::uint32_t>(prefix[i]) << (8 * (i + 1));
+  return k;
+}
+
+MappingTable::OctetTable build_octet_table(const Seed& seed, std::size_t position,
+                                           std::span<const std::uint8_t> prefix) {
+  std::uint8_t values[256];
+  std::size_t n = 0;
+  for (unsigned v = 0; v < 256; ++v) {
+    const bool kept = (position == 0 && (v == 0 || v == 127 || v == 255)) ||
+                      (position == 3 && (v == 0 || v == 255));
+    if (!kept) values[n++] = static_cast<std::uint8_t>(v);
+  }
+  std::uint8_t shuffled[256];
+  std::copy(values, values + n, shuffled);
+  KeyedStream stream(seed, "ip4");
+  stream.update_byte(static_cast<std::uint8_t>(position));
+  stream.update(prefix.data(), prefix.size());
+  for (std::size_t m = n; m >= 2; --m) {
+    const std::size_t j = stream.read_u32_le() % m;
+    std::swap(shuffled[m - 1], shuffled[j]);
+  }
+  MappingTable::OctetTable t;
+  for (unsigned x = 0; x < 256; ++x) t[x] = static_cast<std::uint8_t>(x);
+  for (std::size_t k = 0; k < n; ++k) t[values[k]] = shuffled[k];
+  return t;
+}
+
+}  // namespace
+
+MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original) {
+  return pseudonymize_hardware<6>(table, table.mac_map(), table.mac_used(), "mac", "mac", address,
+                                  original);
+}
+
+Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address,
+                              std::string_view original) {
+  return pseudonymize_hardware<8>(table, table.eui64_map(), table.eui64_used(), "eui64", "eui64",
+                                  address, original);
+}
+
+std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
+                            std::span<const std::uint8_t> prefix, std::uint8_t octet) {
+  if (position == 0 && (octet == 0 || octet == 127 || octet == 255)) return octet;
+  if (position == 3 && (octet == 0 || octet == 255)) return octet;
+  const std::uint32_t key = permutation_key(position, prefix);
+  if (const auto* t = table.find_ip4_permutation(key)) return (*t)[octet];
+  return table.store_ip4_permutation(key, build_octet_table(table.seed(), position, prefix))[octet];
+}
+
+std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table,
+                                              const std::array<std::uint8_t, 4>& o) {
+  if (o[0] == 0 || o[0] == 127 || o[0] == 255) return o;
+  std::array<std::uint8_t, 4> r;
+  for (std::size_t i = 0; i < 4; ++i) r[i] = map_ipv4_octet(table, i, std::span(o.data(), i), o[i]);
+  return r;
+}
+
+std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
+                               std::span<const std::uint16_t> prefix, std::uint16_t segment) {
+  std::uint8_t d[1 + 2 * 7];
+  d[0] = static_cast<std::uint8_t>(position);
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    d[1 + 2 * i] = static_cast<std::uint8_t>(prefix[i] >> 8);
+    d[2 + 2 * i] = static_cast<std::uint8_t>(prefix[i] & 0xFF);
+  }
+  const std::size_t d_len = 1 + 2 * prefix.size();
+  std::uint8_t l = static_cast<std::uint8_t>(segment >> 8);
+  std::uint8_t r = static_cast<std::uint8_t>(segment & 0xFF);
+  for (std::uint8_t round = 0; round < 4; ++round) {
+    KeyedStream h(table.seed(), "ip6");
+    h.update(d, d_len).update_byte(round).update_byte(r);
+    std::uint8_t f;
+    h.read(&f, 1);
+    const std::uint8_t next_r = static_cast<std::uint8_t>(l ^ f);
+    l = r;
+    r = next_r;
+  }
+  return static_cast<std::uint16_t>((l << 8) | r);
+}
+
+IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original) {
+  if (const auto* known = table.ip_map().find(a)) return *known;
+  IpAddress p = a;
+  const auto& b = a.storage;
+  if (!a.v6) {
+    const auto r = pseudonymize_ipv4(table, {b[0], b[1], b[2], b[3]});
+    p = IpAddress::v4_of(r[0], r[1], r[2], r[3]);
+  } else {
+    std::array<std::uint16_t, 8> s;
+    for (std::size_t i = 0; i < 8; ++i) s[i] = a.segment(i);
+    const bool mapped = s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0 && s[4] == 0 && s[5] == 0xFFFF;
+    if (mapped) {
+      const auto r = pseudonymize_ipv4(table, {b[12], b[13], b[14], b[15]});
+      std::copy(r.begin(), r.end(), p.storage.begin() + 12);
+    } else if (s[0] != 0) {
+      for (std::size_t i = 0; i < 8; ++i) {
+        std::uint16_t v = map_ipv6_segment(table, i, std::span(s.data(), i), s[i]);
+        // A pseudonym never starts with a zero segment: map zero itself instead.
+        if (i == 0 && v == 0) v = map_ipv6_segment(table, 0, {}, 0);
+        p.storage[2 * i] = static_cast<std::uint8_t>(v >> 8);
+        p.storage[2 * i + 1] = static_cast<std::uint8_t>(v & 0xFF);
+      }
+    }
+  }
+  if (p == a) return a;
+  table.ip_map().insert(a, p);
+  table.append_entry("ip", format_ip(p, false), original);
+  return p;
+}
+
+}  // namespace velisk

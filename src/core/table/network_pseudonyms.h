@@ -1,0 +1,30 @@
+#pragma once
+// Fake MAC-48, EUI-64, IPv4 and IPv6 addresses derived from the table's seed:
+// stable for one table, prefix-preserving for IP addresses, special addresses
+// kept. Each new pseudonym is recorded in the table in canonical form; the
+// caller writes it into the output in the original's own style.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/addresses/address.h"
+#include "core/mapping/mapping_table.h"
+
+namespace velisk {
+
+MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original);
+Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address,
+                              std::string_view original);
+// An address of the same family.
+IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& address, std::string_view original);
+
+// The IPv4 permutation alone: records nothing, fills only the permutation cache.
+std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table, const std::array<std::uint8_t, 4>& octets);
+std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
+                            std::span<const std::uint8_t> prefix, std::uint8_t octet);
+// A four-round Feistel network over the segment's two bytes: a permutation of
+// the 65,536 values for each position and prefix.
+std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
+                               std::span<const std::uint16_t> prefix, std::uint16_t segment);
+
+}  // namespace velisk
