@@ -86,7 +86,7 @@ TEST_P(ConfigReadAccepted, BothFamiliesGiveTheRecord) {
 const SplitConfig kNoSplit = AnonConfig{}.split;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ConfigReadAccepted,
+    Config, ConfigReadAccepted,
     ::testing::Values(
         // Profile
         Accepted{"version_defaults_to_1", Target::Profile, R"({"name":"p","config":{}})", Profile{"p", 1, {}}},
@@ -197,7 +197,7 @@ const std::string kModes =
     "expected one of `numbering`, `fakeMac`, `fakeIp`, `random`, `mask`, `fixed`, `clear`, `delete`";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ConfigReadRefused,
+    Config, ConfigReadRefused,
     ::testing::Values(
         // Profile
         Refused{"profile_not_object", Target::Profile, R"("p")", R"(invalid type: string "p", expected struct Profile)"},
@@ -361,7 +361,7 @@ TEST_P(ConfigReadTextFault, RefusedAtPosition) {
 const std::string kPrettyWithoutName = "{\n  \"version\": 1,\n  \"config\": {\n    \"normalize\": true\n  }\n}";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ConfigReadTextFault,
+    Config, ConfigReadTextFault,
     ::testing::Values(
         TextFault{"duplicate_name", R"({"name":"a","name":"a","config":{}})", {"duplicate field `name`", 1, 13}},
         TextFault{"duplicate_type", R"({"name":"a","config":{"jsonRules":[["p",{"type":"clear","type":"clear"}]]}})",

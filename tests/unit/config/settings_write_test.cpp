@@ -258,7 +258,7 @@ TEST_P(ConfigWriteSeparator, FieldFollowsTheObjectsMembers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Variants, ConfigWriteSeparator,
+    Config, ConfigWriteSeparator,
     ::testing::Values(SeparatorForm{SepAuto{}, R"({"kind":"auto"})"}, SeparatorForm{SepTab{}, R"({"kind":"tab"})"},
                       SeparatorForm{SepSemicolon{}, R"({"kind":"semicolon"})"},
                       SeparatorForm{SepComma{}, R"({"kind":"comma"})"}, SeparatorForm{SepPipe{}, R"({"kind":"pipe"})"},
