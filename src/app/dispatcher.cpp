@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "commands/dialog_commands.h"
+#include "commands/document_commands.h"
 #include "commands/table_commands.h"
 
 namespace velisk {
@@ -17,6 +19,12 @@ constexpr CommandSpec kCommands[] = {
     {"table_info", CommandMode::sync, commands::table_info},
     {"table_entries", CommandMode::sync, commands::table_entries},
     {"table_reset", CommandMode::sync, commands::table_reset},
+    {"pick_files", CommandMode::async, commands::pick_files},
+    {"pick_save", CommandMode::async, commands::pick_save},
+    {"pick_folder", CommandMode::async, commands::pick_folder},
+    {"open_files", CommandMode::async, commands::open_files},
+    {"load_text", CommandMode::sync, commands::load_text},
+    {"close_doc", CommandMode::sync, commands::close_doc},
 };
 
 // A command that throws is answered `other` with the failure's description.

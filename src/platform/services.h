@@ -1,14 +1,51 @@
 #pragma once
 // Desktop services the commands reach through these interfaces only. The
 // product links the GTK implementations; the harness and the tests link fakes.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/shell.h"
 
 namespace velisk::platform {
 
-// Native open, save and folder dialogs.
+// One entry of a dialog's type list: its label and the extensions it shows,
+// without the dot, passed on unchanged ("*" stands for every file).
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+  bool operator==(const FileFilter&) const = default;
+};
+
+enum class DialogKind { openFile, openFiles, saveFile, folder };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::openFile;
+  std::string title;
+  std::vector<FileFilter> filters;  // none for a folder dialog
+  std::string default_name;         // the proposed file name of a save dialog
+};
+
+// One chosen item as the dialog reports it: a file-system path, or a file URL.
+struct DialogItem {
+  std::string value;
+  bool is_url = false;
+};
+
+// Native open, save and folder dialogs, each in front of the main window when
+// there is one, and blocking input to it.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
+  // Called on the main thread only; returns at once. When the dialog is shown,
+  // `done` runs once, later, on the main thread, with the chosen items in the
+  // dialog's order (none when the user cancelled). Answers false, and never
+  // calls `done`, when no dialog can be shown.
+  virtual bool show(DialogRequest request, std::function<void(std::vector<DialogItem>)> done) {
+    (void)request;
+    (void)done;
+    return false;
+  }
 };
 
 // Opens an address in the user's browser.

@@ -59,4 +59,54 @@ void StdoutShell::emit(std::string_view event, const std::string& payload_json) 
   write_line(line);
 }
 
+namespace {
+
+std::string_view kind_name(platform::DialogKind kind) {
+  switch (kind) {
+    case platform::DialogKind::openFile: return "openFile";
+    case platform::DialogKind::openFiles: return "openFiles";
+    case platform::DialogKind::saveFile: return "saveFile";
+    case platform::DialogKind::folder: return "folder";
+  }
+  return "openFile";
+}
+
+void add_item(const nlohmann::json& v, std::vector<platform::DialogItem>& items) {
+  if (v.is_string()) {
+    items.push_back({v.get<std::string>(), false});
+  } else if (v.is_object() && v.contains("url") && v["url"].is_string()) {
+    items.push_back({v["url"].get<std::string>(), true});
+  }
+}
+
+}  // namespace
+
+bool FakeDialogs::show(platform::DialogRequest request,
+                       std::function<void(std::vector<platform::DialogItem>)> done) {
+  nlohmann::json shown = {{"kind", kind_name(request.kind)},
+                          {"title", request.title},
+                          {"filters", nlohmann::json::array()},
+                          {"defaultName", request.default_name}};
+  for (const auto& f : request.filters) shown["filters"].push_back({{"name", f.name}, {"extensions", f.extensions}});
+  desktop_.shell().emit("__dialog", shown.dump());
+
+  nlohmann::json answer;
+  {
+    std::lock_guard g(desktop_.scripted_mutex);
+    if (!desktop_.dialog_answers.empty()) {
+      answer = std::move(desktop_.dialog_answers.front());
+      desktop_.dialog_answers.pop_front();
+    }
+  }
+  std::vector<platform::DialogItem> items;
+  if (answer.is_array()) {
+    for (const auto& v : answer) add_item(v, items);
+  } else {
+    add_item(answer, items);
+  }
+  // The user answers later, on the main thread.
+  desktop_.shell().post([done = std::move(done), items = std::move(items)]() mutable { done(std::move(items)); });
+  return true;
+}
+
 }  // namespace velisk::harness

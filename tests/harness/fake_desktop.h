@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,11 +48,27 @@ class StdoutShell : public platform::Shell {
   MainLoop& loop_;
 };
 
+class FakeDesktop;
+
+// Dialogs answered from the script: each shown dialog is reported as the event
+// "__dialog" {kind, title, filters, defaultName} and takes the next scripted
+// answer (none left: cancelled). An answer is null (cancelled), a path, an
+// object {"url": …} (a file URL), or an array of those.
+class FakeDialogs : public platform::Dialogs {
+ public:
+  explicit FakeDialogs(FakeDesktop& desktop) : desktop_(desktop) {}
+  bool show(platform::DialogRequest request,
+            std::function<void(std::vector<platform::DialogItem>)> done) override;
+
+ private:
+  FakeDesktop& desktop_;
+};
+
 class FakeDesktop : public platform::Desktop {
  public:
-  explicit FakeDesktop(MainLoop& loop) : shell_(loop) {}
+  explicit FakeDesktop(MainLoop& loop) : shell_(loop), dialogs_(*this) {}
   StdoutShell& shell() override { return shell_; }
-  platform::Dialogs* dialogs() override { return nullptr; }
+  platform::Dialogs* dialogs() override { return &dialogs_; }
   platform::UrlOpener* url_opener() override { return nullptr; }
   platform::Updater* updater() override { return nullptr; }
 
@@ -63,6 +80,7 @@ class FakeDesktop : public platform::Desktop {
 
  private:
   StdoutShell shell_;
+  FakeDialogs dialogs_;
 };
 
 }  // namespace velisk::harness

@@ -1,6 +1,8 @@
 #include "harness_commands.h"
 
 #include "app/args.h"
+#include "app/drops.h"
+#include "app/file_read.h"
 #include "app/paths.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
@@ -27,6 +29,28 @@ void admit(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   else
     return reply.reject_text(args.error("list", "expected read, write or folder").text);
   if (auto r = allow_path(*ctx.state, which, *path); !r) return reply.fail(r.error());
+  reply.ok("null");
+}
+
+// __fail_read {"path": …, "errno": n}: reads of that path fail with the system
+// error n from now on, as when the file's mode forbids reading; root ignores
+// modes, so tests cannot rely on chmod.
+void fail_read(CommandContext&, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto path = args.string("path");
+  if (!path) return reply.reject_text(path.error().text);
+  auto err = args.u32("errno");
+  if (!err) return reply.reject_text(err.error().text);
+  inject_read_failure(allow_list_key(*path), static_cast<int>(*err));
+  reply.ok("null");
+}
+
+// __drop {"paths": […]}: files dropped on the web view, as GTK reports them.
+void drop(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto paths = args.string_list("paths");
+  if (!paths) return reply.reject_text(paths.error().text);
+  handle_webview_drop(*ctx.state, platform::DropEvent{std::move(*paths)});
   reply.ok("null");
 }
 
@@ -69,6 +93,8 @@ void clipboard(CommandContext& ctx, const platform::Call&, Reply& reply) {
 constexpr CommandSpec kHarnessCommands[] = {
     {"__admit", CommandMode::sync, admit},
     {"__dialog", CommandMode::sync, dialog},
+    {"__fail_read", CommandMode::sync, fail_read},
+    {"__drop", CommandMode::sync, drop},
     {"__menu", CommandMode::sync, menu},
     {"__clipboard", CommandMode::sync, clipboard},
 };

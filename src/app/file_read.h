@@ -1,0 +1,27 @@
+#pragma once
+// Reading a whole user file into memory. The file is opened without blocking
+// and checked before anything is read, so a FIFO, a socket or a device dropped
+// on the window is refused at once instead of holding a worker forever.
+#include <string>
+
+#include "app/app_error.h"
+#include "core/util/result.h"
+
+namespace velisk {
+
+// What is refused instead of read; `io` carries these texts.
+inline constexpr const char* kFolderNotFileText = "c'est un dossier, pas un fichier";
+inline constexpr const char* kNotRegularFileText = "ce n'est pas un fichier ordinaire";
+
+// The whole content of the regular file at `path` (pass the admission key the
+// caller checked). Failures: fileNotFound, permissionDenied, io with the
+// system's text (a lack of memory included), io for a folder or any other
+// file that is not a regular one.
+Result<std::string, AppError> read_regular_file(const std::string& path);
+
+// Test builds make the reads of one path fail with a system error number, as
+// when the file's mode forbids reading (which does not stop root). The
+// product never calls it.
+void inject_read_failure(std::string path, int err);
+
+}  // namespace velisk

@@ -1,0 +1,31 @@
+#include "core/engine/document_text.h"
+
+#include "core/json/scan.h"
+#include "core/text/nfc.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+namespace velisk::engine {
+
+bool recognise_json(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const text::Utf8Step step = text::utf8_step(text, pos);
+    if (!step.valid || !text::is_white_space(step.c)) break;
+    pos += step.length;
+  }
+  if (pos >= text.size() || (text[pos] != '{' && text[pos] != '[')) return false;
+  // The scanner itself decides, from the text's first byte: a leading U+00A0
+  // is White_Space here but not JSON white space, so such a text is no JSON.
+  return json::scan_json(text).ok();
+}
+
+DocumentFacts prepare_document_text(std::string& text) {
+  DocumentFacts facts;
+  facts.normalized = text::nfc(text);
+  facts.census = lines::eol_census(text);
+  facts.json = recognise_json(text);
+  return facts;
+}
+
+}  // namespace velisk::engine

@@ -1,0 +1,55 @@
+// One harness kept running across calls, for tests whose calls must wait for
+// each other (an asynchronous command's reply before the next call).
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { freshHome, harnessPath } from './client.mjs';
+
+export class Session {
+  constructor({ env = freshHome() } = {}) {
+    if (!harnessPath) throw new Error('VELISK_HARNESS is not set');
+    this.child = spawn(harnessPath, [], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'inherit'] });
+    this.nextId = 0;
+    this.waiting = new Map();
+    this.events = [];
+    this.exited = new Promise((resolve) => this.child.on('close', resolve));
+    createInterface({ input: this.child.stdout }).on('line', (line) => {
+      const msg = JSON.parse(line);
+      if ('event' in msg) this.events.push(msg);
+      const w = this.waiting.get(msg.id);
+      if ('ok' in msg && w) {
+        this.waiting.delete(msg.id);
+        w(msg);
+      }
+    });
+  }
+
+  // The reply line of one call: {id, ok, result} or {id, ok, error}.
+  call(cmd, args = {}) {
+    const id = ++this.nextId;
+    const reply = new Promise((resolve) => this.waiting.set(id, resolve));
+    this.child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
+    return reply;
+  }
+
+  // The result of a call that must succeed.
+  async ok(cmd, args = {}) {
+    const r = await this.call(cmd, args);
+    if (!r.ok) throw new Error(`${cmd} failed: ${JSON.stringify(r.error)}`);
+    return r.result;
+  }
+
+  async close() {
+    this.child.stdin.end();
+    return this.exited;
+  }
+}
+
+// Runs `body` with a fresh session and closes it afterwards.
+export async function withSession(body) {
+  const s = new Session();
+  try {
+    return await body(s);
+  } finally {
+    await s.close();
+  }
+}
