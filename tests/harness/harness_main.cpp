@@ -11,6 +11,8 @@
 
 #include "app/app_state.h"
 #include "app/dispatcher.h"
+#include "app/folders.h"
+#include "app/temp_journal.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
 #include "harness_commands.h"
@@ -42,6 +44,8 @@ int main() {
     return 1;
   }
   auto state = std::make_shared<AppState>(seed);
+  // As the setup hook does: settle what earlier runs left, record the journal.
+  settle_temp_files(folders::app_data_dir());
   Dispatcher dispatcher(state, desktop, harness::harness_commands());
 
   bool input_done = false;

@@ -1,0 +1,45 @@
+#pragma once
+// Named profiles, one pretty JSON file each in the "profils" folder of the
+// application data folder. No index and no cache: every listing reads the
+// folder again. A profile is identified by its file name only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_error.h"
+#include "app/folders.h"
+#include "core/config/settings.h"
+#include "core/util/result.h"
+
+namespace velisk {
+
+// Longest profile name kept in a file name, in characters.
+inline constexpr std::size_t kProfileNameChars = 80;
+
+// The profiles folder, created with its missing parents when absent; `other`
+// with the reason when there is no application data folder.
+Result<std::string, AppError> profiles_dir(const folders::FolderResult& app_data);
+
+// The file name of a profile: letters, digits, space, "-" and "_" kept, every
+// other character a "_" (so no name can leave the folder or hide a file),
+// outer spaces trimmed, "profil" for nothing, the first 80 characters, then
+// cut to whole characters within 250 bytes so that the name with ".json" fits
+// the file-name limit; ".json" appended.
+std::string profile_file_name(std::string_view name);
+
+// Writes the pretty form under the profile's file name, replacing any file of
+// that name (through a temporary file and a rename; no journal).
+Status<AppError> save_profile(const folders::FolderResult& app_data, const config::Profile& profile);
+
+// Every ".json" entry that reads as a profile, ordered by name; files that
+// cannot be read, are not UTF-8 or are not profiles are passed over.
+Result<std::vector<config::Profile>, AppError> list_profiles(const folders::FolderResult& app_data);
+
+// Removes the file the name maps to; no such file is no error.
+Status<AppError> delete_profile(const folders::FolderResult& app_data, std::string_view name);
+
+// Stable sort by the whole name lower-cased (final sigma included), compared
+// byte by byte.
+void sort_profiles_by_name(std::vector<config::Profile>& profiles);
+
+}  // namespace velisk
