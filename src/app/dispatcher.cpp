@@ -4,6 +4,7 @@
 
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
+#include "commands/profile_commands.h"
 #include "commands/table_commands.h"
 
 namespace velisk {
@@ -19,6 +20,11 @@ constexpr CommandSpec kCommands[] = {
     {"table_info", CommandMode::sync, commands::table_info},
     {"table_entries", CommandMode::sync, commands::table_entries},
     {"table_reset", CommandMode::sync, commands::table_reset},
+    {"profiles_list", CommandMode::sync, commands::profiles_list},
+    {"profile_save", CommandMode::sync, commands::profile_save},
+    {"profile_delete", CommandMode::sync, commands::profile_delete},
+    {"profile_export", CommandMode::sync, commands::profile_export},
+    {"profile_import", CommandMode::sync, commands::profile_import},
     {"pick_files", CommandMode::async, commands::pick_files},
     {"pick_save", CommandMode::async, commands::pick_save},
     {"pick_folder", CommandMode::async, commands::pick_folder},
