@@ -1,63 +1,11 @@
 #include "app/args.h"
 
-#include <charconv>
 #include <limits>
+
+#include "core/json/value_names.h"
 
 namespace velisk {
 namespace {
-
-// Rust-style debug quoting of a string, as the framework's reader writes it.
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static constexpr char hex[] = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xF];
-          out += "}";
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-// The shortest digits that read back as the same double, written out without an
-// exponent and with a decimal point, as the framework's reader names a float.
-std::string float_text(double d) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string sci(buf, end);  // [-]D[.DDD]e±XX
-  std::string out;
-  std::size_t i = 0;
-  if (sci[0] == '-') {
-    out += '-';
-    i = 1;
-  }
-  const std::size_t e = sci.find('e');
-  std::string digits;
-  for (std::size_t k = i; k < e; ++k)
-    if (sci[k] != '.') digits += sci[k];
-  const int exp = std::stoi(sci.substr(e + 1));
-  const int point = exp + 1;  // digits before the decimal point
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    out += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
-  } else {
-    out += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
-}
 
 const nlohmann::json& null_value() {
   static const nlohmann::json null;
@@ -106,8 +54,8 @@ std::string describe_json_value(const nlohmann::json& v) {
     case nlohmann::json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned: return "integer `" + integer_text(v) + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + float_text(v.get<double>()) + "`";
-    case nlohmann::json::value_t::string: return "string " + quote(v.get<std::string>());
+    case nlohmann::json::value_t::number_float: return "floating point `" + json::float_text(v.get<double>()) + "`";
+    case nlohmann::json::value_t::string: return json::describe_string(v.get_ref<const std::string&>());
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";
     default: return "value";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/json/value_names.h"
+
 namespace velisk::config::detail {
 
 enum class Kind { Null, Bool, Number, String, Array, Object, Other };
@@ -27,9 +29,7 @@ struct Number {
 
 // How a reader's message names a value ("integer `5`", "string \"a\"", "map").
 std::string describe_number(const Number& n);
-std::string describe_string(std::string_view s);
-// Names a float the way the framework's own reader does: shortest round-trip
-// digits, no exponent, always a decimal point.
-std::string float_text(double d);
+using json::describe_string;
+using json::float_text;
 
 }  // namespace velisk::config::detail
