@@ -1,7 +1,8 @@
 // The real program in its window, driven by WebKitWebDriver: the test build of
 // the shell (velisk-test-shell --automation), under Xvfb.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -10,6 +11,7 @@ import { Driver } from './webdriver.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
+const DRAG_SOURCE = process.env.VELISK_DRAG_SOURCE;
 const PAGE = 'app://localhost/index.html';
 
 // The program's own folders go to a scratch place, not to the user's.
@@ -31,6 +33,18 @@ async function startDriver() {
   drivers.push(driver);
   return driver;
 }
+
+function hasXdotool() {
+  try {
+    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8', timeout: 10000 });
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Calls a command from inside the page, through the page's bridge, and tells a
 // resolved value from the raw rejection value.
@@ -156,6 +170,51 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     const opened = await driver.execute("return window.open('app://localhost/index.html') === null");
     assert.equal(opened, true);
     assert.equal((await driver.cmd('GET', '/window/handles')).length, 1);
+  });
+  test('files dropped on the window reach the page as paths from GTK', {
+    skip: (!DRAG_SOURCE || !existsSync(DRAG_SOURCE) || !hasXdotool()) && 'needs VELISK_DRAG_SOURCE and xdotool',
+  }, async () => {
+    await driver.execute(
+      `window.__drags = [];
+       for (const name of ['drag-enter', 'drag-over', 'drag-leave', 'drag-drop'])
+         window.__velisk.listen(name, (payload) => window.__drags.push([name, payload]));`,
+    );
+    const source = spawn(
+      DRAG_SOURCE,
+      ['file:///tmp/donn%C3%A9es%20clients.csv', 'file:///tmp/b.txt', 'https://example.invalid/c.csv'],
+      { stdio: 'ignore' },
+    );
+    try {
+      const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^velisk-drag-source$').trim().split('\n')[0];
+      const geometry = Object.fromEntries(
+        xdotool('getwindowgeometry', '--shell', id).trim().split('\n').map((line) => line.split('=')),
+      );
+      const x0 = Number(geometry.X) + 80;
+      const y0 = Number(geometry.Y) + 40;
+      // X drags need paced motion: GTK starts the drag past its threshold, and
+      // each step lets the drag protocol's messages go round.
+      xdotool('mousemove', x0, y0);
+      await pause(200);
+      xdotool('mousedown', 1);
+      for (let step = 1; step <= 12; step++) {
+        await pause(100);
+        xdotool('mousemove', x0 - step * 60, y0 - step * 35);
+      }
+      await pause(200);
+      xdotool('mouseup', 1);
+      const drags = await driver.waitFor(
+        "return window.__drags.some(([name]) => name === 'drag-drop') && window.__drags",
+        { what: 'the drop event' },
+      );
+      const names = drags.map(([name]) => name).filter((name) => name !== 'drag-over');
+      assert.deepEqual(names, ['drag-enter', 'drag-leave', 'drag-drop']);
+      const expected = ['/tmp/données clients.csv', '/tmp/b.txt'];
+      assert.deepEqual(drags[0][1], { paths: expected });
+      assert.deepEqual(drags.at(-1)[1], { paths: expected });
+      assert.equal(await driver.cmd('GET', '/url'), PAGE);
+    } finally {
+      source.kill();
+    }
   });
 });
 
