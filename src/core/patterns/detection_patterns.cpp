@@ -1,0 +1,350 @@
+#include "core/patterns/detection_patterns.h"
+
+#include <cstring>
+
+#include "core/patterns/regex.h"
+#include "core/text/case_map.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/util/whole_word.h"
+
+namespace velisk {
+namespace {
+
+using patterns::Regex;
+using patterns::RegexError;
+using patterns::Span;
+
+// The engine's own \b and \s differ from Unicode's: the patterns spell out the
+// Unicode word characters and White_Space. Each \b here stands next to a word
+// character of the pattern, so it reduces to one look-around.
+#define VELISK_W "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]"
+#define VELISK_S "\\p{White_Space}"
+
+constexpr std::string_view kEmail =
+    "[\\p{L}\\p{N}._%+-]+@[\\p{L}\\p{N}-]+(?:\\.[\\p{L}\\p{N}-]+)*\\.\\p{L}{2,}";
+constexpr std::string_view kPhone = "(?:(?:\\+|00)33[" VELISK_S ".-]?(?:\\(0\\)[" VELISK_S
+                                    ".-]?)?|(?<!" VELISK_W ")0)[1-9](?:[" VELISK_S ".-]?[0-9]{2}){4}";
+constexpr std::string_view kIban = "(?i)(?<!" VELISK_W ")[A-Z]{2}[0-9]{2}(?:[" VELISK_S
+                                   ".-]?[A-Z0-9]{4}){2,7}(?:[" VELISK_S ".-]?[A-Z0-9]{1,4})?(?!" VELISK_W ")";
+constexpr std::string_view kNir =
+    "(?<!" VELISK_W ")[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?"
+    "[0-9]{3} ?[0-9]{2}(?!" VELISK_W ")";
+// One character of the e-mail pattern's local part beyond ASCII.
+constexpr std::string_view kLetterOrNumber = "[\\p{L}\\p{N}]";
+
+#undef VELISK_W
+#undef VELISK_S
+
+struct CompiledPatterns {
+  Result<Regex, RegexError> email = Regex::compile(kEmail);
+  Result<Regex, RegexError> phone = Regex::compile(kPhone);
+  Result<Regex, RegexError> iban = Regex::compile(kIban);
+  Result<Regex, RegexError> nir = Regex::compile(kNir);
+  Result<Regex, RegexError> letter_or_number = Regex::compile(kLetterOrNumber);
+};
+
+const CompiledPatterns& compiled() {
+  static const CompiledPatterns patterns;
+  return patterns;
+}
+
+PatternError engine_error(const RegexError& e) {
+  return PatternError{"détection automatique interrompue : " + e.message};
+}
+
+using Matches = Result<std::vector<PatternMatch>, PatternError>;
+using Spans = Result<std::vector<Span>, PatternError>;
+
+Result<const Regex*, PatternError> get(const Result<Regex, RegexError>& r) {
+  if (!r) return Err(engine_error(r.error()));
+  return &r.value();
+}
+
+Result<bool, PatternError> check_text(std::string_view text) {
+  if (!text::is_valid_utf8(text))
+    return Err(PatternError{"détection automatique impossible : texte UTF-8 invalide"});
+  return true;
+}
+
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_word(char c) { return is_ascii_digit(c) || is_ascii_letter(c) || c == '_'; }
+
+// All non-overlapping matches, left to right, of an anchored pattern tried at
+// each start that `next_start` proposes (a superset of the starts at which the
+// pattern can match, in increasing order): the same matches as a free search.
+template <class NextStart>
+Spans iterate(const Regex& re, std::string_view text, NextStart next_start) {
+  std::vector<Span> out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t p = next_start(pos);
+    if (p == std::string_view::npos) break;
+    auto m = re.match_at(text, p, text.size());
+    if (!m) return Err(engine_error(m.error()));
+    if (!m->has_value()) {
+      pos = p + 1;
+      continue;
+    }
+    out.push_back(**m);
+    pos = (*m)->end;
+  }
+  return out;
+}
+
+Result<bool, PatternError> is_local_part_char(std::string_view text, std::size_t start,
+                                              std::size_t end) {
+  const char c = text[start];
+  if (static_cast<unsigned char>(c) < 0x80)
+    return is_ascii_digit(c) || is_ascii_letter(c) || std::strchr("._%+-", c) != nullptr;
+  auto re = get(compiled().letter_or_number);
+  if (!re) return Err(re.error());
+  auto m = (*re)->match_at(text, start, end);
+  if (!m) return Err(engine_error(m.error()));
+  return m->has_value();
+}
+
+std::string lower_key(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return text::lower_case(s);
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The phone key: 0 and the subscriber number for the international forms.
+std::string phone_key(std::string_view match) {
+  const std::string d = digits_only(match);
+  std::string_view rest = d;
+  if (rest.size() >= 2 && rest.substr(0, 2) == "00") rest.remove_prefix(2);
+  if (rest.size() >= 3 && rest.substr(0, 3) == "330") return "0" + std::string(rest.substr(3));
+  if (rest.size() >= 2 && rest.substr(0, 2) == "33") return "0" + std::string(rest.substr(2));
+  return d;
+}
+
+}  // namespace
+
+std::string ascii_alnum_upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (is_ascii_digit(c)) out.push_back(c);
+    else if (is_ascii_letter(c)) out.push_back(static_cast<char>(c & ~0x20));
+  }
+  return out;
+}
+
+std::string digits_only(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (is_ascii_digit(c)) out.push_back(c);
+  return out;
+}
+
+bool iban_check_valid(std::string_view c) {
+  if (c.size() < 4) return false;
+  unsigned r = 0;
+  auto feed = [&r](char ch) {
+    if (is_ascii_digit(ch)) {
+      r = (r * 10 + static_cast<unsigned>(ch - '0')) % 97;
+      return true;
+    }
+    if (ch >= 'A' && ch <= 'Z') {
+      r = (r * 100 + static_cast<unsigned>(ch - 'A' + 10)) % 97;
+      return true;
+    }
+    return false;
+  };
+  for (char ch : c.substr(4))
+    if (!feed(ch)) return false;
+  for (char ch : c.substr(0, 4))
+    if (!feed(ch)) return false;
+  return r == 1;
+}
+
+bool nir_key_valid(std::string_view text) {
+  std::string s;
+  s.reserve(15);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto step = text::utf8_step(text, pos);
+    if (!(step.valid && text::is_white_space(step.c))) s.append(text.substr(pos, step.length));
+    pos += step.length;
+    if (s.size() > 15) return false;
+  }
+  // Only ASCII can pass the digit checks below, so ASCII upper-casing suffices.
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (s.size() != 15) return false;
+  std::string body = s.substr(0, 13);
+  if (auto i = body.find("2A"); i != std::string::npos) body.replace(i, 2, "19");
+  if (auto i = body.find("2B"); i != std::string::npos) body.replace(i, 2, "18");
+  std::uint64_t n = 0;
+  for (char c : body) {
+    if (!is_ascii_digit(c)) return false;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (!is_ascii_digit(s[13]) || !is_ascii_digit(s[14])) return false;
+  const std::uint64_t key = static_cast<std::uint64_t>((s[13] - '0') * 10 + (s[14] - '0'));
+  return 97 - (n % 97) == key;
+}
+
+Matches find_email_matches(std::string_view text) {
+  auto re = get(compiled().email);
+  if (!re) return Err(re.error());
+  std::vector<PatternMatch> out;
+  const std::size_t n = text.size();
+  std::size_t pos = 0;
+  // Every match holds exactly one '@', and its local part cannot cross another:
+  // for each '@' only the start of the run of local-part characters before it
+  // can begin a match (all later starts in that run give the same outcome),
+  // and the match cannot reach past the first ASCII character that no domain
+  // label allows.
+  while (pos < n) {
+    const std::size_t at = text.find('@', pos);
+    if (at == std::string_view::npos) break;
+    std::size_t r = at;
+    while (r > pos) {
+      const std::size_t c = text::floor_char_boundary(text, r - 1);
+      auto local = is_local_part_char(text, c, r);
+      if (!local) return Err(local.error());
+      if (!*local) break;
+      r = c;
+    }
+    if (r == at) {
+      pos = at + 1;
+      continue;
+    }
+    std::size_t e = at + 1;
+    while (e < n) {
+      const char c = text[e];
+      if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_digit(c) && !is_ascii_letter(c) &&
+          c != '.' && c != '-')
+        break;
+      ++e;
+    }
+    auto m = (*re)->match_at(text, r, e);
+    if (!m) return Err(engine_error(m.error()));
+    if (!m->has_value()) {
+      pos = at + 1;
+      continue;
+    }
+    const Span s = **m;
+    pos = s.end;
+    if (!util::is_whole_word(text, s.start, s.end)) continue;
+    out.push_back({s.start, s.end, lower_key(text.substr(s.start, s.end - s.start))});
+  }
+  return out;
+}
+
+Matches find_phone_matches(std::string_view text) {
+  auto re = get(compiled().phone);
+  if (!re) return Err(re.error());
+  const std::size_t n = text.size();
+  auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
+  auto spans = iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t p = pos; p < n; ++p) {
+      const char c = text[p];
+      if (c == '+') {
+        if (at(p + 1) == '3' && at(p + 2) == '3') return p;
+      } else if (c == '0') {
+        if (at(p + 1) == '0' && at(p + 2) == '3' && at(p + 3) == '3') return p;
+        if (at(p + 1) >= '1' && at(p + 1) <= '9' && (p == 0 || !is_ascii_word(text[p - 1]))) return p;
+      }
+    }
+    return std::string_view::npos;
+  });
+  if (!spans) return Err(spans.error());
+  std::vector<PatternMatch> out;
+  for (const Span& s : *spans) {
+    if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) continue;
+    if (s.end < n && is_ascii_digit(text[s.end])) continue;
+    out.push_back({s.start, s.end, phone_key(text.substr(s.start, s.end - s.start))});
+  }
+  return out;
+}
+
+Matches find_iban_matches(std::string_view text) {
+  auto re = get(compiled().iban);
+  if (!re) return Err(re.error());
+  const std::size_t n = text.size();
+  // A match begins two letters before a pair of ASCII digits; the letters of
+  // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
+  auto spans = iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t q = pos; q + 1 < n; ++q) {
+      if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
+      const char b = text[q - 1];
+      if (!is_ascii_letter(b) && b != '\xAA' && b != '\xBF') continue;
+      const std::size_t c1 = text::floor_char_boundary(text, q - 1);
+      if (c1 == 0) continue;
+      const std::size_t c0 = text::floor_char_boundary(text, c1 - 1);
+      if (c0 >= pos) return c0;
+    }
+    return std::string_view::npos;
+  });
+  if (!spans) return Err(spans.error());
+  std::vector<PatternMatch> out;
+  for (const Span& s : *spans) {
+    std::string_view cand = text.substr(s.start, s.end - s.start);
+    while (true) {
+      std::string c = ascii_alnum_upper(cand);
+      if (c.size() >= 15 && c.size() <= 34 && iban_check_valid(c)) {
+        out.push_back({s.start, s.start + cand.size(), std::move(c)});
+        break;
+      }
+      // Drop the last group and its separator, and try what is left.
+      std::size_t e = cand.size();
+      while (e > 0 && (is_ascii_digit(cand[e - 1]) || is_ascii_letter(cand[e - 1]))) --e;
+      if (e == 0) break;
+      const std::size_t sep = text::floor_char_boundary(cand, e - 1);
+      if (sep <= 7) break;
+      cand = cand.substr(0, sep);
+    }
+  }
+  return out;
+}
+
+Matches find_nir_matches(std::string_view text) {
+  auto re = get(compiled().nir);
+  if (!re) return Err(re.error());
+  const std::size_t n = text.size();
+  auto spans = iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t p = pos; p + 12 < n; ++p) {
+      const char c = text[p];
+      if (c != '1' && c != '2') continue;
+      if (p > 0 && is_ascii_word(text[p - 1])) continue;
+      const char next = text[p + 1];
+      if (is_ascii_digit(next) || (next == ' ' && is_ascii_digit(text[p + 2]))) return p;
+    }
+    return std::string_view::npos;
+  });
+  if (!spans) return Err(spans.error());
+  std::vector<PatternMatch> out;
+  for (const Span& s : *spans) {
+    const std::string_view m = text.substr(s.start, s.end - s.start);
+    if (!nir_key_valid(m)) continue;
+    std::string key;
+    for (char c : m) {
+      if (c == ' ') continue;
+      key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    out.push_back({s.start, s.end, std::move(key)});
+  }
+  return out;
+}
+
+Matches find_pattern_matches(config::PatternKind kind, std::string_view text) {
+  using K = config::PatternKind;
+  if (kind == K::Mac || kind == K::Ip) return std::vector<PatternMatch>{};
+  if (auto ok = check_text(text); !ok) return Err(ok.error());
+  switch (kind) {
+    case K::Email: return find_email_matches(text);
+    case K::PhoneFr: return find_phone_matches(text);
+    case K::Iban: return find_iban_matches(text);
+    case K::Nir: return find_nir_matches(text);
+    default: return std::vector<PatternMatch>{};
+  }
+}
+
+}  // namespace velisk

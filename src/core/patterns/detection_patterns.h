@@ -1,0 +1,50 @@
+#pragma once
+// The automatic detections in free text: e-mail addresses, French phone
+// numbers, IBANs (ISO 7064 MOD 97-10) and French NIRs (with their key), each
+// found with a canonical key so that two spellings of one identifier share a
+// numbered replacement.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/config/settings.h"
+#include "core/util/result.h"
+
+namespace velisk {
+
+struct PatternMatch {
+  std::size_t start = 0;
+  std::size_t end = 0;  // exclusive
+  std::string key;
+  bool operator==(const PatternMatch&) const = default;
+};
+
+// Why a detection could not run to its end. The caller must not go on as if
+// nothing had been found: an identifier would be left in the output.
+struct PatternError {
+  std::string message;
+};
+
+// The matches of one kind in text order, never overlapping; always none for
+// the kinds mac and ip (addresses are found by scan_addresses). The text must
+// be valid UTF-8.
+Result<std::vector<PatternMatch>, PatternError> find_pattern_matches(config::PatternKind kind,
+                                                                    std::string_view text);
+
+Result<std::vector<PatternMatch>, PatternError> find_email_matches(std::string_view text);
+Result<std::vector<PatternMatch>, PatternError> find_phone_matches(std::string_view text);
+Result<std::vector<PatternMatch>, PatternError> find_iban_matches(std::string_view text);
+Result<std::vector<PatternMatch>, PatternError> find_nir_matches(std::string_view text);
+
+// Without white space and upper-cased, 15 characters whose last two are the
+// key 97 - (first 13 mod 97), a Corsican 2A or 2B counting as 19 or 18.
+bool nir_key_valid(std::string_view text);
+// The IBAN check: the first four characters moved to the end, letters as
+// 10 to 35, the whole number mod 97 equal to 1.
+bool iban_check_valid(std::string_view compact);
+// The ASCII letters (upper-cased) and digits, in order.
+std::string ascii_alnum_upper(std::string_view text);
+std::string digits_only(std::string_view text);
+
+}  // namespace velisk
