@@ -5,6 +5,10 @@
 
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
@@ -309,6 +313,25 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
   out.insert(out.end(), accepted.begin(), accepted.end());
 }
 
+// The first ':', '-' or '.' at or after `from`, or the text's size.
+std::size_t find_separator(std::string_view s, std::size_t from) {
+  const std::size_t n = s.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i colon = _mm_set1_epi8(':'), dash = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, dash)),
+                                     _mm_cmpeq_epi8(v, dot));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (cls(s, i) & (kColon | kDash | kDot)) return i;
+  return n;
+}
+
 }  // namespace
 
 bool is_standalone_match(std::string_view text, std::size_t start, std::size_t end) {
@@ -401,22 +424,26 @@ std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardwar
   ScanBuffers buf;
   const std::size_t n = text.size();
   std::size_t p = 0;
+  // Every address holds a ':', '-' or '.': jump from one such separator to
+  // the next and look only at the run of address characters around it.
   while (p < n) {
-    if ((cls(text, p) & kAddressChar) == 0) {
-      ++p;
-      continue;
-    }
-    const std::size_t a = p;
+    const std::size_t sep = find_separator(text, p);
+    if (sep >= n) break;
+    std::size_t a = sep;
+    while (a > p && (cls(text, a - 1) & kAddressChar) != 0) --a;
+    std::size_t b = sep;
     std::size_t colons = 0, dashes = 0, dots = 0;
-    for (; p < n; ++p) {
-      const std::uint8_t c = cls(text, p);
+    for (std::size_t i = a; i < n; ++i) {
+      const std::uint8_t c = cls(text, i);
       if ((c & kAddressChar) == 0) break;
       colons += (c & kColon) != 0;
       dashes += (c & kDash) != 0;
       dots += (c & kDot) != 0;
+      b = i + 1;
     }
-    if (p - a < 2 || (colons < 2 && dots < 2 && dashes < 5)) continue;
-    scan_window(text, a, p, want_hardware, want_ip, colons, dashes, dots, buf, out);
+    p = b;
+    if (b - a < 2 || (colons < 2 && dots < 2 && dashes < 5)) continue;
+    scan_window(text, a, b, want_hardware, want_ip, colons, dashes, dots, buf, out);
   }
   return out;
 }

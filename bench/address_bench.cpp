@@ -1,0 +1,100 @@
+// Address scan over 100 MB of generated log lines with addresses at a
+// realistic density (about one line in three holds one).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "core/addresses/address_scan.h"
+
+namespace {
+
+const std::string& address_log_text() {
+  static const std::string text = [] {
+    std::mt19937 gen(42);
+    auto rng = [&gen] { return static_cast<unsigned>(gen()); };
+    std::string t;
+    t.reserve(100u << 20);
+    const char* hosts[] = {"web-01", "db-primary", "cache-3", "edge-fr-2"};
+    const char* words[] = {"connection accepted", "request completed in 12 ms", "cache miss for key user:4521",
+                           "retrying after backoff", "GET /api/v2/items?page=3 200", "session expired",
+                           "certificate renewed, valid until 2025-03-01", "worker 7 idle"};
+    char buf[512];
+    unsigned line = 0;
+    while (t.size() < (100u << 20)) {
+      const unsigned r = rng() % 12;
+      const int ms = static_cast<int>(rng() % 1000);
+      int n;
+      if (r == 0)
+        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s sshd[%u]: Accepted publickey for user%u from %u.%u.%u.%u port %u ssh2\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], 1000 + line % 9000, line % 97,
+                          10 + rng() % 200, rng() % 256, rng() % 256, 1 + rng() % 254, 1024 + rng() % 60000);
+      else if (r == 1)
+        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s dhcpd: DHCPACK on 10.0.%u.%u to %02x:%02x:%02x:%02x:%02x:%02x via eth0\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 256, rng() % 256,
+                          rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256);
+      else if (r == 2)
+        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s kernel: IPv6 addr 2001:db8:%x:%x::%x added, peer fe80::%x:%x\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536,
+                          rng() % 65536, rng() % 65536, rng() % 65536);
+      else if (r == 3)
+        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s switch: port 12 learned %04x.%04x.%04x vlan 30\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536, rng() % 65536);
+      else
+        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s app[%u]: %s (trace %08x, build 4.2.%u)\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], 100 + line % 900, words[rng() % 8],
+                          static_cast<unsigned>(rng()), line % 50);
+      t.append(buf, static_cast<std::size_t>(n));
+      ++line;
+    }
+    return t;
+  }();
+  return text;
+}
+
+void scan(benchmark::State& state, bool hardware, bool ip) {
+  const std::string& text = address_log_text();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto spans = velisk::scan_addresses(text, hardware, ip);
+    found = spans.size();
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["addresses"] = static_cast<double>(found);
+}
+
+// As the free-text pass calls it: once per record.
+void scan_lines(benchmark::State& state, bool hardware, bool ip) {
+  const std::string& text = address_log_text();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      auto spans = velisk::scan_addresses(std::string_view(text).substr(start, end - start), hardware, ip);
+      found += spans.size();
+      benchmark::DoNotOptimize(spans.data());
+      start = end + 1;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["addresses"] = static_cast<double>(found);
+}
+
+void BM_ScanAddressesAll(benchmark::State& s) { scan(s, true, true); }
+void BM_ScanAddressesAllPerLine(benchmark::State& s) { scan_lines(s, true, true); }
+void BM_ScanAddressesHardwarePerLine(benchmark::State& s) { scan_lines(s, true, false); }
+void BM_ScanAddressesIpPerLine(benchmark::State& s) { scan_lines(s, false, true); }
+BENCHMARK(BM_ScanAddressesAllPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanAddressesHardwarePerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanAddressesIpPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_ScanAddressesHardware(benchmark::State& s) { scan(s, true, false); }
+void BM_ScanAddressesIp(benchmark::State& s) { scan(s, false, true); }
+BENCHMARK(BM_ScanAddressesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanAddressesHardware)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanAddressesIp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
