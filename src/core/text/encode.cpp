@@ -1,17 +1,11 @@
 #include "core/text/encode.h"
 
 #include "core/text/utf16.h"
+#include "core/text/utf8.h"
 #include "core/text/windows1252.h"
 
 namespace velisk::text {
 namespace {
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 EncodedText utf16_with(std::string_view mark, std::string_view text, ByteOrder order) {
   EncodedText out;

@@ -1,7 +1,10 @@
 #include "core/text/utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "core/text/utf8_avx2.h"
 
 namespace velisk::text {
 namespace {
@@ -86,7 +89,18 @@ constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
 }  // namespace
 
+std::size_t skip_ascii(std::string_view bytes, std::size_t pos) {
+  return skip_ascii(reinterpret_cast<const Byte*>(bytes.data()), bytes.size(), std::min(pos, bytes.size()));
+}
+
 bool is_valid_utf8(std::string_view bytes) {
+  if (detail::have_avx2()) {
+    return detail::is_valid_utf8_avx2(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
+  }
+  return detail::is_valid_utf8_portable(bytes);
+}
+
+bool detail::is_valid_utf8_portable(std::string_view bytes) {
   const auto* p = reinterpret_cast<const Byte*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;

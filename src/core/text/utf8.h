@@ -19,6 +19,13 @@ struct Utf8Stats {
 };
 
 bool is_valid_utf8(std::string_view bytes);
+// The first position at or after `pos` that holds a byte above 7F, or the size.
+std::size_t skip_ascii(std::string_view bytes, std::size_t pos);
+inline bool is_ascii(std::string_view bytes) { return skip_ascii(bytes, 0) == bytes.size(); }
+namespace detail {
+// The validator for processors without AVX2 (is_valid_utf8 picks one at run time).
+bool is_valid_utf8_portable(std::string_view bytes);
+}  // namespace detail
 Utf8Stats count_utf8_stats(std::string_view bytes);
 
 // Appends `bytes` with every invalid sequence replaced by one U+FFFD; returns

@@ -134,12 +134,10 @@ bool append_windows1252(std::string& out, std::string_view text) {
   bool unmappable = false;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
+    const std::size_t run_end = skip_ascii(text, i);
+    out.append(text.substr(i, run_end - i));
+    i = run_end;
+    if (i == text.size()) break;
     const Utf8Step step = utf8_step(text, i);
     i += step.length;
     if (const auto byte = windows1252_byte(step.c)) {

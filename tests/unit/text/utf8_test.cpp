@@ -1,4 +1,5 @@
 #include "core/text/utf8.h"
+#include "core/text/utf8_avx2.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ustring.h>
@@ -74,6 +75,62 @@ TEST(TextUtf8Repair, AgreesWithIcuOnRandomBytes) {
     ASSERT_EQ(count_utf8_stats(bytes).invalid, count);
     ASSERT_EQ(is_valid_utf8(bytes), substitutions == 0);
   }
+}
+
+// Long texts, mostly ASCII with characters and damage at every offset around
+// the 32- and 64-byte steps of the vector validator: every validator must
+// agree with ICU.
+TEST(TextUtf8Validate, EveryValidatorAgreesWithIcu) {
+  std::mt19937 rng(77);
+  const std::vector<std::string> valid = {"\xC3\xA9",         "\xC2\x80",         "\xDF\xBF",
+                                          "\xE0\xA0\x80",     "\xE2\x82\xAC",     "\xED\x9F\xBF",
+                                          "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xF0\x90\x80\x80",
+                                          "\xF0\x9F\x98\x80", "\xF3\xBF\xBF\xBF", "\xF4\x8F\xBF\xBF"};
+  const std::vector<std::string> broken = {"\x80",         "\xBF",         "\xC0\xAF", "\xC1\xBF",
+                                           "\xC3",         "\xE2\x82",     "\xE0\x9F\xBF", "\xED\xA0\x80",
+                                           "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",
+                                           "\xF0\x9F\x98", "\xC3\xA9\xA9"};
+  std::uniform_int_distribution<int> length(0, 300);
+  std::uniform_int_distribution<int> percent(0, 99);
+  for (int round = 0; round < 20000; ++round) {
+    const int target = length(rng);
+    const bool damage = round % 2 == 1;
+    std::string text;
+    while (static_cast<int>(text.size()) < target) {
+      const int r = percent(rng);
+      if (r < 80) {
+        text.push_back(static_cast<char>('a' + r % 26));
+      } else if (r < 98 || !damage) {
+        text += valid[static_cast<std::size_t>(r) % valid.size()];
+      } else {
+        text += broken[static_cast<std::size_t>(percent(rng)) % broken.size()];
+      }
+    }
+    std::int32_t substitutions = 0;
+    icu_repair(text, substitutions);
+    const bool expected = substitutions == 0;
+    ASSERT_EQ(is_valid_utf8(text), expected) << "round " << round;
+    ASSERT_EQ(detail::is_valid_utf8_portable(text), expected) << "round " << round;
+    if (detail::have_avx2()) {
+      ASSERT_EQ(detail::is_valid_utf8_avx2(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+                expected)
+          << "round " << round;
+    }
+  }
+}
+
+// A damaged byte far into a long valid text, in the middle and at the very end.
+TEST(TextUtf8Validate, FindsDamageAnywhereInLongText) {
+  std::string text;
+  while (text.size() < 200000) text += "abc \xC3\xA9t\xC3\xA9 \xE2\x82\xAC ";
+  EXPECT_TRUE(is_valid_utf8(text));
+  for (const std::size_t at : {std::size_t{65535}, std::size_t{65536}, std::size_t{131071}, text.size() - 1}) {
+    std::string damaged = text;
+    damaged[at] = '\xFF';
+    EXPECT_FALSE(is_valid_utf8(damaged)) << at;
+    EXPECT_FALSE(detail::is_valid_utf8_portable(damaged)) << at;
+  }
+  EXPECT_FALSE(is_valid_utf8(text + "\xE2\x82"));  // a character cut short at the end
 }
 
 TEST(TextUtf8Step, ReadsValidAndDamagedSequences) {
