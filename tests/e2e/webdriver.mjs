@@ -7,7 +7,7 @@ import { createServer } from 'node:net';
 
 export const REQUEST_TIMEOUT_MS = 15000;
 
-async function freePort() {
+export async function freePort() {
   const server = createServer();
   server.listen(0, '127.0.0.1');
   await once(server, 'listening');

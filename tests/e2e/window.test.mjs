@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Driver } from './webdriver.mjs';
+import { Driver, freePort } from './webdriver.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
@@ -219,6 +219,31 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
 });
 
 describe('the product binary', { skip: !PRODUCT && 'VELISK_PRODUCT is not set' }, () => {
+  test('serves no remote inspector, whatever the environment says', {
+    skip: !hasXdotool() && 'needs xdotool',
+  }, async () => {
+    const port = await freePort();
+    const app = spawn(PRODUCT, [], {
+      detached: true,
+      stdio: 'ignore',
+      env: { ...process.env, ...env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+    });
+    try {
+      // WebKit starts its inspector server before the window shows.
+      xdotool('search', '--sync', '--onlyvisible', '--name', '^Velisk$');
+      await assert.rejects(
+        fetch(`http://127.0.0.1:${port}/`, { signal: AbortSignal.timeout(3000) }),
+        (error) => error.cause?.code === 'ECONNREFUSED',
+      );
+    } finally {
+      try {
+        process.kill(-app.pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+  });
+
   test('refuses to be driven', async () => {
     const driver = await startDriver();
     try {

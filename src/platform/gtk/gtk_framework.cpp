@@ -234,6 +234,13 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
     return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
   }
   if (!find_asset("/index.html")) return std::string("la page intégrée au programme est absente");
+  if (!impl_->automation) {
+    // WebKit would otherwise serve the page to its remote inspector, over a
+    // local TCP port, whenever these are set in the environment, developer
+    // extras off or not.
+    for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER", "WEBKIT_INSPECTOR_PIPE"})
+      g_unsetenv(name);
+  }
 
   WebKitWebContext* context = webkit_web_context_get_default();
   // The page is the program's own: nothing of it is worth caching between runs.
@@ -274,15 +281,29 @@ void GtkFramework::post(std::function<void()> fn) {
 
 bool GtkFramework::on_main_thread() const { return std::this_thread::get_id() == impl_->main_thread; }
 
+// These belong to the main thread; a caller elsewhere is put there rather than
+// let near WebKit.
 void GtkFramework::reply(std::uint64_t call_id, bool ok, const std::string& json) {
+  if (!on_main_thread()) {
+    post([this, call_id, ok, json] { reply(call_id, ok, json); });
+    return;
+  }
   impl_->evaluate(settle_script(call_id, ok, json));
 }
 
 void GtkFramework::channel_message(std::uint64_t channel, const std::string& json) {
+  if (!on_main_thread()) {
+    post([this, channel, json] { channel_message(channel, json); });
+    return;
+  }
   impl_->evaluate(channel_script(channel, json));
 }
 
 void GtkFramework::emit(std::string_view event, const std::string& payload_json) {
+  if (!on_main_thread()) {
+    post([this, name = std::string(event), payload_json] { emit(name, payload_json); });
+    return;
+  }
   impl_->evaluate(event_script(event, payload_json));
 }
 
