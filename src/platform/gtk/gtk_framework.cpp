@@ -123,8 +123,12 @@ void GtkFramework::Impl::on_call(PostedCall posted) {
 void GtkFramework::Impl::on_drop(const std::vector<std::string>& paths) {
   // The listeners admit the paths before the page hears of them and opens them.
   const platform::DropEvent event{paths};
-  if (window_drop) window_drop(event);
-  if (webview_drop) webview_drop(event);
+  try {
+    if (window_drop) window_drop(event);
+    if (webview_drop) webview_drop(event);
+  } catch (...) {
+    return;  // nothing unwinds into GTK; a drop that was not admitted is not announced
+  }
   self.emit("drag-drop", paths_payload(paths));
 }
 
