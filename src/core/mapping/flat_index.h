@@ -1,13 +1,14 @@
 #pragma once
-// Hash indexes laid out in a few flat arrays: strings packed one after another
-// in one buffer, open-addressing slots that refer to them by number. Copying
-// an index copies a handful of arrays, whatever the number of keys, which is
-// what keeps the per-run copy of a large mapping table cheap.
+// Hash indexes in flat arrays: strings packed one after another in chunks,
+// open-addressing slots that refer to them by number. Copying an index copies
+// its slot array and shares the sealed string chunks, which nobody writes to
+// again: this is what keeps the per-run copy of a large mapping table cheap.
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,27 +26,79 @@ struct HashKey {
 // SipHash-1-3 of the bytes, reduced to 32 bits.
 std::uint32_t keyed_hash32(const HashKey& key, const void* data, std::size_t size);
 
-// Strings appended one after another, each known by its number.
-class StringStore {
+// Values appended one after another and never changed: full chunks are
+// sealed and shared by every copy, only the chunk being filled (which grows
+// as usual, so small arrays stay small) is copied.
+// Sharing sealed chunks is invisible, since no one writes to them again.
+template <class T, std::size_t kChunk>
+class AppendOnlyArray {
+  static_assert((kChunk & (kChunk - 1)) == 0, "chunk size must be a power of two");
+
  public:
-  std::uint32_t add(std::string_view s) {
-    bytes_.append(s);
-    starts_.push_back(bytes_.size());
-    return static_cast<std::uint32_t>(starts_.size() - 2);
+  std::size_t size() const { return sealed_.size() * kChunk + tail_.size(); }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const {
+    const std::size_t c = i / kChunk;
+    return c < sealed_.size() ? (*sealed_[c])[i % kChunk] : tail_[i % kChunk];
   }
-  std::string_view get(std::uint32_t id) const {
-    const std::size_t a = starts_[id];
-    return {bytes_.data() + a, static_cast<std::size_t>(starts_[id + 1] - a)};
+  const T& back() const { return (*this)[size() - 1]; }
+  void push_back(const T& v) {
+    tail_.push_back(v);
+    if (tail_.size() == kChunk) {
+      sealed_.push_back(std::make_shared<const std::vector<T>>(std::move(tail_)));
+      tail_ = {};
+    }
   }
-  std::size_t size() const { return starts_.size() - 1; }
-  void reserve(std::size_t strings, std::size_t bytes) {
-    starts_.reserve(strings + 1);
-    bytes_.reserve(bytes);
+  void clear() {
+    sealed_.clear();
+    tail_.clear();
   }
 
  private:
-  std::string bytes_;
-  std::vector<std::uint64_t> starts_{0};
+  std::vector<std::shared_ptr<const std::vector<T>>> sealed_;
+  std::vector<T> tail_;
+};
+
+// Strings appended one after another, each known by its number. The bytes
+// live in sealed shared chunks like AppendOnlyArray's; a string never
+// straddles two chunks, and a long one gets a chunk of its own.
+class StringStore {
+ public:
+  std::uint32_t add(std::string_view s) {
+    if (tail_.size() + s.size() > kChunkBytes && !tail_.empty()) seal();
+    Ref r{};
+    if (s.size() > kChunkBytes / 4) {
+      if (!tail_.empty()) seal();
+      r = {static_cast<std::uint32_t>(sealed_.size()), 0, s.size()};
+      sealed_.push_back(std::make_shared<const std::string>(s));
+    } else {
+      r = {static_cast<std::uint32_t>(sealed_.size()), static_cast<std::uint32_t>(tail_.size()), s.size()};
+      tail_.append(s);
+    }
+    refs_.push_back(r);
+    return static_cast<std::uint32_t>(refs_.size() - 1);
+  }
+  std::string_view get(std::uint32_t id) const {
+    const Ref& r = refs_[id];
+    const std::string& chunk = r.chunk < sealed_.size() ? *sealed_[r.chunk] : tail_;
+    return {chunk.data() + r.offset, static_cast<std::size_t>(r.size)};
+  }
+  std::size_t size() const { return refs_.size(); }
+
+ private:
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+  struct Ref {
+    std::uint32_t chunk;
+    std::uint32_t offset;
+    std::uint64_t size;
+  };
+  void seal() {
+    sealed_.push_back(std::make_shared<const std::string>(std::move(tail_)));
+    tail_ = std::string();
+  }
+  std::vector<std::shared_ptr<const std::string>> sealed_;
+  std::string tail_;
+  AppendOnlyArray<Ref, 8192> refs_;
 };
 
 // Reads a slot's key back from its store.

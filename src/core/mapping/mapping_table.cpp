@@ -45,11 +45,6 @@ TableGroups TableEntries::groups() const {
   return out;
 }
 
-void TableEntries::reserve(std::size_t entries, std::size_t bytes) {
-  records_.reserve(entries);
-  strings_.reserve(2 * entries, bytes);
-}
-
 MappingTable::MappingTable(const Seed& seed)
     : hash_key_(hash_key_of(seed)),
       mac_map_(hash_key_),
@@ -94,7 +89,7 @@ const MappingTable::OctetTable& MappingTable::store_ip4_permutation(std::uint32_
   }
   ip4_index_.insert(key, static_cast<std::uint32_t>(ip4_tables_.size()));
   ip4_tables_.push_back(table);
-  return ip4_tables_.back();
+  return ip4_tables_[ip4_tables_.size() - 1];
 }
 
 TableGroups table_groups(const std::vector<TableEntry>& entries) {

@@ -3,11 +3,13 @@
 // give the same original value the same replacement again, and the seed that
 // keys every derived pseudonym.
 //
-// Every part is held in flat arrays (see flat_index.h), so that copying a
-// table, which each run does, costs a few large memory copies; a copy shares
-// nothing with its source.
+// Every part is held in flat arrays (see flat_index.h): copying a table, which
+// each run does, copies the hash slots and shares the sealed, never-written
+// chunks of strings and entries. A change to a copy or to its source never
+// shows in the other.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +54,6 @@ class TableEntries {
   void append(std::string_view kind, std::string_view replacement, std::string_view original);
   // The kinds with their counts, in the order of first appearance.
   TableGroups groups() const;
-  void reserve(std::size_t entries, std::size_t bytes);
 
   class iterator {
    public:
@@ -89,7 +90,7 @@ class TableEntries {
     std::string name;
     std::uint64_t count = 0;
   };
-  std::vector<Record> records_;
+  mapping::AppendOnlyArray<Record, 8192> records_;
   mapping::StringStore strings_;
   std::vector<Kind> kinds_;
   std::unordered_map<std::string, std::uint32_t> kind_ids_;
@@ -122,7 +123,8 @@ class MappingTable {
     entries_.append(kind, replacement, original);
   }
 
-  // The group of a kind, created empty the first time it is needed.
+  // The group of a kind, created empty the first time it is needed. The
+  // reference stays valid while the table lives, other groups being added.
   TableGroup& group(std::string_view kind);
   const TableGroup* find_group(std::string_view kind) const;
   std::size_t group_count() const { return groups_.size(); }
@@ -154,7 +156,7 @@ class MappingTable {
  private:
   mapping::HashKey hash_key_;
   TableEntries entries_;
-  std::vector<TableGroup> groups_;
+  std::deque<TableGroup> groups_;  // a deque: references to groups survive new groups
   std::unordered_map<std::string, std::size_t> group_ids_;
   std::unordered_map<std::string, mapping::StringSet> reserved_tokens_;
   mapping::FixedMap<MacBytes, MacBytes> mac_map_;
@@ -163,7 +165,7 @@ class MappingTable {
   mapping::FixedSet<Eui64Bytes> eui64_used_;
   mapping::FixedMap<IpAddress, IpAddress> ip_map_;
   mapping::FixedMap<std::uint32_t, std::uint32_t> ip4_index_;
-  std::vector<OctetTable> ip4_tables_;
+  mapping::AppendOnlyArray<OctetTable, 256> ip4_tables_;
   Seed seed_;
 };
 
