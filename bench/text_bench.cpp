@@ -2,10 +2,13 @@
 //
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELISK_DESKTOP=OFF -DVELISK_BENCH=ON
 //   cmake --build build-rel --target velisk_bench
-//   build-rel/bench/velisk_bench --benchmark_filter=Decode
+//   build-rel/bin/velisk_bench --benchmark_filter=BM_Decode
 //
 // decode_text consumes its buffer, so each iteration gets a fresh copy made
-// while the clock is stopped.
+// while the clock is stopped. The decoders that build a new text pay for the
+// first touch of its memory, which some virtual machines make very slow; to see
+// the decoding alone, let glibc reuse freed memory:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4000000000 build-rel/bin/velisk_bench ...
 #include <benchmark/benchmark.h>
 
 #include <array>
