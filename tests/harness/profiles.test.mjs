@@ -212,7 +212,7 @@ test('the start settles the journal and sweeps stale temporary files', async () 
   const past = (seconds) => new Date(Date.now() - seconds * 1000);
   const file = (path, age) => (writeFileSync(path, 'x'), utimesSync(path, past(age), past(age)), path);
   const staleElsewhere = file(join(s.files, '.export.csv.77-1.tmp'), 600);
-  const youngElsewhere = file(join(s.files, '.export.csv.77-2.tmp'), 599);
+  const youngElsewhere = file(join(s.files, '.export.csv.77-2.tmp'), 590); // the exact limit is a unit test's
   const notTemp = file(join(s.files, 'export.csv'), 1000);
   const staleProfile = file(join(s.profiles, '.p.json.77-3.tmp'), 700);
   const youngProfile = file(join(s.profiles, '.p.json.77-4.tmp'), 10);
