@@ -4,6 +4,8 @@
 
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
+#include "commands/json_fields_command.h"
+#include "commands/preview_command.h"
 #include "commands/profile_commands.h"
 #include "commands/table_commands.h"
 
@@ -31,6 +33,8 @@ constexpr CommandSpec kCommands[] = {
     {"open_files", CommandMode::async, commands::open_files},
     {"load_text", CommandMode::sync, commands::load_text},
     {"close_doc", CommandMode::sync, commands::close_doc},
+    {"preview", CommandMode::async, commands::preview},
+    {"json_fields", CommandMode::async, commands::json_fields},
 };
 
 // A command that throws is answered `other` with the failure's description.

@@ -61,7 +61,7 @@ test('a composed text keeps the byte length of what was pasted and holds the com
     { cmd: 'preview', args: { id: 1, split: { separator: { kind: 'semicolon' } } } },
   ]);
   assert.deepEqual(strip(r[0]), { ok: true, result: info({ name: 'accents', size: 9, lines: 1, normalized: true }) });
-  if (r[1].ok) assert.deepEqual(r[1].result.rows[0].cells, ['Caf\u00e9', 'x']);
+  assert.deepEqual(r[1].result.rows[0].cells, ['Caf\u00e9', 'x']);
 });
 
 test('documents and results draw their ids from one counter, never reused', async () => {
@@ -182,7 +182,7 @@ test('close_doc forgets the document, answers null even for an unknown id, and r
   assert.deepEqual(r.slice(1, 4).map(strip), [1, 2, 3].map(() => ({ ok: true, result: null })));
   assert.equal(r[4].error, 'invalid args `id` for command `close_doc`: invalid value: integer `4294967296`, expected u32');
   assert.equal(r[5].error, 'invalid args `id` for command `close_doc`: command close_doc missing required key id');
-  if (typeof r[6].error === 'object') assert.equal(r[6].error.code, 'notFound');
+  assert.equal(r[6].error.code, 'notFound');
 });
 
 test('load_text and open_files refuse malformed arguments before doing anything', async () => {

@@ -40,10 +40,12 @@ TEST(Documents, CloseRemovesTheDocumentAndOnlyItsResults) {
   ASSERT_TRUE(close_document(state, a->id));
   EXPECT_EQ(get_document(state, a->id).error().code(), ErrorCode::notFound);
   EXPECT_TRUE(get_document(state, b->id));
-  auto locked = state.results.lock();
-  auto& results = *locked;
-  ASSERT_EQ(results->size(), 1u);
-  EXPECT_EQ(results->begin()->second->doc_id, b->id);
+  {
+    auto locked = state.results.lock();
+    auto& results = *locked;
+    ASSERT_EQ(results->size(), 1u);
+    EXPECT_EQ(results->begin()->second->doc_id, b->id);
+  }
   // A job that took the document before keeps reading it.
   EXPECT_EQ((*held)->text, "x");
   EXPECT_TRUE(close_document(state, a->id));

@@ -1,0 +1,110 @@
+#include "core/engine/json_fields.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/engine/address_hints.h"
+#include "core/engine/json_scalar_text.h"
+#include "core/json/json_writer.h"
+#include "core/text/utf8.h"
+
+namespace velisk::engine {
+namespace {
+
+struct FieldStats {
+  std::uint64_t tested = 0;  // at most kFieldAddressTests
+  std::uint64_t mac_hits = 0;
+  std::uint64_t ip_hits = 0;
+};
+
+// The first `n` characters of a value.
+std::string_view first_chars(std::string_view value, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < n && pos < value.size(); ++k) pos += text::utf8_step(value, pos).length;
+  return value.substr(0, pos);
+}
+
+bool at_least_share(std::uint64_t hits, std::uint64_t tested) {
+  return static_cast<float>(hits) / static_cast<float>(std::max<std::uint64_t>(tested, 1)) >= 0.6f;
+}
+
+}  // namespace
+
+std::string_view json_kind_name(json::JsonKind kind) {
+  switch (kind) {
+    case json::JsonKind::String: return "str";
+    case json::JsonKind::Number: return "num";
+    case json::JsonKind::Boolean: return "bool";
+    case json::JsonKind::Null: return "null";
+  }
+  return "null";
+}
+
+Result<std::vector<JsonFieldInfo>, std::uint64_t> list_json_fields(std::string_view text) {
+  auto scan = json::scan_json(text);
+  if (!scan) return Err{scan.error()};
+
+  std::vector<JsonFieldInfo> fields;
+  std::vector<FieldStats> stats;
+  // Position in `fields` of each of the scan's distinct paths, once met.
+  constexpr std::size_t kUnseen = SIZE_MAX;
+  std::vector<std::size_t> slot(scan->path_count(), kUnseen);
+  for (const auto& item : scan->items) {
+    if (item.path_id >= slot.size()) slot.resize(item.path_id + std::size_t{1}, kUnseen);
+    std::size_t& at = slot[item.path_id];
+    if (at == kUnseen) {
+      at = fields.size();
+      JsonFieldInfo info;
+      info.path = std::string(item.path);
+      info.kind = item.kind;
+      fields.push_back(std::move(info));
+      stats.emplace_back();
+    }
+
+    JsonFieldInfo& f = fields[at];
+    FieldStats& s = stats[at];
+    ++f.count;
+    if (f.kind == json::JsonKind::Null) f.kind = item.kind;
+
+    const auto value = json_scalar_text(text, item);
+    if (!value || value->empty()) continue;
+
+    if (f.samples.size() < kFieldSamples) {
+      const std::string_view cut = first_chars(*value, kFieldSampleChars);
+      if (std::find(f.samples.begin(), f.samples.end(), cut) == f.samples.end()) f.samples.emplace_back(cut);
+    }
+    if (s.tested < kFieldAddressTests) {
+      ++s.tested;
+      // A value that passes the MAC test is not tried as an IP address.
+      if (holds_mac(*value)) {
+        ++s.mac_hits;
+      } else if (holds_ip(*value)) {
+        ++s.ip_hits;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    fields[i].mac = at_least_share(stats[i].mac_hits, stats[i].tested);
+    fields[i].ip = at_least_share(stats[i].ip_hits, stats[i].tested);
+  }
+  return fields;
+}
+
+void write_json_fields(std::string& out, const std::vector<JsonFieldInfo>& fields) {
+  json::ArrayWriter list(out);
+  for (const auto& f : fields) {
+    json::ObjectWriter obj(list.item());
+    json::write_string(obj.key("path"), f.path);
+    json::write_u64(obj.key("count"), f.count);
+    json::write_string(obj.key("kind"), json_kind_name(f.kind));
+    json::ArrayWriter samples(obj.key("samples"));
+    for (const auto& s : f.samples) json::write_string(samples.item(), s);
+    samples.end();
+    json::write_bool(obj.key("mac"), f.mac);
+    json::write_bool(obj.key("ip"), f.ip);
+    obj.end();
+  }
+  list.end();
+}
+
+}  // namespace velisk::engine

@@ -1,0 +1,38 @@
+#pragma once
+// The field paths of a JSON document, with how often each occurs, the kind of
+// its values, a few samples and whether its values look like MAC or IP addresses.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json/scan.h"
+#include "core/util/result.h"
+
+namespace velisk::engine {
+
+inline constexpr std::size_t kFieldSamples = 3;
+inline constexpr std::size_t kFieldSampleChars = 60;
+inline constexpr std::uint64_t kFieldAddressTests = 50;
+
+struct JsonFieldInfo {
+  std::string path;
+  std::uint64_t count = 0;  // nulls and empty strings included
+  json::JsonKind kind = json::JsonKind::Null;  // of the first value that is not null
+  std::vector<std::string> samples;  // distinct, each cut to its first characters
+  bool mac = false;
+  bool ip = false;
+  bool operator==(const JsonFieldInfo&) const = default;
+};
+
+// The paths in the order of their first appearance, or the byte position
+// where the text stops being JSON.
+Result<std::vector<JsonFieldInfo>, std::uint64_t> list_json_fields(std::string_view text);
+
+// "str", "num", "bool" or "null".
+std::string_view json_kind_name(json::JsonKind kind);
+
+// An array of {path, count, kind, samples, mac, ip}.
+void write_json_fields(std::string& out, const std::vector<JsonFieldInfo>& fields);
+
+}  // namespace velisk::engine

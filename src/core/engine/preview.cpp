@@ -1,0 +1,244 @@
+#include "core/engine/preview.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "core/addresses/address_scan.h"
+#include "core/config/settings_write.h"
+#include "core/engine/address_hints.h"
+#include "core/detect/detect.h"
+#include "core/json/json_writer.h"
+#include "core/patterns/detection_patterns.h"
+#include "core/split/split.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+
+namespace velisk::engine {
+namespace {
+
+// How many data records have one field count, and where the first of them are.
+struct CountStats {
+  std::uint64_t records = 0;
+  std::vector<std::uint64_t> first_lines;  // at most kPreviewIrregularLines
+};
+
+struct RowDraft {
+  std::uint64_t line_no = 0;
+  std::vector<std::string> cells;
+};
+
+// Test 1 of a header cell: digits with nothing but white space and + , - . / :
+bool is_numeric_looking(std::string_view cell) {
+  bool digit = false;
+  std::size_t pos = 0;
+  while (pos < cell.size()) {
+    const text::Utf8Step step = text::utf8_step(cell, pos);
+    pos += step.length;
+    const char32_t c = step.valid ? step.c : text::kReplacementChar;
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      continue;
+    }
+    if (c == '+' || c == ',' || c == '-' || c == '.' || c == '/' || c == ':') continue;
+    if (text::is_white_space(c)) continue;
+    return false;
+  }
+  return digit;
+}
+
+bool has_email(std::string_view cell) {
+  auto found = find_pattern_matches(config::PatternKind::Email, cell);
+  // A detection that cannot finish on one short header cell gives no warning:
+  // the header hint guards nothing that could leak.
+  return found && !found->empty();
+}
+
+}  // namespace
+
+std::vector<std::string> record_cells(const split::SplitSpec& spec, bool quoted, std::string_view record) {
+  split::LineSplit cut;
+  split::split_line(spec, record, cut);
+  std::vector<std::string> cells;
+  cells.reserve(cut.cells.size());
+  for (const auto& span : cut.cells) cells.push_back(split::cell_text(record, span.start, span.end, quoted).text);
+  return cells;
+}
+
+bool header_cell_looks_like_data(std::string_view cell) {
+  const std::string_view t = split::trimmed(cell);
+  return is_numeric_looking(t) || has_email(t) || !scan_addresses(t, true, true).empty() || is_bare_mac(t);
+}
+
+ColumnHint column_hint(const std::vector<std::string_view>& values) {
+  if (values.empty()) return {};
+  std::uint64_t mac_hits = 0;
+  std::uint64_t ip_hits = 0;
+  for (const auto v : values) {
+    // Every value takes both tests here.
+    if (holds_mac(v)) ++mac_hits;
+    if (holds_ip(v)) ++ip_hits;
+  }
+  const auto k = static_cast<float>(values.size());
+  ColumnHint hint;
+  hint.mac = static_cast<float>(mac_hits) / k >= 0.6f;
+  hint.ip = !hint.mac && static_cast<float>(ip_hits) / k >= 0.6f;
+  return hint;
+}
+
+Preview build_preview(std::string_view text, const config::SplitConfig& settings) {
+  detect::DetectedSplit detected = detect::detect_separator(text, settings);
+  const split::SplitSpec& spec = detected.spec;
+  const bool quoted = split::joins_quoted_lines(spec);
+
+  Preview p;
+  p.confidence = detected.confidence;
+
+  // One pass over the records: a histogram of the field counts stands in for
+  // the list of every count, so the memory used does not grow with the text.
+  std::unordered_map<std::uint64_t, CountStats> by_count;
+  std::uint64_t last_count = 0;
+  CountStats* last_stats = nullptr;
+  std::vector<RowDraft> drafts;
+  drafts.reserve(kPreviewRows);
+  bool header_taken = !settings.has_header;
+  std::uint64_t index = 0;
+  std::uint64_t data_records = 0;
+  std::uint64_t max_count = 0;
+
+  split::RecordReader reader(text, spec);
+  while (auto record = reader.next()) {
+    const std::uint64_t i = index++;
+    if (i < settings.skip_lines || split::is_blank(record->text)) continue;
+    if (!header_taken) {
+      header_taken = true;
+      p.header = record_cells(spec, quoted, record->text);
+      continue;
+    }
+    std::uint64_t count;
+    if (drafts.size() < kPreviewRows) {
+      drafts.push_back({record->line_no, record_cells(spec, quoted, record->text)});
+      count = drafts.back().cells.size();
+    } else {
+      count = split::count_fields(spec, record->text);
+    }
+    ++data_records;
+    max_count = std::max(max_count, count);
+    if (last_stats == nullptr || count != last_count) {
+      last_stats = &by_count[count];
+      last_count = count;
+    }
+    ++last_stats->records;
+    if (last_stats->first_lines.size() < kPreviewIrregularLines) last_stats->first_lines.push_back(record->line_no);
+  }
+  p.total_records = index;
+
+  // The most frequent count, the larger one on a tie; 1 without data.
+  std::uint64_t ncols = 1;
+  std::uint64_t best = 0;
+  for (const auto& [count, stats] : by_count) {
+    if (stats.records > best || (stats.records == best && count > ncols)) {
+      ncols = count;
+      best = stats.records;
+    }
+  }
+  p.ncols = ncols;
+  p.max_cols = data_records == 0 ? 1 : max_count;
+  p.irregular_count = data_records - (by_count.contains(ncols) ? by_count[ncols].records : 0);
+  for (const auto& [count, stats] : by_count) {
+    if (count != ncols) p.irregular_lines.insert(p.irregular_lines.end(), stats.first_lines.begin(), stats.first_lines.end());
+  }
+  std::sort(p.irregular_lines.begin(), p.irregular_lines.end());
+  if (p.irregular_lines.size() > kPreviewIrregularLines) p.irregular_lines.resize(kPreviewIrregularLines);
+
+  p.rows.reserve(drafts.size());
+  for (auto& d : drafts) {
+    const bool irregular = d.cells.size() != ncols;
+    p.rows.push_back({d.line_no, std::move(d.cells), irregular});
+  }
+
+  p.hints.reserve(p.max_cols);
+  std::vector<std::string_view> values;
+  for (std::uint64_t c = 0; c < p.max_cols; ++c) {
+    values.clear();
+    for (const auto& row : p.rows)
+      if (c < row.cells.size() && !row.cells[c].empty()) values.push_back(row.cells[c]);
+    p.hints.push_back(column_hint(values));
+  }
+
+  if (p.header) {
+    p.header_suspect = std::any_of(p.header->begin(), p.header->end(),
+                                   [](const std::string& cell) { return header_cell_looks_like_data(cell); });
+  }
+
+  const std::uint64_t raw_wanted = settings.skip_lines > UINT64_MAX - kPreviewRawLinesAfterSkip
+                                       ? UINT64_MAX
+                                       : settings.skip_lines + kPreviewRawLinesAfterSkip;
+  lines::LineCursor cursor(text);
+  for (std::uint64_t n = 0; n < raw_wanted; ++n) {
+    const auto line = lines::next_line(cursor);
+    if (!line) break;
+    p.raw_lines.push_back(line->content);
+  }
+
+  p.separator = std::move(detected.separator);
+  return p;
+}
+
+std::string float_json_text(float value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  std::string out(buf, end);
+  if (out.find_first_of(".en") == std::string::npos) out += ".0";
+  return out;
+}
+
+void write_preview(std::string& out, const Preview& p) {
+  json::ObjectWriter obj(out);
+  config::write_separator_field(obj, p.separator);
+  obj.key("confidence") += float_json_text(p.confidence);
+  json::write_u64(obj.key("ncols"), p.ncols);
+  json::write_u64(obj.key("maxCols"), p.max_cols);
+  if (p.header) {
+    json::ArrayWriter cells(obj.key("header"));
+    for (const auto& c : *p.header) json::write_string(cells.item(), c);
+    cells.end();
+  } else {
+    json::write_null(obj.key("header"));
+  }
+  {
+    json::ArrayWriter rows(obj.key("rows"));
+    for (const auto& row : p.rows) {
+      json::ObjectWriter r(rows.item());
+      json::write_u64(r.key("lineNo"), row.line_no);
+      json::ArrayWriter cells(r.key("cells"));
+      for (const auto& c : row.cells) json::write_string(cells.item(), c);
+      cells.end();
+      json::write_bool(r.key("irregular"), row.irregular);
+      r.end();
+    }
+    rows.end();
+  }
+  json::write_u64(obj.key("totalRecords"), p.total_records);
+  json::write_u64(obj.key("irregularCount"), p.irregular_count);
+  config::write_number_list_field(obj, "irregularLines", p.irregular_lines);
+  {
+    json::ArrayWriter hints(obj.key("hints"));
+    for (const auto& h : p.hints) {
+      json::ObjectWriter o(hints.item());
+      json::write_bool(o.key("mac"), h.mac);
+      json::write_bool(o.key("ip"), h.ip);
+      o.end();
+    }
+    hints.end();
+  }
+  {
+    json::ArrayWriter raw(obj.key("rawLines"));
+    for (const auto line : p.raw_lines) json::write_string(raw.item(), line);
+    raw.end();
+  }
+  json::write_bool(obj.key("headerSuspect"), p.header_suspect);
+  obj.end();
+}
+
+}  // namespace velisk::engine
