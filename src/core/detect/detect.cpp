@@ -70,22 +70,27 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
   return chosen(*best, settings.quotes, best_ratio);
 }
 
-SplitResult detect_and_split(std::string_view text, const config::SplitConfig& settings) {
+void detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out) {
   DetectedSplit detected = detect_separator(text, settings);
-  SplitResult result;
-  split::split_records(text, detected.spec, result.records);
+  split::split_records(text, detected.spec, out.records);
+  out.header_index.reset();
   if (settings.has_header) {
     // skipLines counts records here, not physical lines.
-    for (std::uint64_t i = settings.skip_lines; i < result.records.size(); ++i) {
-      if (!split::is_blank(result.records[i].text)) {
-        result.header_index = i;
+    for (std::uint64_t i = settings.skip_lines; i < out.records.size(); ++i) {
+      if (!split::is_blank(out.records[i].text)) {
+        out.header_index = i;
         break;
       }
     }
   }
-  result.separator = std::move(detected.separator);
-  result.spec = std::move(detected.spec);
-  result.confidence = detected.confidence;
+  out.separator = std::move(detected.separator);
+  out.spec = std::move(detected.spec);
+  out.confidence = detected.confidence;
+}
+
+SplitResult detect_and_split(std::string_view text, const config::SplitConfig& settings) {
+  SplitResult result;
+  detect_and_split(text, settings, result);
   return result;
 }
 

@@ -43,4 +43,7 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
 
 SplitResult detect_and_split(std::string_view text, const config::SplitConfig& settings);
 
+// The same into `out`, reusing the capacity of its record list.
+void detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out);
+
 }  // namespace velisk::detect

@@ -2,10 +2,11 @@
 // One pass over a JSON text that records every scalar with its field path and byte span,
 // every object's members and every key, without building a tree.
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/util/result.h"
@@ -23,11 +24,18 @@ struct JsonOwner {
 
 struct JsonItem {
   std::optional<JsonOwner> owner;  // absent for an array element
-  std::string path;
+  // Field path, e.g. a.b[].c. The text is held once per distinct path by the scan that made
+  // the item (and its copies), so it stays valid as long as one of them lives.
+  std::string_view path;
   std::uint64_t start = 0;  // first byte of the value (a string's opening quote)
   std::uint64_t end = 0;    // just after its last byte (after a string's closing quote)
   JsonKind kind = JsonKind::Null;
-  bool operator==(const JsonItem&) const = default;
+  // Number of the path among the scan's distinct paths (JsonScan::paths): equal paths,
+  // equal numbers, so per-path work can be done once per number.
+  std::uint32_t path_id = 0;
+  bool operator==(const JsonItem& o) const {
+    return owner == o.owner && path == o.path && start == o.start && end == o.end && kind == o.kind;
+  }
 };
 
 struct JsonMember {
@@ -43,12 +51,40 @@ struct JsonKeySpan {
   bool operator==(const JsonKeySpan&) const = default;
 };
 
+// The member lists of every object, numbered in the order of their opening braces. Held
+// flat, so a text of many small objects costs no list per object.
+class JsonObjects {
+ public:
+  std::size_t size() const { return ranges_.size(); }
+  bool empty() const { return ranges_.empty(); }
+  std::span<const JsonMember> operator[](std::size_t object) const {
+    const Range& r = ranges_[object];
+    return {members_.data() + r.begin, r.count};
+  }
+
+ private:
+  friend class JsonScanner;
+  struct Range {
+    std::size_t begin = 0;
+    std::size_t count = 0;
+  };
+  std::vector<JsonMember> members_;
+  std::vector<Range> ranges_;
+};
+
+class JsonPathTable;
+
 struct JsonScan {
-  std::vector<JsonItem> items;                 // every scalar, in text order
-  std::vector<std::vector<JsonMember>> objects;  // per object, in the order of their opening braces
-  std::vector<JsonKeySpan> keys;               // every key, in text order
+  std::vector<JsonItem> items;  // every scalar, in text order
+  JsonObjects objects;
+  std::vector<JsonKeySpan> keys;  // every key, in text order
 
   const std::vector<JsonKeySpan>& key_spans() const { return keys; }
+  // The distinct paths of the items, indexed by JsonItem::path_id.
+  std::size_t path_count() const;
+  std::string_view path(std::uint32_t path_id) const;
+
+  std::shared_ptr<const JsonPathTable> path_table;  // owns the path texts
 };
 
 // Containers nested deeper than this are refused at the bracket that goes too deep.
@@ -56,6 +92,9 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 
 // The scan of one or more top-level objects or arrays, or the byte offset of the first fault.
 Result<JsonScan, std::uint64_t> scan_json(std::string_view text);
+
+// The same into `out`, reusing the capacity of its lists; on failure `out` is left empty.
+Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
 
 // The decoded text of a key token (quotes included): escapes resolved, surrogate pairs
 // joined. None for a raw control character, a bad escape or a lone surrogate.

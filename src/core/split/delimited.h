@@ -3,12 +3,36 @@
 // cells and separators to a sink, so counting fields needs no list, and it can resume a
 // record that grew after it ended inside a quoted cell.
 #include <cstddef>
-#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velisk::split::detail {
 
 inline constexpr std::size_t kNoPos = std::string_view::npos;
+
+// First `c` in r[from, end), or kNoPos. Cells are short, so an inline sixteen-byte step
+// beats a library call that pays its set-up on every cell.
+inline std::size_t find_byte(std::string_view r, std::size_t from, char c) {
+  const char* const b = r.data();
+  const std::size_t n = r.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi8(c);
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(v, needle));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    i += 16;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (b[i] == c) return i;
+  }
+  return kNoPos;
+}
 
 inline bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
 
@@ -18,9 +42,8 @@ inline std::size_t find_closing_quote(std::string_view r, std::size_t from) {
   const char* const b = r.data();
   const std::size_t n = r.size();
   while (from < n) {
-    const void* q = std::memchr(b + from, '"', n - from);
-    if (q == nullptr) return kNoPos;
-    const auto p = static_cast<std::size_t>(static_cast<const char*>(q) - b);
+    const std::size_t p = find_byte(r, from, '"');
+    if (p == kNoPos) return kNoPos;
     if (p + 1 < n && b[p + 1] == '"') {
       from = p + 2;
       continue;
@@ -32,10 +55,7 @@ inline std::size_t find_closing_quote(std::string_view r, std::size_t from) {
 
 inline std::size_t find_separator(std::string_view r, std::string_view sep, std::size_t from) {
   if (from >= r.size()) return kNoPos;
-  if (sep.size() == 1) {
-    const void* q = std::memchr(r.data() + from, sep[0], r.size() - from);
-    return q == nullptr ? kNoPos : static_cast<std::size_t>(static_cast<const char*>(q) - r.data());
-  }
+  if (sep.size() == 1) return find_byte(r, from, sep[0]);
   return r.find(sep, from);
 }
 

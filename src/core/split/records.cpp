@@ -1,6 +1,6 @@
 #include "core/split/records.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/split/delimited.h"
 
@@ -18,41 +18,79 @@ std::string joining_separator(const SplitSpec& spec) {
 }  // namespace
 
 RecordReader::RecordReader(std::string_view text, const SplitSpec& spec)
-    : text_(text), cursor_(text), join_(joins_quoted_lines(spec)), separator_(joining_separator(spec)) {}
+    : text_(text), cursor_(text), spec_(spec), join_(joins_quoted_lines(spec)), separator_(joining_separator(spec)) {}
+
+bool RecordReader::fill(std::size_t k) {
+  while (count_ <= k) {
+    const auto line = lines::next_line(cursor_);
+    if (!line) return false;
+    ring_[(head_ + count_) % kRing] = Pending{*line, -1};
+    ++count_;
+  }
+  return true;
+}
+
+SplitRecord RecordReader::take(std::size_t lines) {
+  const lines::Line& first = ahead(0).line;
+  const lines::Line& last = ahead(lines - 1).line;
+  const SplitRecord r{text_.substr(first.start, last.start + last.content.size() - first.start), last.terminator,
+                      line_no_ + 1};
+  head_ = (head_ + lines) % kRing;
+  count_ -= lines;
+  line_no_ += lines;
+  return r;
+}
+
+// Whether a line that follows an open quoted cell leaves the record closed at its end.
+// The answer depends on the line alone: what came before is settled up to the line
+// break (the open cell's content was read to its end, and a break is never a quote), and
+// the rest of the cut cannot look past the line, which ends the candidate record. So it
+// is worked out once per line, however many records try to take the line, and joining
+// stays linear even when every line opens a quote that the next one closes.
+bool RecordReader::closes_open_cell(std::string_view line) const {
+  const std::size_t z = detail::find_closing_quote(line, 0);
+  if (z == detail::kNoPos) return false;
+  detail::NullSink sink;
+  return !detail::run_delimited(line, separator_, true, 0, z + 1, sink);
+}
+
+std::size_t RecordReader::lines_to_join() {
+  // Lines already found not to close are not looked at again by the records after this
+  // one, so a run of lines that each try the next fifty costs one look per line.
+  const std::uint64_t current = line_no_;  // 0-based number of the record's first line
+  for (std::uint64_t j = std::max(probe_, current + 1); j <= current + kMaxJoinedLines; ++j) {
+    const auto k = static_cast<std::size_t>(j - current);
+    if (!fill(k)) {
+      probe_ = j;
+      return 0;
+    }
+    Pending& p = ahead(k);
+    if (p.closes < 0) p.closes = closes_open_cell(p.line.content) ? 1 : 0;
+    probe_ = j;
+    if (p.closes != 0) return k;
+  }
+  probe_ = current + kMaxJoinedLines + 1;
+  return 0;
+}
 
 std::optional<SplitRecord> RecordReader::next() {
-  const auto first = lines::next_line(cursor_);
-  if (!first) return std::nullopt;
-  const std::uint64_t line_no = ++line_no_;
-  const SplitRecord alone{first->content, first->terminator, line_no};
+  if (!fill(0)) return std::nullopt;
+  const std::string_view first = ahead(0).line.content;
   // Only a line with a double quote can end inside a quoted cell.
-  if (!join_ || std::memchr(first->content.data(), '"', first->content.size()) == nullptr) return alone;
-
+  if (!join_ || detail::find_byte(first, 0, '"') == detail::kNoPos) return take(1);
   detail::NullSink sink;
-  if (!detail::run_delimited(first->content, separator_, true, 0, detail::kNoPos, sink)) return alone;
+  if (!detail::run_delimited(first, separator_, true, 0, detail::kNoPos, sink)) return take(1);
+  return take(1 + lines_to_join());
+}
 
-  // The record ends inside a quoted cell. Each following line extends the candidate; the
-  // cutter resumes where it stopped instead of re-reading the candidate from its start,
-  // which is the same result because everything before that point is settled: the open
-  // cell's content was read up to the candidate's end, and a line break never is a quote.
-  const lines::LineCursor saved = cursor_;
-  const std::size_t begin = first->start;
-  std::size_t scanned = first->content.size();  // relative to `begin`
-  for (std::uint64_t k = 1; k <= kMaxJoinedLines; ++k) {
-    const auto next = lines::next_line(cursor_);
-    if (!next) break;
-    const std::size_t stop = next->start + next->content.size();
-    const std::string_view candidate = text_.substr(begin, stop - begin);
-    const std::size_t z = detail::find_closing_quote(candidate, scanned);
-    scanned = candidate.size();
-    if (z == detail::kNoPos) continue;
-    if (!detail::run_delimited(candidate, separator_, true, 0, z + 1, sink)) {
-      line_no_ += k;
-      return SplitRecord{candidate, next->terminator, line_no};
-    }
-  }
-  cursor_ = saved;
-  return alone;
+std::optional<SplitRecord> RecordReader::next(LineSplit& cells) {
+  if (!fill(0)) return std::nullopt;
+  split_line(spec_, ahead(0).line.content, cells);
+  if (!join_ || !cells.open_quote) return take(1);
+  const std::size_t more = lines_to_join();
+  const SplitRecord r = take(1 + more);
+  if (more != 0) split_line(spec_, r.text, cells);
+  return r;
 }
 
 void split_records(std::string_view text, const SplitSpec& spec, std::vector<SplitRecord>& out) {

@@ -1,6 +1,7 @@
 #pragma once
 // Cutting a whole text into logical records: one per line, except that a quoted cell left
 // open at the end of a line takes following lines with it.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/lines/lines.h"
+#include "core/split/split_line.h"
 #include "core/split/split_spec.h"
 
 namespace velisk::split {
@@ -28,13 +30,38 @@ class RecordReader {
  public:
   RecordReader(std::string_view text, const SplitSpec& spec);
   std::optional<SplitRecord> next();
+  // The next record together with its split_line, which the reader mostly has in hand
+  // already: a caller that needs both cuts each line once.
+  std::optional<SplitRecord> next(LineSplit& cells);
 
  private:
+  // A line read ahead while looking for the end of an open quoted cell.
+  struct Pending {
+    lines::Line line;
+    std::int8_t closes = -1;  // unknown, no, yes: see closes_open_cell
+  };
+  static constexpr std::size_t kRing = 64;  // more than 1 + kMaxJoinedLines
+
+  bool fill(std::size_t k);  // makes sure line `k` after the current one is read ahead
+  Pending& ahead(std::size_t k) { return ring_[(head_ + k) % kRing]; }
+  SplitRecord take(std::size_t lines);  // consumes the current line and lines - 1 more
+  // How many following lines a record whose first line ends inside a quoted cell takes
+  // with it: 0 when none of the next kMaxJoinedLines closes it.
+  std::size_t lines_to_join();
+  bool closes_open_cell(std::string_view line) const;
+
   std::string_view text_;
   lines::LineCursor cursor_;
-  std::uint64_t line_no_ = 0;
+  std::uint64_t line_no_ = 0;  // lines consumed so far
+  SplitSpec spec_;
   bool join_ = false;
   std::string separator_;
+  std::array<Pending, kRing> ring_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  // 0-based number of the first line not yet known to leave an open cell open: every line
+  // after the current one and before it is known not to close one.
+  std::uint64_t probe_ = 0;
 };
 
 // Appends the records of `text` to `out` (cleared first), reusing its capacity.

@@ -149,6 +149,16 @@ TEST(DetectAndSplit, SkipCountsRecordsForTheHeader) {
   EXPECT_EQ(r.confidence, 1.0f);
 }
 
+TEST(DetectAndSplit, ReusedResultHoldsOnlyTheLastText) {
+  SplitResult r;
+  detect_and_split("h;i\na;b\n", automatic(true, 0, true), r);
+  ASSERT_EQ(r.records.size(), 2u);
+  detect_and_split("x,y\n", automatic(true, 0, false), r);
+  ASSERT_EQ(r.records.size(), 1u);
+  EXPECT_FALSE(r.header_index);
+  EXPECT_EQ(r.separator, kComma);
+}
+
 TEST(DetectAndSplit, EmptyTextHasNoRecords) {
   const SplitResult r = detect_and_split("", automatic(true, 0, true));
   EXPECT_TRUE(r.records.empty());

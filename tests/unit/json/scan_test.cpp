@@ -16,6 +16,11 @@ std::string J(std::string_view s) {
   return out;
 }
 
+std::vector<JsonMember> members(const JsonScan& scan, std::size_t object) {
+  const auto m = scan.objects[object];
+  return {m.begin(), m.end()};
+}
+
 struct FailCase {
   std::string name;
   std::string text;
@@ -107,8 +112,8 @@ TEST(JsonScan, NestedObjectRecordsMembers) {
   const std::vector<JsonItem> items = {{JsonOwner{1, 0}, "a.b", 10, 11, JsonKind::Number}};
   EXPECT_EQ(r->items, items);
   ASSERT_EQ(r->objects.size(), 2u);
-  EXPECT_EQ(r->objects[0], (std::vector<JsonMember>{{1, 12}}));
-  EXPECT_EQ(r->objects[1], (std::vector<JsonMember>{{6, 11}}));
+  EXPECT_EQ(members(*r, 0), (std::vector<JsonMember>{{1, 12}}));
+  EXPECT_EQ(members(*r, 1), (std::vector<JsonMember>{{6, 11}}));
   EXPECT_EQ(r->keys, (std::vector<JsonKeySpan>{{1, 4}, {6, 9}}));
 }
 
@@ -147,7 +152,7 @@ TEST_P(JsonScanPaths, BuildsFieldPaths) {
   const auto r = scan_json(GetParam().text);
   ASSERT_TRUE(r.ok());
   std::vector<std::string> paths;
-  for (const auto& i : r->items) paths.push_back(i.path);
+  for (const auto& i : r->items) paths.emplace_back(i.path);
   EXPECT_EQ(paths, GetParam().paths);
 }
 
@@ -184,6 +189,84 @@ TEST(JsonScan, DeepRefusalLeavesNothing) {
   const auto r = scan_json(text);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), 3u + 512u);
+}
+
+TEST(JsonScan, MembersOfInterleavedObjects) {
+  // The outer object's members surround the inner object's: each keeps its own list.
+  const std::string text = J("[{'a':1,'b':{'c':2,'d':3},'e':4},{},{'f':5}]");
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->objects.size(), 4u);
+  const auto outer = members(*r, 0);
+  ASSERT_EQ(outer.size(), 3u);
+  EXPECT_EQ(text.substr(outer[1].key_start, outer[1].value_end - outer[1].key_start), J("'b':{'c':2,'d':3}"));
+  EXPECT_EQ(members(*r, 1).size(), 2u);
+  EXPECT_TRUE(r->objects[2].empty());
+  EXPECT_EQ(members(*r, 3).size(), 1u);
+  EXPECT_EQ(r->items[3].owner, (JsonOwner{0, 2}));
+  ASSERT_EQ(r->items.size(), 5u);
+  EXPECT_EQ(r->items[4].owner, (JsonOwner{3, 0}));
+}
+
+TEST(JsonScan, PathNumbersFollowThePathText) {
+  const auto r = scan_json(J("{'a.b':1,'a':{'b':2,'c':3}}{'a':{'c':4}}"));
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->items.size(), 4u);
+  EXPECT_EQ(r->items[0].path_id, r->items[1].path_id);  // same text, reached two ways
+  EXPECT_EQ(r->items[2].path_id, r->items[3].path_id);
+  EXPECT_NE(r->items[0].path_id, r->items[2].path_id);
+  for (const auto& item : r->items) EXPECT_EQ(r->path(item.path_id), item.path);
+}
+
+TEST(JsonScan, CopiesKeepTheirPaths) {
+  JsonScan copy;
+  {
+    auto r = scan_json(J("{'name':[{'deep':'x'}]}"));
+    ASSERT_TRUE(r.ok());
+    copy = *r;
+  }
+  ASSERT_EQ(copy.items.size(), 1u);
+  EXPECT_EQ(copy.items[0].path, "name[].deep");
+}
+
+TEST(JsonScan, ManyDistinctKeysInOnePlace) {
+  // Past a few keys the lookup of a member's path goes through an index; the order of the
+  // keys then changes from object to object.
+  std::string text;
+  for (int round = 0; round < 3; ++round) {
+    text += "{";
+    for (int k = 0; k < 200; ++k) {
+      const int key = round == 1 ? 199 - k : (k * 7 + round) % 200;
+      if (k != 0) text += ",";
+      text += "\"k" + std::to_string(key) + "\":" + std::to_string(key);
+    }
+    text += "}";
+  }
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->items.size(), 600u);
+  for (const auto& item : r->items) {
+    const auto value = text.substr(item.start, item.end - item.start);
+    EXPECT_EQ(item.path, "k" + value);
+  }
+}
+
+TEST(JsonScan, ReusedResultHoldsOnlyTheLastScan) {
+  JsonScan scan;
+  ASSERT_TRUE(scan_json(J("{'a':[1,2,{'b':3}]}"), scan).ok());
+  ASSERT_EQ(scan.items.size(), 3u);
+  ASSERT_TRUE(scan_json(J("[{'c':4}]"), scan).ok());
+  ASSERT_EQ(scan.items.size(), 1u);
+  EXPECT_EQ(scan.items[0].path, "[].c");
+  EXPECT_EQ(scan.objects.size(), 1u);
+  EXPECT_EQ(scan.keys.size(), 1u);
+  EXPECT_EQ(scan.path(scan.items[0].path_id), "[].c");
+
+  const auto failed = scan_json("[1,", scan);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), 3u);
+  EXPECT_TRUE(scan.items.empty());
+  EXPECT_EQ(scan.path_count(), 0u);
 }
 
 TEST(JsonScan, DecodesKeys) {

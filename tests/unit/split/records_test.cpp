@@ -137,12 +137,29 @@ TEST(SplitRecords, JoinsAtMostFiftyFollowingLines) {
   EXPECT_EQ(owned(r2), owned(plain_split_records(too_far, kCommaQ)));
 }
 
-TEST(SplitRecords, ReaderGivesTheSameRecords) {
-  const std::string text = "\"a\nb\",c\nd\r\ne";
-  RecordReader reader(text, kCommaQ);
-  std::vector<SplitRecord> got;
-  while (auto r = reader.next()) got.push_back(*r);
-  EXPECT_EQ(got, split_records(text, kCommaQ));
+TEST(SplitRecords, ReaderGivesTheSameRecordsAndCells) {
+  const std::string text = "\"a\nb\",c\nd,\"e\r\n\"\"f\n\"open,g\nh";
+  for (const SplitSpec& spec : {SplitSpec(kCommaQ), SplitSpec(Delimited{",", false}), SplitSpec(Spaces{1}),
+                                SplitSpec(Fixed{{1, 3}})}) {
+    RecordReader reader(text, spec);
+    std::vector<SplitRecord> got;
+    while (auto r = reader.next()) got.push_back(*r);
+    EXPECT_EQ(got, split_records(text, spec));
+
+    RecordReader with_cells(text, spec);
+    LineSplit cells;
+    std::size_t i = 0;
+    while (auto r = with_cells.next(cells)) {
+      ASSERT_LT(i, got.size());
+      EXPECT_EQ(*r, got[i]);
+      const LineSplit expected = split_line(spec, r->text);
+      EXPECT_EQ(cells.cells, expected.cells);
+      EXPECT_EQ(cells.separators, expected.separators);
+      EXPECT_EQ(cells.open_quote, expected.open_quote);
+      ++i;
+    }
+    EXPECT_EQ(i, got.size());
+  }
 }
 
 // Random texts over the bytes that matter to the cutter, against the literal rule.
@@ -176,6 +193,30 @@ TEST(SplitRecords, IncrementalJoiningMatchesTheRuleOnLongWindows) {
       }
     }
     ASSERT_EQ(owned(split_records(text, kCommaQ)), owned(plain_split_records(text, kCommaQ)));
+  }
+}
+
+// Long runs of lines that reopen a quote, with rare lines that close one: the fifty-line
+// windows of successive records overlap, succeed and fail.
+TEST(SplitRecords, IncrementalJoiningMatchesTheRuleOnOverlappingWindows) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int n = 150 + static_cast<int>(rng() % 250);
+    const auto closer_odds = 20 + rng() % 60;
+    for (int i = 0; i < n; ++i) {
+      const auto pick = rng() % closer_odds;
+      if (pick == 0) {
+        text += "x\",y\n";  // closes an open cell and stays closed
+      } else if (pick == 1) {
+        text += "\"fresh\n";  // opens alone; closes an open cell, then reopens
+      } else if (pick < 4) {
+        text += "plain\r\n";
+      } else {
+        text += "b\",c,\"d\n";  // closes and reopens
+      }
+    }
+    ASSERT_EQ(owned(split_records(text, kCommaQ)), owned(plain_split_records(text, kCommaQ))) << round;
   }
 }
 
