@@ -2,7 +2,7 @@
 // the shell (velisk-test-shell --automation), under Xvfb.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -214,6 +214,55 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       assert.equal(await driver.cmd('GET', '/url'), PAGE);
     } finally {
       source.kill();
+    }
+  });
+  test('a file chosen in the native open dialog is admitted and opens', {
+    skip: !hasXdotool() && 'needs xdotool',
+  }, async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'velisk-dialog-'));
+    const file = join(dir, 'clients.csv');
+    writeFileSync(file, 'nom;mail\nA;a@b.fr\n');
+    try {
+      // Not chosen yet: refused.
+      const before = await invokeInPage(driver, 'open_files', { paths: [file] });
+      assert.equal(before.ok, true);
+      assert.deepEqual(JSON.parse(before.text).errors[0][1].code, 'pathNotAllowed');
+
+      const picked = invokeInPage(driver, 'pick_files', {
+        title: 'Choisir un fichier', filters: [{ name: 'CSV', extensions: ['csv'] }], multiple: false,
+      });
+      // Let the request leave before xdotool blocks this process's event loop.
+      await pause(500);
+      const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^Choisir un fichier$').trim().split('\n')[0];
+      // No window manager under Xvfb: keyboard focus follows the pointer.
+      xdotool('mousemove', '--window', id, 40, 40);
+      await pause(300);
+      xdotool('key', 'ctrl+l');
+      await pause(200);
+      // Typed text loses keys under Xvfb: paste the path from the clipboard instead.
+      const clip = spawn('xclip', ['-selection', 'clipboard', '-loops', '1'], { stdio: ['pipe', 'ignore', 'ignore'] });
+      clip.stdin.end(file);
+      await pause(300);
+      xdotool('key', 'ctrl+v');
+      clip.kill();
+      // The location entry completes what it is given; a Return during that is
+      // taken by the completion, so press it again until the dialog answers.
+      let reply;
+      picked.then((r) => (reply = r));
+      for (let attempt = 0; attempt < 5 && reply === undefined; attempt++) {
+        await pause(600);
+        xdotool('key', 'Return');
+        await pause(900);
+      }
+      reply = await picked;
+      assert.deepEqual(reply, { ok: true, text: JSON.stringify([file]) });
+
+      const opened = await invokeInPage(driver, 'open_files', { paths: [file] });
+      const docs = JSON.parse(opened.text);
+      assert.equal(docs.errors.length, 0, opened.text);
+      assert.equal(docs.docs[0].name, 'clients.csv');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });

@@ -13,6 +13,7 @@
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/assets.h"
 #include "platform/gtk/bridge_protocol.h"
+#include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/web_view.h"
@@ -21,7 +22,6 @@ namespace velisk::gtk {
 namespace {
 
 // The services' interfaces are still empty; their GTK implementations grow here.
-class GtkDialogs final : public platform::Dialogs {};
 class GtkUrlOpener final : public platform::UrlOpener {};
 class GtkUpdater final : public platform::Updater {};
 
@@ -211,7 +211,9 @@ void GtkFramework::allow_automation() { impl_->automation = true; }
 GtkFramework::GtkFramework() : impl_(std::make_unique<Impl>(*this)) {}
 GtkFramework::~GtkFramework() = default;
 
-void GtkFramework::add_dialog_service() { impl_->dialogs = std::make_unique<GtkDialogs>(); }
+void GtkFramework::add_dialog_service() {
+  impl_->dialogs = std::make_unique<GtkDialogs>([impl = impl_.get()] { return impl->window ? GTK_WINDOW(impl->window) : nullptr; });
+}
 void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
 void GtkFramework::add_updater() { impl_->updater = std::make_unique<GtkUpdater>(); }
 
