@@ -5,6 +5,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver, freePort } from './webdriver.mjs';
@@ -179,9 +180,12 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
        for (const name of ['drag-enter', 'drag-over', 'drag-leave', 'drag-drop'])
          window.__velisk.listen(name, (payload) => window.__drags.push([name, payload]));`,
     );
+    const dir = mkdtempSync(join(tmpdir(), 'velisk-drop-'));
+    const expected = [join(dir, 'données clients.csv'), join(dir, 'b.txt')];
+    for (const file of expected) writeFileSync(file, 'nom;ville\nA;Lyon\n');
     const source = spawn(
       DRAG_SOURCE,
-      ['file:///tmp/donn%C3%A9es%20clients.csv', 'file:///tmp/b.txt', 'https://example.invalid/c.csv'],
+      [...expected.map((file) => pathToFileURL(file).href), 'https://example.invalid/c.csv'],
       { stdio: 'ignore' },
     );
     try {
@@ -208,12 +212,16 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       );
       const names = drags.map(([name]) => name).filter((name) => name !== 'drag-over');
       assert.deepEqual(names, ['drag-enter', 'drag-leave', 'drag-drop']);
-      const expected = ['/tmp/données clients.csv', '/tmp/b.txt'];
       assert.deepEqual(drags[0][1], { paths: expected });
       assert.deepEqual(drags.at(-1)[1], { paths: expected });
       assert.equal(await driver.cmd('GET', '/url'), PAGE);
+      // Dropped files are admitted for reading: they open.
+      const opened = JSON.parse((await invokeInPage(driver, 'open_files', { paths: expected })).text);
+      assert.deepEqual(opened.errors, []);
+      assert.deepEqual(opened.docs.map((d) => d.name), ['données clients.csv', 'b.txt']);
     } finally {
       source.kill();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
   test('a file chosen in the native open dialog is admitted and opens', {
