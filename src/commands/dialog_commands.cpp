@@ -119,7 +119,9 @@ Result<std::vector<DialogItem>, AppError> ask_dialog(platform::Desktop& desktop,
   if (dialogs == nullptr) return Err{AppError::other(kNoDialogText)};
   auto pending = std::make_shared<PendingAnswer>();
   auto answer = pending->promise.get_future();
-  desktop.shell().post([dialogs, request = std::move(request), pending]() mutable {
+  // Only the posted work and the dialog's callback hold the promise: a service
+  // that drops the callback unanswered breaks it, which ends the wait below.
+  desktop.shell().post([dialogs, request = std::move(request), pending = std::move(pending)]() mutable {
     const bool shown = dialogs->show(std::move(request), [pending](std::vector<DialogItem> items) {
       pending->settle(std::move(items));
     });

@@ -1,5 +1,7 @@
 #include "commands/document_commands.h"
 
+#include <cerrno>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -17,12 +19,18 @@ namespace {
 Result<DocInfo, AppError> open_one(AppState& state, const std::string& path) {
   auto key = check_read_allowed(state, path);
   if (!key) return Err{std::move(key.error())};
-  auto bytes = read_regular_file(*key);
-  if (!bytes) return Err{std::move(bytes.error())};
-  const std::uint64_t size = bytes->size();
-  text::DecodedText decoded = text::decode_text(std::move(*bytes));
-  return load_document(state, display_name(path), std::move(decoded.text), decoded.encoding, size,
-                       decoded.repaired);
+  try {
+    auto bytes = read_regular_file(*key);
+    if (!bytes) return Err{std::move(bytes.error())};
+    const std::uint64_t size = bytes->size();
+    text::DecodedText decoded = text::decode_text(std::move(*bytes));
+    return load_document(state, display_name(path), std::move(decoded.text), decoded.encoding, size,
+                         decoded.repaired);
+  } catch (const std::bad_alloc&) {
+    // Decoding or composing a large file may need a second copy of it: that
+    // file fails alone, as when reading it did not fit.
+    return Err{AppError::from_errno(ENOMEM)};
+  }
 }
 
 }  // namespace
