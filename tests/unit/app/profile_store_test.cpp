@@ -92,9 +92,10 @@ class ProfileStoreFolder : public ::testing::Test {
 TEST_F(ProfileStoreFolder, EveryOperationCreatesTheFolder) {
   for (int op = 0; op < 3; ++op) {
     std::filesystem::remove_all(app());
-    if (op == 0) EXPECT_TRUE(list_profiles(app_data()));
-    if (op == 1) EXPECT_TRUE(delete_profile(app_data(), "absent"));
-    if (op == 2) EXPECT_TRUE(save_profile(app_data(), named("x")));
+    const bool done = op == 0   ? list_profiles(app_data()).ok()
+                      : op == 1 ? delete_profile(app_data(), "absent").ok()
+                                : save_profile(app_data(), named("x")).ok();
+    EXPECT_TRUE(done) << op;
     struct stat st {};
     EXPECT_TRUE(::stat(profiles().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << op;
   }
