@@ -1,5 +1,5 @@
 // Throughput of the JSON structure scan on generated records of nested objects.
-//   build-rel/bench/velisk_bench --benchmark_filter=Json
+//   build-rel/bin/velisk_bench --benchmark_filter=Json
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

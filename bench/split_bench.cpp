@@ -1,7 +1,7 @@
 // Throughput of record splitting and separator detection on generated CSV.
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELISK_BENCH=ON -DVELISK_DESKTOP=OFF
 //   cmake --build build-rel --target velisk_bench
-//   build-rel/bench/velisk_bench --benchmark_filter='Split|Detect'
+//   build-rel/bin/velisk_bench --benchmark_filter='Split|Detect'
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -46,7 +46,7 @@ SplitRecord RecordReader::take(std::size_t lines) {
 // break (the open cell's content was read to its end, and a break is never a quote), and
 // the rest of the cut cannot look past the line, which ends the candidate record. So it
 // is worked out once per line, however many records try to take the line, and joining
-// stays linear even when every line opens a quote that the next one closes.
+// stays linear even when every line closes one quote and opens another.
 bool RecordReader::closes_open_cell(std::string_view line) const {
   const std::size_t z = detail::find_closing_quote(line, 0);
   if (z == detail::kNoPos) return false;
