@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/text/utf8.h"
+
 namespace velisk::config::detail {
 namespace {
 
@@ -32,24 +34,6 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
     return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
   }
   return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 const char* eof_text(char close) {
@@ -142,7 +126,7 @@ Result<std::size_t, Fault> TextSource::scan_string(std::size_t pos, std::string*
         cp = 0x10000 + ((cp - 0xD800) << 10) + (*lo - 0xDC00);
         i += 6;
       }
-      if (decoded) append_utf8(*decoded, cp);
+      if (decoded) text::append_utf8(*decoded, static_cast<char32_t>(cp));
     }
     run = i;
   }

@@ -5,6 +5,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "core/text/utf8.h"
+
 namespace velisk::json {
 
 namespace {
@@ -37,24 +39,6 @@ long hex4(std::string_view s, std::size_t p) {
     v = v * 16 + h;
   }
   return v;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Appends the decoded content of a string token's inside (without its quotes) to `out`.
@@ -92,9 +76,9 @@ bool decode_string_into(std::string_view in, std::string& out) {
           const long lo = hex4(in, i + 2);
           if (lo < 0xDC00 || lo > 0xDFFF) return false;
           i += 6;
-          append_utf8(out, static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)));
+          text::append_utf8(out, static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)));
         } else {
-          append_utf8(out, static_cast<char32_t>(hi));
+          text::append_utf8(out, static_cast<char32_t>(hi));
         }
         break;
       }
