@@ -38,10 +38,10 @@ constexpr CommandSpec kCommands[] = {
 };
 
 // A command that throws is answered `other` with the failure's description.
-void run_guarded(const CommandSpec& spec, CommandContext& ctx, const platform::Call& call,
+void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform::Call& call,
                  Reply& reply) {
   try {
-    spec.run(ctx, call, reply);
+    command.run(ctx, call, reply);
   } catch (const std::exception& e) {
     reply.fail(AppError::other(std::string("tâche interrompue : ") + e.what()));
   } catch (...) {
@@ -57,8 +57,8 @@ const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
                                             std::string_view name) {
   // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.
   if (name.size() < 6 || name.size() > 20) return nullptr;
-  for (const auto& spec : table)
-    if (spec.name.size() == name.size() && spec.name == name) return &spec;
+  for (const auto& command : table)
+    if (command.name.size() == name.size() && command.name == name) return &command;
   return nullptr;
 }
 
@@ -67,24 +67,24 @@ Dispatcher::Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& deskt
     : state_(std::move(state)), desktop_(desktop), extra_(extra), pool_(WorkerPool::default_size()) {}
 
 bool Dispatcher::dispatch(platform::Call call) {
-  const CommandSpec* spec = find_command(command_table(), call.cmd);
-  if (!spec) {
+  const CommandSpec* command = find_command(command_table(), call.cmd);
+  if (!command) {
     // Test-only commands of the harness keep their own names.
     for (const auto& s : extra_)
-      if (s.name == call.cmd) spec = &s;
+      if (s.name == call.cmd) command = &s;
   }
-  if (!spec) return false;
+  if (!command) return false;
 
-  if (spec->mode == CommandMode::sync) {
+  if (command->mode == CommandMode::sync) {
     CommandContext ctx{state_, desktop_};
     Reply reply(desktop_.shell(), call.id);
-    run_guarded(*spec, ctx, call, reply);
+    run_guarded(*command, ctx, call, reply);
     return true;
   }
-  pool_.submit([spec, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
+  pool_.submit([command, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
     CommandContext ctx{std::move(state), desktop};
     Reply reply(desktop.shell(), call.id);
-    run_guarded(*spec, ctx, call, reply);
+    run_guarded(*command, ctx, call, reply);
   });
   return true;
 }
