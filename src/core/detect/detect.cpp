@@ -30,8 +30,8 @@ DetectedSplit chosen(const config::Separator& separator, bool quotes, float conf
 }  // namespace
 
 DetectedSplit detect_separator(std::string_view text, const config::SplitConfig& settings) {
-  if (auto spec = split::resolve_separator(settings.separator, settings.quotes)) {
-    return DetectedSplit{settings.separator, std::move(*spec), 1.0f};
+  if (auto split_spec = split::resolve_separator(settings.separator, settings.quotes)) {
+    return DetectedSplit{settings.separator, std::move(*split_spec), 1.0f};
   }
 
   // The sample: physical lines, so a quoted cell over several lines is not joined here.
@@ -55,8 +55,8 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
   float best_ratio = 0.0f;
   for (const auto& candidate : candidates()) {
     // Candidates are scored with quotes on, whatever the user's setting.
-    const split::SplitSpec spec = *split::resolve_separator(candidate, true);
-    for (std::size_t i = 0; i < sample.size(); ++i) counts[i] = split::count_fields(spec, sample[i]);
+    const split::SplitSpec split_spec = *split::resolve_separator(candidate, true);
+    for (std::size_t i = 0; i < sample.size(); ++i) counts[i] = split::count_fields(split_spec, sample[i]);
     const Frequency mode = most_frequent(counts);
     if (mode.value < 2) continue;
     const float ratio = static_cast<float>(mode.frequency) / n;
@@ -72,7 +72,7 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
 
 void detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out) {
   DetectedSplit detected = detect_separator(text, settings);
-  split::split_records(text, detected.spec, out.records);
+  split::split_records(text, detected.split_spec, out.records);
   out.header_index.reset();
   if (settings.has_header) {
     // skipLines counts records here, not physical lines.
@@ -84,7 +84,7 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
     }
   }
   out.separator = std::move(detected.separator);
-  out.spec = std::move(detected.spec);
+  out.split_spec = std::move(detected.split_spec);
   out.confidence = detected.confidence;
 }
 

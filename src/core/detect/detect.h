@@ -14,7 +14,7 @@ namespace velisk::detect {
 
 struct DetectedSplit {
   config::Separator separator;  // never the automatic one
-  split::SplitSpec spec;        // `separator` resolved with the user's quotes setting
+  split::SplitSpec split_spec;  // `separator` resolved with the user's quotes setting
   float confidence = 0.0f;      // 1 for an explicit separator, else the share of agreeing lines
 };
 
@@ -22,7 +22,7 @@ struct SplitResult {
   std::optional<std::uint64_t> header_index;  // index in `records` of the header record
   config::Separator separator;
   std::vector<split::SplitRecord> records;
-  split::SplitSpec spec;
+  split::SplitSpec split_spec;
   float confidence = 0.0f;
 };
 

@@ -56,9 +56,9 @@ bool has_email(std::string_view cell) {
 
 }  // namespace
 
-std::vector<std::string> record_cells(const split::SplitSpec& spec, bool quoted, std::string_view record) {
+std::vector<std::string> record_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record) {
   split::LineSplit cut;
-  split::split_line(spec, record, cut);
+  split::split_line(split_spec, record, cut);
   std::vector<std::string> cells;
   cells.reserve(cut.cells.size());
   for (const auto& span : cut.cells) cells.push_back(split::cell_text(record, span.start, span.end, quoted).text);
@@ -88,8 +88,8 @@ ColumnHint column_hint(const std::vector<std::string_view>& values) {
 
 Preview build_preview(std::string_view text, const config::SplitConfig& settings) {
   detect::DetectedSplit detected = detect::detect_separator(text, settings);
-  const split::SplitSpec& spec = detected.spec;
-  const bool quoted = split::joins_quoted_lines(spec);
+  const split::SplitSpec& split_spec = detected.split_spec;
+  const bool quoted = split::joins_quoted_lines(split_spec);
 
   Preview p;
   p.confidence = detected.confidence;
@@ -106,21 +106,21 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
   std::uint64_t data_records = 0;
   std::uint64_t max_count = 0;
 
-  split::RecordReader reader(text, spec);
+  split::RecordReader reader(text, split_spec);
   while (auto record = reader.next()) {
     const std::uint64_t i = index++;
     if (i < settings.skip_lines || split::is_blank(record->text)) continue;
     if (!header_taken) {
       header_taken = true;
-      p.header = record_cells(spec, quoted, record->text);
+      p.header = record_cells(split_spec, quoted, record->text);
       continue;
     }
     std::uint64_t count;
     if (drafts.size() < kPreviewRows) {
-      drafts.push_back({record->line_no, record_cells(spec, quoted, record->text)});
+      drafts.push_back({record->line_no, record_cells(split_spec, quoted, record->text)});
       count = drafts.back().cells.size();
     } else {
-      count = split::count_fields(spec, record->text);
+      count = split::count_fields(split_spec, record->text);
     }
     ++data_records;
     max_count = std::max(max_count, count);

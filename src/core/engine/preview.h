@@ -55,7 +55,7 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
 void write_preview(std::string& out, const Preview& preview);
 
 // The cell texts of one record: split_line, then cell_text on every span.
-std::vector<std::string> record_cells(const split::SplitSpec& spec, bool quoted, std::string_view record);
+std::vector<std::string> record_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record);
 
 // A header cell that reads like a value: digits with date, time, phone or
 // amount punctuation; an e-mail address; a MAC or IP address.

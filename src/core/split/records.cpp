@@ -8,17 +8,17 @@ namespace velisk::split {
 
 namespace {
 
-// The separator of a joining spec; an empty one is read as the tab it stands for.
-std::string joining_separator(const SplitSpec& spec) {
-  if (!joins_quoted_lines(spec)) return {};
-  const std::string& s = std::get<Delimited>(spec).separator;
+// The separator of a joining split_spec; an empty one is read as the tab it stands for.
+std::string joining_separator(const SplitSpec& split_spec) {
+  if (!joins_quoted_lines(split_spec)) return {};
+  const std::string& s = std::get<Delimited>(split_spec).separator;
   return s.empty() ? std::string(1, '\t') : s;
 }
 
 }  // namespace
 
-RecordReader::RecordReader(std::string_view text, const SplitSpec& spec)
-    : text_(text), cursor_(text), spec_(spec), join_(joins_quoted_lines(spec)), separator_(joining_separator(spec)) {}
+RecordReader::RecordReader(std::string_view text, const SplitSpec& split_spec)
+    : text_(text), cursor_(text), spec_(split_spec), join_(joins_quoted_lines(split_spec)), separator_(joining_separator(split_spec)) {}
 
 bool RecordReader::fill(std::size_t k) {
   while (count_ <= k) {
@@ -93,9 +93,9 @@ std::optional<SplitRecord> RecordReader::next(LineSplit& cells) {
   return r;
 }
 
-void split_records(std::string_view text, const SplitSpec& spec, std::vector<SplitRecord>& out) {
+void split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out) {
   out.clear();
-  RecordReader reader(text, spec);
+  RecordReader reader(text, split_spec);
   while (auto r = reader.next()) out.push_back(*r);
 }
 

@@ -28,7 +28,7 @@ inline constexpr std::uint64_t kMaxJoinedLines = 50;
 // Reads the records of a text one at a time, for callers that need not keep them all.
 class RecordReader {
  public:
-  RecordReader(std::string_view text, const SplitSpec& spec);
+  RecordReader(std::string_view text, const SplitSpec& split_spec);
   std::optional<SplitRecord> next();
   // The next record together with its split_line, which the reader mostly has in hand
   // already: a caller that needs both cuts each line once.
@@ -65,11 +65,11 @@ class RecordReader {
 };
 
 // Appends the records of `text` to `out` (cleared first), reusing its capacity.
-void split_records(std::string_view text, const SplitSpec& spec, std::vector<SplitRecord>& out);
+void split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out);
 
-inline std::vector<SplitRecord> split_records(std::string_view text, const SplitSpec& spec) {
+inline std::vector<SplitRecord> split_records(std::string_view text, const SplitSpec& split_spec) {
   std::vector<SplitRecord> out;
-  split_records(text, spec, out);
+  split_records(text, split_spec, out);
   return out;
 }
 

@@ -70,15 +70,15 @@ void run_fixed(std::string_view r, const std::vector<std::uint64_t>& positions, 
 }
 
 template <class Sink>
-bool run(const SplitSpec& spec, std::string_view r, Sink& sink) {
-  if (const auto* d = std::get_if<Delimited>(&spec)) {
+bool run(const SplitSpec& split_spec, std::string_view r, Sink& sink) {
+  if (const auto* d = std::get_if<Delimited>(&split_spec)) {
     return detail::run_delimited(r, effective_separator(*d), d->quotes, 0, detail::kNoPos, sink);
   }
-  if (const auto* s = std::get_if<Spaces>(&spec)) {
+  if (const auto* s = std::get_if<Spaces>(&split_spec)) {
     run_spaces(r, s->min, sink);
     return false;
   }
-  run_fixed(r, std::get<Fixed>(spec).positions, sink);
+  run_fixed(r, std::get<Fixed>(split_spec).positions, sink);
   return false;
 }
 
@@ -90,21 +90,21 @@ struct ListSink {
 
 }  // namespace
 
-void split_line(const SplitSpec& spec, std::string_view record, LineSplit& out) {
+void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit& out) {
   out.cells.clear();
   out.separators.clear();
   ListSink sink{out};
-  out.open_quote = run(spec, record, sink);
+  out.open_quote = run(split_spec, record, sink);
 }
 
-std::uint64_t count_fields(const SplitSpec& spec, std::string_view record) {
+std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record) {
   detail::CountSink sink;
-  run(spec, record, sink);
+  run(split_spec, record, sink);
   return sink.cells;
 }
 
-bool ends_in_open_quote(const SplitSpec& spec, std::string_view record) {
-  const auto* d = std::get_if<Delimited>(&spec);
+bool ends_in_open_quote(const SplitSpec& split_spec, std::string_view record) {
+  const auto* d = std::get_if<Delimited>(&split_spec);
   if (d == nullptr || !d->quotes) return false;
   detail::NullSink sink;
   return detail::run_delimited(record, effective_separator(*d), true, 0, detail::kNoPos, sink);

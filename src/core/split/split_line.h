@@ -22,18 +22,18 @@ struct LineSplit {
 };
 
 // Fills `out`, reusing its lists, so a loop over records allocates only while they grow.
-void split_line(const SplitSpec& spec, std::string_view record, LineSplit& out);
+void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit& out);
 
-inline LineSplit split_line(const SplitSpec& spec, std::string_view record) {
+inline LineSplit split_line(const SplitSpec& split_spec, std::string_view record) {
   LineSplit out;
-  split_line(spec, record, out);
+  split_line(split_spec, record, out);
   return out;
 }
 
 // The number of fields of a record, i.e. the number of cells split_line gives, without lists.
-std::uint64_t count_fields(const SplitSpec& spec, std::string_view record);
+std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record);
 
 // Whether split_line reports open_quote for this record.
-bool ends_in_open_quote(const SplitSpec& spec, std::string_view record);
+bool ends_in_open_quote(const SplitSpec& split_spec, std::string_view record);
 
 }  // namespace velisk::split

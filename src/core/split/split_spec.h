@@ -35,9 +35,9 @@ using SplitSpec = std::variant<Delimited, Spaces, Fixed>;
 // Nothing for the automatic separator; every delimited result carries `quotes`.
 std::optional<SplitSpec> resolve_separator(const config::Separator& separator, bool quotes);
 
-// Whether records of this spec are joined over line breaks by an open quoted cell.
-inline bool joins_quoted_lines(const SplitSpec& spec) {
-  const auto* d = std::get_if<Delimited>(&spec);
+// Whether records cut this way are joined over line breaks by an open quoted cell.
+inline bool joins_quoted_lines(const SplitSpec& split_spec) {
+  const auto* d = std::get_if<Delimited>(&split_spec);
   return d != nullptr && d->quotes;
 }
 

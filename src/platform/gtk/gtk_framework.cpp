@@ -45,7 +45,12 @@ gboolean run_posted(gpointer data) {
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 std::string paths_payload(const std::vector<std::string>& paths) {
-  nlohmann::json payload = {{"paths", paths}};
+  // A path that is not UTF-8 could never be named back by the page: it is left out
+  // rather than passed on mangled.
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& path : paths)
+    if (g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) list.push_back(path);
+  nlohmann::json payload = {{"paths", std::move(list)}};
   return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -8,13 +8,13 @@ namespace {
 struct ResolveCase {
   config::Separator separator;
   bool quotes;
-  std::optional<SplitSpec> spec;
+  std::optional<SplitSpec> split_spec;
 };
 
 class SplitResolveSeparator : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(SplitResolveSeparator, GivesTheSpec) {
-  EXPECT_EQ(resolve_separator(GetParam().separator, GetParam().quotes), GetParam().spec);
+  EXPECT_EQ(resolve_separator(GetParam().separator, GetParam().quotes), GetParam().split_spec);
 }
 
 INSTANTIATE_TEST_SUITE_P(
