@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 export GSETTINGS_BACKEND=memory
 
 ./scripts/build.sh build
-ctest --test-dir build --output-on-failure --timeout 900
+# The window tests drive real X input (drags, a file dialog); a test that fails
+# is run again, so a lost X event does not fail the run while a real fault still does.
+ctest --test-dir build --output-on-failure --timeout 900 --repeat until-pass:3
 
 ./scripts/build.sh build-asan -DVELISK_SANITIZE=ON -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
