@@ -7,17 +7,13 @@
 
 #include "core/json/scan.h"
 
+#include "bench_data.h"
+
 namespace {
 
 constexpr std::size_t kTargetBytes = 100u << 20;
 
-struct Lcg {
-  std::uint64_t state;
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  }
-};
+using velisk::bench::Lcg;
 
 // One array of records, one per line, about 250 bytes and 14 scalars each, with escapes
 // in some strings and nesting three levels deep.

@@ -23,6 +23,8 @@
 #include "core/engine/preview.h"
 #include "core/text/decode.h"
 
+#include "bench_data.h"
+
 namespace {
 
 std::uint64_t target_bytes() {
@@ -30,18 +32,10 @@ std::uint64_t target_bytes() {
   return std::uint64_t{1} << 30;
 }
 
-struct Lcg {
-  std::uint64_t state;
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  }
-};
+using velisk::bench::Lcg;
 
 void append_word(std::string& out, Lcg& rng, std::size_t min, std::size_t spread) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const std::size_t n = min + rng.next() % spread;
-  for (std::size_t i = 0; i < n; ++i) out.push_back(letters[rng.next() % (sizeof letters - 1)]);
+  velisk::bench::append_word(out, rng, min, spread, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 // A header, then rows of an id, a name with an accent, an e-mail address, an

@@ -13,25 +13,18 @@
 #include "core/split/records.h"
 #include "core/split/split_line.h"
 
+#include "bench_data.h"
+
 namespace {
 
 using velisk::split::Delimited;
 
 constexpr std::size_t kTargetBytes = 100u << 20;
 
-// A fixed generator, so every run measures the same bytes.
-struct Lcg {
-  std::uint64_t state;
-  std::uint32_t next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(state >> 33);
-  }
-};
+using velisk::bench::Lcg;
 
 void append_word(std::string& out, Lcg& rng, std::size_t min, std::size_t spread) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
-  const std::size_t n = min + rng.next() % spread;
-  for (std::size_t i = 0; i < n; ++i) out.push_back(letters[rng.next() % (sizeof letters - 1)]);
+  velisk::bench::append_word(out, rng, min, spread, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
 }
 
 // Ten columns: numbers, names, e-mail-like and free-text cells, CRLF line ends.
