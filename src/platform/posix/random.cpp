@@ -23,9 +23,9 @@ bool fill_getrandom(std::span<std::uint8_t> out) {
   return true;
 }
 
-Status<std::string> fill_urandom(std::span<std::uint8_t> out) {
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err{std::string("/dev/urandom: ") + std::strerror(errno)};
+Status<std::string> fill_device(std::span<std::uint8_t> out, const char* device) {
+  const int fd = ::open(device, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Err{std::string(device) + ": " + std::strerror(errno)};
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
@@ -33,7 +33,7 @@ Status<std::string> fill_urandom(std::span<std::uint8_t> out) {
     if (n <= 0) {
       const int err = n < 0 ? errno : EIO;
       ::close(fd);
-      return Err{std::string("/dev/urandom: ") + std::strerror(err)};
+      return Err{std::string(device) + ": " + std::strerror(err)};
     }
     done += static_cast<std::size_t>(n);
   }
@@ -43,9 +43,14 @@ Status<std::string> fill_urandom(std::span<std::uint8_t> out) {
 
 }  // namespace
 
+Status<std::string> fill_random_from(std::span<std::uint8_t> out, bool use_getrandom,
+                                     const char* device) {
+  if (use_getrandom && fill_getrandom(out)) return ok_unit;
+  return fill_device(out, device);
+}
+
 Status<std::string> fill_random(std::span<std::uint8_t> out) {
-  if (fill_getrandom(out)) return ok_unit;
-  return fill_urandom(out);
+  return fill_random_from(out, true, "/dev/urandom");
 }
 
 }  // namespace velisk::platform
