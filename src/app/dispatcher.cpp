@@ -81,11 +81,17 @@ bool Dispatcher::dispatch(platform::Call call) {
     run_guarded(*command, ctx, call, reply);
     return true;
   }
-  pool_.submit([command, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
-    CommandContext ctx{std::move(state), desktop};
-    Reply reply(desktop.shell(), call.id);
-    run_guarded(*command, ctx, call, reply);
-  });
+  const std::uint64_t id = call.id;
+  try {
+    pool_.submit([command, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
+      CommandContext ctx{std::move(state), desktop};
+      Reply reply(desktop.shell(), call.id);
+      run_guarded(*command, ctx, call, reply);
+    });
+  } catch (const std::exception& e) {
+    // The job never started: its reply is owed here.
+    Reply(desktop_.shell(), id).fail(AppError::other(std::string("tâche interrompue : ") + e.what()));
+  }
   return true;
 }
 

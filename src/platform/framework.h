@@ -64,6 +64,11 @@ inline std::string unknown_command_text(std::string_view name) {
   return "Command " + std::string(name) + " not found";
 }
 
+// The framework's answer to a call whose arguments as a whole cannot be read.
+inline std::string bad_args_text(std::string_view cmd, std::string_view reason) {
+  return "invalid args for command `" + std::string(cmd) + "`: " + std::string(reason);
+}
+
 class Framework : public Desktop {
  public:
   // Services, registered in the order start-up calls these.

@@ -64,7 +64,7 @@ test('every call gets exactly one reply, even a malformed one', async () => {
   assert.deepEqual(run.lines[0], { id: null, ok: false, error: 'invalid call: not a JSON object' });
   assert.equal(run.replies.get(7).ok, false);
   assert.equal(run.replies.get(8).ok, false);
-  assert.deepEqual(strip(run.replies.get(9)), ok(null));
+  assert.deepEqual(strip(run.replies.get(9)), rejected('invalid args for command `cancel`: expected an object'));
   assert.equal(run.lines.length, 4);
 });
 

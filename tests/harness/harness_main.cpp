@@ -65,7 +65,15 @@ int main() {
         if (cmd == msg.end() || !cmd->is_string())
           return shell.reply(call.id, false, "\"invalid call: no command name\"");
         call.cmd = cmd->get<std::string>();
-        if (auto args = msg.find("args"); args != msg.end()) call.args = std::move(*args);
+        if (auto args = msg.find("args"); args != msg.end() && !args->is_null()) {
+          // As in the window: arguments must be one object.
+          if (!args->is_object()) {
+            std::string text;
+            json::write_string(text, platform::bad_args_text(call.cmd, "expected an object"));
+            return shell.reply(call.id, false, text);
+          }
+          call.args = std::move(*args);
+        }
         const std::string name = call.cmd;
         if (!dispatcher.dispatch(std::move(call))) {
           std::string text;

@@ -121,10 +121,6 @@ void append_u_escape(std::string& out, unsigned value) {
 
 std::string_view bridge_bootstrap_script() { return kBootstrap; }
 
-std::string bad_args_text(std::string_view cmd, std::string_view reason) {
-  return "invalid args for command `" + std::string(cmd) + "`: " + std::string(reason);
-}
-
 Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
                                               std::string_view args_json) {
   platform::Call call;

@@ -22,8 +22,7 @@ std::string_view bridge_bootstrap_script();
 Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
                                               std::string_view args_json);
 
-// The rejection text of a call whose arguments cannot be read.
-std::string bad_args_text(std::string_view cmd, std::string_view reason);
+using platform::bad_args_text;
 
 // The rejection text of a call whose command name is not a text.
 inline constexpr std::string_view kBadCommandName = "invalid command call: the command name must be a text";

@@ -7,6 +7,7 @@ namespace {
 
 struct Pending {
   std::function<void(std::vector<platform::DialogItem>)> done;
+  bool* open;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -28,6 +29,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_slist_free_full(files, g_object_unref);
   }
   auto done = std::move(pending->done);
+  *pending->open = false;
   delete pending;
   g_object_unref(dialog);
   done(std::move(items));
@@ -45,6 +47,9 @@ GtkFileChooserAction action_of(platform::DialogKind kind) {
 
 bool GtkDialogs::show(platform::DialogRequest request,
                       std::function<void(std::vector<platform::DialogItem>)> done) {
+  // A doubled click or accelerator must not stack a second modal dialog, each
+  // holding a worker until it is closed.
+  if (open_) return false;
   GtkWindow* owner = owner_ ? owner_() : nullptr;
   const auto action = action_of(request.kind);
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
@@ -66,7 +71,9 @@ bool GtkDialogs::show(platform::DialogRequest request,
       gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
-  g_signal_connect(dialog, "response", G_CALLBACK(on_response), new Pending{std::move(done)});
+  open_ = true;
+  auto* pending = new Pending{std::move(done), &open_};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return true;
 }

@@ -18,6 +18,7 @@ class GtkDialogs final : public platform::Dialogs {
 
  private:
   std::function<GtkWindow*()> owner_;
+  bool open_ = false;  // main thread only: one dialog at a time
 };
 
 }  // namespace velisk::gtk
