@@ -190,7 +190,8 @@ bool nir_key_valid(std::string_view text) {
   return 97 - (n % 97) == key;
 }
 
-Matches find_email_matches(std::string_view text) {
+// The text was checked to be UTF-8 by find_pattern_matches.
+static Matches find_email_matches(std::string_view text) {
   auto re = get(compiled().email);
   if (!re) return Err(re.error());
   std::vector<PatternMatch> out;
@@ -238,7 +239,8 @@ Matches find_email_matches(std::string_view text) {
   return out;
 }
 
-Matches find_phone_matches(std::string_view text) {
+// The text was checked to be UTF-8 by find_pattern_matches.
+static Matches find_phone_matches(std::string_view text) {
   auto re = get(compiled().phone);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
@@ -265,7 +267,8 @@ Matches find_phone_matches(std::string_view text) {
   return out;
 }
 
-Matches find_iban_matches(std::string_view text) {
+// The text was checked to be UTF-8 by find_pattern_matches.
+static Matches find_iban_matches(std::string_view text) {
   auto re = get(compiled().iban);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
@@ -305,7 +308,8 @@ Matches find_iban_matches(std::string_view text) {
   return out;
 }
 
-Matches find_nir_matches(std::string_view text) {
+// The text was checked to be UTF-8 by find_pattern_matches.
+static Matches find_nir_matches(std::string_view text) {
   auto re = get(compiled().nir);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();

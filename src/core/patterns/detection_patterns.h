@@ -32,11 +32,6 @@ struct PatternError {
 Result<std::vector<PatternMatch>, PatternError> find_pattern_matches(config::PatternKind kind,
                                                                     std::string_view text);
 
-Result<std::vector<PatternMatch>, PatternError> find_email_matches(std::string_view text);
-Result<std::vector<PatternMatch>, PatternError> find_phone_matches(std::string_view text);
-Result<std::vector<PatternMatch>, PatternError> find_iban_matches(std::string_view text);
-Result<std::vector<PatternMatch>, PatternError> find_nir_matches(std::string_view text);
-
 // Without white space and upper-cased, 15 characters whose last two are the
 // key 97 - (first 13 mod 97), a Corsican 2A or 2B counting as 19 or 18.
 bool nir_key_valid(std::string_view text);
