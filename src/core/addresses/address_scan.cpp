@@ -15,6 +15,20 @@
 namespace velisk {
 namespace {
 
+AddressSpan hardware_span(std::size_t start, std::size_t end, AddressKind kind, const HardwareAddress& hw) {
+  AddressSpan span{start, end, {}};
+  span.address.kind = kind;
+  span.address.hardware = hw;
+  return span;
+}
+
+AddressSpan ip_span(std::size_t start, std::size_t end, AddressKind kind, const IpAddress& ip) {
+  AddressSpan span{start, end, {}};
+  span.address.kind = kind;
+  span.address.ip = ip;
+  return span;
+}
+
 enum : std::uint8_t { kHex = 1, kDigit = 2, kColon = 4, kDash = 8, kDot = 16 };
 // Characters that can appear in any address pattern: hex digits, ':', '-', '.'.
 constexpr std::uint8_t kAddressChar = kHex | kColon | kDash | kDot;
@@ -140,10 +154,7 @@ std::optional<AddressSpan> next_hardware_match(AddressMatchIterator& it, bool eu
     auto hw = eui64 ? parse_eui64(t) : parse_mac(t);
     if (!hw) continue;
     it.pos = p;
-    AddressSpan span{start, end, {}};
-    span.address.kind = eui64 ? AddressKind::Eui64 : AddressKind::Mac;
-    span.address.hardware = *hw;
-    return span;
+    return hardware_span(start, end, eui64 ? AddressKind::Eui64 : AddressKind::Mac, *hw);
   }
   it.pos = it.end;
   return std::nullopt;
@@ -231,9 +242,7 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1,
         if (e <= w) break;
         if (e - w > kMaxIpv6Text) continue;
         if (auto ip = parse_ipv6_text(s.substr(w, e - w))) {
-          AddressSpan span{w, e, {}};
-          span.address.kind = AddressKind::Ipv6;
-          span.address.ip = *ip;
+          AddressSpan span = ip_span(w, e, AddressKind::Ipv6, *ip);
           for (std::size_t i = w; i < e; ++i)
             if (s[i] >= 'A' && s[i] <= 'Z') span.address.ip_upper = true;
           out.push_back(span);
@@ -379,10 +388,7 @@ std::optional<AddressSpan> next_ipv4_match(AddressMatchIterator& it) {
     auto ip = parse_ip(s.substr(start, end - start));
     if (!ip) continue;
     it.pos = p;
-    AddressSpan span{start, end, {}};
-    span.address.kind = AddressKind::Ipv4;
-    span.address.ip = *ip;
-    return span;
+    return ip_span(start, end, AddressKind::Ipv4, *ip);
   }
   it.pos = it.end;
   return std::nullopt;
@@ -409,10 +415,7 @@ std::optional<AddressSpan> next_bare_mac_match(AddressMatchIterator& it) {
     auto hw = parse_mac(s.substr(r0, 12));
     if (!hw) continue;
     it.pos = p;
-    AddressSpan span{r0, p, {}};
-    span.address.kind = AddressKind::Mac;
-    span.address.hardware = *hw;
-    return span;
+    return hardware_span(r0, p, AddressKind::Mac, *hw);
   }
   it.pos = it.end;
   return std::nullopt;
