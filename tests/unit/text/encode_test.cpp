@@ -6,14 +6,12 @@
 
 #include "core/text/decode.h"
 
+#include "bytes_of.h"
+
 namespace velisk::text {
 namespace {
 
-std::string bytes_of(std::initializer_list<int> values) {
-  std::string s;
-  for (const int v : values) s.push_back(static_cast<char>(v));
-  return s;
-}
+using testing::bytes_of;
 
 struct EncodeCase {
   const char* name;
