@@ -11,6 +11,9 @@
 
 #include "app/temp_journal.h"
 #include "core/text/utf8.h"
+#include "platform/posix/fd_io.h"
+#include "platform/posix/parent_folder.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velisk {
 namespace {
@@ -49,13 +52,6 @@ mode_t final_mode(const std::string& target) {
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
   return 0666 & ~process_umask();
-}
-
-// The folder part of a path, with its slash ("." for a bare name).
-std::string folder_of(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return std::string(path.substr(0, slash + 1));
 }
 
 // The absolute form of a path without touching the disk: the current folder in
@@ -132,10 +128,10 @@ bool is_temp_file_name(std::string_view name) {
 
 Status<IoError> write_atomic(const std::string& temp, const std::string& target, std::string_view bytes) {
   const mode_t mode = final_mode(target);
-  int fd = -1;
+  posix::UniqueFd fd;
   // Whatever failed, the temporary name is removed and the target stays as it was.
   auto fail = [&](IoError error) -> Status<IoError> {
-    if (fd >= 0) ::close(fd);
+    (void)fd.close();
     ::unlink(temp.c_str());
     return Err{std::move(error)};
   };
@@ -143,32 +139,23 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
 
   if (const int e = step(WriteStep::create)) return fail_errno(e);
   // Owner-only while in flight; never through a link at that name.
-  fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail_errno(errno);
+  fd = posix::UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return fail_errno(errno);
 
   if (const int e = step(WriteStep::write)) return fail_errno(e);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30);
-    const ssize_t n = ::write(fd, bytes.data() + done, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_errno(errno);
-    }
-    if (n == 0)
-      return fail(IoError::program(IoError::Kind::other, "écriture impossible : aucun octet accepté"));
-    done += static_cast<std::size_t>(n);
-  }
+  const posix::Transfer written = posix::write_full(fd.get(), bytes);
+  if (written.error) return fail_errno(written.error);
+  if (written.done < bytes.size())
+    return fail(IoError::program(IoError::Kind::other, "écriture impossible : aucun octet accepté"));
 
   if (const int e = step(WriteStep::chmod)) return fail_errno(e);
-  if (::fchmod(fd, mode) != 0) return fail_errno(errno);
+  if (::fchmod(fd.get(), mode) != 0) return fail_errno(errno);
 
   if (const int e = step(WriteStep::sync)) return fail_errno(e);
-  if (::fsync(fd) != 0) return fail_errno(errno);
+  if (::fsync(fd.get()) != 0) return fail_errno(errno);
 
   if (const int e = step(WriteStep::close)) return fail_errno(e);
-  const int closed = ::close(fd);
-  fd = -1;  // released even when close reports an error
-  if (closed != 0 && errno != EINTR) return fail_errno(errno);
+  if (const int e = fd.close()) return fail_errno(e);
 
   if (const int e = step(WriteStep::rename)) return fail_errno(e);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail_errno(errno);
@@ -177,11 +164,8 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
   // rename itself durable; when it cannot be done, a crash brings back the old
   // content at worst, so it is no failure of the write.
   if (step(WriteStep::sync_folder) == 0) {
-    const int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    const posix::UniqueFd dir(::open(posix::parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) ::fsync(dir.get());
   }
   return ok_unit;
 }

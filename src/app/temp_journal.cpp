@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 
 #include "app/safe_write.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "platform/posix/fd_io.h"
+#include "platform/posix/parent_folder.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velisk {
 namespace {
@@ -29,48 +31,24 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-std::string folder_of(std::string_view path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? std::string("/") : std::string(path.substr(0, slash));
-}
-
 bool read_all(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buf[8192];
-  while (ok) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return ok;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return posix::read_to_end(fd.get(), out, static_cast<std::size_t>(st.st_size)) == 0;
 }
 
 // Creates the journal's folder and rewrites the journal whole; failures are ignored.
 void write_journal(const std::string& journal, const std::vector<std::string>& entries) {
-  (void)folders::create_dir_all(folder_of(journal));
+  (void)folders::create_dir_all(posix::parent_folder(journal));
   std::string text;
   for (const auto& e : entries) {
     text += e;
     text += '\n';
   }
-  const int fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  const posix::UniqueFd fd(::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (fd) (void)posix::write_full(fd.get(), text);
 }
 
 // A regular file whose last write lies at least `age` in the past; never one

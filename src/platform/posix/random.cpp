@@ -2,42 +2,27 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix/fd_io.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velisk::platform {
 namespace {
 
 bool fill_getrandom(std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = getrandom(out.data() + done, out.size() - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const posix::Transfer t = posix::transfer_all(
+      out.size(), [&](std::size_t done) { return ::getrandom(out.data() + done, out.size() - done, 0); });
+  return t.error == 0 && t.done == out.size();
 }
 
 Status<std::string> fill_device(std::span<std::uint8_t> out, const char* device) {
-  const int fd = ::open(device, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err{std::string(device) + ": " + std::strerror(errno)};
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      return Err{std::string(device) + ": " + std::strerror(err)};
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
+  const posix::UniqueFd fd(::open(device, O_RDONLY | O_CLOEXEC));
+  if (!fd) return Err{std::string(device) + ": " + std::strerror(errno)};
+  const posix::Transfer t = posix::read_full(fd.get(), reinterpret_cast<char*>(out.data()), out.size());
+  if (t.done < out.size()) return Err{std::string(device) + ": " + std::strerror(t.error ? t.error : EIO)};
   return ok_unit;
 }
 
