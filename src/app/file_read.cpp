@@ -32,6 +32,11 @@ void inject_read_failure(std::string path, int err) {
   g_faults[std::move(path)] = err;
 }
 
+const char* not_regular_file_text(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  return S_ISDIR(mode) ? kFolderNotFileText : kNotRegularFileText;
+}
+
 Result<std::string, AppError> read_regular_file(const std::string& path) {
   if (const int err = injected_failure(path)) return Err{AppError::from_errno(err)};
 
@@ -39,8 +44,7 @@ Result<std::string, AppError> read_regular_file(const std::string& path) {
   if (!fd) return Err{AppError::from_errno(errno)};
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
-  if (S_ISDIR(st.st_mode)) return Err{AppError::io(kFolderNotFileText)};
-  if (!S_ISREG(st.st_mode)) return Err{AppError::io(kNotRegularFileText)};
+  if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
 
   std::string bytes;
   try {

@@ -2,6 +2,8 @@
 // Reading a whole user file into memory. The file is opened without blocking
 // and checked before anything is read, so a FIFO, a socket or a device dropped
 // on the window is refused at once instead of holding a worker forever.
+#include <sys/types.h>
+
 #include <string>
 
 #include "app/app_error.h"
@@ -12,6 +14,10 @@ namespace velisk {
 // What is refused instead of read; `io` carries these texts.
 inline constexpr const char* kFolderNotFileText = "c'est un dossier, pas un fichier";
 inline constexpr const char* kNotRegularFileText = "ce n'est pas un fichier ordinaire";
+
+// Why a file of this type (st_mode) is refused, or null for a regular file.
+// Saving follows the same rule as reading.
+const char* not_regular_file_text(mode_t mode);
 
 // The whole content of the regular file at `path` (pass the admission key the
 // caller checked). Failures: fileNotFound, permissionDenied, io with the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/file_read.h"
 #include "app/temp_journal.h"
 #include "core/text/utf8.h"
 #include "platform/posix/fd_io.h"
@@ -46,12 +47,21 @@ mode_t process_umask() {
   return mask;
 }
 
-// A replaced file keeps its permission bits; a new one (or one that replaces
-// something that is not a regular file) gets the usual default.
-mode_t final_mode(const std::string& target) {
+// The permission bits of the new file, or why the target may not be replaced.
+// The rename would destroy a FIFO, socket or device node at the target, so
+// only a regular file (which keeps its bits) or a link is replaced. A link is
+// replaced itself, never written through, yet what it leads to decides, as for
+// reading: that is the file the user chose. A target that cannot be looked at
+// is left to the creation step to report.
+Result<mode_t, IoError> replacement_mode(const std::string& target) {
+  const mode_t fresh = 0666 & ~process_umask();
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
-  return 0666 & ~process_umask();
+  if (::lstat(target.c_str(), &st) != 0) return fresh;
+  if (S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  if (S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) != 0) return fresh;  // leads nowhere
+  if (const char* refused = not_regular_file_text(st.st_mode))
+    return Err{IoError::program(IoError::Kind::other, refused)};
+  return fresh;
 }
 
 // The absolute form of a path without touching the disk: the current folder in
@@ -126,8 +136,11 @@ bool is_temp_file_name(std::string_view name) {
   return digits(numbers.substr(0, dash)) && digits(numbers.substr(dash + 1));
 }
 
-Status<IoError> write_atomic(const std::string& temp, const std::string& target, std::string_view bytes) {
-  const mode_t mode = final_mode(target);
+namespace {
+
+// The write itself, once the target is known to be replaceable.
+Status<IoError> replace_with(const std::string& temp, const std::string& target, std::string_view bytes,
+                             mode_t mode) {
   posix::UniqueFd fd;
   // Whatever failed, the temporary name is removed and the target stays as it was.
   auto fail = [&](IoError error) -> Status<IoError> {
@@ -170,15 +183,26 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
   return ok_unit;
 }
 
+}  // namespace
+
+Status<IoError> write_atomic(const std::string& temp, const std::string& target, std::string_view bytes) {
+  auto mode = replacement_mode(target);
+  if (!mode) return Err{std::move(mode.error())};
+  return replace_with(temp, target, bytes, *mode);
+}
+
 Status<IoError> write_file_safely(const std::optional<std::string>& journal, const std::string& target,
                                   std::string_view bytes) {
   auto temp = temp_path_for(target);
   if (!temp) return Err{std::move(temp.error())};
-  if (!journal) return write_atomic(*temp, target, bytes);
+  // Refused before the journal or the folder is touched.
+  auto mode = replacement_mode(target);
+  if (!mode) return Err{std::move(mode.error())};
+  if (!journal) return replace_with(*temp, target, bytes, *mode);
 
   const std::string entry = journal_entry_text(*temp);
   if (step(WriteStep::journal_add) == 0) journal_add_entry(*journal, entry);
-  auto result = write_atomic(*temp, target, bytes);
+  auto result = replace_with(*temp, target, bytes, *mode);
   // The entry goes once the temporary file is gone; one whose removal failed
   // stays for the next start.
   struct stat st {};

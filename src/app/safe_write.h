@@ -30,12 +30,17 @@ Result<std::string, IoError> temp_path_for(std::string_view target);
 // flushes them and renames the file over `target`; the target keeps its
 // permission bits, a new one gets 0666 less the umask. On failure the
 // temporary file is removed and the target is untouched.
+// Only a regular file or a link is replaced (the link itself, never what it
+// points to). A folder, FIFO, socket or device node, at the target or where a
+// link there leads, is refused before anything is created, with the texts of
+// reading ("c'est un dossier, pas un fichier", "ce n'est pas un fichier
+// ordinaire"); a link that leads nowhere is replaced.
 Status<IoError> write_atomic(const std::string& temp, const std::string& target,
                              std::string_view bytes);
 
 // `write_atomic` through a temporary path of its own, listed in the journal
 // while in flight. Without a journal it is `write_atomic`; journal problems
-// never make it fail.
+// never make it fail. A refused target leaves the journal untouched.
 Status<IoError> write_file_safely(const std::optional<std::string>& journal, const std::string& target,
                                   std::string_view bytes);
 

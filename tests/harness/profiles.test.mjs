@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, lstatSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { freshHome, replies } from './client.mjs';
 
@@ -147,6 +148,29 @@ test('export to a folder that does not exist fails and creates nothing', async (
   const r = await run([admit('write', target), { cmd: 'profile_export', args: { path: target, profile: profile('x') } }], s);
   assert.deepEqual(strip(r[1]), failed('fileNotFound', 'fichier introuvable'));
   assert.ok(!existsSync(join(s.files, 'absent')));
+});
+
+test('export onto a chosen FIFO, or a link to one, is refused and leaves the FIFO in place', async () => {
+  const s = setup();
+  const fifo = join(s.files, 'pipe');
+  const link = join(s.files, 'pipe-link.json');
+  execFileSync('mkfifo', [fifo]);
+  symlinkSync(fifo, link);
+  const r = await run(
+    [
+      admit('write', fifo),
+      admit('write', link),
+      { cmd: 'profile_export', args: { path: fifo, profile: profile('x') } },
+      { cmd: 'profile_export', args: { path: link, profile: profile('x') } },
+    ],
+    s,
+  );
+  const refused = failed('io', "erreur de lecture ou d'écriture : ce n'est pas un fichier ordinaire");
+  assert.deepEqual([r[2], r[3]].map(strip), [refused, refused]);
+  assert.ok(lstatSync(fifo).isFIFO());
+  assert.ok(lstatSync(link).isSymbolicLink());
+  assert.deepEqual(readdirSync(s.files).filter((f) => f.endsWith('.tmp')), []);
+  assert.equal(readFileSync(join(s.app, 'temporaires.txt'), 'utf8'), '');
 });
 
 test('import refuses what is not a profile with badProfile and stores nothing', async () => {

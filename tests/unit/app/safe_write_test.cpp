@@ -1,7 +1,11 @@
 #include "app/safe_write.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +156,101 @@ TEST(SafeWriteTest, ReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(read_file(pointed), "untouched");
   EXPECT_EQ(read_file(link), "own file");
   EXPECT_EQ(testing::mode_of(link), 0666 & ~testing::current_umask());
+}
+
+// ---- targets that are not regular files ----
+
+std::vector<WriteStep> g_steps_run;
+int record_step(WriteStep s) {
+  g_steps_run.push_back(s);
+  return 0;
+}
+
+bool make_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);  // the socket file stays
+  return bound;
+}
+
+mode_t type_of(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st.st_mode & S_IFMT;
+}
+
+TEST(SafeWriteTest, TargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten) {
+  enum Made { fifo, socket, folder };
+  struct Case {
+    const char* name;
+    Made made;
+    bool through_link;  // the target is a link to what was made
+    const char* text;
+  };
+  const Case cases[] = {
+      {"fifo", fifo, false, "ce n'est pas un fichier ordinaire"},
+      {"socket", socket, false, "ce n'est pas un fichier ordinaire"},
+      {"folder", folder, false, "c'est un dossier, pas un fichier"},
+      {"link to fifo", fifo, true, "ce n'est pas un fichier ordinaire"},
+      {"link to socket", socket, true, "ce n'est pas un fichier ordinaire"},
+      {"link to folder", folder, true, "c'est un dossier, pas un fichier"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string made = dir / "made";
+    bool ok = false;
+    switch (c.made) {
+      case fifo: ok = ::mkfifo(made.c_str(), 0600) == 0; break;
+      case socket: ok = make_socket(made); break;
+      case folder: ok = ::mkdir(made.c_str(), 0700) == 0; break;
+    }
+    ASSERT_TRUE(ok) << c.name;
+    const std::string target = c.through_link ? dir / "link" : made;
+    if (c.through_link) {
+      ASSERT_EQ(::symlink(made.c_str(), target.c_str()), 0) << c.name;
+    }
+    const mode_t made_type = type_of(made);
+    const mode_t target_type = type_of(target);
+    const auto names_before = names_in(dir.path());
+
+    g_steps_run.clear();
+    Status<IoError> r = ok_unit;
+    {
+      HookGuard hook(record_step);
+      r = write_file_safely(dir / "app/temporaires.txt", target, "new content");
+    }
+    EXPECT_FALSE(r) << c.name;
+    if (!r) {
+      EXPECT_EQ(r.error().kind, IoError::Kind::other) << c.name;
+      EXPECT_EQ(r.error().os_code, 0) << c.name;
+      EXPECT_EQ(r.error().message, c.text) << c.name;
+    }
+    EXPECT_TRUE(g_steps_run.empty()) << c.name;  // not even the journal
+    EXPECT_EQ(type_of(target), target_type) << c.name;
+    EXPECT_EQ(type_of(made), made_type) << c.name;
+    EXPECT_EQ(names_in(dir.path()), names_before) << c.name;
+
+    auto direct = write_atomic(dir / ".made.1-1.tmp", target, "new content");
+    EXPECT_FALSE(direct) << c.name;
+    if (!direct) {
+      EXPECT_EQ(direct.error().message, c.text) << c.name;
+    }
+    EXPECT_EQ(names_in(dir.path()), names_before) << c.name;
+  }
+}
+
+TEST(SafeWriteTest, ALinkThatLeadsNowhereIsReplacedLikeALinkToAFile) {
+  TempDir dir;
+  const std::string link = dir / "link.txt";
+  ASSERT_EQ(::symlink((dir / "absent.txt").c_str(), link.c_str()), 0);
+  ASSERT_TRUE(write_file_safely(std::nullopt, link, "own file"));
+  EXPECT_EQ(type_of(link), S_IFREG);
+  EXPECT_EQ(read_file(link), "own file");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"link.txt"});
 }
 
 // ---- the journal while a write is in flight ----
