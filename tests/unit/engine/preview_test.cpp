@@ -78,6 +78,79 @@ TEST(BuildPreview, AgreesWithTheWholeDocumentSplit) {
   }
 }
 
+std::string preview_reply(std::string_view text, const config::SplitConfig& settings) {
+  std::string out;
+  write_preview(out, build_preview(text, settings));
+  return out;
+}
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return h;
+}
+
+config::SplitConfig split_settings(config::Separator separator, bool header, std::uint64_t skip = 0) {
+  config::SplitConfig s;
+  s.separator = std::move(separator);
+  s.has_header = header;
+  s.skip_lines = skip;
+  return s;
+}
+
+// `records` records of `cols` semicolon-separated cells, some of them MAC addresses.
+std::string grid(std::size_t records, std::size_t cols) {
+  std::string t;
+  for (std::size_t r = 0; r < records; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      if (c != 0) t += ';';
+      t += c % 7 == 3 ? "00:1a:2b:3c:4d:5e" : "r" + std::to_string(r) + "c" + std::to_string(c);
+    }
+    t += "\r\n";
+  }
+  return t;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string t;
+  for (std::size_t i = 0; i < times; ++i) t += piece;
+  return t;
+}
+
+// Documents whose replies stay within every bound the preview sets: their replies
+// are the ones the preview always gave, byte for byte.
+TEST(WritePreview, RepliesWithinTheBoundsAreUnchanged) {
+  const std::string at_cell_bound = "x" + repeated("\xC3\xA9", 2047) + "y";  // 4,096 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    config::SplitConfig settings;
+    std::size_t size;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"mixed", "Nom;\"Adresse \"\"IP\"\"\";MAC\r\nAnn;10.0.0.1;00:1a:2b:3c:4d:5e\r\n\r\nBob;10.0.0.2\r\nÉve;fe80::1;001A2B3C4D5E\r\n",
+       split_settings(config::SepSemicolon{}, true), 617, 5858201314257406949u},
+      {"spaces detected", "name   size\nfoo    12\nbar baz  3\n", split_settings(config::SepAuto{}, true), 409, 12609126650622056804u},
+      {"fixed", "ab  cd    ef\nabcdefghijkl\n", split_settings(config::SepFixed{{10, 0, 4, 4}}, false), 439, 2691855723751305908u},
+      {"skipped lines", "junk\n\"x\ny\";z\nh1;h2\n1;2\n", split_settings(config::SepAuto{}, true, 2), 338, 4774159431545365381u},
+      {"empty", "", split_settings(config::SepAuto{}, false), 229, 3499532230145911470u},
+      {"columns at the bound", grid(61, 1000), split_settings(config::SepSemicolon{}, true), 1064281, 11750053992578789415u},
+      {"header wider than the data", grid(1, 1000) + grid(3, 4), split_settings(config::SepSemicolon{}, true), 19601, 8554385824362008707u},
+      {"cells at the bound",
+       at_cell_bound + ";\"" + repeated("ab\"\"", 1365) + "c\";  " + repeated("z", 4096) + "  \n\"" +
+           repeated("\"\"", 3000) + "\";" + at_cell_bound + "\n",
+       split_settings(config::SepSemicolon{}, false), 56618, 5007912040769651287u},
+      {"raw line at the bound", repeated("0123456789abcdef", 1024) + "\nshort\n",
+       split_settings(config::SepFixed{{4096, 8192, 12288}}, false), 33204, 1899665627377399723u},
+  };
+  for (const auto& c : cases) {
+    const std::string out = preview_reply(c.text, c.settings);
+    EXPECT_EQ(out.size(), c.size) << c.name;
+    EXPECT_EQ(fnv1a(out), c.hash) << c.name;
+  }
+}
+
 TEST(ListJsonFields, ReportsTheScanFailurePosition) {
   EXPECT_EQ(list_json_fields("{\"a\":1,}").error(), 7u);
   EXPECT_EQ(list_json_fields("").error(), 0u);
