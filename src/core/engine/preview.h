@@ -17,6 +17,13 @@ namespace velisk::engine {
 inline constexpr std::size_t kPreviewRows = 50;
 inline constexpr std::size_t kPreviewIrregularLines = 20;
 inline constexpr std::uint64_t kPreviewRawLinesAfterSkip = 51;
+// The page shows a screenful: one record of a hundred million fields must not
+// list a hundred million cells. Past these bounds the listed header cells, row
+// cells and hints stop, and cell and raw line texts are cut on a character
+// boundary; the counts still cover the whole document.
+inline constexpr std::size_t kPreviewColumns = 1000;
+inline constexpr std::size_t kPreviewCellBytes = 4096;
+inline constexpr std::size_t kPreviewLineBytes = 16384;
 
 struct PreviewRow {
   std::uint64_t line_no = 0;  // of the record's first line
@@ -44,6 +51,7 @@ struct Preview {
   std::vector<ColumnHint> hints;               // max_cols entries
   std::vector<std::string_view> raw_lines;     // into the text, without line breaks
   bool header_suspect = false;
+  bool truncated = false;  // something listed was cut by the bounds above
 };
 
 // Splits the whole text once, record by record, keeping only what the reply

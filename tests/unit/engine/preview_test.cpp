@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <string>
 
 #include "core/detect/detect.h"
 #include "core/engine/json_fields.h"
 #include "core/split/split.h"
+#include "core/text/utf8.h"
 
 namespace velisk::engine {
 namespace {
@@ -149,6 +153,53 @@ TEST(WritePreview, RepliesWithinTheBoundsAreUnchanged) {
     EXPECT_EQ(out.size(), c.size) << c.name;
     EXPECT_EQ(fnv1a(out), c.hash) << c.name;
   }
+}
+
+// One line of a million fields, or one cell of megabytes: the reply lists a
+// screenful and says it was cut, while the counts cover the whole document.
+TEST(WritePreview, AWideRecordListsOnlyTheFirstColumnsAndBytes) {
+  const std::string wide = repeated("a;", 1'000'000);  // 1,000,001 fields
+  const std::string accents = "x" + repeated("\xC3\xA9", 1'000'000);
+  const std::string quoted = "\"" + repeated("ab\"\"", 500'000) + "\"";
+  struct Case {
+    const char* name;
+    std::string text;
+    config::SplitConfig settings;
+    std::uint64_t ncols, max_cols, irregular_count, total_records;
+    std::size_t header_cells;  // listed; 0 without a header
+    std::size_t first_row_cells;
+    bool first_row_irregular;
+  };
+  const Case cases[] = {
+      {"wide line", wide, split_settings(config::SepSemicolon{}, false), 1'000'001, 1'000'001, 0, 1, 0, kPreviewColumns, false},
+      {"wide line detected", wide, split_settings(config::SepAuto{}, false), 1'000'001, 1'000'001, 0, 1, 0, kPreviewColumns, false},
+      {"wide header", wide + "\n1;2\n", split_settings(config::SepSemicolon{}, true), 2, 2, 0, 2, kPreviewColumns, 2, false},
+      {"wide first row", wide + "\n1;2\n3;4\n", split_settings(config::SepSemicolon{}, false), 2, 1'000'001, 1, 3, 0, kPreviewColumns, true},
+      {"one long cell", accents, split_settings(config::SepSemicolon{}, false), 1, 1, 0, 1, 0, 1, false},
+      {"one long quoted cell", quoted, split_settings(config::SepSemicolon{}, false), 1, 1, 0, 1, 0, 1, false},
+  };
+  for (const auto& c : cases) {
+    const std::string out = preview_reply(c.text, c.settings);
+    ASSERT_LT(out.size(), 64'000u) << c.name;
+    const auto reply = nlohmann::json::parse(out);
+    EXPECT_EQ(reply["ncols"], c.ncols) << c.name;
+    EXPECT_EQ(reply["maxCols"], c.max_cols) << c.name;
+    EXPECT_EQ(reply["irregularCount"], c.irregular_count) << c.name;
+    EXPECT_EQ(reply["totalRecords"], c.total_records) << c.name;
+    EXPECT_EQ(reply["header"].is_null() ? 0 : reply["header"].size(), c.header_cells) << c.name;
+    EXPECT_EQ(reply["rows"][0]["cells"].size(), c.first_row_cells) << c.name;
+    EXPECT_EQ(reply["rows"][0]["irregular"], c.first_row_irregular) << c.name;
+    EXPECT_EQ(reply["hints"].size(), std::min<std::uint64_t>(c.max_cols, kPreviewColumns)) << c.name;
+    const std::size_t line_shown = text::floor_char_boundary(c.text, std::min(c.text.find('\n'), kPreviewLineBytes));
+    EXPECT_EQ(reply["rawLines"][0], c.text.substr(0, line_shown)) << c.name;
+    EXPECT_EQ(reply["truncated"], true) << c.name;
+  }
+  // Texts are cut on a character boundary, after unquoting.
+  const auto semicolon = split_settings(config::SepSemicolon{}, false);
+  const auto accent_reply = nlohmann::json::parse(preview_reply(accents, semicolon));
+  EXPECT_EQ(accent_reply["rows"][0]["cells"][0], accents.substr(0, kPreviewCellBytes - 1));
+  const auto quoted_reply = nlohmann::json::parse(preview_reply(quoted, semicolon));
+  EXPECT_EQ(quoted_reply["rows"][0]["cells"][0], repeated("ab\"", kPreviewCellBytes / 3 + 1).substr(0, kPreviewCellBytes));
 }
 
 TEST(ListJsonFields, ReportsTheScanFailurePosition) {
