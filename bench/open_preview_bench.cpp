@@ -160,6 +160,29 @@ void BM_Preview(benchmark::State& state) {
 }
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One line of 100 MB of "a;" (VELISK_BENCH_WIDE_BYTES to change it): fifty
+// million fields in one record, of which the reply lists a screenful. Run it
+// alone under /usr/bin/time -v: the peak should stay near the text's size.
+void BM_PreviewWideLine(benchmark::State& state) {
+  const char* v = std::getenv("VELISK_BENCH_WIDE_BYTES");
+  const std::size_t bytes = v != nullptr ? std::strtoull(v, nullptr, 10) : std::size_t{100} << 20;
+  std::string text;
+  text.reserve(bytes);
+  while (text.size() + 2 <= bytes) text += "a;";
+  const velisk::config::SplitConfig settings;  // automatic separator
+  std::size_t reply = 0;
+  for (auto _ : state) {
+    const velisk::engine::Preview p = velisk::engine::build_preview(text, settings);
+    std::string out;
+    velisk::engine::write_preview(out, p);
+    reply = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["reply_bytes"] = static_cast<double>(reply);
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_PreviewWideLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Both, once per iteration, as the page does after a drop: run this one alone
 // under /usr/bin/time -v for the peak memory of an open, previewed document.
 void BM_OpenAndPreview(benchmark::State& state) {

@@ -176,3 +176,27 @@ test('preview refuses an unknown or closed document and malformed settings', asy
   assert.ok(r[5].error.startsWith('invalid args `split` for command `preview`: '), r[5].error);
   assert.equal(r[6].error, 'invalid args `id` for command `preview`: invalid value: integer `-1`, expected u32');
 });
+
+test('a record of half a million fields lists a screenful of them and says so', async () => {
+  const wide = 'a;'.repeat(500_000);
+  const long = 'x' + 'é'.repeat(100_000);
+  const r = await previews([
+    [wide, { separator: { kind: 'semicolon' } }],
+    [`${wide}\n1;2\n3;4\n`, {}],
+    [`${long};b\n`, { separator: { kind: 'semicolon' }, hasHeader: true }],
+    ['a;b\n1;2\n', {}],
+  ]);
+  const [line, firstRow, longHeader, plain] = r.map((x) => x.result);
+  assert.deepEqual(
+    [line.ncols, line.maxCols, line.totalRecords, line.rows[0].cells.length, line.hints.length, line.rawLines[0].length, line.truncated],
+    [500_001, 500_001, 1, 1000, 1000, 16384, true],
+  );
+  assert.deepEqual(
+    [firstRow.ncols, firstRow.maxCols, firstRow.irregularCount, firstRow.irregularLines, firstRow.rows[0].irregular, firstRow.hints.length, firstRow.truncated],
+    [2, 500_001, 1, [1], true, 1000, true],
+  );
+  assert.equal(Buffer.byteLength(longHeader.header[0]), 4095);
+  assert.ok(long.startsWith(longHeader.header[0]));
+  assert.deepEqual([longHeader.header[1], longHeader.maxCols, longHeader.rows, longHeader.truncated], ['b', 1, [], true]);
+  assert.equal('truncated' in plain, false);
+});

@@ -25,6 +25,7 @@ struct CountStats {
 
 struct RowDraft {
   std::uint64_t line_no = 0;
+  std::uint64_t count = 0;  // fields of the record, listed or not
   std::vector<std::string> cells;
 };
 
@@ -52,6 +53,46 @@ bool has_email(std::string_view cell) {
   // A detection that cannot finish on one short header cell gives no warning:
   // the header hint guards nothing that could leak.
   return found && !found->empty();
+}
+
+// The value of a cell, cut to kPreviewCellBytes on a character boundary. Only
+// the head of a longer cell is copied and unquoted, so a cell of megabytes costs
+// what a short one does.
+std::string shown_cell_text(std::string_view record, const split::Span& span, bool quoted, bool& cut) {
+  if (span.end - span.start <= kPreviewCellBytes) return split::cell_text(record, span.start, span.end, quoted).text;
+  const std::string_view v = split::trimmed(record.substr(span.start, span.end - span.start));
+  std::string text;
+  if (quoted && v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+    // A doubled quote gives one byte of the value, so twice the bound and one
+    // more byte of the inside give more than the bound. The head is unquoted as
+    // a quoted cell of its own.
+    const std::string_view inside = v.substr(1, std::min(v.size() - 2, 2 * kPreviewCellBytes + 1));
+    std::string head;
+    head.reserve(inside.size() + 2);
+    head += '"';
+    head += inside;
+    head += '"';
+    text = split::cell_text(head, 0, head.size(), true).text;
+  } else {
+    text.assign(v.substr(0, kPreviewCellBytes + 1));
+  }
+  if (text.size() > kPreviewCellBytes) {
+    text.resize(text::floor_char_boundary(text, kPreviewCellBytes));
+    cut = true;
+  }
+  return text;
+}
+
+// The cells a preview lists of one record: the first kPreviewColumns, each cut
+// to kPreviewCellBytes. Returns the record's number of fields; sets `cut` when
+// something was left out.
+std::uint64_t shown_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record,
+                          split::LineSplit& scratch, std::vector<std::string>& cells, bool& cut) {
+  const std::uint64_t count = split::split_line_head(split_spec, record, kPreviewColumns, scratch);
+  if (count > scratch.cells.size()) cut = true;
+  cells.reserve(scratch.cells.size());
+  for (const auto& span : scratch.cells) cells.push_back(shown_cell_text(record, span, quoted, cut));
+  return count;
 }
 
 }  // namespace
@@ -101,6 +142,7 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
   CountStats* last_stats = nullptr;
   std::vector<RowDraft> drafts;
   drafts.reserve(kPreviewRows);
+  split::LineSplit scratch;
   bool header_taken = !settings.has_header;
   std::uint64_t index = 0;
   std::uint64_t data_records = 0;
@@ -112,13 +154,16 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
     if (i < settings.skip_lines || split::is_blank(record->text)) continue;
     if (!header_taken) {
       header_taken = true;
-      p.header = record_cells(split_spec, quoted, record->text);
+      p.header.emplace();
+      shown_cells(split_spec, quoted, record->text, scratch, *p.header, p.truncated);
       continue;
     }
     std::uint64_t count;
     if (drafts.size() < kPreviewRows) {
-      drafts.push_back({record->line_no, record_cells(split_spec, quoted, record->text)});
-      count = drafts.back().cells.size();
+      RowDraft& d = drafts.emplace_back();
+      d.line_no = record->line_no;
+      d.count = shown_cells(split_spec, quoted, record->text, scratch, d.cells, p.truncated);
+      count = d.count;
     } else {
       count = split::count_fields(split_spec, record->text);
     }
@@ -153,13 +198,16 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
 
   p.rows.reserve(drafts.size());
   for (auto& d : drafts) {
-    const bool irregular = d.cells.size() != ncols;
+    const bool irregular = d.count != ncols;
     p.rows.push_back({d.line_no, std::move(d.cells), irregular});
   }
 
-  p.hints.reserve(p.max_cols);
+  // Hints only for the columns the rows list.
+  const std::uint64_t hinted = std::min<std::uint64_t>(p.max_cols, kPreviewColumns);
+  if (hinted < p.max_cols) p.truncated = true;
+  p.hints.reserve(hinted);
   std::vector<std::string_view> values;
-  for (std::uint64_t c = 0; c < p.max_cols; ++c) {
+  for (std::uint64_t c = 0; c < hinted; ++c) {
     values.clear();
     for (const auto& row : p.rows)
       if (c < row.cells.size() && !row.cells[c].empty()) values.push_back(row.cells[c]);
@@ -178,7 +226,9 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
   for (std::uint64_t n = 0; n < raw_wanted; ++n) {
     const auto line = lines::next_line(cursor);
     if (!line) break;
-    p.raw_lines.push_back(line->content);
+    const std::size_t shown = text::floor_char_boundary(line->content, kPreviewLineBytes);
+    if (shown < line->content.size()) p.truncated = true;
+    p.raw_lines.push_back(line->content.substr(0, shown));
   }
 
   p.separator = std::move(detected.separator);
@@ -238,6 +288,8 @@ void write_preview(std::string& out, const Preview& p) {
     raw.end();
   }
   json::write_bool(obj.key("headerSuspect"), p.header_suspect);
+  // Only a cut reply carries it, so every other reply keeps its shape.
+  if (p.truncated) json::write_bool(obj.key("truncated"), true);
   obj.end();
 }
 

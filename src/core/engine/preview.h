@@ -17,11 +17,18 @@ namespace velisk::engine {
 inline constexpr std::size_t kPreviewRows = 50;
 inline constexpr std::size_t kPreviewIrregularLines = 20;
 inline constexpr std::uint64_t kPreviewRawLinesAfterSkip = 51;
+// The page shows a screenful: one record of a hundred million fields must not
+// list a hundred million cells. Past these bounds the listed header cells, row
+// cells and hints stop, and cell and raw line texts are cut on a character
+// boundary; the counts still cover the whole document.
+inline constexpr std::size_t kPreviewColumns = 1000;
+inline constexpr std::size_t kPreviewCellBytes = 4096;
+inline constexpr std::size_t kPreviewLineBytes = 16384;
 
 struct PreviewRow {
-  std::uint64_t line_no = 0;  // of the record's first line
-  std::vector<std::string> cells;
-  bool irregular = false;
+  std::uint64_t line_no = 0;       // of the record's first line
+  std::vector<std::string> cells;  // the first kPreviewColumns
+  bool irregular = false;          // by the record's whole field count
   bool operator==(const PreviewRow&) const = default;
 };
 
@@ -36,14 +43,15 @@ struct Preview {
   float confidence = 0.0f;
   std::uint64_t ncols = 1;     // most frequent field count of the data records
   std::uint64_t max_cols = 1;  // largest field count of a data record
-  std::optional<std::vector<std::string>> header;
+  std::optional<std::vector<std::string>> header;  // the first kPreviewColumns cells
   std::vector<PreviewRow> rows;  // the first data records
   std::uint64_t total_records = 0;  // skipped, header and blank records included
   std::uint64_t irregular_count = 0;
   std::vector<std::uint64_t> irregular_lines;  // the first of them, in order
-  std::vector<ColumnHint> hints;               // max_cols entries
+  std::vector<ColumnHint> hints;               // max_cols entries, at most kPreviewColumns
   std::vector<std::string_view> raw_lines;     // into the text, without line breaks
-  bool header_suspect = false;
+  bool header_suspect = false;  // judged on the listed header cells
+  bool truncated = false;  // something listed was cut by the bounds above
 };
 
 // Splits the whole text once, record by record, keeping only what the reply
@@ -51,10 +59,12 @@ struct Preview {
 Preview build_preview(std::string_view text, const config::SplitConfig& settings);
 
 // The PreviewResponse object: separator, confidence, ncols, maxCols, header,
-// rows, totalRecords, irregularCount, irregularLines, hints, rawLines, headerSuspect.
+// rows, totalRecords, irregularCount, irregularLines, hints, rawLines, headerSuspect,
+// and truncated (true) only when something listed was cut.
 void write_preview(std::string& out, const Preview& preview);
 
-// The cell texts of one record: split_line, then cell_text on every span.
+// The cell texts of one whole record: split_line, then cell_text on every span.
+// The preview itself lists the record's head only.
 std::vector<std::string> record_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record);
 
 // A header cell that reads like a value: digits with date, time, phone or

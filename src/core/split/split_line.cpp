@@ -88,6 +88,19 @@ struct ListSink {
   void separator(std::size_t a, std::size_t b) { out.separators.push_back(Span{a, b}); }
 };
 
+// The first `keep` cells only; every cell is counted.
+struct HeadSink {
+  LineSplit& out;
+  std::size_t keep;
+  std::uint64_t cells = 0;
+  void cell(std::size_t a, std::size_t b) {
+    if (cells++ < keep) out.cells.push_back(Span{a, b});
+  }
+  void separator(std::size_t a, std::size_t b) {
+    if (cells < keep) out.separators.push_back(Span{a, b});
+  }
+};
+
 }  // namespace
 
 void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit& out) {
@@ -95,6 +108,15 @@ void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit&
   out.separators.clear();
   ListSink sink{out};
   out.open_quote = run(split_spec, record, sink);
+}
+
+std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep,
+                              LineSplit& out) {
+  out.cells.clear();
+  out.separators.clear();
+  HeadSink sink{out, keep};
+  out.open_quote = run(split_spec, record, sink);
+  return sink.cells;
 }
 
 std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record) {
