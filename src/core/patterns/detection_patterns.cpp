@@ -1,7 +1,5 @@
 #include "core/patterns/detection_patterns.h"
 
-#include <cstring>
-
 #include "core/patterns/regex.h"
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
@@ -97,7 +95,8 @@ Result<bool, PatternError> is_local_part_char(std::string_view text, std::size_t
                                               std::size_t end) {
   const char c = text[start];
   if (static_cast<unsigned char>(c) < 0x80)
-    return is_ascii_digit(c) || is_ascii_letter(c) || std::strchr("._%+-", c) != nullptr;
+    return is_ascii_digit(c) || is_ascii_letter(c) || c == '.' || c == '_' || c == '%' ||
+           c == '+' || c == '-';
   auto re = get(compiled().letter_or_number);
   if (!re) return Err(re.error());
   auto m = (*re)->match_at(text, start, end);
