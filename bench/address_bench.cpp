@@ -97,4 +97,20 @@ BENCHMARK(BM_ScanAddressesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanAddressesHardware)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanAddressesIp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One run of colon-separated hex digits ending in as many dots, 768 KB in all:
+// each dot is an end the IPv6 scan may drop back through.
+void BM_ScanAddressesTrailingDots(benchmark::State& state) {
+  constexpr std::size_t n = 256 * 1024;
+  std::string text;
+  text.reserve(3 * n);
+  for (std::size_t i = 0; i < n; ++i) text += "a:";
+  text.append(n, '.');
+  for (auto _ : state) {
+    auto spans = velisk::scan_addresses(text, true, true);
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanAddressesTrailingDots)->Unit(benchmark::kMillisecond);
+
 }  // namespace

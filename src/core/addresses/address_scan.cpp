@@ -210,37 +210,36 @@ inline bool is_ipv6_run_char(std::string_view s, std::size_t i) {
 // The longest IPv6 text: six groups and a dotted quad.
 constexpr std::size_t kMaxIpv6Text = 45;
 
+// A last character that the IPv6 scan drops to try a shorter candidate: '.',
+// or a ':' not preceded by another.
+inline bool is_dropped_end(std::string_view s, std::size_t start, std::size_t end) {
+  const char last = s[end - 1];
+  return last == '.' || (last == ':' && (end - start == 1 || s[end - 2] != ':'));
+}
+
 // The IPv6 address of one run of hex digits, ':' and '.', appended to `out`.
-void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1,
-                   std::vector<std::size_t>& ends, std::vector<AddressSpan>& out) {
+void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vector<AddressSpan>& out) {
   std::size_t colons = 0;
   for (std::size_t i = r0; i < r1; ++i) colons += s[i] == ':';
   if (colons < 2) return;
   if (letter_or_digit_at(s, r1)) return;
 
-  // The ends that dropping trailing '.' and single ':' goes through; they do
-  // not depend on where the candidate starts.
-  ends.clear();
-  ends.push_back(r1);
-  for (std::size_t e = r1; e - r0 > 2;) {
-    const char last = s[e - 1];
-    if (last == '.' || (last == ':' && s[e - 2] != ':')) {
-      --e;
-      ends.push_back(e);
-    } else {
-      break;
-    }
-  }
+  // Dropping trailing characters goes through every end from r1 down to
+  // `last_end`, whatever the candidate's start.
+  std::size_t last_end = r1;
+  while (last_end - r0 > 2 && is_dropped_end(s, r0, last_end)) --last_end;
 
   std::size_t w = r0;
   while (true) {
     if (colons < 2) return;
-    if (!(w == r0 && letter_or_digit_before(s, w))) {
-      for (std::size_t j = 0; j < ends.size(); ++j) {
-        const std::size_t e = ends[j];
-        if (j > 0 && ends[j - 1] - w <= 2) break;
-        if (e <= w) break;
-        if (e - w > kMaxIpv6Text) continue;
+    // No IPv6 text begins with '.'.
+    if (s[w] != '.' && !(w == r0 && letter_or_digit_before(s, w))) {
+      // Ends too far from w for any address are passed over at once: walking
+      // them would make a long run of trailing dots quadratic.
+      for (std::size_t e = std::min(r1, w + kMaxIpv6Text); e >= last_end && e > w; --e) {
+        if (e < r1 && e + 1 - w <= 2) break;
+        // Nor ends with a dropped character: such ends are only passed through.
+        if (is_dropped_end(s, w, e)) continue;
         if (auto ip = parse_ipv6_text(s.substr(w, e - w))) {
           AddressSpan span = ip_span(w, e, AddressKind::Ipv6, *ip);
           for (std::size_t i = w; i < e; ++i)
@@ -270,7 +269,6 @@ bool overlaps_any(const std::vector<AddressSpan>& accepted, std::size_t start, s
 struct ScanBuffers {
   std::vector<AddressSpan> candidates;
   std::vector<AddressSpan> accepted;
-  std::vector<std::size_t> ends;
 };
 
 // Every match of every address pattern consists of address characters only,
@@ -305,7 +303,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
         }
         const std::size_t r0 = p;
         while (p < b && is_ipv6_run_char(s, p)) ++p;
-        scan_ipv6_run(s, r0, p, buf.ends, v6);
+        scan_ipv6_run(s, r0, p, v6);
       }
       for (const auto& c : v6)
         if (!overlaps_any(accepted, c.start, c.end)) accepted.push_back(c);
