@@ -57,6 +57,19 @@ TEST(EmailPatternTest, WholeWordsWithLowerCaseKeys) {
   for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect) << c.text;
 }
 
+TEST(EmailPatternTest, LongDottedTokensAreDecided) {
+  // Far more labels than a backtracking engine keeps frames for.
+  std::string dotted = "x@";
+  for (int i = 0; i < 175000; ++i) dotted += "a.";
+  const std::string filler(300000, ' ');
+  const std::vector<Case> cases = {
+      {dotted, {}},
+      {dotted + "fr", {{dotted + "fr", dotted + "fr"}}},
+      {filler + dotted + filler + "jean@exemple.fr", {{"jean@exemple.fr", "jean@exemple.fr"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect);
+}
+
 TEST(PhonePatternTest, NationalAndInternationalFormsShareAKey) {
   const std::vector<Case> cases = {
       {"06 12 34 56 78", {{"06 12 34 56 78", "0612345678"}}},
