@@ -113,4 +113,20 @@ void BM_ScanAddressesTrailingDots(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanAddressesTrailingDots)->Unit(benchmark::kMillisecond);
 
+// 100,000 addresses in one run of address characters (1 MB): each is checked
+// for overlap with those accepted before it.
+void BM_ScanAddressesDenseRun(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "10.0.0.1..";
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto spans = velisk::scan_addresses(text, true, true);
+    found = spans.size();
+    benchmark::DoNotOptimize(spans.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["addresses"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ScanAddressesDenseRun)->Unit(benchmark::kMillisecond);
+
 }  // namespace

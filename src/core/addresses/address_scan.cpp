@@ -260,16 +260,33 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vect
   }
 }
 
-bool overlaps_any(const std::vector<AddressSpan>& accepted, std::size_t start, std::size_t end) {
-  for (const auto& a : accepted)
-    if (a.start < end && start < a.end) return true;
-  return false;
-}
-
 struct ScanBuffers {
   std::vector<AddressSpan> candidates;
   std::vector<AddressSpan> accepted;
+  std::vector<AddressSpan> merged;
 };
+
+// Adds to the accepted spans (sorted by start, disjoint) each candidate, taken
+// in start order, that overlaps none accepted before it, and keeps them sorted.
+// One merge: checking each candidate against every accepted span would make a
+// run that holds many addresses quadratic.
+void accept_candidates(ScanBuffers& buf) {
+  if (buf.candidates.empty()) return;
+  const auto& accepted = buf.accepted;
+  auto& merged = buf.merged;
+  merged.clear();
+  std::size_t i = 0;
+  for (const auto& c : buf.candidates) {
+    // An accepted span that ends before c ends before every later candidate.
+    while (i < accepted.size() && accepted[i].end <= c.start) merged.push_back(accepted[i++]);
+    if (i < accepted.size() && accepted[i].start < c.end) continue;
+    // Of the spans taken so far, only the last can reach past c's start.
+    if (!merged.empty() && c.start < merged.back().end) continue;
+    merged.push_back(c);
+  }
+  merged.insert(merged.end(), accepted.begin() + static_cast<std::ptrdiff_t>(i), accepted.end());
+  buf.accepted.swap(merged);
+}
 
 // Every match of every address pattern consists of address characters only,
 // so the scan is done one maximal run of them at a time: runs that cannot hold
@@ -278,8 +295,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
                  bool want_ip, std::size_t colons, std::size_t dashes, std::size_t dots,
                  ScanBuffers& buf, std::vector<AddressSpan>& out) {
   const std::size_t len = b - a;
-  auto& accepted = buf.accepted;
-  accepted.clear();
+  buf.accepted.clear();
   if (want_hardware && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
     auto& cands = buf.candidates;
     cands.clear();
@@ -289,8 +305,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
     while (auto m = next_mac48_match(mac)) cands.push_back(*m);
     std::stable_sort(cands.begin(), cands.end(),
                      [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
-    for (const auto& c : cands)
-      if (!overlaps_any(accepted, c.start, c.end)) accepted.push_back(c);
+    accept_candidates(buf);
   }
   if (want_ip) {
     if (colons >= 2) {
@@ -305,19 +320,17 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
         while (p < b && is_ipv6_run_char(s, p)) ++p;
         scan_ipv6_run(s, r0, p, v6);
       }
-      for (const auto& c : v6)
-        if (!overlaps_any(accepted, c.start, c.end)) accepted.push_back(c);
+      accept_candidates(buf);
     }
     if (dots >= 3 && len >= 7) {
-      AddressMatchIterator v4(s, a, b);
-      while (auto m = next_ipv4_match(v4))
-        if (!overlaps_any(accepted, m->start, m->end)) accepted.push_back(*m);
+      auto& v4 = buf.candidates;
+      v4.clear();
+      AddressMatchIterator it(s, a, b);
+      while (auto m = next_ipv4_match(it)) v4.push_back(*m);
+      accept_candidates(buf);
     }
   }
-  if (accepted.empty()) return;
-  std::sort(accepted.begin(), accepted.end(),
-            [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
-  out.insert(out.end(), accepted.begin(), accepted.end());
+  out.insert(out.end(), buf.accepted.begin(), buf.accepted.end());
 }
 
 // The first ':', '-' or '.' at or after `from`, or the text's size.

@@ -25,14 +25,16 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
   return os << "[" << s.start << "," << s.end << ") " << static_cast<int>(s.kind) << " " << s.text;
 }
 
+Seen seen(const AddressSpan& s) {
+  std::string canon = s.address.is_hardware()
+                          ? format_hardware_address(s.address.hardware.bytes(), true, AddressStyle::Colon)
+                          : format_ip(s.address.ip);
+  return {s.start, s.end, s.address.kind, canon};
+}
+
 std::vector<Seen> scan(std::string_view text, bool hw, bool ip) {
   std::vector<Seen> out;
-  for (const auto& s : scan_addresses(text, hw, ip)) {
-    std::string canon = s.address.is_hardware()
-                            ? format_hardware_address(s.address.hardware.bytes(), true, AddressStyle::Colon)
-                            : format_ip(s.address.ip);
-    out.push_back({s.start, s.end, s.address.kind, canon});
-  }
+  for (const auto& s : scan_addresses(text, hw, ip)) out.push_back(seen(s));
   return out;
 }
 
@@ -105,6 +107,27 @@ TEST(ScanAddressesTest, LongRunsOfDroppedCharactersStayLinear) {
       {"1::" + repeated(".:", n), {{0, 3, V6, "1::"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(scan(c.text, true, true), c.expect) << c.text.substr(0, 40);
+}
+
+TEST(ScanAddressesTest, RunsHoldingManyAddressesStayLinear) {
+  // Sizes at which checking each address against every one accepted before it
+  // took seconds.
+  constexpr std::size_t n = 60000;
+  struct Case {
+    std::string piece;
+    Seen last;  // of n addresses, one per piece
+  };
+  const std::vector<Case> cases = {
+      {"10.0.0.1..", {10 * n - 10, 10 * n - 2, V4, "10.0.0.1"}},
+      {"::1-", {4 * n - 4, 4 * n - 1, V6, "::1"}},
+      {"00:11:22:33:44:55--", {19 * n - 19, 19 * n - 2, M, "00:11:22:33:44:55"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = repeated(c.piece, n);
+    const auto found = scan_addresses(text, true, true);
+    ASSERT_EQ(found.size(), n) << c.piece;
+    EXPECT_EQ(seen(found.back()), c.last) << c.piece;
+  }
 }
 
 // The address scan as plainly as it can be said: every candidate end tried,
