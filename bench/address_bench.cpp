@@ -52,8 +52,7 @@ const std::string& address_log_text() {
   return text;
 }
 
-void scan(benchmark::State& state, bool hardware, bool ip) {
-  const std::string& text = address_log_text();
+void scan_text(benchmark::State& state, const std::string& text, bool hardware, bool ip) {
   std::size_t found = 0;
   for (auto _ : state) {
     auto spans = velisk::scan_addresses(text, hardware, ip);
@@ -62,6 +61,10 @@ void scan(benchmark::State& state, bool hardware, bool ip) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["addresses"] = static_cast<double>(found);
+}
+
+void scan(benchmark::State& state, bool hardware, bool ip) {
+  scan_text(state, address_log_text(), hardware, ip);
 }
 
 // As the free-text pass calls it: once per record.
@@ -105,11 +108,7 @@ void BM_ScanAddressesTrailingDots(benchmark::State& state) {
   text.reserve(3 * n);
   for (std::size_t i = 0; i < n; ++i) text += "a:";
   text.append(n, '.');
-  for (auto _ : state) {
-    auto spans = velisk::scan_addresses(text, true, true);
-    benchmark::DoNotOptimize(spans.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  scan_text(state, text, true, true);
 }
 BENCHMARK(BM_ScanAddressesTrailingDots)->Unit(benchmark::kMillisecond);
 
@@ -118,14 +117,7 @@ BENCHMARK(BM_ScanAddressesTrailingDots)->Unit(benchmark::kMillisecond);
 void BM_ScanAddressesDenseRun(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "10.0.0.1..";
-  std::size_t found = 0;
-  for (auto _ : state) {
-    auto spans = velisk::scan_addresses(text, true, true);
-    found = spans.size();
-    benchmark::DoNotOptimize(spans.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["addresses"] = static_cast<double>(found);
+  scan_text(state, text, true, true);
 }
 BENCHMARK(BM_ScanAddressesDenseRun)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "core/addresses/address_scan.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "unit/random_text.h"
 
 namespace velisk {
 namespace {
@@ -213,9 +214,7 @@ TEST(ScanAddressesTest, MatchesAPlainScan) {
   std::mt19937 rng(2024);
   std::size_t found = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string s;
-    const int n = 1 + static_cast<int>(rng() % 24);
-    for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+    const std::string s = testing::random_text(rng, pieces, 1, 24);
     for (const auto& [hw, ip] : {std::pair{true, true}, {false, true}, {true, false}}) {
       const auto want = plain_scan(s, hw, ip);
       ASSERT_EQ(scan_addresses(s, hw, ip), want) << s << " " << hw << ip;
@@ -351,9 +350,7 @@ TEST(AddressPatternsTest, MatchLikeTheRegularExpressions) {
   std::mt19937 rng(12345);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 6000; ++round) {
-    std::string s;
-    const int len = 5 + static_cast<int>(rng() % 40);
-    for (int i = 0; i < len; ++i) s += alphabet[rng() % alphabet.size()];
+    const std::string s = testing::random_text(rng, alphabet, 5, 40);
     ASSERT_EQ(got(next_eui64_match, s), expected(eui, s, {":-.", hex_test, true}, p_eui)) << s;
     ASSERT_EQ(got(next_mac48_match, s), expected(mac, s, {":-.", hex_test, true}, p_mac)) << s;
     ASSERT_EQ(got(next_ipv4_match, s), expected(ipv4, s, {".", digit_test, true}, p_ip)) << s;

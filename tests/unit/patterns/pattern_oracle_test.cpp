@@ -13,6 +13,7 @@
 #include "core/patterns/detection_patterns.h"
 #include "core/patterns/email_scan.h"
 #include "core/util/whole_word.h"
+#include "unit/random_text.h"
 
 namespace velisk {
 namespace {
@@ -88,9 +89,7 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
   std::mt19937 rng(777);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 4000; ++round) {
-    std::string s;
-    const int n = 3 + static_cast<int>(rng() % 14);
-    for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+    const std::string s = testing::random_text(rng, pieces, 3, 14);
 
     Spans want;
     for (auto [a, b] : all_matches(email, s))
@@ -151,9 +150,7 @@ TEST(PatternOracleTest, EmailScanMatchesTheExpression) {
   std::mt19937 rng(4242);
   std::size_t hits = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string s;
-    const int n = 1 + static_cast<int>(rng() % 30);
-    for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+    const std::string s = testing::random_text(rng, pieces, 1, 30);
     Spans got;
     std::size_t pos = 0;
     while (const auto m = patterns::next_email_match(s, pos)) {
