@@ -237,8 +237,9 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vect
       // Ends too far from w for any address are passed over at once: walking
       // them would make a long run of trailing dots quadratic.
       for (std::size_t e = std::min(r1, w + kMaxIpv6Text); e >= last_end && e > w; --e) {
+        // A candidate of two characters or fewer is not shortened.
         if (e < r1 && e + 1 - w <= 2) break;
-        // Nor ends with a dropped character: such ends are only passed through.
+        // Nor does an IPv6 text end with a dropped character.
         if (is_dropped_end(s, w, e)) continue;
         if (auto ip = parse_ipv6_text(s.substr(w, e - w))) {
           AddressSpan span = ip_span(w, e, AddressKind::Ipv6, *ip);
