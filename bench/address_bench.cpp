@@ -52,8 +52,7 @@ const std::string& address_log_text() {
   return text;
 }
 
-void scan(benchmark::State& state, bool hardware, bool ip) {
-  const std::string& text = address_log_text();
+void scan_text(benchmark::State& state, const std::string& text, bool hardware, bool ip) {
   std::size_t found = 0;
   for (auto _ : state) {
     auto spans = velisk::scan_addresses(text, hardware, ip);
@@ -62,6 +61,10 @@ void scan(benchmark::State& state, bool hardware, bool ip) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["addresses"] = static_cast<double>(found);
+}
+
+void scan(benchmark::State& state, bool hardware, bool ip) {
+  scan_text(state, address_log_text(), hardware, ip);
 }
 
 // As the free-text pass calls it: once per record.
@@ -96,5 +99,26 @@ void BM_ScanAddressesIp(benchmark::State& s) { scan(s, false, true); }
 BENCHMARK(BM_ScanAddressesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanAddressesHardware)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanAddressesIp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One run of colon-separated hex digits ending in as many dots, 768 KB in all:
+// each dot is an end the IPv6 scan may drop back through.
+void BM_ScanAddressesTrailingDots(benchmark::State& state) {
+  constexpr std::size_t n = 256 * 1024;
+  std::string text;
+  text.reserve(3 * n);
+  for (std::size_t i = 0; i < n; ++i) text += "a:";
+  text.append(n, '.');
+  scan_text(state, text, true, true);
+}
+BENCHMARK(BM_ScanAddressesTrailingDots)->Unit(benchmark::kMillisecond);
+
+// 100,000 addresses in one run of address characters (1 MB): each is checked
+// for overlap with those accepted before it.
+void BM_ScanAddressesDenseRun(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "10.0.0.1..";
+  scan_text(state, text, true, true);
+}
+BENCHMARK(BM_ScanAddressesDenseRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,4 +95,20 @@ BENCHMARK(BM_PatternPhoneWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternIbanWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternNirWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One 350 KB dotted token after an '@', as a dump of host names may hold:
+// every label is a place where the expression could end.
+void BM_PatternEmailLongDottedToken(benchmark::State& state) {
+  std::string text = "x@";
+  for (int i = 0; i < 175000; ++i) text += "a.";
+  std::size_t found = 0;
+  for (auto _ : state) {
+    auto r = velisk::find_pattern_matches(K::Email, text);
+    if (!r) state.SkipWithError(r.error().message.c_str());
+    else found = r->size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["matches"] = static_cast<double>(found);
+}
+BENCHMARK(BM_PatternEmailLongDottedToken)->Unit(benchmark::kMillisecond);
+
 }  // namespace

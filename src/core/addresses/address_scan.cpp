@@ -210,37 +210,37 @@ inline bool is_ipv6_run_char(std::string_view s, std::size_t i) {
 // The longest IPv6 text: six groups and a dotted quad.
 constexpr std::size_t kMaxIpv6Text = 45;
 
+// A last character that the IPv6 scan drops to try a shorter candidate: '.',
+// or a ':' not preceded by another.
+inline bool is_dropped_end(std::string_view s, std::size_t start, std::size_t end) {
+  const char last = s[end - 1];
+  return last == '.' || (last == ':' && (end - start == 1 || s[end - 2] != ':'));
+}
+
 // The IPv6 address of one run of hex digits, ':' and '.', appended to `out`.
-void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1,
-                   std::vector<std::size_t>& ends, std::vector<AddressSpan>& out) {
+void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vector<AddressSpan>& out) {
   std::size_t colons = 0;
   for (std::size_t i = r0; i < r1; ++i) colons += s[i] == ':';
   if (colons < 2) return;
   if (letter_or_digit_at(s, r1)) return;
 
-  // The ends that dropping trailing '.' and single ':' goes through; they do
-  // not depend on where the candidate starts.
-  ends.clear();
-  ends.push_back(r1);
-  for (std::size_t e = r1; e - r0 > 2;) {
-    const char last = s[e - 1];
-    if (last == '.' || (last == ':' && s[e - 2] != ':')) {
-      --e;
-      ends.push_back(e);
-    } else {
-      break;
-    }
-  }
+  // Dropping trailing characters goes through every end from r1 down to
+  // `last_end`, whatever the candidate's start.
+  std::size_t last_end = r1;
+  while (last_end - r0 > 2 && is_dropped_end(s, r0, last_end)) --last_end;
 
   std::size_t w = r0;
   while (true) {
     if (colons < 2) return;
-    if (!(w == r0 && letter_or_digit_before(s, w))) {
-      for (std::size_t j = 0; j < ends.size(); ++j) {
-        const std::size_t e = ends[j];
-        if (j > 0 && ends[j - 1] - w <= 2) break;
-        if (e <= w) break;
-        if (e - w > kMaxIpv6Text) continue;
+    // No IPv6 text begins with '.'.
+    if (s[w] != '.' && !(w == r0 && letter_or_digit_before(s, w))) {
+      // Ends too far from w for any address are passed over at once: walking
+      // them would make a long run of trailing dots quadratic.
+      for (std::size_t e = std::min(r1, w + kMaxIpv6Text); e >= last_end && e > w; --e) {
+        // A candidate of two characters or fewer is not shortened.
+        if (e < r1 && e + 1 - w <= 2) break;
+        // Nor does an IPv6 text end with a dropped character.
+        if (is_dropped_end(s, w, e)) continue;
         if (auto ip = parse_ipv6_text(s.substr(w, e - w))) {
           AddressSpan span = ip_span(w, e, AddressKind::Ipv6, *ip);
           for (std::size_t i = w; i < e; ++i)
@@ -261,17 +261,33 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1,
   }
 }
 
-bool overlaps_any(const std::vector<AddressSpan>& accepted, std::size_t start, std::size_t end) {
-  for (const auto& a : accepted)
-    if (a.start < end && start < a.end) return true;
-  return false;
-}
-
 struct ScanBuffers {
   std::vector<AddressSpan> candidates;
   std::vector<AddressSpan> accepted;
-  std::vector<std::size_t> ends;
+  std::vector<AddressSpan> merged;
 };
+
+// Adds to the accepted spans (sorted by start, disjoint) each candidate, taken
+// in start order, that overlaps none accepted before it, and keeps them sorted.
+// One merge: checking each candidate against every accepted span would make a
+// run that holds many addresses quadratic.
+void accept_candidates(ScanBuffers& buf) {
+  if (buf.candidates.empty()) return;
+  const auto& accepted = buf.accepted;
+  auto& merged = buf.merged;
+  merged.clear();
+  std::size_t i = 0;
+  for (const auto& c : buf.candidates) {
+    // An accepted span that ends before c ends before every later candidate.
+    while (i < accepted.size() && accepted[i].end <= c.start) merged.push_back(accepted[i++]);
+    if (i < accepted.size() && accepted[i].start < c.end) continue;
+    // Of the spans taken so far, only the last can reach past c's start.
+    if (!merged.empty() && c.start < merged.back().end) continue;
+    merged.push_back(c);
+  }
+  merged.insert(merged.end(), accepted.begin() + static_cast<std::ptrdiff_t>(i), accepted.end());
+  buf.accepted.swap(merged);
+}
 
 // Every match of every address pattern consists of address characters only,
 // so the scan is done one maximal run of them at a time: runs that cannot hold
@@ -280,8 +296,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
                  bool want_ip, std::size_t colons, std::size_t dashes, std::size_t dots,
                  ScanBuffers& buf, std::vector<AddressSpan>& out) {
   const std::size_t len = b - a;
-  auto& accepted = buf.accepted;
-  accepted.clear();
+  buf.accepted.clear();
   if (want_hardware && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
     auto& cands = buf.candidates;
     cands.clear();
@@ -291,8 +306,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
     while (auto m = next_mac48_match(mac)) cands.push_back(*m);
     std::stable_sort(cands.begin(), cands.end(),
                      [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
-    for (const auto& c : cands)
-      if (!overlaps_any(accepted, c.start, c.end)) accepted.push_back(c);
+    accept_candidates(buf);
   }
   if (want_ip) {
     if (colons >= 2) {
@@ -305,21 +319,19 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
         }
         const std::size_t r0 = p;
         while (p < b && is_ipv6_run_char(s, p)) ++p;
-        scan_ipv6_run(s, r0, p, buf.ends, v6);
+        scan_ipv6_run(s, r0, p, v6);
       }
-      for (const auto& c : v6)
-        if (!overlaps_any(accepted, c.start, c.end)) accepted.push_back(c);
+      accept_candidates(buf);
     }
     if (dots >= 3 && len >= 7) {
-      AddressMatchIterator v4(s, a, b);
-      while (auto m = next_ipv4_match(v4))
-        if (!overlaps_any(accepted, m->start, m->end)) accepted.push_back(*m);
+      auto& v4 = buf.candidates;
+      v4.clear();
+      AddressMatchIterator it(s, a, b);
+      while (auto m = next_ipv4_match(it)) v4.push_back(*m);
+      accept_candidates(buf);
     }
   }
-  if (accepted.empty()) return;
-  std::sort(accepted.begin(), accepted.end(),
-            [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
-  out.insert(out.end(), accepted.begin(), accepted.end());
+  out.insert(out.end(), buf.accepted.begin(), buf.accepted.end());
 }
 
 // The first ':', '-' or '.' at or after `from`, or the text's size.

@@ -1,7 +1,6 @@
 #include "core/patterns/detection_patterns.h"
 
-#include <cstring>
-
+#include "core/patterns/email_scan.h"
 #include "core/patterns/regex.h"
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
@@ -21,8 +20,6 @@ using patterns::Span;
 #define VELISK_W "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]"
 #define VELISK_S "\\p{White_Space}"
 
-constexpr std::string_view kEmail =
-    "[\\p{L}\\p{N}._%+-]+@[\\p{L}\\p{N}-]+(?:\\.[\\p{L}\\p{N}-]+)*\\.\\p{L}{2,}";
 constexpr std::string_view kPhone = "(?:(?:\\+|00)33[" VELISK_S ".-]?(?:\\(0\\)[" VELISK_S
                                     ".-]?)?|(?<!" VELISK_W ")0)[1-9](?:[" VELISK_S ".-]?[0-9]{2}){4}";
 constexpr std::string_view kIban = "(?i)(?<!" VELISK_W ")[A-Z]{2}[0-9]{2}(?:[" VELISK_S
@@ -30,18 +27,14 @@ constexpr std::string_view kIban = "(?i)(?<!" VELISK_W ")[A-Z]{2}[0-9]{2}(?:[" V
 constexpr std::string_view kNir =
     "(?<!" VELISK_W ")[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?"
     "[0-9]{3} ?[0-9]{2}(?!" VELISK_W ")";
-// One character of the e-mail pattern's local part beyond ASCII.
-constexpr std::string_view kLetterOrNumber = "[\\p{L}\\p{N}]";
 
 #undef VELISK_W
 #undef VELISK_S
 
 struct CompiledPatterns {
-  Result<Regex, RegexError> email = Regex::compile(kEmail);
   Result<Regex, RegexError> phone = Regex::compile(kPhone);
   Result<Regex, RegexError> iban = Regex::compile(kIban);
   Result<Regex, RegexError> nir = Regex::compile(kNir);
-  Result<Regex, RegexError> letter_or_number = Regex::compile(kLetterOrNumber);
 };
 
 const CompiledPatterns& compiled() {
@@ -91,18 +84,6 @@ Spans iterate(const Regex& re, std::string_view text, NextStart next_start) {
     pos = (*m)->end;
   }
   return out;
-}
-
-Result<bool, PatternError> is_local_part_char(std::string_view text, std::size_t start,
-                                              std::size_t end) {
-  const char c = text[start];
-  if (static_cast<unsigned char>(c) < 0x80)
-    return is_ascii_digit(c) || is_ascii_letter(c) || std::strchr("._%+-", c) != nullptr;
-  auto re = get(compiled().letter_or_number);
-  if (!re) return Err(re.error());
-  auto m = (*re)->match_at(text, start, end);
-  if (!m) return Err(engine_error(m.error()));
-  return m->has_value();
 }
 
 std::string lower_key(std::string_view s) {
@@ -192,49 +173,12 @@ bool nir_key_valid(std::string_view text) {
 
 // The text was checked to be UTF-8 by find_pattern_matches.
 static Matches find_email_matches(std::string_view text) {
-  auto re = get(compiled().email);
-  if (!re) return Err(re.error());
   std::vector<PatternMatch> out;
-  const std::size_t n = text.size();
   std::size_t pos = 0;
-  // Every match holds exactly one '@', and its local part cannot cross another:
-  // for each '@' only the start of the run of local-part characters before it
-  // can begin a match (all later starts in that run give the same outcome),
-  // and the match cannot reach past the first ASCII character that no domain
-  // label allows.
-  while (pos < n) {
-    const std::size_t at = text.find('@', pos);
-    if (at == std::string_view::npos) break;
-    std::size_t r = at;
-    while (r > pos) {
-      const std::size_t c = text::floor_char_boundary(text, r - 1);
-      auto local = is_local_part_char(text, c, r);
-      if (!local) return Err(local.error());
-      if (!*local) break;
-      r = c;
-    }
-    if (r == at) {
-      pos = at + 1;
-      continue;
-    }
-    std::size_t e = at + 1;
-    while (e < n) {
-      const char c = text[e];
-      if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_digit(c) && !is_ascii_letter(c) &&
-          c != '.' && c != '-')
-        break;
-      ++e;
-    }
-    auto m = (*re)->match_at(text, r, e);
-    if (!m) return Err(engine_error(m.error()));
-    if (!m->has_value()) {
-      pos = at + 1;
-      continue;
-    }
-    const Span s = **m;
-    pos = s.end;
-    if (!util::is_whole_word(text, s.start, s.end)) continue;
-    out.push_back({s.start, s.end, lower_key(text.substr(s.start, s.end - s.start))});
+  while (const auto m = patterns::next_email_match(text, pos)) {
+    pos = m->end;
+    if (!util::is_whole_word(text, m->start, m->end)) continue;
+    out.push_back({m->start, m->end, lower_key(text.substr(m->start, m->end - m->start))});
   }
   return out;
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/addresses/address_scan.h"
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "unit/random_text.h"
 
 namespace velisk {
 namespace {
@@ -22,14 +26,16 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
   return os << "[" << s.start << "," << s.end << ") " << static_cast<int>(s.kind) << " " << s.text;
 }
 
+Seen seen(const AddressSpan& s) {
+  std::string canon = s.address.is_hardware()
+                          ? format_hardware_address(s.address.hardware.bytes(), true, AddressStyle::Colon)
+                          : format_ip(s.address.ip);
+  return {s.start, s.end, s.address.kind, canon};
+}
+
 std::vector<Seen> scan(std::string_view text, bool hw, bool ip) {
   std::vector<Seen> out;
-  for (const auto& s : scan_addresses(text, hw, ip)) {
-    std::string canon = s.address.is_hardware()
-                            ? format_hardware_address(s.address.hardware.bytes(), true, AddressStyle::Colon)
-                            : format_ip(s.address.ip);
-    out.push_back({s.start, s.end, s.address.kind, canon});
-  }
+  for (const auto& s : scan_addresses(text, hw, ip)) out.push_back(seen(s));
   return out;
 }
 
@@ -80,6 +86,142 @@ TEST(ScanAddressesTest, EdgeCases) {
       {"10.0.0.1 and 10.0.0.1", true, false, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(scan(c.text, c.hw, c.ip), c.expect) << c.text;
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+  std::string out;
+  out.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+TEST(ScanAddressesTest, LongRunsOfDroppedCharactersStayLinear) {
+  // Sizes at which a scan walking every trailing end took many seconds.
+  constexpr std::size_t n = 200000;
+  struct Case {
+    std::string text;
+    std::vector<Seen> expect;
+  };
+  const std::vector<Case> cases = {
+      {repeated("a:", n) + std::string(n, '.'), {{2 * n - 16, 2 * n - 1, V6, "a:a:a:a:a:a:a:a"}}},
+      {repeated(".:", n), {}},
+      {"1::" + repeated(".:", n), {{0, 3, V6, "1::"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan(c.text, true, true), c.expect) << c.text.substr(0, 40);
+}
+
+TEST(ScanAddressesTest, RunsHoldingManyAddressesStayLinear) {
+  // Sizes at which checking each address against every one accepted before it
+  // took seconds.
+  constexpr std::size_t n = 60000;
+  struct Case {
+    std::string piece;
+    Seen last;  // of n addresses, one per piece
+  };
+  const std::vector<Case> cases = {
+      {"10.0.0.1..", {10 * n - 10, 10 * n - 2, V4, "10.0.0.1"}},
+      {"::1-", {4 * n - 4, 4 * n - 1, V6, "::1"}},
+      {"00:11:22:33:44:55--", {19 * n - 19, 19 * n - 2, M, "00:11:22:33:44:55"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = repeated(c.piece, n);
+    const auto found = scan_addresses(text, true, true);
+    ASSERT_EQ(found.size(), n) << c.piece;
+    EXPECT_EQ(seen(found.back()), c.last) << c.piece;
+  }
+}
+
+// The address scan as plainly as it can be said: every candidate end tried,
+// every candidate checked against every accepted span.
+bool plain_letter_or_digit(std::string_view s, std::size_t pos) {
+  const char32_t c = text::utf8_step(s, pos).c;
+  return text::is_alphabetic(c) || text::is_numeric(c);
+}
+
+std::vector<AddressSpan> plain_ipv6_scan(std::string_view s) {
+  std::vector<AddressSpan> out;
+  auto run_char = [&](std::size_t i) {
+    return std::isxdigit(static_cast<unsigned char>(s[i])) || s[i] == ':' || s[i] == '.';
+  };
+  auto single_colon_before = [&](std::size_t p, std::size_t w) {
+    return s[p - 1] == ':' && s[p] != ':' && (p - 1 == w || s[p - 2] != ':');
+  };
+  for (std::size_t p = 0; p < s.size();) {
+    if (!run_char(p)) {
+      ++p;
+      continue;
+    }
+    const std::size_t r0 = p;
+    while (p < s.size() && run_char(p)) ++p;
+    const std::size_t r1 = p;
+    if (r1 < s.size() && plain_letter_or_digit(s, r1)) continue;
+    for (std::size_t w = r0;;) {
+      const bool glued = w > 0 && plain_letter_or_digit(s, text::floor_char_boundary(s, w - 1));
+      if (!glued && std::ranges::count(s.substr(w, r1 - w), ':') >= 2) {
+        std::size_t e = r1;
+        auto ip = parse_ipv6_text(s.substr(w, e - w));
+        while (!ip && e - w > 2 && (s[e - 1] == '.' || (s[e - 1] == ':' && s[e - 2] != ':')))
+          ip = parse_ipv6_text(s.substr(w, --e - w));
+        if (ip) {
+          AddressSpan span{w, e, {}};
+          span.address.kind = AddressKind::Ipv6;
+          span.address.ip = *ip;
+          span.address.ip_upper =
+              std::ranges::any_of(s.substr(w, e - w), [](char c) { return c >= 'A' && c <= 'Z'; });
+          out.push_back(span);
+          break;
+        }
+      }
+      std::size_t next = w + 1;
+      while (next < r1 && !single_colon_before(next, w)) ++next;
+      if (next >= r1) break;
+      w = next;
+    }
+  }
+  return out;
+}
+
+std::vector<AddressSpan> plain_scan(std::string_view s, bool hw, bool ip) {
+  std::vector<AddressSpan> accepted;
+  auto accept = [&](const AddressSpan& c) {
+    for (const auto& a : accepted)
+      if (a.start < c.end && c.start < a.end) return;
+    accepted.push_back(c);
+  };
+  auto by_start = [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; };
+  if (hw) {
+    std::vector<AddressSpan> cands;
+    AddressMatchIterator eui(s), mac(s);
+    while (auto m = next_eui64_match(eui)) cands.push_back(*m);
+    while (auto m = next_mac48_match(mac)) cands.push_back(*m);
+    std::stable_sort(cands.begin(), cands.end(), by_start);
+    for (const auto& c : cands) accept(c);
+  }
+  if (ip) {
+    for (const auto& c : plain_ipv6_scan(s)) accept(c);
+    AddressMatchIterator v4(s);
+    while (auto m = next_ipv4_match(v4)) accept(*m);
+  }
+  std::sort(accepted.begin(), accepted.end(), by_start);
+  return accepted;
+}
+
+TEST(ScanAddressesTest, MatchesAPlainScan) {
+  const std::vector<std::string> pieces = {
+      "0", "1", "a", "F", "G", "x", ":", "::", ".", "..", "-", " ", "_", "\xC3\xA9", "\xD9\xA3",
+      "fe80", "2001:db8", "ffff", "10.0.0.1", "1.2.3.4", "00:11:22:33:44:55", "00-11-22-33-44-55",
+      "0011.2233.4455", "00:11:22:33:44:55:66:77", "::1", "1::", ":.", "DB8"};
+  std::mt19937 rng(2024);
+  std::size_t found = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string s = testing::random_text(rng, pieces, 1, 24);
+    for (const auto& [hw, ip] : {std::pair{true, true}, {false, true}, {true, false}}) {
+      const auto want = plain_scan(s, hw, ip);
+      ASSERT_EQ(scan_addresses(s, hw, ip), want) << s << " " << hw << ip;
+      found += want.size();
+    }
+  }
+  EXPECT_GT(found, 20000u);
 }
 
 TEST(ScanAddressesTest, UpperIsSetOnlyForIpv6WithCapitals) {
@@ -208,9 +350,7 @@ TEST(AddressPatternsTest, MatchLikeTheRegularExpressions) {
   std::mt19937 rng(12345);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 6000; ++round) {
-    std::string s;
-    const int len = 5 + static_cast<int>(rng() % 40);
-    for (int i = 0; i < len; ++i) s += alphabet[rng() % alphabet.size()];
+    const std::string s = testing::random_text(rng, alphabet, 5, 40);
     ASSERT_EQ(got(next_eui64_match, s), expected(eui, s, {":-.", hex_test, true}, p_eui)) << s;
     ASSERT_EQ(got(next_mac48_match, s), expected(mac, s, {":-.", hex_test, true}, p_mac)) << s;
     ASSERT_EQ(got(next_ipv4_match, s), expected(ipv4, s, {".", digit_test, true}, p_ip)) << s;

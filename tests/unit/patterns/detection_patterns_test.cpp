@@ -9,6 +9,7 @@ namespace velisk {
 namespace {
 
 using config::PatternKind;
+using namespace std::string_literals;
 
 struct Found {
   std::string text;
@@ -48,8 +49,25 @@ TEST(EmailPatternTest, WholeWordsWithLowerCaseKeys) {
       {"mail:x@mail.example.co.uk>", {{"x@mail.example.co.uk", "x@mail.example.co.uk"}}},
       {"@@@", {}},
       {"", {}},
+      // U+0000 survives decoding (UTF-16 files) and is no part of an address.
+      {"\0jean.dupont@example.fr"s, {{"jean.dupont@example.fr", "jean.dupont@example.fr"}}},
+      {"ab\0cd@x.fr"s, {{"cd@x.fr", "cd@x.fr"}}},
+      {"a@b.fr\0c@d.fr"s, {{"a@b.fr", "a@b.fr"}, {"c@d.fr", "c@d.fr"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect) << c.text;
+}
+
+TEST(EmailPatternTest, LongDottedTokensAreDecided) {
+  // Far more labels than a backtracking engine keeps frames for.
+  std::string dotted = "x@";
+  for (int i = 0; i < 175000; ++i) dotted += "a.";
+  const std::string filler(300000, ' ');
+  const std::vector<Case> cases = {
+      {dotted, {}},
+      {dotted + "fr", {{dotted + "fr", dotted + "fr"}}},
+      {filler + dotted + filler + "jean@exemple.fr", {{"jean@exemple.fr", "jean@exemple.fr"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect);
 }
 
 TEST(PhonePatternTest, NationalAndInternationalFormsShareAKey) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/patterns/detection_patterns.h"
+#include "core/patterns/email_scan.h"
 #include "core/util/whole_word.h"
+#include "unit/random_text.h"
 
 namespace velisk {
 namespace {
@@ -87,9 +89,7 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
   std::mt19937 rng(777);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 4000; ++round) {
-    std::string s;
-    const int n = 3 + static_cast<int>(rng() % 14);
-    for (int i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];
+    const std::string s = testing::random_text(rng, pieces, 3, 14);
 
     Spans want;
     for (auto [a, b] : all_matches(email, s))
@@ -134,6 +134,34 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
     hits[3] += !want.empty();
   }
   for (auto h : hits) EXPECT_GT(h, 20u);
+}
+
+TEST(PatternOracleTest, EmailScanMatchesTheExpression) {
+  const std::string email = R"([\p{L}\p{N}._%+-]+@[\p{L}\p{N}-]+(?:\.[\p{L}\p{N}-]+)*\.\p{L}{2,})";
+  using namespace std::string_literals;
+  // Letters of every kind (Lu, Ll, Lt, Lm, Lo), numbers that are no letters
+  // (Nd, Nl, No), a mark, white space, symbols, NUL and the address's own
+  // punctuation.
+  const std::vector<std::string> pieces = {
+      "a", "b", "Z", "fr", "com", "0", "7", "@", "@", ".", ".", "..", "-", "_", "%", "+", " ",
+      "\0"s, "\xC2\xA0", "\xC3\xA9", "\xC3\x9F", "\xCE\xBB", "\xD0\x96", "\xE4\xB8\xAD",
+      "\xC7\x85", "\xCA\xB0", "\xC2\xAA", "\xD9\xA3", "\xC2\xB2", "\xE2\x85\xAB", "\xCC\x81",
+      "\xF0\x9F\x98\x80", "\xE2\x80\x8D", "!", "x@y.fr", "a.b"};
+  std::mt19937 rng(4242);
+  std::size_t hits = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string s = testing::random_text(rng, pieces, 1, 30);
+    Spans got;
+    std::size_t pos = 0;
+    while (const auto m = patterns::next_email_match(s, pos)) {
+      got.emplace_back(m->start, m->end);
+      pos = m->end;
+    }
+    const Spans want = all_matches(email, s);
+    ASSERT_EQ(got, want) << s;
+    hits += !want.empty();
+  }
+  EXPECT_GT(hits, 2000u);
 }
 
 }  // namespace
