@@ -23,13 +23,20 @@ Seed bench_seed() {
   return s;
 }
 
+// kValues values, the i-th made by `make(i)`.
+template <class Make>
+std::vector<std::string> generated(Make make) {
+  std::vector<std::string> v;
+  v.reserve(kValues);
+  for (std::size_t i = 0; i < kValues; ++i) v.push_back(make(i));
+  return v;
+}
+
 // Distinct customer names of 15 to 30 bytes, as a name column holds them.
 const std::vector<std::string>& names() {
   static const std::vector<std::string> values = [] {
-    std::vector<std::string> v;
-    v.reserve(kValues);
     bench::Lcg rng{17};
-    for (std::size_t i = 0; i < kValues; ++i) {
+    return generated([&](std::size_t i) {
       std::string s;
       bench::append_word(s, rng, 5, 8, "abcdefghijklmnopqrstuvwxyz");
       s[0] = static_cast<char>(s[0] - 'a' + 'A');
@@ -37,37 +44,27 @@ const std::vector<std::string>& names() {
       bench::append_word(s, rng, 4, 6, "abcdefghijklmnopqrstuvwxyz");
       s += ' ';
       s += std::to_string(i);
-      v.push_back(std::move(s));
-    }
-    return v;
+      return s;
+    });
   }();
   return values;
 }
 
 // Distinct MAC-48 addresses in colon text and IPv4 addresses in dotted text.
 const std::vector<std::string>& macs() {
-  static const std::vector<std::string> values = [] {
-    std::vector<std::string> v;
-    v.reserve(kValues);
-    for (std::size_t i = 0; i < kValues; ++i) {
-      const std::uint8_t b[6] = {0x00, 0x1a, 0x2b, static_cast<std::uint8_t>(i >> 16),
-                                 static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
-      v.push_back(format_hardware_address(b, false, AddressStyle::Colon));
-    }
-    return v;
-  }();
+  static const std::vector<std::string> values = generated([](std::size_t i) {
+    const std::uint8_t b[6] = {0x00, 0x1a, 0x2b, static_cast<std::uint8_t>(i >> 16),
+                               static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    return format_hardware_address(b, false, AddressStyle::Colon);
+  });
   return values;
 }
 
 const std::vector<std::string>& ipv4s() {
-  static const std::vector<std::string> values = [] {
-    std::vector<std::string> v;
-    v.reserve(kValues);
-    for (std::size_t i = 0; i < kValues; ++i)
-      v.push_back(format_ip(IpAddress::v4_of(10, static_cast<std::uint8_t>(i >> 16),
-                                             static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i))));
-    return v;
-  }();
+  static const std::vector<std::string> values = generated([](std::size_t i) {
+    return format_ip(IpAddress::v4_of(10, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                                      static_cast<std::uint8_t>(i)));
+  });
   return values;
 }
 
