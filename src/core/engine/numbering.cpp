@@ -44,6 +44,20 @@ void index_forms(TableGroup& group, std::string_view replacement, std::string_vi
   if (address && *address != key) group.by_value.insert(*address, replacement);
 }
 
+// The token known under the key, else a new one indexed by `index_new`
+// and recorded with the original.
+template <class IndexNew>
+std::string numbered(MappingTable& table, std::string_view text, std::uint64_t start, std::string_view key,
+                     std::string_view original, IndexNew index_new) {
+  const std::string kind = numbering_kind(text);
+  TableGroup& group = table.group(kind);
+  if (auto found = group.by_value.find(key)) return std::string(*found);
+  std::string token = issue_token(table, kind, group, text, start);
+  index_new(group, token);
+  table.append_entry(kind, token, original);
+  return token;
+}
+
 }  // namespace
 
 std::string numbering_kind(std::string_view text) {
@@ -69,24 +83,15 @@ void ValueKeys::index(TableGroup& group, std::string_view replacement) const {
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       const ValueKeys& keys) {
-  const std::string kind = numbering_kind(text);
-  TableGroup& group = table.group(kind);
-  if (auto found = group.by_value.find(keys.key())) return std::string(*found);
-  std::string token = issue_token(table, kind, group, text, start);
-  keys.index(group, token);
-  table.append_entry(kind, token, keys.value());
-  return token;
+  return numbered(table, text, start, keys.key(), keys.value(),
+                  [&](TableGroup& group, std::string_view token) { keys.index(group, token); });
 }
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original) {
-  const std::string kind = numbering_kind(text);
-  TableGroup& group = table.group(kind);
-  if (auto found = group.by_value.find(key)) return std::string(*found);
-  std::string token = issue_token(table, kind, group, text, start);
-  index_forms(group, token, key, original, normalize_value(original, true), address_key(original));
-  table.append_entry(kind, token, original);
-  return token;
+  return numbered(table, text, start, key, original, [&](TableGroup& group, std::string_view token) {
+    index_forms(group, token, key, original, normalize_value(original, true), address_key(original));
+  });
 }
 
 void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value) {

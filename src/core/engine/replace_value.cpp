@@ -37,6 +37,7 @@ Alphabet alphabet_of(config::Charset charset) {
   return {"rand:chiffres", "0123456789"};
 }
 
+// Unicode scalar values; a damaged byte sequence counts as one.
 std::size_t char_count(std::string_view value) {
   std::size_t n = 0;
   for (std::size_t pos = 0; pos < value.size(); ++n) pos += text::utf8_step(value, pos).length;
@@ -48,10 +49,10 @@ std::size_t char_count(std::string_view value) {
 std::string random_replacement(MappingTable& table, config::Charset charset, std::string_view value,
                                bool normalize) {
   const Alphabet alphabet = alphabet_of(charset);
-  const ValueKeys key(value, normalize);
+  const ValueKeys keys(value, normalize);
   const TableGroup* known = table.find_group(alphabet.kind);
   if (known)
-    if (auto found = known->by_value.find(key.key())) return std::string(*found);
+    if (auto found = known->by_value.find(keys.key())) return std::string(*found);
 
   const std::size_t n = std::max<std::size_t>(char_count(value), 1);
   const auto size = static_cast<std::uint8_t>(alphabet.letters.size());
@@ -59,7 +60,7 @@ std::string random_replacement(MappingTable& table, config::Charset charset, std
   for (std::uint32_t attempt = 0;; ++attempt) {
     candidate.resize(n + attempt / 100);
     KeyedStream stream(table.seed(), alphabet.kind);
-    stream.update(key.key().data(), key.key().size()).update_u32_le(attempt);
+    stream.update(keys.key().data(), keys.key().size()).update_u32_le(attempt);
     auto* bytes = reinterpret_cast<std::uint8_t*>(candidate.data());
     stream.read(bytes, candidate.size());
     for (char& c : candidate) c = alphabet.letters[static_cast<std::uint8_t>(c) % size];
@@ -68,7 +69,7 @@ std::string random_replacement(MappingTable& table, config::Charset charset, std
 
   TableGroup& group = table.group(alphabet.kind);
   group.used.insert(candidate);
-  key.index(group, candidate);
+  keys.index(group, candidate);
   table.append_entry(alphabet.kind, candidate, value);
   return candidate;
 }
