@@ -29,6 +29,15 @@
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const decode = (json) => (typeof json === 'string' ? parse(json) : json);
+  // What decodeReply() gives for a reply that is not JSON.
+  const unreadable = {};
+  const decodeReply = (json) => {
+    try {
+      return decode(json);
+    } catch (error) {
+      return unreadable;
+    }
+  };
   const pending = new Map();
   const channels = new Map();
   const listeners = new Map();
@@ -64,15 +73,10 @@
       const line = '{"id":' + id + ',"cmd":' + (stringify(cmd) ?? 'null') + ',"args":' + text + '}';
       Promise.resolve(nativeCall(line)).then(
         (reply) => {
-          let answer;
-          try {
-            answer = decode(reply);
-          } catch (error) {
-            settleWith(id, false, 'invalid reply');
-            return;
-          }
-          if (answer && answer.ok) settleWith(id, true, answer.result === undefined ? null : answer.result);
-          else settleWith(id, false, answer ? answer.error : 'invalid reply');
+          const answer = decodeReply(reply);
+          if (answer === unreadable || !answer) settleWith(id, false, 'invalid reply');
+          else if (answer.ok) settleWith(id, true, answer.result === undefined ? null : answer.result);
+          else settleWith(id, false, answer.error);
         },
         (error) => settleWith(id, false, error),
       );
@@ -119,14 +123,9 @@
     },
     settle(id, ok, text) {
       if (!pending.has(id)) return;
-      let value;
-      try {
-        value = decode(text);
-      } catch (error) {
-        settleWith(id, false, 'invalid reply');
-        return;
-      }
-      settleWith(id, ok, value);
+      const value = decodeReply(text);
+      if (value === unreadable) settleWith(id, false, 'invalid reply');
+      else settleWith(id, ok, value);
     },
     message(n, text) {
       const callback = channels.get(n);
