@@ -1,6 +1,7 @@
 #include "app/args.h"
 
 #include <limits>
+#include <optional>
 
 #include "core/json/value_names.h"
 
@@ -17,14 +18,18 @@ std::string integer_text(const nlohmann::json& v) {
                                 : std::to_string(v.get<std::int64_t>());
 }
 
+// The value of an integer that is not below zero. The reader keeps "-0" as a
+// signed integer; it is 0, as the settings readers take it.
+std::optional<std::uint64_t> whole_number(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
 template <class T>
 Result<T, std::string> read_unsigned(const nlohmann::json& v, std::string_view name) {
-  if (v.is_number_unsigned()) {
-    const auto n = v.get<std::uint64_t>();
-    if (n <= std::numeric_limits<T>::max()) return static_cast<T>(n);
-  } else if (!v.is_number_integer()) {
-    return Err{invalid_type(v, name)};
-  }
+  if (!v.is_number_integer()) return Err{invalid_type(v, name)};
+  if (const auto n = whole_number(v); n && *n <= std::numeric_limits<T>::max()) return static_cast<T>(*n);
   return Err{"invalid value: integer `" + integer_text(v) + "`, expected " + std::string(name)};
 }
 
@@ -141,9 +146,9 @@ ArgResult<std::vector<std::uint32_t>> Args::u32_list(std::string_view key) const
 ArgResult<Channel> Args::channel(std::string_view key, platform::Shell& shell) const {
   return read_with<Channel>(*this, key, [&](const nlohmann::json& v) -> Result<Channel, std::string> {
     const auto it = v.is_object() ? v.find("__channel") : v.end();
-    if (!v.is_object() || it == v.end() || !it->is_number_unsigned())
-      return Err{std::string("expected a channel")};
-    return Channel(shell, it->get<std::uint64_t>());
+    const auto n = v.is_object() && it != v.end() ? whole_number(*it) : std::nullopt;
+    if (!n) return Err{std::string("expected a channel")};
+    return Channel(shell, *n);
   });
 }
 

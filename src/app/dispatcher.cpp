@@ -74,6 +74,12 @@ bool Dispatcher::dispatch(platform::Call call) {
       if (s.name == call.cmd) command = &s;
   }
   if (!command) return false;
+  // Only a call to a command has its arguments read: those that could not be
+  // read are answered now, for the window and the harness alike.
+  if (call.args_error) {
+    Reply(desktop_.shell(), call.id).reject_text(*call.args_error);
+    return true;
+  }
 
   if (command->mode == CommandMode::sync) {
     CommandContext ctx{state_, desktop_};

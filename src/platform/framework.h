@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/util/result.h"
 #include "platform/services.h"
 
 namespace velisk::platform {
@@ -20,6 +21,10 @@ struct Call {
   std::uint64_t id = 0;
   std::string cmd;
   nlohmann::json args = nlohmann::json::object();
+  // Set when the arguments could not be read as one object: the rejection text.
+  // It is sent only once the name is known to be a command; an unknown name is
+  // answered "not found" first.
+  std::optional<std::string> args_error;
 };
 
 // Files dropped on the window or on the web view; the paths come from the
@@ -68,6 +73,13 @@ inline std::string unknown_command_text(std::string_view name) {
 inline std::string bad_args_text(std::string_view cmd, std::string_view reason) {
   return "invalid args for command `" + std::string(cmd) + "`: " + std::string(reason);
 }
+
+// Reads a JSON text whole, `callback` seeing its parts as they come. Err is why
+// it cannot be read, as a rejection says it: "malformed JSON at byte N" or
+// "number out of range" (a number beyond a double). A NUL byte, which the
+// reader would take for the end of the text, is malformed too.
+Result<nlohmann::json, std::string> read_json_text(std::string_view text,
+                                                   const nlohmann::json::parser_callback_t& callback = nullptr);
 
 class Framework : public Desktop {
  public:

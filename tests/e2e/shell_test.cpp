@@ -1,12 +1,17 @@
-// The shell's pieces that need no window: the embedded page, the checks on a
+// The shell's pieces that need no window: the embedded page, the app://
+// answers, the navigation policy, the page's loads, the reading and checks of a
 // posted call and the scripts that carry answers back to the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gtk/assets.h"
 #include "platform/gtk/bridge_protocol.h"
+#include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/gtk/posted_call.h"
+#include "platform/gtk/scheme_answer.h"
 
 namespace velisk::gtk {
 namespace {
@@ -76,7 +81,7 @@ TEST(BridgeCall, ArgumentsAreReadAsAnObject) {
 
 TEST(BridgeCall, UnreadableArgumentsGetTheirRejectionText) {
   struct Case {
-    const char* args;
+    std::string args;
     const char* text;
   };
   const Case cases[] = {
@@ -85,6 +90,12 @@ TEST(BridgeCall, UnreadableArgumentsGetTheirRejectionText) {
       {R"("x")", "invalid args for command `table_info`: expected an object"},
       {"{", "invalid args for command `table_info`: malformed JSON at byte 2"},
       {R"({"text":"\ud800"})", "invalid args for command `table_info`: malformed JSON at byte 16"},
+      // The reader would stop at a NUL and take what comes before it.
+      {std::string("{}\0garbage", 10), "invalid args for command `table_info`: malformed JSON at byte 3"},
+      {std::string("\0", 1), "invalid args for command `table_info`: malformed JSON at byte 1"},
+      // Numbers beyond a double, anywhere in the arguments.
+      {R"({"offset":1e400})", "invalid args for command `table_info`: number out of range"},
+      {R"({"x":[-1e309]})", "invalid args for command `table_info`: number out of range"},
   };
   for (const auto& c : cases) {
     auto call = make_call(1, "table_info", c.args);
@@ -134,9 +145,172 @@ TEST(BridgeScripts, JsonStringsReplaceInvalidUtf8) {
 TEST(BridgeScripts, BootstrapDefinesTheEntryPoints) {
   const std::string script(bridge_bootstrap_script());
   for (const char* name : {"window.webkit", "messageHandlers", "__velisk", "invoke(", "channel(", "listen(",
-                           "settle(", "message(", "event(", "__channel", "Object.freeze"})
+                           "settle(", "message(", "event(", "__channel", "Object.freeze", "nativeCall"})
     EXPECT_NE(script.find(name), std::string::npos) << name;
   EXPECT_NE(script.find(std::string("handlers.") + std::string(kBridgeHandler)), std::string::npos);
+  // A classic script, injected as it is.
+  EXPECT_EQ(script.find("\nimport "), std::string::npos);
+  EXPECT_EQ(script.find("\nexport "), std::string::npos);
+}
+
+TEST(BridgeScripts, EachLoadIsStampedWithItsTokenAndFirstNumber) {
+  const std::string script(bridge_bootstrap_script());
+  ASSERT_NE(script.find(kLoadStamp), std::string::npos);
+  const std::string stamped = stamped_bootstrap_script("0f3a", 8589934592);
+  EXPECT_EQ(stamped.find(kLoadStamp), std::string::npos);
+  EXPECT_NE(stamped.find("['0f3a', 8589934592]"), std::string::npos);
+  EXPECT_EQ(stamped.size(), script.size() - kLoadStamp.size() + std::string("['0f3a', 8589934592]").size());
+  // Whatever the token held, nothing of it leaves the string literal.
+  EXPECT_NE(stamped_bootstrap_script("a'];alert(1)//", 1).find("['aalert1', 1]"), std::string::npos);
+}
+
+TEST(PageLoadsTest, OnlyTheDocumentOnShowIsHeardAndAnswered) {
+  constexpr std::uint64_t kSpan = PageLoads::kNumbersPerLoad;
+  PageLoads loads;
+  EXPECT_FALSE(loads.accepts("", 1));
+  const PageLoads::Load first = loads.start("aaa");
+  EXPECT_FALSE(loads.accepts("aaa", first.first + 1)) << "no document of the load yet";
+  loads.commit();
+  struct Case {
+    const char* token;
+    std::uint64_t id;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"aaa", first.first + 1, true},
+      {"aaa", first.first + kSpan - 1, true},
+      {"bbb", first.first + 1, false},
+      {"", first.first + 1, false},
+      {"aaa", first.first, false},
+      {"aaa", first.first + kSpan, false},
+      {"aaa", 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loads.accepts(c.token, c.id), c.heard) << c.token << " " << c.id;
+
+  // The first load is answered until the second one's document replaces it;
+  // then its replies are dropped, and no id of the second is one of the first's.
+  const PageLoads::Load second = loads.start("bbb");
+  EXPECT_TRUE(loads.is_current(first.first + 1));
+  EXPECT_FALSE(loads.accepts("bbb", second.first + 1));
+  loads.commit();
+  EXPECT_FALSE(loads.is_current(first.first + 1));
+  EXPECT_FALSE(loads.accepts("aaa", first.first + 1));
+  EXPECT_TRUE(loads.accepts("bbb", second.first + 1));
+  EXPECT_GE(second.first, first.first + kSpan);
+}
+
+TEST(PageLoadsTest, NumbersStayExactForThePage) {
+  PageLoads loads;
+  std::uint64_t highest = 0;
+  for (int i = 0; i < (1 << 21) + 2; ++i) highest = std::max(highest, loads.start("t").first);
+  EXPECT_LE(highest + PageLoads::kNumbersPerLoad - 1, (std::uint64_t{1} << 53) - 1);
+}
+
+// A message as the page's script would post it, built in JavaScriptCore.
+class PostedCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = jsc_context_new();
+    first_ = loads_.start("tok").first;
+    loads_.commit();
+  }
+  void TearDown() override { g_object_unref(context_); }
+
+  std::optional<PostedCall> read(const std::string& source) {
+    JSCValue* value = jsc_context_evaluate(context_, ("(" + source + ")").c_str(), -1);
+    auto call = read_posted_call(value, loads_);
+    g_object_unref(value);
+    return call;
+  }
+  std::string id(std::uint64_t k) const { return std::to_string(first_ + k); }
+
+  JSCContext* context_ = nullptr;
+  PageLoads loads_;
+  std::uint64_t first_ = 0;
+};
+
+TEST_F(PostedCallTest, TextsAreReadWholePastANul) {
+  auto call = read("{load: 'tok', id: " + id(1) + R"(, cmd: 'table_info\0anything', args: '{}\0garbage'})");
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->id, first_ + 1);
+  EXPECT_EQ(call->cmd, std::string("table_info\0anything", 19));
+  EXPECT_EQ(call->args_json, std::string("{}\0garbage", 10));
+  EXPECT_FALSE(call->args_not_text);
+}
+
+TEST_F(PostedCallTest, MessagesOfOtherDocumentsAreNotHeard) {
+  const std::string messages[] = {
+           "{id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+           "{load: 'other', id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+           "{load: 7, id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+           "{load: 'tok', id: 1, cmd: 'table_info', args: '{}'}",
+           "{load: 'tok', id: " + id(1) + ".5, cmd: 'table_info', args: '{}'}",
+           "{load: 'tok', id: '" + id(1) + "', cmd: 'table_info', args: '{}'}",
+           "{load: 'tok', cmd: 'table_info', args: '{}'}",
+           "'tok'",
+       };
+  for (const auto& message : messages)
+    EXPECT_FALSE(read(message).has_value()) << message;
+}
+
+TEST_F(PostedCallTest, NamesAndArgumentsOfOtherTypesAreMarked) {
+  auto no_name = read("{load: 'tok', id: " + id(2) + ", cmd: 5}");
+  ASSERT_TRUE(no_name.has_value());
+  EXPECT_FALSE(no_name->cmd.has_value());
+  auto object_args = read("{load: 'tok', id: " + id(3) + ", cmd: 'cancel', args: {}}");
+  ASSERT_TRUE(object_args.has_value());
+  EXPECT_TRUE(object_args->args_not_text);
+  auto no_args = read("{load: 'tok', id: " + id(4) + ", cmd: 'cancel', args: null}");
+  ASSERT_TRUE(no_args.has_value());
+  EXPECT_FALSE(no_args->args_json.has_value());
+  EXPECT_FALSE(no_args->args_not_text);
+}
+
+TEST(ShellPolicy, OnlyThePagesOwnDocumentsMayBeShown) {
+  struct Case {
+    const char* uri;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost/", true},
+      {"app://localhost/index.html#part", true},
+      {"app://localhost/index.html?x=1", false},
+      {"app://localhost/missing.html", false},
+      {"app://localhost/app.js", false},
+      {"app://localhost/style.css", false},
+      {"app://localhost", false},
+      {"app://other/index.html", false},
+      {"about:blank", false},
+      {"file:///etc/passwd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_page_document(c.uri), c.shown) << c.uri;
+}
+
+TEST(ShellScheme, EveryRequestGetsAResponse) {
+  struct Case {
+    const char* uri;
+    const char* method;
+    const char* path;
+    int status;
+    const char* mime;
+  };
+  const Case cases[] = {
+      {"app://localhost/index.html", "GET", "/index.html", 200, "text/html"},
+      {"app://localhost/", "GET", "/", 200, "text/html"},
+      {"app://localhost/app.js", "GET", "/app.js", 200, "text/javascript"},
+      {"app://localhost/missing.html", "GET", "/missing.html", 404, "text/plain; charset=utf-8"},
+      {"app://localhost/index.html", "POST", "/index.html", 405, "text/plain; charset=utf-8"},
+      {"app://other/index.html", "GET", "/index.html", 403, "text/plain; charset=utf-8"},
+  };
+  for (const auto& c : cases) {
+    const SchemeAnswer answer = answer_app_request(c.uri, c.method, c.path);
+    EXPECT_EQ(answer.status, c.status) << c.uri;
+    EXPECT_EQ(answer.mime, c.mime) << c.uri;
+    EXPECT_FALSE(answer.body.empty()) << c.uri;
+  }
+  EXPECT_EQ(answer_app_request("app://localhost/missing.html", "GET", "/missing.html").body,
+            "aucun fichier à cette adresse");
 }
 
 }  // namespace

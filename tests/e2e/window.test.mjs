@@ -59,6 +59,28 @@ function invokeInPage(driver, cmd, args) {
   );
 }
 
+// The same with arguments built in the page from `argsSource`, for values that
+// cannot travel as JSON through the driver (JSON.rawJSON, say).
+function invokeBuilt(driver, cmd, argsSource) {
+  return driver.executeAsync(
+    `const [cmd, done] = arguments;
+     const args = ${argsSource};
+     window.__velisk.invoke(cmd, args).then(
+       (value) => done({ ok: true, text: JSON.stringify(value) }),
+       (error) => done({ ok: false, type: typeof error, error }));`,
+    [cmd],
+  );
+}
+
+// Waits until the page has shown the table state, after a load.
+function pageReady(driver) {
+  return driver.waitFor(
+    `const e = document.getElementById('table-state');
+     return e && e.classList.contains('ready') && e.textContent;`,
+    { what: 'the table state on the page' },
+  );
+}
+
 describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
   let driver;
 
@@ -172,6 +194,96 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     assert.equal(opened, true);
     assert.equal((await driver.cmd('GET', '/window/handles')).length, 1);
   });
+  test('a command name is checked before its arguments', async () => {
+    const cases = [
+      ['nosuchcmd', '[]'],
+      ['nosuchcmd', '3'],
+      ['nosuchcmd', '"x"'],
+    ];
+    for (const [cmd, args] of cases) {
+      assert.deepEqual(await invokeBuilt(driver, cmd, args), {
+        ok: false, type: 'string', error: `Command ${cmd} not found`,
+      }, `${cmd} ${args}`);
+    }
+  });
+
+  test('a command name is matched whole, past a NUL', async () => {
+    for (const name of ['table_info\u0000anything', 'cancel\u0000', '\u0000table_info']) {
+      assert.deepEqual(await invokeInPage(driver, name, {}), {
+        ok: false, type: 'string', error: `Command ${name} not found`,
+      }, JSON.stringify(name));
+    }
+  });
+
+  test('a listener that throws does not keep the others from the event', async () => {
+    const seen = await driver.execute(
+      `const seen = [];
+       const stops = [
+         window.__velisk.listen('test-event', () => { throw new Error('first listener'); }),
+         window.__velisk.listen('test-event', (payload) => seen.push(payload)),
+       ];
+       window.__velisk.event('test-event', '{"n":1}');
+       window.__velisk.event('test-event', '{"n":2}');
+       for (const stop of stops) stop();
+       return seen;`,
+    );
+    assert.deepEqual(seen, [{ n: 1 }, { n: 2 }]);
+  });
+
+  test('the page cannot be left for another address of the app', async () => {
+    const targets = ['app://localhost/missing.html', 'app://localhost/app.js', 'app://localhost/style.css'];
+    try {
+      await driver.execute('window.__stillHere = true;');
+      for (const target of targets) {
+        await driver.execute('location.href = arguments[0];', [target]);
+        await driver.execute('return 1');
+        assert.equal(await driver.cmd('GET', '/url'), PAGE, `left for ${target}`);
+        assert.equal(await driver.execute('return window.__stillHere === true'), true, `left for ${target}`);
+        assert.equal((await invokeInPage(driver, 'table_info', {})).ok, true);
+      }
+    } finally {
+      if ((await driver.cmd('GET', '/url')) !== PAGE) {
+        await driver.cmd('POST', '/url', { url: PAGE });
+        await pageReady(driver);
+      }
+    }
+  });
+
+  test('a frame inside the page is not heard by the bridge', async () => {
+    const first = JSON.parse((await invokeInPage(driver, 'load_text', { text: 'a', name: 'a.txt' })).text);
+    await driver.execute(
+      `const frame = document.createElement('iframe');
+       document.body.append(frame);
+       const handler = frame.contentWindow.webkit.messageHandlers.velisk;
+       handler.postMessage({ id: 1, cmd: 'load_text', args: '{"text":"b","name":"b.txt"}' });
+       frame.remove();`,
+    );
+    // Had the frame's call run, it would have taken the next document id.
+    const second = JSON.parse((await invokeInPage(driver, 'load_text', { text: 'c', name: 'c.txt' })).text);
+    assert.equal(second.id, first.id + 1);
+    for (const doc of [first, second]) await invokeInPage(driver, 'close_doc', { id: doc.id });
+  });
+
+  test('the page is neither reloaded nor sent back in its history', async () => {
+    const root = 'app://localhost/';
+    try {
+      // A new load of the page itself is allowed, and its calls are answered.
+      await driver.execute('location.href = arguments[0];', [root]);
+      await driver.waitFor(`return location.href === '${root}'`);
+      assert.equal(await pageReady(driver), 'Table de correspondance : 0 entrée');
+      await driver.execute('window.__stillHere = true;');
+      for (const move of ['location.reload()', 'history.back()', 'history.go(-1)']) {
+        await driver.execute(move);
+        await driver.execute('return 1');
+        assert.equal((await invokeInPage(driver, 'table_info', {})).ok, true);
+        assert.equal(await driver.cmd('GET', '/url'), root, move);
+        assert.equal(await driver.execute('return window.__stillHere === true'), true, move);
+      }
+    } finally {
+      await driver.cmd('POST', '/url', { url: PAGE });
+      await pageReady(driver);
+    }
+  });
   test('files dropped on the window reach the page as paths from GTK', {
     skip: (!DRAG_SOURCE || !existsSync(DRAG_SOURCE) || !hasXdotool()) && 'needs VELISK_DRAG_SOURCE and xdotool',
   }, async () => {
@@ -272,6 +384,20 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
+  });
+
+  // Last: were this call ever to end the program, every other test has run.
+  test('a number too large for a double is refused as the call\'s one answer', async () => {
+    const cases = [
+      ['table_entries', "{ offset: JSON.rawJSON('1e400'), limit: 1 }", 'invalid args for command `table_entries`: number out of range'],
+      ['table_info', "{ x: [JSON.rawJSON('-1e309')] }", 'invalid args for command `table_info`: number out of range'],
+      ['nosuchcmd', "{ x: JSON.rawJSON('1e400') }", 'Command nosuchcmd not found'],
+    ];
+    for (const [cmd, args, error] of cases)
+      assert.deepEqual(await invokeBuilt(driver, cmd, args), { ok: false, type: 'string', error }, args);
+    assert.deepEqual(await invokeInPage(driver, 'table_info', {}), {
+      ok: true, text: '{"count":0,"groups":[],"ignored":0}',
+    });
   });
 });
 

@@ -72,3 +72,32 @@ test('a menu click is sent as the event "menu", never "quit"', async () => {
   const run = await runHarness([{ cmd: '__menu', args: { id: 'open' } }, { cmd: '__menu', args: { id: 'quit' } }]);
   assert.deepEqual(run.events, [{ event: 'menu', payload: 'open' }]);
 });
+
+test('the name is checked first, then arguments that cannot be read get the call its one rejection', async () => {
+  const cases = [
+    ['{"id":1,"cmd":"nosuchcmd","args":[]}', 'Command nosuchcmd not found'],
+    ['{"id":2,"cmd":"nosuchcmd","args":"x"}', 'Command nosuchcmd not found'],
+    ['{"id":3,"cmd":"nosuchcmd","args":{"offset":1e400}}', 'Command nosuchcmd not found'],
+    ['{"id":4,"cmd":"cancel","args":3}', 'invalid args for command `cancel`: expected an object'],
+    ['{"id":5,"cmd":"table_entries","args":{"offset":1e400,"limit":1}}',
+      'invalid args for command `table_entries`: number out of range'],
+    ['{"id":6,"cmd":"table_info","args":{"x":[-1e309]}}', 'invalid args for command `table_info`: number out of range'],
+  ];
+  const run = await runHarness([...cases.map(([line]) => line), '{"id":7,"cmd":"table_info"}']);
+  assert.equal(run.code, 0);
+  assert.deepEqual(
+    cases.map((_, i) => strip(run.replies.get(i + 1))),
+    cases.map(([, error]) => rejected(error)),
+  );
+  assert.equal(run.replies.get(7).ok, true);
+  assert.equal(run.lines.length, cases.length + 1);
+});
+
+test('an integer written -0 is read as 0', async () => {
+  const run = await runHarness([
+    '{"id":1,"cmd":"table_entries","args":{"offset":-0,"limit":-0}}',
+    '{"id":2,"cmd":"close_doc","args":{"id":-0}}',
+  ]);
+  assert.deepEqual(strip(run.replies.get(1)), ok([]));
+  assert.deepEqual(strip(run.replies.get(2)), ok(null));
+});

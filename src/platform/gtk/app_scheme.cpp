@@ -3,50 +3,27 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gtk/assets.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/gtk/scheme_answer.h"
 
 namespace velisk::gtk {
 namespace {
 
-void refuse(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* message) {
-  GError* error = g_error_new_literal(G_IO_ERROR, code, message);
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
-
 void on_app_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!uri || !is_page_uri(uri)) {
-    refuse(request, G_IO_ERROR_PERMISSION_DENIED, "adresse hors de la page");
-    return;
-  }
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method && std::strcmp(method, "GET") != 0) {
-    refuse(request, G_IO_ERROR_NOT_SUPPORTED, "méthode refusée");
-    return;
-  }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  const EmbeddedAsset* asset = find_asset(path ? path : "");
-  if (!asset) {
-    refuse(request, G_IO_ERROR_NOT_FOUND, "aucun fichier à cette adresse");
-    return;
-  }
-  auto body = inflate_asset(*asset);
-  if (!body) {
-    refuse(request, G_IO_ERROR_INVALID_DATA, "fichier intégré illisible");
-    return;
-  }
+  const SchemeAnswer answer = answer_app_request(uri ? uri : "", method ? method : "GET", path ? path : "");
 
-  const gsize size = body->size();
+  const gsize size = answer.body.size();
   void* bytes = g_malloc(size ? size : 1);
-  std::memcpy(bytes, body->data(), size);
+  std::memcpy(bytes, answer.body.data(), size);
   GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), g_free);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   // The headers replace the response's own, Content-Type included: it is set
   // among them, or style sheets would be refused as not being CSS.
-  const std::string mime(asset->mime);
+  const std::string mime(answer.mime);
   const std::string csp(kContentSecurityPolicy);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", mime.c_str());

@@ -5,84 +5,6 @@
 namespace velisk::gtk {
 namespace {
 
-// Runs at document start in the page's own world, before the page's scripts:
-// they find a frozen window.__velisk and cannot replace it. Calls are posted as
-// {id, cmd, args} with the arguments as JSON text, so that the native side
-// always learns the id and can answer even arguments it cannot read.
-constexpr std::string_view kBootstrap = R"JS((() => {
-  'use strict';
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const handler = handlers && handlers.velisk;
-  if (!handler || Object.prototype.hasOwnProperty.call(window, '__velisk')) return;
-  const post = handler.postMessage.bind(handler);
-  const stringify = JSON.stringify;
-  const parse = JSON.parse;
-  const pending = new Map();
-  const channels = new Map();
-  const listeners = new Map();
-  let lastCall = 0;
-  let lastChannel = 0;
-  const report = (error) => { setTimeout(() => { throw error; }, 0); };
-  const api = {
-    invoke(cmd, args) {
-      return new Promise((resolve, reject) => {
-        const id = ++lastCall;
-        let text;
-        try {
-          text = stringify(args === undefined || args === null ? {} : args);
-        } catch (error) {
-          reject('invalid args for command `' + String(cmd) + '`: ' + String(error && error.message));
-          return;
-        }
-        pending.set(id, { resolve, reject });
-        try {
-          post({ id, cmd, args: text });
-        } catch (error) {
-          pending.delete(id);
-          reject('invalid command call: ' + String(error && error.message));
-        }
-      });
-    },
-    channel(callback) {
-      const n = ++lastChannel;
-      channels.set(n, callback);
-      return { __channel: n };
-    },
-    listen(event, callback) {
-      let set = listeners.get(event);
-      if (!set) listeners.set(event, set = new Set());
-      set.add(callback);
-      return () => { set.delete(callback); };
-    },
-    settle(id, ok, text) {
-      const entry = pending.get(id);
-      if (!entry) return;
-      pending.delete(id);
-      let value;
-      try { value = parse(text); } catch (error) { entry.reject('invalid reply'); return; }
-      if (ok) entry.resolve(value); else entry.reject(value);
-    },
-    message(n, text) {
-      const callback = channels.get(n);
-      if (!callback) return;
-      try { callback(parse(text)); } catch (error) { report(error); }
-    },
-    event(name, text) {
-      const set = listeners.get(name);
-      if (!set || set.size === 0) return;
-      let payload;
-      try { payload = parse(text); } catch (error) { report(error); return; }
-      for (const callback of [...set]) {
-        try { callback(payload); } catch (error) { report(error); }
-      }
-    },
-  };
-  Object.defineProperty(window, '__velisk', {
-    value: Object.freeze(api), enumerable: false, configurable: false, writable: false,
-  });
-})();
-)JS";
-
 // Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one
 // (overlong forms, surrogates and values past U+10FFFF are invalid).
 std::size_t utf8_length(std::string_view s, std::size_t i, char32_t& cp) {
@@ -119,7 +41,17 @@ void append_u_escape(std::string& out, unsigned value) {
 
 }  // namespace
 
-std::string_view bridge_bootstrap_script() { return kBootstrap; }
+std::string stamped_bootstrap_script(std::string_view token, std::uint64_t first_number) {
+  std::string script(bridge_bootstrap_script());
+  const auto at = script.find(kLoadStamp);
+  if (at == std::string::npos) return script;
+  std::string stamp = "['";
+  for (const char c : token)  // the token is ours, but nothing may leave the literal
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) stamp.push_back(c);
+  stamp += "', " + std::to_string(first_number) + "]";
+  script.replace(at, kLoadStamp.size(), stamp);
+  return script;
+}
 
 Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
                                               std::string_view args_json) {
@@ -127,15 +59,11 @@ Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view
   call.id = id;
   call.cmd = std::string(cmd);
   if (args_json.empty()) return call;
-  try {
-    auto args = nlohmann::json::parse(args_json);
-    if (args.is_null()) return call;
-    if (!args.is_object())
-      return Err{bad_args_text(call.cmd, "expected an object")};
-    call.args = std::move(args);
-  } catch (const nlohmann::json::parse_error& e) {
-    return Err{bad_args_text(call.cmd, "malformed JSON at byte " + std::to_string(e.byte))};
-  }
+  auto args = platform::read_json_text(args_json);
+  if (!args) return Err{bad_args_text(call.cmd, args.error())};
+  if (args->is_null()) return call;
+  if (!args->is_object()) return Err{bad_args_text(call.cmd, "expected an object")};
+  call.args = std::move(*args);
   return call;
 }
 

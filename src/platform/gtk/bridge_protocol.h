@@ -14,11 +14,19 @@ namespace velisk::gtk {
 // Name of the script-message handler the page posts its calls to.
 inline constexpr std::string_view kBridgeHandler = "velisk";
 
-// Defines window.__velisk before any script of the page runs.
+// The page's bridge script (ui/bridge/bootstrap.js, embedded at build time):
+// defines window.__velisk before any script of the page runs.
 std::string_view bridge_bootstrap_script();
 
+// Where the script takes its load's token and first number; page tests keep it.
+inline constexpr std::string_view kLoadStamp = "/* load stamp */ ['', 0]";
+
+// The script stamped for one load of the page (see PageLoads).
+std::string stamped_bootstrap_script(std::string_view token, std::uint64_t first_number);
+
 // Builds the call from the posted parts: `args_json` is the JSON text of the
-// arguments, or empty when the page sent none. Err is the rejection text.
+// arguments, or empty when the page sent none. Err is the rejection text of the
+// arguments, sent once the name is known to be a command.
 Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
                                               std::string_view args_json);
 

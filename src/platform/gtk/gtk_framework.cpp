@@ -15,6 +15,7 @@
 #include "platform/gtk/bridge_protocol.h"
 #include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
+#include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/web_view.h"
 
@@ -74,6 +75,7 @@ struct GtkFramework::Impl final : platform::SetupContext {
   std::unique_ptr<GtkUrlOpener> url_opener;
   std::unique_ptr<GtkUpdater> updater;
 
+  PageLoads loads;
   WebViewOptions view_options;
   FileDrops drops;
   GtkWidget* window = nullptr;
@@ -105,19 +107,31 @@ void GtkFramework::Impl::on_call(PostedCall posted) {
     self.reply(id, false, json_string(kBadCommandName));
     return;
   }
-  if (posted.args_not_text) {
-    self.reply(id, false, json_string(bad_args_text(*posted.cmd, "expected an object")));
+  platform::Call call;
+  try {
+    // Arguments that cannot be read travel with the call: the dispatcher
+    // answers an unknown name first.
+    if (posted.args_not_text) {
+      call.id = id;
+      call.cmd = std::move(*posted.cmd);
+      call.args_error = bad_args_text(call.cmd, "expected an object");
+    } else if (auto made = make_call(id, *posted.cmd, posted.args_json.value_or(std::string())); made) {
+      call = std::move(*made);
+    } else {
+      call.id = id;
+      call.cmd = std::move(*posted.cmd);
+      call.args_error = std::move(made.error());
+    }
+  } catch (const std::exception& e) {
+    // Nothing of reading a call may unwind into the signal handler that
+    // delivered it: the call gets its one answer instead.
+    self.reply(id, false, json_string(std::string("invalid command call: ") + e.what()));
     return;
   }
-  auto call = make_call(id, *posted.cmd, posted.args_json.value_or(std::string()));
-  if (!call) {
-    self.reply(id, false, json_string(call.error()));
-    return;
-  }
-  const std::string cmd = call->cmd;
+  const std::string cmd = call.cmd;
   bool handled = false;
   try {
-    handled = invoke && invoke(std::move(*call));
+    handled = invoke && invoke(std::move(call));
   } catch (...) {
     // The dispatcher's reply guard has answered the call while unwinding.
     return;
@@ -139,7 +153,7 @@ void GtkFramework::Impl::on_drop(const std::vector<std::string>& paths) {
 
 std::optional<std::string> GtkFramework::Impl::create_window(const platform::WindowConfig& window_config) {
   if (window) return std::string("une seule fenêtre est prise en charge");
-  if (!is_page_uri(window_config.url))
+  if (!is_page_document(window_config.url))
     return "la page de la fenêtre doit être servie par " + std::string(kPageOrigin);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -152,6 +166,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
 
   view_options.controlled_by_automation = automation;
+  view_options.loads = &loads;
   view_options.on_call = [this](PostedCall posted) { on_call(std::move(posted)); };
   view = create_web_view(webkit_web_context_get_default(), view_options);
   drops.on_drag = [this](std::string_view event, const std::vector<std::string>& paths) {
@@ -299,6 +314,8 @@ void GtkFramework::reply(std::uint64_t call_id, bool ok, const std::string& json
     post([this, call_id, ok, json] { reply(call_id, ok, json); });
     return;
   }
+  // A reply owed to an earlier load of the page has no call left to settle.
+  if (!impl_->loads.is_current(call_id)) return;
   impl_->evaluate(settle_script(call_id, ok, json));
 }
 
@@ -307,6 +324,7 @@ void GtkFramework::channel_message(std::uint64_t channel, const std::string& jso
     post([this, channel, json] { channel_message(channel, json); });
     return;
   }
+  if (!impl_->loads.is_current(channel)) return;
   impl_->evaluate(channel_script(channel, json));
 }
 

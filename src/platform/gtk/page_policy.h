@@ -14,8 +14,14 @@ inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-// True for an address of the page's own origin; the bridge answers only those,
-// and the window navigates nowhere else.
+// True for an address of the page's own origin: the app:// scheme serves
+// nothing else.
 constexpr bool is_page_uri(std::string_view uri) { return uri.starts_with(kPageOrigin); }
+
+// True for an address the window may show as its document: one of the page's
+// own HTML files, with no query (a fragment may follow). Every other address,
+// a missing file or a script or style sheet of the page included, is refused
+// as a navigation.
+bool is_page_document(std::string_view uri);
 
 }  // namespace velisk::gtk

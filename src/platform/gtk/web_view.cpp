@@ -1,56 +1,77 @@
 #include "platform/gtk/web_view.h"
 
-#include <vector>
-#include <cmath>
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "platform/gtk/bridge_protocol.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/random.h"
 
 namespace velisk::gtk {
 namespace {
 
 struct ViewState {
-  WebKitWebView* view = nullptr;
   const WebViewOptions* options = nullptr;
 };
 
-std::optional<std::string> string_property(JSCValue* object, const char* name, bool& present) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  present = !jsc_value_is_undefined(value) && !jsc_value_is_null(value);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    char* s = jsc_value_to_string(value);
-    text = s;
-    g_free(s);
+// A token no other document can guess: 128 bits from the system's generator.
+std::string fresh_token() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (!platform::fill_random(bytes))
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(g_random_int());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (const auto b : bytes) {
+    token.push_back(kHex[b >> 4]);
+    token.push_back(kHex[b & 0xF]);
   }
-  g_object_unref(value);
-  return text;
+  return token;
 }
 
-// {id, cmd, args} from the bootstrap script; a message without a usable id
-// cannot be answered and is dropped, anything else goes on to be checked.
+// Why a token rather than the view's address: WebKitGTK 4.1 tells the handler
+// neither the frame nor the document a message comes from, and the view's
+// address stays ours while an error page or a frame inside the page posts.
+// The token is stamped into the bridge script of each load, and that script is
+// injected only into the top frame of the page's own documents; what posts
+// without it is not heard.
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* state = static_cast<ViewState*>(data);
-  const char* uri = webkit_web_view_get_uri(state->view);
-  if (!uri || !is_page_uri(uri)) return;
-  JSCValue* message = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_object(message)) return;
-
-  JSCValue* id_value = jsc_value_object_get_property(message, "id");
-  const bool has_id = jsc_value_is_number(id_value);
-  const double id = has_id ? jsc_value_to_double(id_value) : -1;
-  g_object_unref(id_value);
-  if (!has_id || !(id >= 0 && id <= 9007199254740991.0) || std::floor(id) != id) return;
-
-  PostedCall call;
-  call.id = static_cast<std::uint64_t>(id);
-  bool present = false;
-  call.cmd = string_property(message, "cmd", present);
-  call.args_json = string_property(message, "args", present);
-  call.args_not_text = present && !call.args_json;
-  if (state->options->on_call) state->options->on_call(std::move(call));
+  try {
+    auto call = read_posted_call(webkit_javascript_result_get_js_value(result), *state->options->loads);
+    if (call && state->options->on_call) state->options->on_call(std::move(*call));
+  } catch (...) {
+    // Nothing unwinds into GLib's signal emission; a call that was read has
+    // been answered by on_call's own guard.
+  }
 }
+
+// Every load gets its own stamp before its document starts: the script is
+// replaced when the load starts, before the load's request reaches the app://
+// scheme, so the new script is in the web process before the document is. The
+// new stamp counts once the document is committed; until then the document on
+// show keeps being heard and answered.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<ViewState*>(data);
+  PageLoads& loads = *state->options->loads;
+  if (event == WEBKIT_LOAD_STARTED) {
+    const auto& load = loads.start(fresh_token());
+    const std::string script = stamped_bootstrap_script(load.token, load.first);
+    const char* const page_only[] = {"app://localhost/*", nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    webkit_user_content_manager_remove_all_scripts(content);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    loads.commit();
+  }
+}
+
+// WebKit would show its own error page, which runs without the page's policy.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
@@ -62,7 +83,20 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !is_page_uri(uri)) {
+    // No reload and no history: a document started again loses what it holds,
+    // while the answers owed to the one it replaced are still on their way.
+    bool refused = !uri || !is_page_document(uri);
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+      case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        refused = true;
+        break;
+      default:
+        break;
+    }
+    if (refused) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -130,14 +164,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
 
+  // The bridge script is added for each load (on_load_changed).
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string bootstrap(bridge_bootstrap_script());
-  const char* const page_only[] = {"app://localhost/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(bootstrap.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only,
-                                                    nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",
@@ -145,7 +173,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
   g_object_unref(settings);
   g_object_unref(content);
 
-  auto* state = new ViewState{view, &options};
+  auto* state = new ViewState{&options};
   const std::string signal = "script-message-received::" + std::string(kBridgeHandler);
   g_signal_connect_data(webkit_web_view_get_user_content_manager(view), signal.c_str(),
                         G_CALLBACK(on_script_message), state, free_view_state, GConnectFlags{});
@@ -153,6 +181,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
   webkit_user_content_manager_register_script_message_handler(webkit_web_view_get_user_content_manager(view),
                                                               handler.c_str());
 
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), state);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);

@@ -1,6 +1,7 @@
 #pragma once
-// The web view that shows the page: locked to app://, no new windows, no
-// developer tools or console output, and the bridge's script and message handler.
+// The web view that shows the page: locked to the page's own documents, no
+// reload, history or new windows, no developer tools or console output, and
+// the bridge's script and message handler.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,19 +10,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-namespace velisk::gtk {
+#include "platform/gtk/page_loads.h"
+#include "platform/gtk/posted_call.h"
 
-// A call as the page posted it, before it is checked.
-struct PostedCall {
-  std::uint64_t id = 0;
-  std::optional<std::string> cmd;        // none when the page sent no text
-  std::optional<std::string> args_json;  // none when the page sent no arguments
-  bool args_not_text = false;            // arguments sent, but not as JSON text
-};
+namespace velisk::gtk {
 
 struct WebViewOptions {
   bool controlled_by_automation = false;
-  // Receives the page's calls; only pages under app://localhost/ are heard.
+  // The loads of the page, kept up to date by the view.
+  PageLoads* loads = nullptr;
+  // Receives the calls of the page's document on show, and no others.
   std::function<void(PostedCall)> on_call;
 };
 
