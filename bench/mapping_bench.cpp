@@ -8,7 +8,7 @@
 
 #include "core/mapping/lookup_keys.h"
 #include "core/mapping/mapping_table.h"
-#include "core/table/network_pseudonyms.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 namespace {
 

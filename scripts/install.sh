@@ -9,7 +9,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ clang pkg-config
   # core libraries
   nlohmann-json3-dev libicu-dev libpcre2-dev libssl-dev libargon2-dev librust-blake3-dev zlib1g-dev
   # desktop

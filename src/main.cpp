@@ -1,5 +1,5 @@
-#include "app/startup.h"
 #include "platform/gtk/gtk_framework.h"
+#include "startup/startup.h"
 
 #ifdef VELISK_TEST_SHELL
 #include <string_view>

@@ -2,40 +2,8 @@
 
 #include <exception>
 
-#include "commands/dialog_commands.h"
-#include "commands/document_commands.h"
-#include "commands/json_fields_command.h"
-#include "commands/preview_command.h"
-#include "commands/profile_commands.h"
-#include "commands/table_commands.h"
-
 namespace velisk {
 namespace {
-
-void cancel_command(CommandContext& ctx, const platform::Call&, Reply& reply) {
-  ctx.state->cancel.exchange(true);
-  reply.ok("null");
-}
-
-constexpr CommandSpec kCommands[] = {
-    {"cancel", CommandMode::sync, cancel_command},
-    {"table_info", CommandMode::sync, commands::table_info},
-    {"table_entries", CommandMode::sync, commands::table_entries},
-    {"table_reset", CommandMode::sync, commands::table_reset},
-    {"profiles_list", CommandMode::sync, commands::profiles_list},
-    {"profile_save", CommandMode::sync, commands::profile_save},
-    {"profile_delete", CommandMode::sync, commands::profile_delete},
-    {"profile_export", CommandMode::sync, commands::profile_export},
-    {"profile_import", CommandMode::sync, commands::profile_import},
-    {"pick_files", CommandMode::async, commands::pick_files},
-    {"pick_save", CommandMode::async, commands::pick_save},
-    {"pick_folder", CommandMode::async, commands::pick_folder},
-    {"open_files", CommandMode::async, commands::open_files},
-    {"load_text", CommandMode::sync, commands::load_text},
-    {"close_doc", CommandMode::sync, commands::close_doc},
-    {"preview", CommandMode::async, commands::preview},
-    {"json_fields", CommandMode::async, commands::json_fields},
-};
 
 // A command that throws is answered `other` with the failure's description.
 void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform::Call& call,
@@ -51,8 +19,6 @@ void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
-
 const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
                                             std::string_view name) {
   // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.
@@ -63,8 +29,12 @@ const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
 }
 
 Dispatcher::Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& desktop,
-                       std::span<const CommandSpec> extra)
-    : state_(std::move(state)), desktop_(desktop), extra_(extra), pool_(WorkerPool::default_size()) {}
+                       std::span<const CommandSpec> commands, std::span<const CommandSpec> extra)
+    : state_(std::move(state)),
+      desktop_(desktop),
+      commands_(commands),
+      extra_(extra),
+      pool_(WorkerPool::default_size()) {}
 
 bool Dispatcher::dispatch(platform::Call call) {
   const CommandSpec* command = find_command(command_table(), call.cmd);

@@ -7,45 +7,31 @@
 #include <string_view>
 
 #include "app/app_state.h"
-#include "app/reply.h"
+#include "app/command.h"
 #include "app/worker_pool.h"
 #include "platform/framework.h"
 
 namespace velisk {
 
-// What a command body receives besides its call.
-struct CommandContext {
-  std::shared_ptr<AppState> state;
-  platform::Desktop& desktop;
-};
-
-using CommandFn = void (*)(CommandContext& ctx, const platform::Call& call, Reply& reply);
-
-enum class CommandMode { sync, async };
-
-struct CommandSpec {
-  std::string_view name;
-  CommandMode mode;
-  CommandFn run;
-};
-
 class Dispatcher {
  public:
+  // `commands` is the product's table; `extra` holds the harness's test-only
+  // commands. Both must outlive the dispatcher.
   Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& desktop,
-             std::span<const CommandSpec> extra = {});
+             std::span<const CommandSpec> commands, std::span<const CommandSpec> extra = {});
   // True when the name is a command; its one reply is then sent or on its way.
   bool dispatch(platform::Call call);
 
   static const CommandSpec* find_command(std::span<const CommandSpec> table, std::string_view name);
 
  private:
+  std::span<const CommandSpec> command_table() const { return commands_; }
+
   std::shared_ptr<AppState> state_;
   platform::Desktop& desktop_;
+  std::span<const CommandSpec> commands_;
   std::span<const CommandSpec> extra_;
   WorkerPool pool_;
 };
-
-// The product's command table.
-std::span<const CommandSpec> command_table();
 
 }  // namespace velisk

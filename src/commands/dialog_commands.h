@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/args.h"
-#include "app/dispatcher.h"
+#include "app/command.h"
 #include "platform/services.h"
 
 namespace velisk::commands {

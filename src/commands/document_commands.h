@@ -1,6 +1,6 @@
 #pragma once
 // Commands that load documents from files or pasted text, and close them.
-#include "app/dispatcher.h"
+#include "app/command.h"
 
 namespace velisk::commands {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The field paths of a JSON document, for the per-field mode choices.
-#include "app/dispatcher.h"
+#include "app/command.h"
 
 namespace velisk::commands {
 

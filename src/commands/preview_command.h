@@ -1,6 +1,6 @@
 #pragma once
 // How a document splits under the page's split settings, before anything is replaced.
-#include "app/dispatcher.h"
+#include "app/command.h"
 
 namespace velisk::commands {
 

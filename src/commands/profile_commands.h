@@ -1,7 +1,7 @@
 #pragma once
 // The profile commands: list, save, delete, export and import named profiles.
 // All are synchronous: each reads or writes one small file on the main thread.
-#include "app/dispatcher.h"
+#include "app/command.h"
 
 namespace velisk::commands {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Commands that show and reset the shared mapping table.
-#include "app/dispatcher.h"
+#include "app/command.h"
 
 namespace velisk::commands {
 

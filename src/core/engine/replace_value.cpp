@@ -6,7 +6,7 @@
 #include "core/engine/address_hints.h"
 #include "core/engine/numbering.h"
 #include "core/mapping/lookup_keys.h"
-#include "core/table/network_pseudonyms.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 

@@ -12,10 +12,10 @@ bool have_avx2() {
   return available;
 }
 
-// Only what follows is compiled for AVX2, and it runs only after have_avx2();
-// no standard header is included inside, so no shared inline code gets AVX2 instructions.
-#pragma GCC push_options
-#pragma GCC target("avx2")
+// Only the functions marked VELISK_AVX2 are compiled for AVX2, and they run only
+// after have_avx2(); the rest of the file, and any shared inline code it uses,
+// stays on the baseline instruction set.
+#define VELISK_AVX2 __attribute__((target("avx2")))
 
 namespace {
 
@@ -43,20 +43,20 @@ struct Checker {
   __m256i prev_input;
   __m256i prev_incomplete;
 
-  Checker()
+  VELISK_AVX2 Checker()
       : error(_mm256_setzero_si256()), prev_input(_mm256_setzero_si256()), prev_incomplete(_mm256_setzero_si256()) {}
 
   // The input shifted by n bytes, with the last n bytes of the previous block in front.
   template <int N>
-  static __m256i prev(__m256i input, __m256i previous) {
+  VELISK_AVX2 static __m256i prev(__m256i input, __m256i previous) {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
   }
 
-  static __m256i high_nibbles(__m256i v) {
+  VELISK_AVX2 static __m256i high_nibbles(__m256i v) {
     return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
   }
 
-  void check_block(__m256i input) {
+  VELISK_AVX2 void check_block(__m256i input) {
     const __m256i prev1 = prev<1>(input, prev_input);
     const __m256i byte_1_high = _mm256_shuffle_epi8(
         VELISK_TABLE16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
@@ -96,7 +96,7 @@ struct Checker {
     prev_input = input;
   }
 
-  void check_pair(__m256i a, __m256i b) {
+  VELISK_AVX2 void check_pair(__m256i a, __m256i b) {
     if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
       // ASCII: only a sequence left open by the previous block can be wrong.
       error = _mm256_or_si256(error, prev_incomplete);
@@ -108,14 +108,14 @@ struct Checker {
     check_block(b);
   }
 
-  bool failed() const { return !_mm256_testz_si256(error, error); }
+  VELISK_AVX2 bool failed() const { return !_mm256_testz_si256(error, error); }
 };
 
 #undef VELISK_TABLE16
 
 }  // namespace
 
-bool is_valid_utf8_avx2(const unsigned char* p, std::size_t n) {
+VELISK_AVX2 bool is_valid_utf8_avx2(const unsigned char* p, std::size_t n) {
   Checker checker;
   std::size_t i = 0;
   while (i + 64 <= n) {
@@ -136,7 +136,7 @@ bool is_valid_utf8_avx2(const unsigned char* p, std::size_t n) {
   return !checker.failed();
 }
 
-#pragma GCC pop_options
+#undef VELISK_AVX2
 
 }  // namespace velisk::text::detail
 

@@ -5,12 +5,13 @@
 
 namespace velisk {
 
+// Built by a constructor rather than as an aggregate, so that `Err{e}` and
+// `Err(e)` deduce E on every compiler, not only those with aggregate deduction.
 template <class E>
 struct Err {
+  explicit Err(E e) : error(std::move(e)) {}
   E error;
 };
-template <class E>
-Err(E) -> Err<E>;
 
 template <class T, class E>
 class [[nodiscard]] Result {

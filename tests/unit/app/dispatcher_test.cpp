@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_table.h"
+
 namespace velisk {
 namespace {
 
@@ -93,7 +95,7 @@ platform::Call call(std::uint64_t id, const char* cmd) {
 TEST(DispatcherTest, AJobThatThrowsAnswersOtherAndBreaksTheLockItHeld) {
   TestDesktop desktop;
   auto state = std::make_shared<AppState>(Seed{});
-  Dispatcher dispatcher(state, desktop, kTestCommands);
+  Dispatcher dispatcher(state, desktop, commands::command_table(), kTestCommands);
 
   ASSERT_TRUE(dispatcher.dispatch(call(1, "__throw")));
   desktop.shell_.drain_until(1);
@@ -115,7 +117,7 @@ TEST(DispatcherTest, AJobThatThrowsAnswersOtherAndBreaksTheLockItHeld) {
 
 TEST(DispatcherTest, AJobThatEndsWithoutAnswerStillGetsOneReply) {
   TestDesktop desktop;
-  Dispatcher dispatcher(std::make_shared<AppState>(Seed{}), desktop, kTestCommands);
+  Dispatcher dispatcher(std::make_shared<AppState>(Seed{}), desktop, commands::command_table(), kTestCommands);
   ASSERT_TRUE(dispatcher.dispatch(call(5, "__silent")));
   desktop.shell_.drain_until(1);
   EXPECT_EQ(desktop.shell_.sent[0].id, 5u);
@@ -125,7 +127,7 @@ TEST(DispatcherTest, AJobThatEndsWithoutAnswerStillGetsOneReply) {
 TEST(DispatcherTest, SynchronousCommandsReplyBeforeDispatchReturns) {
   TestDesktop desktop;
   auto state = std::make_shared<AppState>(Seed{});
-  Dispatcher dispatcher(state, desktop);
+  Dispatcher dispatcher(state, desktop, commands::command_table());
   ASSERT_TRUE(dispatcher.dispatch(call(1, "cancel")));
   ASSERT_EQ(desktop.shell_.sent.size(), 1u);
   EXPECT_EQ(desktop.shell_.sent[0].json, "null");
@@ -137,7 +139,7 @@ TEST(DispatcherTest, SynchronousCommandsReplyBeforeDispatchReturns) {
 TEST(DispatcherTest, TableResetDrawsANewSeedAndCountsTheChange) {
   TestDesktop desktop;
   auto state = std::make_shared<AppState>(Seed{});
-  Dispatcher dispatcher(state, desktop);
+  Dispatcher dispatcher(state, desktop, commands::command_table());
   {
     auto t = state->table.lock();
     (*t)->table.append_entry({"mac", "02:00:00:00:00:01", "AA:BB:CC:DD:EE:FF"});

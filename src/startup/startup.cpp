@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "startup/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +8,9 @@
 #include "app/app_state.h"
 #include "app/dispatcher.h"
 #include "app/drops.h"
-#include "app/setup.h"
+#include "commands/command_table.h"
 #include "platform/random.h"
+#include "startup/setup.h"
 
 namespace velisk {
 
@@ -28,7 +29,7 @@ int run(platform::Framework& framework) {
   framework.on_window_event([state](const platform::DropEvent& e) { handle_window_drop(*state, e); });
   framework.on_webview_event([state](const platform::DropEvent& e) { handle_webview_drop(*state, e); });
   framework.set_setup_hook(setup_app);
-  auto dispatcher = std::make_shared<Dispatcher>(state, framework);
+  auto dispatcher = std::make_shared<Dispatcher>(state, framework, commands::command_table());
   framework.set_invoke_handler([dispatcher](platform::Call call) { return dispatcher->dispatch(std::move(call)); });
 
   if (auto error = framework.build(app_config())) {

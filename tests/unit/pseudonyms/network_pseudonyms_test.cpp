@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/addresses/address_scan.h"
-#include "core/table/network_pseudonyms.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 namespace velisk {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/table/network_pseudonyms.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/setup.h"
+#include "startup/setup.h"
 
 #include <algorithm>
 

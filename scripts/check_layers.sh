@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Refuses an include that points up the layers of src/ (or of the folder given as $1):
+#   core < platform < app < commands < startup < shell (platform/gtk and main.cpp)
+# A file may include the project's headers of its own layer and of those below it.
+# GTK, GDK, GLib, GIO, WebKit, JavaScriptCore and libsoup headers belong to the
+# shell alone. Run by every build and by the unit tests.
+set -euo pipefail
+src="$(cd "${1:-$(dirname "$0")/../src}" && pwd)"
+
+names=(core platform app commands startup shell)
+
+# Sets `rank` to the layer of a path relative to src/; empty when it names no
+# project folder.
+rank_of() {
+  case "$1" in
+    core/*) rank=0 ;;
+    platform/gtk/*) rank=5 ;;
+    platform/*) rank=1 ;;
+    app/*) rank=2 ;;
+    commands/*) rank=3 ;;
+    startup/*) rank=4 ;;
+    */*) rank="" ;;
+    *) rank=5 ;;  # the program's entry points at the top of src/
+  esac
+}
+
+desktop_header='^(gtk|gdk|gdk-pixbuf|glib|gobject|gio|webkit|webkit2|jsc|JavaScriptCore|libsoup)([/.-]|$)'
+include_line='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
+
+faults=0
+refuse() {
+  echo "$1: $2" >&2
+  faults=$((faults + 1))
+}
+
+sources=()
+while IFS= read -r -d '' file; do
+  rel="${file#"$src"/}"
+  rank_of "$rel"
+  if [ -z "$rank" ]; then
+    refuse "$rel" "in no layer: give its folder a place in scripts/check_layers.sh"
+  else
+    sources+=("$rel")
+  fi
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' \) -print0 | sort -z)
+
+cd "$src"
+while IFS= read -r line; do
+  [[ "$line" =~ $include_line ]] || continue
+  rel="${BASH_REMATCH[1]}"
+  where="$rel:${BASH_REMATCH[2]}"
+  quote="${BASH_REMATCH[3]}"
+  header="${BASH_REMATCH[4]}"
+  if [[ "$header" =~ $desktop_header ]] && [[ "$rel" != platform/gtk/* ]]; then
+    refuse "$where" "<$header>: desktop toolkit headers belong to src/platform/gtk"
+    continue
+  fi
+  target="$header"
+  if [ "$quote" = '"' ] && [[ "$header" == ./* || "$header" == *../* ]]; then
+    target="$(realpath -m --relative-to=. "$(dirname "$rel")/$header")"
+  fi
+  [[ "$target" == */* ]] || continue
+  rank_of "$target"
+  theirs="$rank"
+  [ -n "$theirs" ] || continue
+  rank_of "$rel"
+  if [ "$theirs" -gt "$rank" ]; then
+    refuse "$where" "\"$header\": ${names[$rank]} may not include ${names[$theirs]}"
+  fi
+done < <([ "${#sources[@]}" -eq 0 ] || grep -HnE '^[[:space:]]*#[[:space:]]*include' "${sources[@]}")
+
+if [ "$faults" -gt 0 ]; then
+  echo "layers: $faults include(s) against core < platform < app < commands < startup < shell" >&2
+  exit 1
+fi
