@@ -435,14 +435,15 @@ Result<std::size_t, Fault> read_tag(V& v, const std::array<std::string_view, N>&
 template <class V, class Var, std::size_t... I>
 St read_alternative(V& v, Var& out, std::size_t index, std::string_view tag, std::index_sequence<I...>) {
   St status = ok_unit;
-  ((I == index ? (status = [&]() -> St {
+  // The fold only picks the alternative; its value is not needed.
+  static_cast<void>(((I == index ? (status = [&]() -> St {
      std::variant_alternative_t<I, Var> alt{};
      VELISK_TRY(read_record(v, alt, tag));
      out = std::move(alt);
      return ok_unit;
    }(), true)
                : false) ||
-   ...);
+                    ...));
   return status;
 }
 
