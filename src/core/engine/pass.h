@@ -1,0 +1,35 @@
+#pragma once
+// What the text pass and the JSON pass give the run: the output text with the
+// statistics of the pass, or why there is none. Both passes work on the run's
+// private copy of the table and report through the run's progress reporter.
+#include <cstdint>
+#include <string>
+
+#include "core/engine/result_stats.h"
+#include "core/util/result.h"
+
+namespace velisk::engine {
+
+struct PassOutput {
+  std::string output;
+  ResultStats stats;  // its span and cell lists still filled; the run moves them out
+};
+
+struct PassError {
+  enum class Kind : std::uint8_t {
+    cancelled,  // report_progress answered false
+    bad_json,   // the JSON pass's scan failed at `position`
+    other,      // a matcher could not be built or a detection could not run: `message`
+  };
+  Kind kind = Kind::cancelled;
+  std::uint64_t position = 0;
+  std::string message;
+
+  static PassError cancelled() { return {}; }
+  static PassError bad_json(std::uint64_t at) { return {Kind::bad_json, at, {}}; }
+  static PassError other(std::string text) { return {Kind::other, 0, std::move(text)}; }
+};
+
+using PassResult = Result<PassOutput, PassError>;
+
+}  // namespace velisk::engine
