@@ -5,7 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "core/text/utf8.h"
+#include "core/json/string_token.h"
 
 namespace velisk::json {
 
@@ -22,70 +22,11 @@ constexpr std::array<bool, 256> make_table(std::string_view members) {
 constexpr auto kWhite = make_table(" \t\n\r");
 constexpr auto kNumberByte = make_table("0123456789+-.eE");
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Four hex digits at `p` of `s`, or -1.
-long hex4(std::string_view s, std::size_t p) {
-  if (p + 4 > s.size()) return -1;
-  long v = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int h = hex_value(s[p + i]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
-
-// Appends the decoded content of a string token's inside (without its quotes) to `out`.
+// Appends the decoded text of a token that runs from its opening to its closing quote.
 // False for a raw control character, a bad escape or a lone surrogate.
-bool decode_string_into(std::string_view in, std::string& out) {
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    // Plain bytes are copied in runs.
-    std::size_t j = i;
-    while (j < n && in[j] != '\\' && static_cast<unsigned char>(in[j]) >= 0x20) ++j;
-    out.append(in.substr(i, j - i));
-    i = j;
-    if (i == n) break;
-    if (in[i] != '\\') return false;  // raw control character
-    if (i + 1 >= n) return false;
-    const char e = in[i + 1];
-    i += 2;
-    switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'u': {
-        const long hi = hex4(in, i);
-        if (hi < 0) return false;
-        i += 4;
-        if (hi >= 0xDC00 && hi <= 0xDFFF) return false;  // a low surrogate alone
-        if (hi >= 0xD800 && hi <= 0xDBFF) {
-          if (i + 2 > n || in[i] != '\\' || in[i + 1] != 'u') return false;
-          const long lo = hex4(in, i + 2);
-          if (lo < 0xDC00 || lo > 0xDFFF) return false;
-          i += 6;
-          text::append_utf8(out, static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)));
-        } else {
-          text::append_utf8(out, static_cast<char32_t>(hi));
-        }
-        break;
-      }
-      default: return false;
-    }
-  }
-  return true;
+bool decode_json_key_into(std::string_view token, std::string& out) {
+  const StringToken t = read_string_token(token, 0, &out, false);
+  return t.fault == StringFault::None && t.pos == token.size();
 }
 
 }  // namespace
@@ -377,7 +318,7 @@ class JsonScanner {
     std::string_view key = s_.substr(key_start + 1, z - key_start - 1);
     if (!plain_key(key)) {
       key_.clear();
-      if (!decode_string_into(key, key_)) return failed(key_start);
+      if (!decode_json_key_into(s_.substr(key_start, z + 1 - key_start), key_)) return failed(key_start);
       key = key_;
     }
     pos_ = z + 1;
@@ -455,7 +396,7 @@ Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out) {
 std::optional<std::string> decode_json_key(std::string_view token) {
   if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
   std::string out;
-  if (!decode_string_into(token.substr(1, token.size() - 2), out)) return std::nullopt;
+  if (!decode_json_key_into(token, out)) return std::nullopt;
   return out;
 }
 
