@@ -67,7 +67,27 @@ void BM_JsonScanNestedRecordsFresh(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// 512 objects nested in one another, each with one 2,000-byte key: about 1 MB of text
+// whose deepest path is as long as the text.
+void BM_JsonScanDeepLongKeys(benchmark::State& state) {
+  static const std::string text = [] {
+    const std::string key(2000, 'k');
+    std::string out;
+    for (std::size_t i = 0; i < velisk::json::kMaxJsonDepth; ++i) out += "{\"" + key + "\":";
+    out += "1" + std::string(velisk::json::kMaxJsonDepth, '}');
+    return out;
+  }();
+  velisk::json::JsonScan scan;
+  for (auto _ : state) {
+    if (!velisk::json::scan_json(text, scan).ok()) state.SkipWithError("the generated text does not scan");
+    benchmark::DoNotOptimize(scan.items.data());
+  }
+  state.counters["path_bytes"] = static_cast<double>(scan.path_footprint());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_JsonScanDeepLongKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecordsFresh)->Unit(benchmark::kMillisecond);

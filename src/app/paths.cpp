@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "core/text/hex.h"
 #include "core/text/utf8.h"
 
 namespace velisk {
@@ -57,13 +58,6 @@ Result<std::string, AppError> check_in(AppState& state, PathSet which, std::stri
   auto paths = state.paths.lock();
   if (!paths) return Err{std::move(paths.error())};
   return check_allowed((*paths)->set(which), path);
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -153,8 +147,8 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
       continue;
     }
     if (i + 2 >= rest.size()) return std::nullopt;
-    const int hi = hex_value(rest[i + 1]);
-    const int lo = hex_value(rest[i + 2]);
+    const int hi = text::hex_value(rest[i + 1]);
+    const int lo = text::hex_value(rest[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;

@@ -2,15 +2,10 @@
 
 #include <vector>
 
+#include "core/text/hex.h"
+
 namespace velisk {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<HardwareAddress> parse_hardware(std::string_view text, std::uint8_t size) {
   HardwareAddress hw;
@@ -29,7 +24,7 @@ std::optional<HardwareAddress> parse_hardware(std::string_view text, std::uint8_
   for (char ch : text) {
     if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;
     if (ch >= 'a' && ch <= 'z') hw.upper = false;
-    const int v = hex_value(ch);
+    const int v = text::hex_value(ch);
     if (v < 0) continue;
     if (digits == want) return std::nullopt;
     auto& b = hw.storage[digits / 2];
@@ -83,7 +78,7 @@ bool parse_groups(std::string_view part, bool dotted_tail_allowed, std::vector<s
     if (piece.empty() || piece.size() > 4) return false;
     unsigned v = 0;
     for (char c : piece) {
-      const int h = hex_value(c);
+      const int h = text::hex_value(c);
       if (h < 0) return false;
       v = (v << 4) | static_cast<unsigned>(h);
     }

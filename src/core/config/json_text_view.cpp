@@ -2,39 +2,13 @@
 
 #include <charconv>
 
-#include "core/text/utf8.h"
+#include "core/json/string_token.h"
 
 namespace velisk::config::detail {
 namespace {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Length of the well-formed UTF-8 sequence at `i`, or 0.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
-    return i + k < s.size() && b(k) >= lo && b(k) <= hi;
-  };
-  const unsigned b0 = b(0);
-  if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80, hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
 
 const char* eof_text(char close) {
   return close == '}' ? "EOF while parsing an object" : "EOF while parsing a list";
@@ -58,78 +32,20 @@ Status<Fault> TextSource::check_value_start(std::size_t pos) const {
 }
 
 Result<std::size_t, Fault> TextSource::scan_string(std::size_t pos, std::string* decoded) const {
-  std::size_t i = pos + 1;
-  std::size_t run = i;  // start of bytes copied unchanged
-  auto flush = [&](std::size_t upto) {
-    if (decoded) decoded->append(text_.data() + run, upto - run);
-  };
-  auto read_hex4 = [&](std::size_t at) -> Result<std::uint32_t, Fault> {
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) {
-      if (at + k >= text_.size()) return Err{fault_eof("EOF while parsing a string")};
-      const int h = hex_value(text_[at + k]);
-      if (h < 0) return Err{fault_at(at + k, "invalid escape")};
-      v = v * 16 + static_cast<std::uint32_t>(h);
-    }
-    return v;
-  };
   if (decoded) decoded->clear();
-  while (true) {
-    if (i >= text_.size()) return Err{fault_eof("EOF while parsing a string")};
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c == '"') {
-      flush(i);
-      return i + 1;
-    }
-    if (c < 0x20) return Err{fault_at(i, "control character (\\u0000-\\u001F) found while parsing a string")};
-    if (c >= 0x80) {
-      const std::size_t n = utf8_length(text_, i);
-      if (n == 0) return Err{fault_at(i, "invalid UTF-8 in string")};
-      i += n;
-      continue;
-    }
-    if (c != '\\') {
-      ++i;
-      continue;
-    }
-    flush(i);
-    if (i + 1 >= text_.size()) return Err{fault_eof("EOF while parsing a string")};
-    const char e = text_[i + 1];
-    char simple = 0;
-    switch (e) {
-      case '"': simple = '"'; break;
-      case '\\': simple = '\\'; break;
-      case '/': simple = '/'; break;
-      case 'b': simple = '\b'; break;
-      case 'f': simple = '\f'; break;
-      case 'n': simple = '\n'; break;
-      case 'r': simple = '\r'; break;
-      case 't': simple = '\t'; break;
-      case 'u': break;
-      default: return Err{fault_at(i + 1, "invalid escape")};
-    }
-    if (simple) {
-      if (decoded) decoded->push_back(simple);
-      i += 2;
-    } else {
-      auto hi = read_hex4(i + 2);
-      if (!hi) return Err{std::move(hi.error())};
-      std::uint32_t cp = *hi;
-      i += 6;
-      if (cp >= 0xDC00 && cp <= 0xDFFF) return Err{fault_at(i - 1, "lone trailing surrogate in hex escape")};
-      if (cp >= 0xD800 && cp <= 0xDBFF) {
-        if (i + 1 >= text_.size() || text_[i] != '\\' || text_[i + 1] != 'u')
-          return Err{fault_at(i - 1, "lone leading surrogate in hex escape")};
-        auto lo = read_hex4(i + 2);
-        if (!lo) return Err{std::move(lo.error())};
-        if (*lo < 0xDC00 || *lo > 0xDFFF) return Err{fault_at(i + 5, "lone leading surrogate in hex escape")};
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (*lo - 0xDC00);
-        i += 6;
-      }
-      if (decoded) text::append_utf8(*decoded, static_cast<char32_t>(cp));
-    }
-    run = i;
+  const json::StringToken t = json::read_string_token(text_, pos, decoded, true);
+  switch (t.fault) {
+    case json::StringFault::None: return t.pos;
+    case json::StringFault::Eof: return Err{fault_eof("EOF while parsing a string")};
+    case json::StringFault::ControlCharacter:
+      return Err{fault_at(t.pos, "control character (\\u0000-\\u001F) found while parsing a string")};
+    case json::StringFault::InvalidUtf8: return Err{fault_at(t.pos, "invalid UTF-8 in string")};
+    case json::StringFault::InvalidEscape: return Err{fault_at(t.pos, "invalid escape")};
+    case json::StringFault::LoneTrailingSurrogate:
+      return Err{fault_at(t.pos, "lone trailing surrogate in hex escape")};
+    case json::StringFault::LoneLeadingSurrogate: return Err{fault_at(t.pos, "lone leading surrogate in hex escape")};
   }
+  return Err{fault_at(t.pos, "invalid escape")};
 }
 
 Result<std::size_t, Fault> TextSource::scan_number(std::size_t pos) const {

@@ -6,6 +6,7 @@
 #include "core/engine/address_hints.h"
 #include "core/engine/json_scalar_text.h"
 #include "core/json/json_writer.h"
+#include "core/json/path_table.h"
 #include "core/text/utf8.h"
 
 namespace velisk::engine {
@@ -40,7 +41,7 @@ std::string_view json_kind_name(json::JsonKind kind) {
   return "null";
 }
 
-Result<std::vector<JsonFieldInfo>, std::uint64_t> list_json_fields(std::string_view text) {
+Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
   auto scan = json::scan_json(text);
   if (!scan) return Err{scan.error()};
 
@@ -55,7 +56,7 @@ Result<std::vector<JsonFieldInfo>, std::uint64_t> list_json_fields(std::string_v
     if (at == kUnseen) {
       at = fields.size();
       JsonFieldInfo info;
-      info.path = std::string(item.path);
+      info.path_id = item.path_id;
       info.kind = item.kind;
       fields.push_back(std::move(info));
       stats.emplace_back();
@@ -87,14 +88,17 @@ Result<std::vector<JsonFieldInfo>, std::uint64_t> list_json_fields(std::string_v
     fields[i].mac = at_least_share(stats[i].mac_hits, stats[i].tested);
     fields[i].ip = at_least_share(stats[i].ip_hits, stats[i].tested);
   }
-  return fields;
+  return JsonFields{std::move(fields), std::move(scan->path_table)};
 }
 
-void write_json_fields(std::string& out, const std::vector<JsonFieldInfo>& fields) {
+void write_json_fields(std::string& out, const JsonFields& fields) {
   json::ArrayWriter list(out);
-  for (const auto& f : fields) {
+  std::string path;  // one at a time: all of them at once may be far larger than the text
+  for (const auto& f : fields.fields) {
+    path.clear();
+    fields.paths->append_path(path, f.path_id);
     json::ObjectWriter obj(list.item());
-    json::write_string(obj.key("path"), f.path);
+    json::write_string(obj.key("path"), path);
     json::write_u64(obj.key("count"), f.count);
     json::write_string(obj.key("kind"), json_kind_name(f.kind));
     json::ArrayWriter samples(obj.key("samples"));

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
 
-#include "core/text/utf8.h"
+#include "core/json/path_table.h"
+#include "core/json/string_token.h"
 
 namespace velisk::json {
 
@@ -22,172 +21,26 @@ constexpr std::array<bool, 256> make_table(std::string_view members) {
 constexpr auto kWhite = make_table(" \t\n\r");
 constexpr auto kNumberByte = make_table("0123456789+-.eE");
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Four hex digits at `p` of `s`, or -1.
-long hex4(std::string_view s, std::size_t p) {
-  if (p + 4 > s.size()) return -1;
-  long v = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const int h = hex_value(s[p + i]);
-    if (h < 0) return -1;
-    v = v * 16 + h;
-  }
-  return v;
-}
-
-// Appends the decoded content of a string token's inside (without its quotes) to `out`.
+// Appends the decoded text of a token that runs from its opening to its closing quote.
 // False for a raw control character, a bad escape or a lone surrogate.
-bool decode_string_into(std::string_view in, std::string& out) {
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    // Plain bytes are copied in runs.
-    std::size_t j = i;
-    while (j < n && in[j] != '\\' && static_cast<unsigned char>(in[j]) >= 0x20) ++j;
-    out.append(in.substr(i, j - i));
-    i = j;
-    if (i == n) break;
-    if (in[i] != '\\') return false;  // raw control character
-    if (i + 1 >= n) return false;
-    const char e = in[i + 1];
-    i += 2;
-    switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'u': {
-        const long hi = hex4(in, i);
-        if (hi < 0) return false;
-        i += 4;
-        if (hi >= 0xDC00 && hi <= 0xDFFF) return false;  // a low surrogate alone
-        if (hi >= 0xD800 && hi <= 0xDBFF) {
-          if (i + 2 > n || in[i] != '\\' || in[i + 1] != 'u') return false;
-          const long lo = hex4(in, i + 2);
-          if (lo < 0xDC00 || lo > 0xDFFF) return false;
-          i += 6;
-          text::append_utf8(out, static_cast<char32_t>(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00)));
-        } else {
-          text::append_utf8(out, static_cast<char32_t>(hi));
-        }
-        break;
-      }
-      default: return false;
-    }
-  }
-  return true;
+bool decode_json_key_into(std::string_view token, std::string& out) {
+  const StringToken t = read_string_token(token, 0, &out, false);
+  return t.fault == StringFault::None && t.pos == token.size();
 }
 
 }  // namespace
 
-// The distinct field paths of one scan, as a tree of (parent path, key) steps, so the path of
-// a value is found by one step from its container's path instead of being built as text.
-class JsonPathTable {
- public:
-  static constexpr std::uint32_t kNone = UINT32_MAX;
-  static constexpr std::uint32_t kRoot = 0;
+std::size_t JsonScan::path_footprint() const { return path_table ? path_table->footprint() : 0; }
 
-  JsonPathTable() { nodes_.emplace_back(); }
+std::size_t JsonScan::path_count() const { return path_table ? path_table->path_count() : 0; }
 
-  std::size_t text_count() const { return texts_.size(); }
-  std::string_view text(std::uint32_t id) const { return texts_[id]; }
-  std::uint32_t text_of(std::uint32_t node) const { return nodes_[node].text; }
+std::string JsonScan::path(std::uint32_t path_id) const {
+  std::string out;
+  append_path(out, path_id);
+  return out;
+}
 
-  std::uint32_t array_child(std::uint32_t node) {
-    if (nodes_[node].array_child == kNone) {
-      const std::uint32_t id = make_node(node, "[]", true);
-      nodes_[node].array_child = id;
-    }
-    return nodes_[node].array_child;
-  }
-
-  // `hint` is the position, among the node's members, of the key expected next: members
-  // of records of one shape come in the same order, so the first comparison nearly
-  // always hits.
-  std::uint32_t member_child(std::uint32_t node, std::string_view key, std::uint32_t& hint) {
-    Node& n = nodes_[node];
-    if (hint < n.children.size() && nodes_[n.children[hint]].key == key) return n.children[hint++];
-    if (n.index) {
-      const auto it = n.index->find(key);
-      if (it != n.index->end()) {
-        hint = it->second + 1;
-        return n.children[it->second];
-      }
-    } else {
-      for (std::uint32_t i = 0; i < n.children.size(); ++i) {
-        if (nodes_[n.children[i]].key == key) {
-          hint = i + 1;
-          return n.children[i];
-        }
-      }
-    }
-    const std::uint32_t id = make_node(node, key, false);
-    const auto pos = static_cast<std::uint32_t>(n.children.size());
-    n.children.push_back(id);
-    if (n.index) {
-      n.index->emplace(nodes_[id].key, pos);
-    } else if (n.children.size() > kLinearChildren) {
-      // Many distinct keys in one place: a linear search would make the scan quadratic.
-      n.index = std::make_unique<std::unordered_map<std::string_view, std::uint32_t>>();
-      for (std::uint32_t i = 0; i < n.children.size(); ++i) n.index->emplace(nodes_[n.children[i]].key, i);
-    }
-    hint = pos + 1;
-    return id;
-  }
-
- private:
-  static constexpr std::size_t kLinearChildren = 16;
-
-  struct Node {
-    std::uint32_t text = kNone;  // none for the root, whose path is empty
-    std::string key;
-    std::vector<std::uint32_t> children;  // member steps, in the order first met
-    std::uint32_t array_child = kNone;
-    std::unique_ptr<std::unordered_map<std::string_view, std::uint32_t>> index;  // key -> position
-  };
-
-  std::uint32_t make_node(std::uint32_t parent, std::string_view key, bool array) {
-    const std::uint32_t parent_text = nodes_[parent].text;
-    const std::string_view p = parent_text == kNone ? std::string_view() : std::string_view(texts_[parent_text]);
-    scratch_.assign(p);
-    if (!array && !p.empty()) scratch_.push_back('.');
-    scratch_.append(key);
-    std::uint32_t text_id;
-    const auto found = text_ids_.find(scratch_);
-    if (found != text_ids_.end()) {
-      text_id = found->second;
-    } else {
-      text_id = static_cast<std::uint32_t>(texts_.size());
-      texts_.push_back(scratch_);
-      text_ids_.emplace(texts_.back(), text_id);
-    }
-    const auto id = static_cast<std::uint32_t>(nodes_.size());
-    Node& n = nodes_.emplace_back();
-    n.text = text_id;
-    n.key.assign(key);
-    return id;
-  }
-
-  // Deques: elements never move, so the views into their strings stay valid.
-  std::deque<Node> nodes_;
-  std::deque<std::string> texts_;
-  std::unordered_map<std::string_view, std::uint32_t> text_ids_;
-  std::string scratch_;
-};
-
-std::size_t JsonScan::path_count() const { return path_table ? path_table->text_count() : 0; }
-
-std::string_view JsonScan::path(std::uint32_t path_id) const { return path_table->text(path_id); }
+void JsonScan::append_path(std::string& out, std::uint32_t path_id) const { path_table->append_path(out, path_id); }
 
 namespace {
 
@@ -265,14 +118,8 @@ class JsonScanner {
     return kNoPos;
   }
 
-  void set_value_path(std::uint32_t node) {
-    const std::uint32_t text = table_->text_of(node);
-    path_id_ = text;
-    path_ = table_->text(text);
-  }
-
   void push_item(std::size_t start, std::size_t end, JsonKind kind) {
-    scan_.items.push_back(JsonItem{owner_, path_, start, end, kind, path_id_});
+    scan_.items.push_back(JsonItem{owner_, table_->path_of(node_), start, end, kind});
   }
 
   std::vector<JsonMember>& staging(std::size_t depth) {
@@ -306,7 +153,6 @@ class JsonScanner {
       case '"': {
         const std::size_t z = closing_quote(pos_);
         if (z == kNoPos) return failed(n_);
-        set_value_path(node_);
         push_item(pos_, z + 1, JsonKind::String);
         pos_ = z + 1;
         return Step::AfterValue;
@@ -316,7 +162,6 @@ class JsonScanner {
         // The number's form is not examined: only its span is kept.
         const std::size_t start = pos_;
         while (pos_ < n_ && kNumberByte[static_cast<unsigned char>(s_[pos_])]) ++pos_;
-        set_value_path(node_);
         push_item(start, pos_, JsonKind::Number);
         return Step::AfterValue;
       }
@@ -358,7 +203,6 @@ class JsonScanner {
   // Only the literal is consumed: what follows it is judged by the enclosing container.
   Step literal(std::string_view word, JsonKind kind) {
     if (s_.compare(pos_, word.size(), word) != 0) return failed(pos_);
-    set_value_path(node_);
     push_item(pos_, pos_ + word.size(), kind);
     pos_ += word.size();
     return Step::AfterValue;
@@ -377,7 +221,7 @@ class JsonScanner {
     std::string_view key = s_.substr(key_start + 1, z - key_start - 1);
     if (!plain_key(key)) {
       key_.clear();
-      if (!decode_string_into(key, key_)) return failed(key_start);
+      if (!decode_json_key_into(s_.substr(key_start, z + 1 - key_start), key_)) return failed(key_start);
       key = key_;
     }
     pos_ = z + 1;
@@ -431,8 +275,6 @@ class JsonScanner {
   std::size_t fail_ = 0;
   std::shared_ptr<JsonPathTable> table_;
   std::uint32_t node_ = JsonPathTable::kRoot;  // path of the value expected next
-  std::string_view path_;
-  std::uint32_t path_id_ = 0;
   std::optional<JsonOwner> owner_;
   std::string key_;  // a decoded key that had escapes
   std::vector<Frame> stack_;
@@ -455,7 +297,7 @@ Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out) {
 std::optional<std::string> decode_json_key(std::string_view token) {
   if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
   std::string out;
-  if (!decode_string_into(token.substr(1, token.size() - 2), out)) return std::nullopt;
+  if (!decode_json_key_into(token, out)) return std::nullopt;
   return out;
 }
 

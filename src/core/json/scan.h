@@ -24,18 +24,14 @@ struct JsonOwner {
 
 struct JsonItem {
   std::optional<JsonOwner> owner;  // absent for an array element
-  // Field path, e.g. a.b[].c. The text is held once per distinct path by the scan that made
-  // the item (and its copies), so it stays valid as long as one of them lives.
-  std::string_view path;
+  // Number of the field path (e.g. a.b[].c) among the distinct paths of the scan that made
+  // the item: its text is JsonScan::path(path_id). Equal texts, equal numbers, so per-path
+  // work can be done once per number.
+  std::uint32_t path_id = 0;
   std::uint64_t start = 0;  // first byte of the value (a string's opening quote)
   std::uint64_t end = 0;    // just after its last byte (after a string's closing quote)
   JsonKind kind = JsonKind::Null;
-  // Number of the path among the scan's distinct paths (JsonScan::paths): equal paths,
-  // equal numbers, so per-path work can be done once per number.
-  std::uint32_t path_id = 0;
-  bool operator==(const JsonItem& o) const {
-    return owner == o.owner && path == o.path && start == o.start && end == o.end && kind == o.kind;
-  }
+  bool operator==(const JsonItem&) const = default;
 };
 
 struct JsonMember {
@@ -80,11 +76,15 @@ struct JsonScan {
   std::vector<JsonKeySpan> keys;  // every key, in text order
 
   const std::vector<JsonKeySpan>& key_spans() const { return keys; }
-  // The distinct paths of the items, indexed by JsonItem::path_id.
+  // The distinct paths of the items (and of the containers that hold them), numbered as
+  // JsonItem::path_id. Their texts are built on each call.
   std::size_t path_count() const;
-  std::string_view path(std::uint32_t path_id) const;
+  std::string path(std::uint32_t path_id) const;
+  void append_path(std::string& out, std::uint32_t path_id) const;
+  // Bytes the scan holds for its paths.
+  std::size_t path_footprint() const;
 
-  std::shared_ptr<const JsonPathTable> path_table;  // owns the path texts
+  std::shared_ptr<const JsonPathTable> path_table;  // shared by copies of the scan
 };
 
 // Containers nested deeper than this are refused at the bracket that goes too deep.

@@ -1,7 +1,10 @@
 #pragma once
 // Unicode character properties and UTF-8 stepping shared by every text rule.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "core/text/utf8_step.h"
 
 namespace velisk::text {
 
@@ -21,24 +24,15 @@ bool is_numeric(char32_t c);
 
 // Decodes the character at `pos` of valid UTF-8 text and advances `pos` past it.
 inline char32_t next_char(std::string_view s, std::size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
+  if (p[0] < 0x80) {
     ++pos;
-    return b0;
+    return p[0];
   }
-  auto cont = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[pos + i]) & 0x3F); };
-  char32_t c;
-  if (b0 < 0xE0) {
-    c = (static_cast<char32_t>(b0 & 0x1F) << 6) | cont(1);
-    pos += 2;
-  } else if (b0 < 0xF0) {
-    c = (static_cast<char32_t>(b0 & 0x0F) << 12) | (cont(1) << 6) | cont(2);
-    pos += 3;
-  } else {
-    c = (static_cast<char32_t>(b0 & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
-    pos += 4;
-  }
-  return c;
+  // Valid text: the lead byte alone gives the length.
+  const std::uint32_t length = p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
+  pos += length;
+  return detail::utf8_decode(p, length);
 }
 
 // Decodes the character that ends just before `pos` of valid UTF-8 text and moves `pos` to its start.

@@ -40,50 +40,8 @@ inline std::size_t skip_ascii(const Byte* p, std::size_t n, std::size_t i) {
   return i;
 }
 
-struct Sequence {
-  std::uint32_t length;  // of the character, or of the maximal subpart when invalid
-  bool valid;
-};
-
-// The sequence that begins at p[0], a byte above 7F, with `avail` bytes left.
-// Well-formed sequences follow the table of the Unicode Standard (no overlong
-// forms, no surrogates, nothing above U+10FFFF); an ill-formed one covers its
-// maximal subpart.
-inline Sequence scan_sequence(const Byte* p, std::size_t avail) {
-  const Byte b0 = p[0];
-  std::uint32_t need;
-  Byte lo = 0x80;
-  Byte hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return {1, false};
-  }
-  if (avail < 2 || p[1] < lo || p[1] > hi) return {1, false};
-  for (std::uint32_t k = 2; k <= need; ++k) {
-    if (avail <= k || (p[k] & 0xC0) != 0x80) return {k, false};
-  }
-  return {need + 1, true};
-}
-
-inline char32_t decode_valid(const Byte* p, std::uint32_t length) {
-  switch (length) {
-    case 1: return p[0];
-    case 2: return (char32_t{p[0] & 0x1Fu} << 6) | (p[1] & 0x3Fu);
-    case 3: return (char32_t{p[0] & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
-    default:
-      return (char32_t{p[0] & 0x07u} << 18) | (char32_t{p[1] & 0x3Fu} << 12) |
-             (char32_t{p[2] & 0x3Fu} << 6) | (p[3] & 0x3Fu);
-  }
-}
+using detail::Utf8Sequence;
+using detail::utf8_sequence;
 
 constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
@@ -107,7 +65,7 @@ bool detail::is_valid_utf8_portable(std::string_view bytes) {
   for (;;) {
     i = skip_ascii(p, n, i);
     if (i == n) return true;
-    const Sequence s = scan_sequence(p + i, n - i);
+    const Utf8Sequence s = utf8_sequence(p + i, n - i);
     if (!s.valid) return false;
     i += s.length;
   }
@@ -121,7 +79,7 @@ Utf8Stats count_utf8_stats(std::string_view bytes) {
   for (;;) {
     i = skip_ascii(p, n, i);
     if (i == n) return stats;
-    const Sequence s = scan_sequence(p + i, n - i);
+    const Utf8Sequence s = utf8_sequence(p + i, n - i);
     if (s.valid) {
       ++stats.non_ascii;
     } else {
@@ -140,7 +98,7 @@ std::uint64_t append_repaired_utf8(std::string& out, std::string_view bytes) {
   for (;;) {
     i = skip_ascii(p, n, i);
     if (i == n) break;
-    const Sequence s = scan_sequence(p + i, n - i);
+    const Utf8Sequence s = utf8_sequence(p + i, n - i);
     if (!s.valid) {
       out.append(bytes.data() + copied, i - copied);
       out.append(kReplacementUtf8, 3);
@@ -174,14 +132,6 @@ void append_utf8(std::string& out, char32_t c) {
   } else {
     out.append(kReplacementUtf8, 3);
   }
-}
-
-Utf8Step utf8_step(std::string_view bytes, std::size_t pos) {
-  const auto* p = reinterpret_cast<const Byte*>(bytes.data()) + pos;
-  if (p[0] < 0x80) return {p[0], 1, true};
-  const Sequence s = scan_sequence(p, bytes.size() - pos);
-  if (!s.valid) return {kReplacementChar, s.length, false};
-  return {decode_valid(p, s.length), s.length, true};
 }
 
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos) {

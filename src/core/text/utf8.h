@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace velisk::text {
+#include "core/text/utf8_step.h"
 
-inline constexpr char32_t kReplacementChar = 0xFFFD;
+namespace velisk::text {
 
 // Counts over alternating valid stretches and invalid sequences, where an
 // invalid sequence is one maximal subpart of an ill-formed sequence (1 to 3 bytes).
@@ -40,16 +40,6 @@ void append_utf8(std::string& out, char32_t c);
 constexpr std::size_t utf8_length(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
-
-// One step over possibly damaged UTF-8: the character that begins at a
-// position and how many bytes it takes. A damaged sequence reads as U+FFFD and
-// covers its maximal subpart, so stepping always advances and stays in bounds.
-struct Utf8Step {
-  char32_t c;
-  std::uint32_t length;  // 1 to 4
-  bool valid;
-};
-Utf8Step utf8_step(std::string_view bytes, std::size_t pos);
 
 constexpr bool is_utf8_continuation(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;

@@ -2,36 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/text/utf8_step.h"
+
 namespace velisk::gtk {
 namespace {
 
-// Length of the UTF-8 sequence at s[i], or 0 when it is not a valid one
-// (overlong forms, surrogates and values past U+10FFFF are invalid).
-std::size_t utf8_length(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  char32_t min;
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  } else if ((b & 0xE0) == 0xC0) {
-    n = 2, min = 0x80, cp = b & 0x1Fu;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3, min = 0x800, cp = b & 0x0Fu;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4, min = 0x10000, cp = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
 
 void append_u_escape(std::string& out, unsigned value) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -72,13 +47,15 @@ std::string js_string_literal(std::string_view text) {
   out.reserve(text.size() + text.size() / 8 + 2);
   out.push_back('"');
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t n = utf8_length(text, i, cp);
-    if (n == 0) {
+    const text::Utf8Step step = text::utf8_step(text, i);
+    // A damaged sequence gives up one byte at a time.
+    if (!step.valid) {
       append_u_escape(out, 0xFFFD);
       ++i;
       continue;
     }
+    const std::size_t n = step.length;
+    const char32_t cp = step.c;
     if (n == 1) {
       const char c = text[i];
       switch (c) {

@@ -397,7 +397,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextFault{"lone_leading_surrogate", R"({"name":"\ud83dx"})", {"lone leading surrogate in hex escape", 1, 15}},
         TextFault{"lone_trailing_surrogate", R"({"name":"\ude00"})", {"lone trailing surrogate in hex escape", 1, 15}},
         TextFault{"invalid_utf8", "{\"name\":\"\xC3\x28\"}", {"invalid UTF-8 in string", 1, 10}},
-        TextFault{"unterminated_string", R"({"name":"a)", {"EOF while parsing a string", 1, 10}}),
+        TextFault{"unterminated_string", R"({"name":"a)", {"EOF while parsing a string", 1, 10}},
+        TextFault{"backslash_at_the_end", R"({"name":"a\)", {"EOF while parsing a string", 1, 11}},
+        TextFault{"hex_digit_missing", R"({"name":"\u12x4"})", {"invalid escape", 1, 14}},
+        TextFault{"hex_cut_by_the_end", R"({"name":"\u12)", {"EOF while parsing a string", 1, 13}},
+        TextFault{"leading_surrogate_at_the_end", R"({"name":"\ud83d)", {"lone leading surrogate in hex escape", 1, 15}},
+        TextFault{"leading_surrogate_then_not_trailing", R"({"name":"\ud83d\u0041"})",
+                  {"lone leading surrogate in hex escape", 1, 21}},
+        TextFault{"trailing_surrogate_digit_missing", R"({"name":"\ud83d\ude0x"})", {"invalid escape", 1, 21}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(ConfigReadText, WhiteSpaceAroundTheProfileIsAllowed) {

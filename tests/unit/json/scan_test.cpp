@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
+
+#include "quoted.h"
 
 namespace velisk::json {
 namespace {
 
-// JSON texts are written with ' for the quotation mark.
-std::string J(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c == '\'') c = '"';
-  }
-  return out;
-}
+using testing::J;
+
+std::string path_of(const JsonScan& scan, std::size_t item) { return scan.path(scan.items.at(item).path_id); }
 
 std::vector<JsonMember> members(const JsonScan& scan, std::size_t object) {
   const auto m = scan.objects[object];
@@ -88,9 +87,10 @@ TEST(JsonScan, EmptyContainers) {
 TEST(JsonScan, ArrayElementsShareOnePath) {
   const auto r = scan_json("[1,2]");
   ASSERT_TRUE(r.ok());
-  const std::vector<JsonItem> expected = {{std::nullopt, "[]", 1, 2, JsonKind::Number},
-                                          {std::nullopt, "[]", 3, 4, JsonKind::Number}};
+  const std::vector<JsonItem> expected = {{std::nullopt, 0, 1, 2, JsonKind::Number},
+                                          {std::nullopt, 0, 3, 4, JsonKind::Number}};
   EXPECT_EQ(r->items, expected);
+  EXPECT_EQ(r->path(0), "[]");
 }
 
 TEST(JsonScan, SeveralTopLevelValues) {
@@ -98,8 +98,8 @@ TEST(JsonScan, SeveralTopLevelValues) {
     const auto r = scan_json(text);
     ASSERT_TRUE(r.ok()) << text;
     ASSERT_EQ(r->items.size(), 2u);
-    EXPECT_EQ(r->items[0].path, "a");
-    EXPECT_EQ(r->items[1].path, "a");
+    EXPECT_EQ(path_of(*r, 0), "a");
+    EXPECT_EQ(path_of(*r, 1), "a");
     EXPECT_EQ(r->objects.size(), 2u);
     EXPECT_EQ(r->items[1].owner, (JsonOwner{1, 0}));
   }
@@ -109,8 +109,10 @@ TEST(JsonScan, NestedObjectRecordsMembers) {
   const std::string text = J("{'a':{'b':2}}");
   const auto r = scan_json(text);
   ASSERT_TRUE(r.ok());
-  const std::vector<JsonItem> items = {{JsonOwner{1, 0}, "a.b", 10, 11, JsonKind::Number}};
+  ASSERT_EQ(r->items.size(), 1u);
+  const std::vector<JsonItem> items = {{JsonOwner{1, 0}, r->items[0].path_id, 10, 11, JsonKind::Number}};
   EXPECT_EQ(r->items, items);
+  EXPECT_EQ(path_of(*r, 0), "a.b");
   ASSERT_EQ(r->objects.size(), 2u);
   EXPECT_EQ(members(*r, 0), (std::vector<JsonMember>{{1, 12}}));
   EXPECT_EQ(members(*r, 1), (std::vector<JsonMember>{{6, 11}}));
@@ -132,9 +134,9 @@ TEST(JsonScan, EveryKindWithSpansAndOwners) {
   EXPECT_EQ(span(r->items[3]), "false");
   EXPECT_EQ(r->items[4].kind, JsonKind::Null);
   EXPECT_EQ(r->items[4].owner, (JsonOwner{0, 4}));
-  EXPECT_EQ(r->items[5].path, "l[]");
+  EXPECT_EQ(path_of(*r, 5), "l[]");
   EXPECT_FALSE(r->items[5].owner);
-  EXPECT_EQ(r->items[6].path, "l[].k");
+  EXPECT_EQ(path_of(*r, 6), "l[].k");
   EXPECT_EQ(r->items[6].owner, (JsonOwner{1, 0}));
   ASSERT_EQ(r->objects[0].size(), 6u);
   EXPECT_EQ(r->objects[0][5].value_end, text.size() - 1);  // just after the array
@@ -152,7 +154,7 @@ TEST_P(JsonScanPaths, BuildsFieldPaths) {
   const auto r = scan_json(GetParam().text);
   ASSERT_TRUE(r.ok());
   std::vector<std::string> paths;
-  for (const auto& i : r->items) paths.emplace_back(i.path);
+  for (const auto& i : r->items) paths.push_back(r->path(i.path_id));
   EXPECT_EQ(paths, GetParam().paths);
 }
 
@@ -215,7 +217,8 @@ TEST(JsonScan, PathNumbersFollowThePathText) {
   EXPECT_EQ(r->items[0].path_id, r->items[1].path_id);  // same text, reached two ways
   EXPECT_EQ(r->items[2].path_id, r->items[3].path_id);
   EXPECT_NE(r->items[0].path_id, r->items[2].path_id);
-  for (const auto& item : r->items) EXPECT_EQ(r->path(item.path_id), item.path);
+  const char* const texts[] = {"a.b", "a.b", "a.c", "a.c"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(path_of(*r, i), texts[i]);
 }
 
 TEST(JsonScan, CopiesKeepTheirPaths) {
@@ -226,7 +229,7 @@ TEST(JsonScan, CopiesKeepTheirPaths) {
     copy = *r;
   }
   ASSERT_EQ(copy.items.size(), 1u);
-  EXPECT_EQ(copy.items[0].path, "name[].deep");
+  EXPECT_EQ(path_of(copy, 0), "name[].deep");
 }
 
 TEST(JsonScan, ManyDistinctKeysInOnePlace) {
@@ -247,7 +250,7 @@ TEST(JsonScan, ManyDistinctKeysInOnePlace) {
   ASSERT_EQ(r->items.size(), 600u);
   for (const auto& item : r->items) {
     const auto value = text.substr(item.start, item.end - item.start);
-    EXPECT_EQ(item.path, "k" + value);
+    EXPECT_EQ(r->path(item.path_id), "k" + value);
   }
 }
 
@@ -257,7 +260,7 @@ TEST(JsonScan, ReusedResultHoldsOnlyTheLastScan) {
   ASSERT_EQ(scan.items.size(), 3u);
   ASSERT_TRUE(scan_json(J("[{'c':4}]"), scan).ok());
   ASSERT_EQ(scan.items.size(), 1u);
-  EXPECT_EQ(scan.items[0].path, "[].c");
+  EXPECT_EQ(path_of(scan, 0), "[].c");
   EXPECT_EQ(scan.objects.size(), 1u);
   EXPECT_EQ(scan.keys.size(), 1u);
   EXPECT_EQ(scan.path(scan.items[0].path_id), "[].c");
@@ -267,6 +270,118 @@ TEST(JsonScan, ReusedResultHoldsOnlyTheLastScan) {
   EXPECT_EQ(failed.error(), 3u);
   EXPECT_TRUE(scan.items.empty());
   EXPECT_EQ(scan.path_count(), 0u);
+}
+
+struct PathNumbersCase {
+  std::string text;
+  std::vector<std::string> paths;  // by path number, containers' paths included
+  std::vector<std::uint32_t> item_paths;
+};
+
+class JsonScanPathNumbers : public ::testing::TestWithParam<PathNumbersCase> {};
+
+TEST_P(JsonScanPathNumbers, NumbersEachDistinctPathOnceInTheOrderMet) {
+  const auto r = scan_json(GetParam().text);
+  ASSERT_TRUE(r.ok());
+  std::vector<std::string> paths;
+  for (std::uint32_t id = 0; id < r->path_count(); ++id) paths.emplace_back(r->path(id));
+  EXPECT_EQ(paths, GetParam().paths);
+  std::vector<std::uint32_t> ids;
+  for (const auto& item : r->items) ids.push_back(item.path_id);
+  EXPECT_EQ(ids, GetParam().item_paths);
+}
+
+std::string deep_arrays_of_objects() {
+  std::string s;
+  for (int i = 0; i < 6; ++i) s += "{'" + std::string(12, static_cast<char>('a' + i)) + "':[";
+  s += "1";
+  for (int i = 0; i < 6; ++i) s += "]}";
+  return J(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonScanPathNumbers,
+    ::testing::Values(
+        PathNumbersCase{J("{'a':{'b':[1,{'c':true}]},'a':{'d':null}}"), {"a", "a.b", "a.b[]", "a.b[].c", "a.d"}, {2, 3, 4}},
+        PathNumbersCase{J("{'a.b':1,'a':{'b':2},'a':{'b':{'c':3}},'a.b.c':4}"), {"a.b", "a", "a.b.c"}, {0, 0, 2, 2}},
+        PathNumbersCase{J("{'a[]':1,'a':[2,[3]],'a[][]':4}"), {"a[]", "a", "a[][]"}, {0, 0, 2, 2}},
+        PathNumbersCase{J("{'[]':1}[2]{'[]':{'x':3}}[{'x':4}]"), {"[]", "[].x"}, {0, 0, 1, 1}},
+        PathNumbersCase{J("{'':1,'x':{'':2,'y':{'':3}},'':{'z':4}}"), {"", "x", "x.", "x.y", "x.y.", "z"}, {0, 2, 4, 5}},
+        PathNumbersCase{J("[{'':[{'':5}]}]"), {"[]", "[].", "[].[]", "[].[]."}, {3}},
+        PathNumbersCase{J("{'a\\u002eb':1,'a':{'b':2},'\\ud83d\\ude00':{'\\\\':[true]},'t\\tab':{'q\\\"':null}}"),
+                        {"a.b", "a", "\U0001F600", "\U0001F600.\\", "\U0001F600.\\[]", "t\tab", "t\tab.q\""},
+                        {0, 0, 4, 6}},
+        PathNumbersCase{J("[{'id':1,'n':'x','g':{'lat':1}},{'n':'y','id':2,'g':{'lon':2,'lat':3}},{'z':0}]"),
+                        {"[]", "[].id", "[].n", "[].g", "[].g.lat", "[].g.lon", "[].z"},
+                        {1, 2, 4, 2, 1, 5, 4, 6}},
+        PathNumbersCase{deep_arrays_of_objects(),
+                        {"aaaaaaaaaaaa", "aaaaaaaaaaaa[]", "aaaaaaaaaaaa[].bbbbbbbbbbbb", "aaaaaaaaaaaa[].bbbbbbbbbbbb[]",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc", "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[]",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[]",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee[]",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee[].ffffffffffff",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee[].ffffffffffff[]"},
+                        {11}},
+        PathNumbersCase{J("{'\xFF':1,'\xC3\xA9':{'\xC3':2},'\xC3\xA9.\xC3':3}"), {"\xFF", "\xC3\xA9", "\xC3\xA9.\xC3"}, {0, 2, 2}}));
+
+TEST(JsonScan, EqualTextsShareANumberHoweverReached) {
+  // Keys that read like deeper paths, at every depth up to three, each level an object
+  // or an array of one: every scalar's path must read as the rule gives it, and two
+  // paths share a number exactly when their texts are equal.
+  const std::string keys[] = {"a", "a.", ".a", "a.a", "", "[]", "a[]"};
+  std::string text;
+  std::vector<std::string> expected;
+  auto join = [](const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; };
+  for (const auto& k1 : keys) {
+    for (const auto& k2 : keys) {
+      for (const auto& k3 : keys) {
+        for (int arrays = 0; arrays < 8; ++arrays) {
+          std::string piece = "1";
+          std::string path;
+          const std::string* chain[] = {&k1, &k2, &k3};
+          for (int level = 0; level < 3; ++level) path = join(path, *chain[level]) + ((arrays >> level & 1) ? "[]" : "");
+          for (int level = 2; level >= 0; --level) {
+            if (arrays >> level & 1) piece = "[" + piece + "]";
+            piece = "{\"" + *chain[level] + "\":" + piece + "}";
+          }
+          text += piece;
+          expected.push_back(path);
+        }
+      }
+    }
+  }
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->items.size(), expected.size());
+  std::map<std::string, std::uint32_t> number_of_text;
+  std::set<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(path_of(*r, i), expected[i]);
+    const auto [at, fresh] = number_of_text.emplace(expected[i], r->items[i].path_id);
+    EXPECT_EQ(at->second, r->items[i].path_id) << expected[i];
+    if (fresh) {
+      EXPECT_TRUE(numbers.insert(r->items[i].path_id).second) << expected[i];
+    }
+  }
+}
+
+TEST(JsonScan, DeepLongKeysKeepThePathsSmall) {
+  // Each level's path holds every key above it: stored whole, 512 levels of 2,000-byte
+  // keys would take hundreds of megabytes for a text of one.
+  const std::string key(2000, 'k');
+  std::string text;
+  for (int i = 0; i < 512; ++i) text += "{\"" + key + "\":";
+  text += "1" + std::string(512, '}');
+  const auto r = scan_json(text);
+  ASSERT_TRUE(r.ok());
+  EXPECT_LT(r->path_footprint(), 2 * text.size());
+  ASSERT_EQ(r->items.size(), 1u);
+  const std::string path(r->path(r->items[0].path_id));
+  EXPECT_EQ(path.size(), 512u * 2001u - 1u);
+  EXPECT_EQ(path.substr(0, 2001), key + ".");
+  EXPECT_EQ(path.substr(path.size() - 2001), "." + key);
 }
 
 TEST(JsonScan, DecodesKeys) {
