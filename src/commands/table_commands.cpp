@@ -30,11 +30,11 @@ Status<AppError> draw_random(std::span<std::uint8_t> out) {
   return ok_unit;
 }
 
-// The "password" argument (a string, null or absent) in a buffer of its own.
-// The parsed call's copy is overwritten: the call belongs to this command's
-// run (the dispatcher hands every command a call it owns), so nothing else
-// reads it afterwards.
-ArgResult<SecretBuffer> password_arg(const platform::Call& call) {
+}  // namespace
+
+// The call belongs to this command's run (the dispatcher hands every command
+// a call object of its own), so overwriting its copy of the password is safe.
+ArgResult<SecretBuffer> password_argument(const platform::Call& call) {
   Args args(call);
   const nlohmann::json& value = args.value_or_null("password");
   if (value.is_null()) return SecretBuffer{};
@@ -44,6 +44,8 @@ ArgResult<SecretBuffer> password_arg(const platform::Call& call) {
   wipe_string(text);
   return password;
 }
+
+namespace {
 
 void reply_table_info(Reply& reply, const TableInfo& info) {
   std::string out;
@@ -193,7 +195,7 @@ void table_export(CommandContext& ctx, const platform::Call& call, Reply& reply)
   Args args(call);
   auto path = args.string("path");
   if (!path) return reply.reject_text(path.error().text);
-  auto password = password_arg(call);
+  auto password = password_argument(call);
   if (!password) return reply.reject_text(password.error().text);
   if (auto done = export_table(*ctx.state, *path, std::move(*password)); !done) return reply.fail(done.error());
   reply.ok("null");
@@ -203,7 +205,7 @@ void table_import(CommandContext& ctx, const platform::Call& call, Reply& reply)
   Args args(call);
   auto path = args.string("path");
   if (!path) return reply.reject_text(path.error().text);
-  auto password = password_arg(call);
+  auto password = password_argument(call);
   if (!password) return reply.reject_text(password.error().text);
   auto info = import_table(*ctx.state, *path, std::move(*password));
   if (!info) return reply.fail(info.error());

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/app_error.h"
+#include "app/args.h"
 #include "app/dispatcher.h"
 #include "core/mapping/mapping_table.h"
 #include "core/mapping/secret_buffer.h"
@@ -23,6 +24,10 @@ void file_is_encrypted(CommandContext& ctx, const platform::Call& call, Reply& r
 // leaves the table and its change counter as they were.
 Status<AppError> export_table(AppState& state, std::string_view path, SecretBuffer password);
 Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password);
+// The "password" argument (a string, null or absent) in a buffer of its own;
+// the parsed call's copy of it is overwritten with zeros.
+ArgResult<SecretBuffer> password_argument(const platform::Call& call);
+
 // Whether the file begins with the magic of an encrypted table; takes no lock.
 Result<bool, AppError> is_encrypted_table_file(AppState& state, std::string_view path);
 
