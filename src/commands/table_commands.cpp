@@ -16,13 +16,14 @@
 #include "core/mapping/encrypted_table.h"
 #include "core/mapping/table_text.h"
 #include "core/text/decode.h"
-#include "core/text/encode.h"
 #include "core/text/utf8.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/random.h"
 
 namespace velisk::commands {
 namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 Status<AppError> draw_random(std::span<std::uint8_t> out) {
   if (auto r = platform::fill_random(out); !r)
@@ -103,26 +104,26 @@ Status<AppError> export_table(AppState& state, std::string_view path, SecretBuff
   // What was checked is what is written: the admitted key, not the page's text.
   auto target = check_write_allowed(state, path);
   if (!target) return Err{target.error()};
-  std::string text;
+  TableFileSalt salt;
+  TableFileNonce nonce;
+  if (!password.empty()) {
+    if (auto drawn = draw_random(salt); !drawn) return drawn;
+    if (auto drawn = draw_random(nonce); !drawn) return drawn;
+  }
+  // A plain file is the text in UTF-8 behind a byte-order mark: the text is
+  // built behind the mark, so that neither needs a copy.
+  std::string bytes(kUtf8Mark);
   {
     auto table = state.table.lock();
     if (!table) return Err{table.error()};
-    text = write_table_text((*table)->table);
+    append_table_text(bytes, (*table)->table);
   }
-
-  std::string bytes;
   if (!password.empty()) {
-    TableFileSalt salt;
-    TableFileNonce nonce;
-    if (auto drawn = draw_random(salt); !drawn) return drawn;
-    if (auto drawn = draw_random(nonce); !drawn) return drawn;
-    auto file = encrypt_table_file(text, password.bytes(), salt, nonce);
+    auto file = encrypt_table_file(std::string_view(bytes).substr(kUtf8Mark.size()), password.bytes(), salt, nonce);
     password.wipe();
-    wipe_string(text);
+    wipe_string(bytes);
     if (!file) return Err{AppError(ErrorCode::corrupted)};
     bytes = std::move(*file);
-  } else {
-    bytes = text::encode_text(text, text::TextEncoding::utf8Bom).bytes;
   }
   if (auto written = write_file_safely(journal_path(), *target, bytes); !written)
     return Err{AppError::from_io(written.error())};

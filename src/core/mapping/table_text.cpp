@@ -86,7 +86,9 @@ bool same_address(std::string_view a, std::string_view b) {
 }
 
 // Splits a text into records of cells. Only the first three cells of a
-// record are kept (nothing reads further); the others are counted.
+// record are kept (nothing reads further); the others are counted. A cell
+// that is one stretch of the text (most are) is a view into it; only cells
+// that lose quotes inside them are copied.
 class RecordScanner {
  public:
   RecordScanner(std::string_view text, char delimiter) : text_(text), delimiter_(delimiter) {
@@ -111,7 +113,7 @@ class RecordScanner {
         }
         append(pos_, q);
         if (q + 1 < n && text_[q + 1] == '"') {
-          append_char('"');
+          append(q, q + 1);
           pos_ = q + 2;
         } else {
           in_quotes = false;
@@ -139,7 +141,7 @@ class RecordScanner {
       }
     }
     // The end of the text ends a record only when the record holds something.
-    if (count_ > 0 || (cell_ && !cell_->empty())) {
+    if (count_ > 0 || (cell_ && !cell_->text().empty())) {
       end_cell();
       return true;
     }
@@ -147,14 +149,34 @@ class RecordScanner {
   }
 
   std::size_t count() const { return count_; }
-  std::string_view cell(std::size_t i) const { return cells_[i]; }
+  std::string_view cell(std::size_t i) const { return cells_[i].text(); }
 
  private:
+  struct Cell {
+    std::string_view view;  // the cell while it is one stretch of the text
+    std::string copy;       // the cell once it is not
+    bool copied = false;
+    std::string_view text() const { return copied ? std::string_view(copy) : view; }
+    void clear() {
+      view = {};
+      copy.clear();
+      copied = false;
+    }
+    void append(std::string_view piece) {
+      if (!copied && view.empty()) {
+        view = piece;
+        return;
+      }
+      if (!copied) {
+        copy.assign(view);
+        copied = true;
+      }
+      copy.append(piece);
+    }
+  };
+
   void append(std::size_t from, std::size_t to) {
-    if (cell_ && to > from) cell_->append(text_.data() + from, to - from);
-  }
-  void append_char(char c) {
-    if (cell_) cell_->push_back(c);
+    if (cell_ && to > from) cell_->append(text_.substr(from, to - from));
   }
   void end_cell() {
     ++count_;
@@ -165,8 +187,8 @@ class RecordScanner {
   char delimiter_;
   std::size_t pos_ = 0;
   std::array<bool, 256> special_{};
-  std::array<std::string, 3> cells_;
-  std::string* cell_ = nullptr;
+  std::array<Cell, 3> cells_;
+  Cell* cell_ = nullptr;
   std::size_t count_ = 0;
 };
 
@@ -269,11 +291,17 @@ std::string_view strip_formula_guard(std::string_view cell) {
 }
 
 std::string write_table_text(const MappingTable& table) {
+  std::string out;
+  append_table_text(out, table);
+  return out;
+}
+
+void append_table_text(std::string& out, const MappingTable& table) {
   const TableEntries& entries = table.entries();
+  // Quotes, guards and separators: 12 bytes a row, more only for doubled quotes.
   std::size_t size = kTableTextHeader.size() + 2 + 64 + 2 + 4 + kSeedRowType.size() + 4;
   for (const TableEntryView e : entries) size += e.kind.size() + e.replacement.size() + e.original.size() + 12;
-  std::string out;
-  out.reserve(size);
+  out.reserve(out.size() + size);
 
   out.append(kTableTextHeader).append("\r\n");
   static constexpr char kHex[] = "0123456789abcdef";
@@ -294,7 +322,6 @@ std::string write_table_text(const MappingTable& table) {
     append_quoted(out, e.kind);
     out.append("\r\n");
   }
-  return out;
 }
 
 std::optional<ParsedTable> parse_table_text(std::string_view text, const Seed& fallback_seed) {

@@ -19,6 +19,8 @@ inline constexpr std::string_view kSeedRowType = "meta:graine";
 // Header, seed row, then one row per entry in table order, each line ended by
 // CR LF. Reads the entries and the seed only.
 std::string write_table_text(const MappingTable& table);
+// The same text appended to `out`, which grows once to hold it.
+void append_table_text(std::string& out, const MappingTable& table);
 
 // The cell of an identifier or an original value: an apostrophe before a
 // value that a spreadsheet would take for a formula, double quotes doubled,
