@@ -6,19 +6,15 @@
 
 #include "core/mapping/encrypted_table.h"
 #include "unit/app/temp_dir.h"
+#include "unit/mapping/seed_of.h"
 
 namespace velisk {
 namespace {
 
 using testing::read_file;
 using testing::TempDir;
+using testing::seed_of;
 using testing::write_file;
-
-Seed seed_of(std::uint8_t b) {
-  Seed s;
-  s.fill(b);
-  return s;
-}
 
 SecretBuffer password(std::string_view p) { return SecretBuffer(p); }
 

@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/text/decode.h"
+#include "unit/mapping/seed_of.h"
 
 namespace velisk {
 namespace {
 
-Seed seed_of(std::uint8_t b) {
-  Seed s;
-  s.fill(b);
-  return s;
-}
+using testing::seed_of;
 
 const Seed kFallback = seed_of(0xEE);
 
