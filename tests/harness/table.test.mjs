@@ -64,6 +64,12 @@ test('a plain export is UTF-8 with a mark: header, seed row, then the rows; an e
     assert.equal(await h.ok('table_export', { path: empty, password: null }), null);
     const text = readFileSync(empty, 'utf8');
     assert.match(text, /^\uFEFFidentifiant;valeur_originale;type\r\n"[0-9a-f]{64}";"";"meta:graine"\r\n$/);
+    // It reads back as an empty table with the same seed.
+    await h.admit('read', empty);
+    assert.deepEqual(await h.ok('table_import', { path: empty }), { count: 0, groups: [], ignored: 0 });
+    const again = await h.writing('empty-again.csv');
+    await h.ok('table_export', { path: again });
+    assert.equal(readFileSync(again, 'utf8'), text);
 
     await h.load(HAND_MADE);
     const passwords = [{ password: null }, {}, { password: '' }];
