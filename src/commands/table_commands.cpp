@@ -1,19 +1,69 @@
 #include "commands/table_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
 #include "app/args.h"
+#include "app/file_read.h"
+#include "app/paths.h"
+#include "app/safe_write.h"
+#include "app/temp_journal.h"
 #include "core/json/json_writer.h"
+#include "core/mapping/encrypted_table.h"
+#include "core/mapping/table_text.h"
+#include "core/text/decode.h"
+#include "core/text/utf8.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/random.h"
 
 namespace velisk::commands {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+Status<AppError> draw_random(std::span<std::uint8_t> out) {
+  if (auto r = platform::fill_random(out); !r)
+    return Err{AppError::other("générateur aléatoire indisponible : " + r.error())};
+  return ok_unit;
+}
+
+}  // namespace
+
+// The call belongs to this command's run (the dispatcher hands every command
+// a call object of its own), so overwriting its copy of the password is safe.
+ArgResult<SecretBuffer> password_argument(const platform::Call& call) {
+  Args args(call);
+  const nlohmann::json& value = args.value_or_null("password");
+  if (value.is_null()) return SecretBuffer{};
+  if (!value.is_string()) return Err{std::move(args.optional_string("password").error())};
+  auto& text = const_cast<std::string&>(value.get_ref<const std::string&>());
+  SecretBuffer password(text);
+  wipe_string(text);
+  return password;
+}
+
+namespace {
+
+void reply_table_info(Reply& reply, const TableInfo& info) {
+  std::string out;
+  write_table_info(out, info);
+  reply.ok(std::move(out));
+}
+
+}  // namespace
 
 void table_info(CommandContext& ctx, const platform::Call&, Reply& reply) {
-  std::string out;
+  TableInfo info;
   {
     auto table = ctx.state->table.lock();
     if (!table) return reply.fail(table.error());
-    write_table_info(out, velisk::table_info((*table)->table));
+    info = velisk::table_info((*table)->table);
   }
-  reply.ok(std::move(out));
+  reply_table_info(reply, info);
 }
 
 void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply) {
@@ -37,18 +87,139 @@ void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply
 }
 
 void table_reset(CommandContext& ctx, const platform::Call&, Reply& reply) {
-  std::string out;
+  TableInfo info;
   {
     auto table = ctx.state->table.lock();
     if (!table) return reply.fail(table.error());
     Seed seed;
-    if (auto r = platform::fill_random(seed); !r)
-      return reply.fail(AppError::other("générateur aléatoire indisponible : " + r.error()));
+    if (auto drawn = draw_random(seed); !drawn) return reply.fail(drawn.error());
     (*table)->table = MappingTable(seed);
     ++(*table)->changes;
-    write_table_info(out, velisk::table_info((*table)->table));
+    info = velisk::table_info((*table)->table);
   }
-  reply.ok(std::move(out));
+  reply_table_info(reply, info);
+}
+
+Status<AppError> export_table(AppState& state, std::string_view path, SecretBuffer password) {
+  // What was checked is what is written: the admitted key, not the page's text.
+  auto target = check_write_allowed(state, path);
+  if (!target) return Err{target.error()};
+  TableFileSalt salt;
+  TableFileNonce nonce;
+  if (!password.empty()) {
+    if (auto drawn = draw_random(salt); !drawn) return drawn;
+    if (auto drawn = draw_random(nonce); !drawn) return drawn;
+  }
+  // A plain file is the text in UTF-8 behind a byte-order mark: the text is
+  // built behind the mark, so that neither needs a copy.
+  std::string bytes(kUtf8Mark);
+  {
+    auto table = state.table.lock();
+    if (!table) return Err{table.error()};
+    append_table_text(bytes, (*table)->table);
+  }
+  if (!password.empty()) {
+    auto file = encrypt_table_file(std::string_view(bytes).substr(kUtf8Mark.size()), password.bytes(), salt, nonce);
+    password.wipe();
+    wipe_string(bytes);
+    if (!file) return Err{AppError(ErrorCode::corrupted)};
+    bytes = std::move(*file);
+  }
+  if (auto written = write_file_safely(journal_path(), *target, bytes); !written)
+    return Err{AppError::from_io(written.error())};
+  return ok_unit;
+}
+
+Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password) {
+  auto source = check_read_allowed(state, path);
+  if (!source) return Err{source.error()};
+  auto bytes = read_regular_file(*source);
+  if (!bytes) return Err{bytes.error()};
+
+  // The plaintext of an encrypted file holds every real value: its buffer is
+  // wiped once read, on every path out.
+  struct Plaintext {
+    std::string text;
+    bool secret = false;
+    ~Plaintext() {
+      if (secret) wipe_string(text);
+    }
+  } content;
+  if (has_table_file_magic(*bytes)) {
+    if (password.empty()) return Err{AppError(ErrorCode::needPassword)};
+    auto opened = decrypt_table_file(*bytes, password.bytes());
+    password.wipe();
+    if (!opened)
+      return Err{AppError(opened.error() == TableFileError::wrongPassword ? ErrorCode::wrongPassword
+                                                                          : ErrorCode::corrupted)};
+    content.secret = true;
+    content.text.swap(*opened);
+    wipe_string(*opened);
+    if (!text::is_valid_utf8(content.text)) return Err{AppError(ErrorCode::corrupted)};
+  } else {
+    content.text = text::decode_text(std::move(*bytes)).text;
+  }
+
+  Seed fallback_seed;
+  if (auto drawn = draw_random(fallback_seed); !drawn) return Err{drawn.error()};
+  auto parsed = parse_table_text(content.text, fallback_seed);
+  if (!parsed) return Err{AppError(ErrorCode::badTable)};
+  const TableInfo info = velisk::table_info(parsed->table, parsed->ignored);
+  {
+    auto table = state.table.lock();
+    if (!table) return Err{table.error()};
+    std::swap((*table)->table, parsed->table);
+    ++(*table)->changes;
+  }
+  // `parsed` now holds the old table, released here outside the lock.
+  return info;
+}
+
+Result<bool, AppError> is_encrypted_table_file(AppState& state, std::string_view path) {
+  auto source = check_read_allowed(state, path);
+  if (!source) return Err{source.error()};
+  // Without blocking: this runs on the main thread, and a FIFO must not hold it.
+  const posix::UniqueFd fd(::open(source->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return Err{AppError::from_errno(errno)};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
+  if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
+  std::array<char, kTableFileMagic.size()> head{};
+  ssize_t n;
+  do n = ::read(fd.get(), head.data(), head.size());
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return Err{AppError::from_errno(errno)};
+  return static_cast<std::size_t>(n) == head.size() && has_table_file_magic({head.data(), head.size()});
+}
+
+void table_export(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto path = args.string("path");
+  if (!path) return reply.reject_text(path.error().text);
+  auto password = password_argument(call);
+  if (!password) return reply.reject_text(password.error().text);
+  if (auto done = export_table(*ctx.state, *path, std::move(*password)); !done) return reply.fail(done.error());
+  reply.ok("null");
+}
+
+void table_import(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto path = args.string("path");
+  if (!path) return reply.reject_text(path.error().text);
+  auto password = password_argument(call);
+  if (!password) return reply.reject_text(password.error().text);
+  auto info = import_table(*ctx.state, *path, std::move(*password));
+  if (!info) return reply.fail(info.error());
+  reply_table_info(reply, *info);
+}
+
+void file_is_encrypted(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto path = args.string("path");
+  if (!path) return reply.reject_text(path.error().text);
+  auto encrypted = is_encrypted_table_file(*ctx.state, *path);
+  if (!encrypted) return reply.fail(encrypted.error());
+  reply.ok(*encrypted ? "true" : "false");
 }
 
 }  // namespace velisk::commands

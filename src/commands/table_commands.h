@@ -1,11 +1,34 @@
 #pragma once
-// Commands that show and reset the shared mapping table.
+// Commands that show, reset, save and reopen the shared mapping table.
+#include <string_view>
+
+#include "app/app_error.h"
+#include "app/args.h"
 #include "app/command.h"
+#include "core/mapping/mapping_table.h"
+#include "core/mapping/secret_buffer.h"
+#include "core/util/result.h"
 
 namespace velisk::commands {
 
 void table_info(CommandContext& ctx, const platform::Call& call, Reply& reply);
 void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply);
 void table_reset(CommandContext& ctx, const platform::Call& call, Reply& reply);
+void table_export(CommandContext& ctx, const platform::Call& call, Reply& reply);
+void table_import(CommandContext& ctx, const platform::Call& call, Reply& reply);
+void file_is_encrypted(CommandContext& ctx, const platform::Call& call, Reply& reply);
+
+// The work of the commands once their arguments are read. An empty password
+// means none; it is wiped as soon as it has served. The table lock is held
+// only to build the text (export) or to swap the tables (import); a failure
+// leaves the table and its change counter as they were.
+Status<AppError> export_table(AppState& state, std::string_view path, SecretBuffer password);
+Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password);
+// The "password" argument (a string, null or absent) in a buffer of its own;
+// the parsed call's copy of it is overwritten with zeros.
+ArgResult<SecretBuffer> password_argument(const platform::Call& call);
+
+// Whether the file begins with the magic of an encrypted table; takes no lock.
+Result<bool, AppError> is_encrypted_table_file(AppState& state, std::string_view path);
 
 }  // namespace velisk::commands

@@ -55,6 +55,10 @@ MappingTable::MappingTable(const Seed& seed)
       ip4_index_(hash_key_),
       seed_(seed) {}
 
+MappingTable::MappingTable(const Seed& seed, TableEntries entries) : MappingTable(seed) {
+  entries_ = std::move(entries);
+}
+
 TableGroup& MappingTable::group(std::string_view kind) {
   auto [it, inserted] = group_ids_.try_emplace(std::string(kind), groups_.size());
   if (inserted) groups_.emplace_back(hash_key_);

@@ -111,6 +111,9 @@ class MappingTable {
  public:
   // An empty table that keeps the seed: no entry, every index empty.
   explicit MappingTable(const Seed& seed);
+  // A table holding `entries` with every index still empty: a saved table is
+  // read into its entries first and its indexes are rebuilt from them.
+  MappingTable(const Seed& seed, TableEntries entries);
 
   const Seed& seed() const { return seed_; }
   const TableEntries& entries() const { return entries_; }

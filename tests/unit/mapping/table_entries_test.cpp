@@ -26,7 +26,9 @@ TEST(TableEntriesTest, PagesAreCutAtTheEndAndAtFiveThousand) {
   for (const auto& c : cases) {
     const auto page = table_entries_page(table_of(c.entries), c.offset, c.limit);
     ASSERT_EQ(page.size(), c.expect_size) << c.entries << " " << c.offset << " " << c.limit;
-    if (!page.empty()) EXPECT_EQ(page.front().replacement, "N" + std::to_string(c.expect_first));
+    if (!page.empty()) {
+      EXPECT_EQ(page.front().replacement, "N" + std::to_string(c.expect_first));
+    }
   }
 }
 
