@@ -8,12 +8,9 @@
 namespace velisk::search {
 namespace {
 
-// Depth up to which states get a full row, and how many rows at most: a row
-// is 1 KiB, and past a few thousand rows the table no longer stays in cache.
-constexpr std::uint32_t kDenseDepth = 2;
-constexpr std::uint32_t kMaxDenseRows = 4096;
-// State numbers are 32-bit, shallow ones scaled by 256, and UINT32_MAX means none.
-constexpr std::uint64_t kMaxNumberedStates = UINT32_MAX - std::uint64_t{kMaxDenseRows} * 256;
+// Below this many bytes per stretch, interleaving costs more than it saves.
+constexpr std::size_t kMinStretch = 16;
+constexpr std::size_t kStretches = 4;
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr const char* kTooLarge = "liste trop grande pour la recherche";
@@ -23,16 +20,21 @@ constexpr const char* kTooLarge = "liste trop grande pour la recherche";
 class AutomatonBuilder {
  public:
   AutomatonBuilder(std::span<const std::string_view> patterns, const AutomatonLimits& limits)
-      : patterns_(patterns), max_states_(std::min(limits.max_states, kMaxNumberedStates)) {}
+      : patterns_(patterns),
+        max_states_(std::min<std::uint64_t>(limits.max_states, UINT32_MAX - 1)),
+        row_budget_(limits.row_bytes) {}
 
   Result<LiteralAutomaton, AutomatonError> run() {
     try {
       if (patterns_.size() >= UINT32_MAX) return Err{AutomatonError{kTooLarge}};
       sort_patterns();
+      assign_classes();
       if (!build_trie()) return Err{AutomatonError{kTooLarge}};
       link_failures();
-      number_states();
-      if (!fill_transitions()) return Err{AutomatonError{kTooLarge}};
+      choose_dense();
+      list_deep_edges();
+      if (!number_states()) return Err{AutomatonError{kTooLarge}};
+      fill_transitions();
       fill_outputs();
       a_.pattern_count_ = patterns_.size();
       return std::move(a_);
@@ -51,12 +53,15 @@ class AutomatonBuilder {
     std::uint32_t hi = 0;       // [lo, hi) of order_
     std::uint32_t own_end = 0;  // [lo, own_end): those that end here
     std::uint32_t depth = 0;
-    std::uint32_t first_child = 0;  // children are consecutive, by ascending byte
+    std::uint32_t first_child = 0;  // children are consecutive, by ascending class
     std::uint32_t child_count = 0;
     std::uint32_t fail = 0;
     std::uint32_t dict = kNone;  // nearest node on the failure chain that ends patterns
     std::uint32_t id = 0;
-    std::uint8_t byte = 0;
+    std::uint32_t output_index = 0;  // of a deep state with output
+    std::size_t edge_first = 0;      // a deep state's edge classes in edge_classes_
+    std::uint32_t edge_count = 0;
+    std::uint8_t cls = 0;  // class of the byte that leads here
     bool dense = false;
     bool output = false;  // ends patterns itself or through `dict`
     bool own() const { return own_end > lo; }
@@ -74,6 +79,20 @@ class AutomatonBuilder {
     });
   }
 
+  // Classes in byte order, so that children sorted by byte are sorted by class.
+  void assign_classes() {
+    std::array<bool, 256> used{};
+    for (std::uint32_t i : order_)
+      for (char ch : patterns_[i]) used[static_cast<unsigned char>(ch)] = true;
+    unsigned count = 0;
+    for (unsigned b = 0; b < 256; ++b) count += used[b];
+    // Class 0 is for bytes that no pattern holds, when there are any.
+    unsigned next = count < 256 ? 1 : 0;
+    for (unsigned b = 0; b < 256; ++b)
+      a_.classes_[b] = used[b] ? static_cast<std::uint8_t>(next++) : 0;
+    while ((1u << a_.shift_) < next) ++a_.shift_;
+  }
+
   // Breadth first, so that a node's children are consecutive and every node
   // comes after the shorter ones its failure link may name.
   bool build_trie() {
@@ -84,6 +103,7 @@ class AutomatonBuilder {
       while (k < hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
       nodes_[u].own_end = k;
       nodes_[u].first_child = static_cast<std::uint32_t>(nodes_.size());
+      if (k < hi) a_.max_depth_ = std::max(a_.max_depth_, d + 1);
       while (k < hi) {
         const char b = pattern_at(k)[d];
         std::uint32_t j = k + 1;
@@ -93,7 +113,7 @@ class AutomatonBuilder {
         child.lo = k;
         child.hi = j;
         child.depth = d + 1;
-        child.byte = static_cast<std::uint8_t>(b);
+        child.cls = a_.classes_[static_cast<unsigned char>(b)];
         nodes_.push_back(child);
         k = j;
       }
@@ -102,15 +122,15 @@ class AutomatonBuilder {
     return true;
   }
 
-  std::uint32_t child(std::uint32_t u, std::uint8_t b) const {
+  std::uint32_t child(std::uint32_t u, std::uint8_t c) const {
     const Node& n = nodes_[u];
     std::uint32_t lo = n.first_child, hi = n.first_child + n.child_count;
     while (lo < hi) {
       const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (nodes_[mid].byte < b) lo = mid + 1;
+      if (nodes_[mid].cls < c) lo = mid + 1;
       else hi = mid;
     }
-    return lo < n.first_child + n.child_count && nodes_[lo].byte == b ? lo : kNone;
+    return lo < n.first_child + n.child_count && nodes_[lo].cls == c ? lo : kNone;
   }
 
   void link_failures() {
@@ -120,7 +140,7 @@ class AutomatonBuilder {
         std::uint32_t fail = 0;
         if (u != 0) {
           for (std::uint32_t f = n.fail;; f = nodes_[f].fail) {
-            const std::uint32_t c = child(f, nodes_[v].byte);
+            const std::uint32_t c = child(f, nodes_[v].cls);
             if (c != kNone) {
               fail = c;
               break;
@@ -136,95 +156,120 @@ class AutomatonBuilder {
     }
   }
 
-  // Shallow states without output, shallow with output, deep with output,
-  // deep without: see the numbering in the header.
-  void number_states() {
-    std::uint32_t rows = 0;
-    for (Node& n : nodes_) {
-      n.dense = n.depth < kDenseDepth || (n.depth == kDenseDepth && rows < kMaxDenseRows);
-      rows += n.dense;
-    }
-    std::uint32_t counts[4] = {0, 0, 0, 0};
-    for (const Node& n : nodes_) ++counts[group(n)];
-    LiteralAutomaton& a = a_;
-    a.dense_count_ = counts[0] + counts[1];
-    a.dense_outputs_ = counts[1];
-    a.dense_end_ = a.dense_count_ * 256;
-    a.output_first_ = counts[0] * 256;
-    a.output_end_ = a.dense_end_ + counts[2];
-    const std::uint32_t first[4] = {0, counts[0] * 256, a.dense_end_, a.dense_end_ + counts[2]};
-    std::uint32_t seen[4] = {0, 0, 0, 0};
-    for (Node& n : nodes_) {
-      const int g = group(n);
-      n.id = first[g] + (g < 2 ? seen[g] * 256 : seen[g]);
-      ++seen[g];
-    }
+  // Breadth first within the budget; the root always.
+  void choose_dense() {
+    const std::uint64_t row_bytes = (std::uint64_t{1} << a_.shift_) * sizeof(std::uint32_t);
+    const std::uint64_t rows = std::max<std::uint64_t>(1, row_budget_ / row_bytes);
+    for (std::size_t u = 0; u < nodes_.size(); ++u) nodes_[u].dense = u < rows;
   }
-  static int group(const Node& n) { return n.dense ? (n.output ? 1 : 0) : (n.output ? 2 : 3); }
 
-  // Every state's transitions, resolved through its failure link to states
-  // built before it.
-  bool fill_transitions() {
-    LiteralAutomaton& a = a_;
-    a.dense_.assign(std::size_t{a.dense_count_} * 256, 0);
-    a.sparse_.resize(nodes_.size() - a.dense_count_);
-    a.depths_.resize(nodes_.size());
-    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
-      const Node& n = nodes_[u];
-      a.depths_[a.compact_index(n.id)] = n.depth;
-      if (n.dense) {
-        std::uint32_t* row = a.dense_.data() + n.id;
-        if (u != 0) {
-          const Node& f = nodes_[n.fail];
-          if (f.dense) {
-            std::memcpy(row, a.dense_.data() + f.id, 256 * sizeof(std::uint32_t));
-          } else {
-            for (unsigned b = 0; b < 256; ++b) row[b] = a.step(f.id, static_cast<unsigned char>(b));
-          }
-        }
-        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c)
-          row[nodes_[c].byte] = nodes_[c].id;
-        continue;
-      }
+  // The classes on which a deep state leaves for another deep state: its own
+  // children, and those of the deep states on its failure chain before the
+  // first shallow one, whose row answers every other class.
+  void list_deep_edges() {
+    for (Node& n : nodes_) {
+      if (n.dense) continue;
       const Node& f = nodes_[n.fail];
-      LiteralAutomaton::SparseState& st = a.sparse_[n.id - a.dense_end_];
-      const std::size_t first = a.edge_bytes_.size();
+      const std::size_t first = edge_classes_.size();
       std::uint32_t c = n.first_child;
       const std::uint32_t c_end = n.first_child + n.child_count;
-      if (f.dense) {
-        for (; c < c_end; ++c) add_edge(nodes_[c].byte, nodes_[c].id);
-        st.fallback = f.id;
-      } else {
-        const LiteralAutomaton::SparseState fs = a.sparse_[f.id - a.dense_end_];
-        std::uint32_t e = fs.first_edge;
-        const std::uint32_t e_end = fs.first_edge + fs.edge_count;
-        while (c < c_end || e < e_end) {
-          if (e == e_end || (c < c_end && nodes_[c].byte <= a.edge_bytes_[e])) {
-            if (e < e_end && nodes_[c].byte == a.edge_bytes_[e]) ++e;  // the own child wins
-            add_edge(nodes_[c].byte, nodes_[c].id);
-            ++c;
-          } else {
-            add_edge(a.edge_bytes_[e], a.edge_targets_[e]);
-            ++e;
-          }
+      std::size_t e = f.dense ? 0 : f.edge_first;
+      const std::size_t e_end = f.dense ? 0 : f.edge_first + f.edge_count;
+      while (c < c_end || e < e_end) {
+        if (e == e_end || (c < c_end && nodes_[c].cls <= edge_classes_[e])) {
+          if (e < e_end && nodes_[c].cls == edge_classes_[e]) ++e;
+          edge_classes_.push_back(nodes_[c++].cls);
+        } else {
+          edge_classes_.push_back(edge_classes_[e++]);
         }
-        st.fallback = fs.fallback;
       }
-      if (a.edge_bytes_.size() > UINT32_MAX) return false;
-      st.first_edge = static_cast<std::uint32_t>(first);
-      st.edge_count = static_cast<std::uint32_t>(a.edge_bytes_.size() - first);
+      n.edge_first = first;
+      n.edge_count = static_cast<std::uint32_t>(edge_classes_.size() - first);
+    }
+  }
+
+  // Shallow states without output, shallow with output, deep with output,
+  // deep without: see the numbering in the header.
+  bool number_states() {
+    std::uint64_t rows[2] = {0, 0}, words[2] = {0, 0};
+    for (const Node& n : nodes_) {
+      if (n.dense) ++rows[n.output];
+      else words[n.output] += LiteralAutomaton::block_size(n.edge_count);
+    }
+    const std::uint32_t shift = a_.shift_;
+    const std::uint64_t dense_end = (rows[0] + rows[1]) << shift;
+    if (dense_end + words[0] + words[1] >= kNone) return false;
+    LiteralAutomaton& a = a_;
+    a.dense_end_ = static_cast<std::uint32_t>(dense_end);
+    a.output_first_ = static_cast<std::uint32_t>(rows[0] << shift);
+    a.output_end_ = static_cast<std::uint32_t>(dense_end + words[1]);
+    a.state_count_ = nodes_.size();
+    deep_words_ = words[0] + words[1];
+    std::uint64_t next_row[2] = {0, rows[0]};
+    std::uint64_t next_word[2] = {dense_end + words[1], dense_end};
+    std::uint32_t next_output = static_cast<std::uint32_t>(rows[1]);
+    for (Node& n : nodes_) {
+      if (n.dense) {
+        n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
+      } else {
+        n.id = static_cast<std::uint32_t>(next_word[n.output]);
+        next_word[n.output] += LiteralAutomaton::block_size(n.edge_count);
+        if (n.output) n.output_index = next_output++;
+      }
     }
     return true;
   }
 
-  void add_edge(std::uint8_t b, std::uint32_t target) {
-    a_.edge_bytes_.push_back(b);
-    a_.edge_targets_.push_back(target);
+  // Every state's transitions, resolved through its failure link to states
+  // filled before it.
+  void fill_transitions() {
+    LiteralAutomaton& a = a_;
+    const std::uint32_t width = 1u << a.shift_;
+    a.dense_.assign(a.dense_end_, 0);
+    a.dense_depths_.resize(a.dense_end_ >> a.shift_);
+    a.deep_.resize(deep_words_);
+    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      const Node& n = nodes_[u];
+      const Node& f = nodes_[n.fail];
+      if (n.dense) {
+        a.dense_depths_[n.id >> a.shift_] = n.depth;
+        std::uint32_t* row = a.dense_.data() + n.id;
+        if (u != 0) {
+          if (f.dense) {
+            std::memcpy(row, a.dense_.data() + f.id, width * sizeof(std::uint32_t));
+          } else {
+            for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id, static_cast<std::uint8_t>(c));
+          }
+        }
+        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c)
+          row[nodes_[c].cls] = nodes_[c].id;
+        continue;
+      }
+      std::uint32_t* block = a.deep_.data() + (n.id - a.dense_end_);
+      block[LiteralAutomaton::kFallback] = f.dense ? f.id : a.deep_[f.id - a.dense_end_];
+      block[LiteralAutomaton::kEdgeCount] = n.edge_count;
+      block[LiteralAutomaton::kDepth] = n.depth;
+      block[LiteralAutomaton::kOutput] = n.output ? n.output_index : kNone;
+      auto* keys = reinterpret_cast<std::uint8_t*>(block + LiteralAutomaton::kHeader);
+      std::uint32_t* targets = block + LiteralAutomaton::kHeader + (n.edge_count + 3) / 4;
+      std::uint32_t c = n.first_child;
+      for (std::uint32_t k = 0; k < n.edge_count; ++k) {
+        const std::uint8_t cls = edge_classes_[n.edge_first + k];
+        keys[k] = cls;
+        if (c < n.first_child + n.child_count && nodes_[c].cls == cls) {
+          targets[k] = nodes_[c++].id;
+        } else {
+          targets[k] = a.deep_step(f.id, cls);  // an edge of the deep failure state
+        }
+      }
+    }
   }
 
   void fill_outputs() {
     LiteralAutomaton& a = a_;
-    a.outputs_.resize(a.output_end_ - a.dense_end_ + a.dense_outputs_);
+    std::size_t count = 0;
+    for (const Node& n : nodes_) count += n.output;
+    a.outputs_.resize(count);
     for (const Node& n : nodes_) {
       if (!n.output) continue;
       LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
@@ -238,8 +283,11 @@ class AutomatonBuilder {
 
   std::span<const std::string_view> patterns_;
   std::uint64_t max_states_;
+  std::uint64_t row_budget_;
   std::vector<std::uint32_t> order_;
   std::vector<Node> nodes_;
+  std::vector<std::uint8_t> edge_classes_;
+  std::uint64_t deep_words_ = 0;
   LiteralAutomaton a_;
 };
 
@@ -260,14 +308,49 @@ Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
 }
 
 std::size_t LiteralAutomaton::memory_bytes() const {
-  return dense_.size() * sizeof(std::uint32_t) + sparse_.size() * sizeof(SparseState) +
-         edge_bytes_.size() + edge_targets_.size() * sizeof(std::uint32_t) +
-         outputs_.size() * sizeof(OutputState) + output_patterns_.size() * sizeof(std::uint32_t) +
-         depths_.size() * sizeof(std::uint32_t);
+  return (dense_.size() + dense_depths_.size() + deep_.size() + output_patterns_.size()) *
+             sizeof(std::uint32_t) +
+         outputs_.size() * sizeof(OutputState);
 }
 
 void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>& out) const {
-  for_each_match(text, [&out](const LiteralMatch& m) { out.push_back(m); });
+  auto emit = [&out](const LiteralMatch& m) { out.push_back(m); };
+  const std::size_t n = text.size();
+  const std::size_t stretch = n / kStretches;
+  // Each stretch must be longer than any pattern, so that the carry over a
+  // boundary (below) ends before the next one.
+  if (stretch < std::max<std::size_t>(kMinStretch, max_depth_)) {
+    for_each_match(text, emit);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t s[kStretches] = {};
+  for (std::size_t i = 0; i < stretch; ++i) {
+    for (std::size_t k = 0; k < kStretches; ++k) {
+      const std::size_t pos = k * stretch + i;
+      s[k] = step(s[k], classes_[bytes[pos]]);
+      if (has_output(s[k])) [[unlikely]]
+        report(s[k], pos + 1, 0, emit);
+    }
+  }
+  std::uint32_t last = s[kStretches - 1];
+  for (std::size_t pos = kStretches * stretch; pos < n; ++pos) {
+    last = step(last, classes_[bytes[pos]]);
+    if (has_output(last)) [[unlikely]]
+      report(last, pos + 1, 0, emit);
+  }
+  // Every stretch but the first started from the root, blind to what came
+  // before it. The stretch before carries on past the boundary with its true
+  // state and reports what starts before the boundary, until its state is
+  // no deeper than the distance covered: from there on both agree.
+  for (std::size_t k = 1; k < kStretches; ++k) {
+    const std::size_t boundary = k * stretch;
+    std::uint32_t t = s[k - 1];
+    for (std::size_t pos = boundary; pos < n && depth(t) > pos - boundary; ++pos) {
+      t = step(t, classes_[bytes[pos]]);
+      if (has_output(t)) report(t, pos + 1, pos + 1 - boundary, emit);
+    }
+  }
 }
 
 std::vector<LiteralMatch> LiteralAutomaton::find_leftmost_longest(std::string_view text) const {

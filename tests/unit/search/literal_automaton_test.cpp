@@ -13,15 +13,29 @@ namespace {
 
 using Matches = std::vector<LiteralMatch>;
 
-LiteralAutomaton build_ok(const std::vector<std::string>& patterns) {
-  auto built = LiteralAutomaton::build(patterns);
+// Rows for the root alone, or for every state: deep states and full rows
+// must agree.
+constexpr AutomatonLimits kRootRowOnly{.row_bytes = 0};
+
+LiteralAutomaton build_ok(const std::vector<std::string>& patterns, const AutomatonLimits& limits = {}) {
+  auto built = LiteralAutomaton::build(patterns, limits);
   EXPECT_TRUE(built.ok());
   return std::move(built).value();
 }
 
+Matches by_end(const LiteralAutomaton& a, std::string_view text) {
+  Matches out;
+  a.for_each_match(text, [&out](const LiteralMatch& m) { out.push_back(m); });
+  return out;
+}
+
+// find_all in the order of for_each_match.
 Matches all_of(const LiteralAutomaton& a, std::string_view text) {
   Matches out;
   a.find_all(text, out);
+  std::stable_sort(out.begin(), out.end(), [](const LiteralMatch& x, const LiteralMatch& y) {
+    return x.end != y.end ? x.end < y.end : x.start < y.start;
+  });
   return out;
 }
 
@@ -75,9 +89,12 @@ class SearchLiteralAutomaton : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchLiteralAutomaton, FindsTheMatchesOfBothModes) {
   const SearchCase& c = GetParam();
-  const LiteralAutomaton a = build_ok(c.patterns);
-  EXPECT_EQ(all_of(a, c.text), c.all);
-  EXPECT_EQ(a.find_leftmost_longest(c.text), c.leftmost_longest);
+  for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly}) {
+    const LiteralAutomaton a = build_ok(c.patterns, limits);
+    EXPECT_EQ(by_end(a, c.text), c.all);
+    EXPECT_EQ(all_of(a, c.text), c.all);
+    EXPECT_EQ(a.find_leftmost_longest(c.text), c.leftmost_longest);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,14 +153,18 @@ TEST(SearchLiteralAutomatonRandom, AgreesWithANaiveSearch) {
       const std::string& p = patterns[gen() % patterns.size()];
       text += gen() % 2 ? word(3) : p.substr(gen() % (p.size() + 1));
     }
-    const LiteralAutomaton a = build_ok(patterns);
-    ASSERT_EQ(all_of(a, text), naive_all(patterns, text)) << "trial " << trial;
-    ASSERT_EQ(a.find_leftmost_longest(text), naive_leftmost_longest(patterns, text)) << "trial " << trial;
+    const Matches all = naive_all(patterns, text);
+    const Matches leftmost_longest = naive_leftmost_longest(patterns, text);
+    for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly}) {
+      const LiteralAutomaton a = build_ok(patterns, limits);
+      ASSERT_EQ(by_end(a, text), all) << "trial " << trial;
+      ASSERT_EQ(all_of(a, text), all) << "trial " << trial;
+      ASSERT_EQ(a.find_leftmost_longest(text), leftmost_longest) << "trial " << trial;
+    }
   }
 }
 
-// So many short patterns over every byte that deep states also stand at the
-// second level, and defer to the root.
+// Short patterns over every byte, with rows for the first few levels only.
 TEST(SearchLiteralAutomatonRandom, AgreesOnAWideList) {
   std::mt19937 gen(77);
   std::vector<std::string> patterns;
@@ -158,8 +179,10 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnAWideList) {
     if (gen() % 8 == 0) text += patterns[gen() % patterns.size()];
     text.push_back(static_cast<char>(gen() % 256));
   }
-  const LiteralAutomaton a = build_ok(patterns);
-  EXPECT_EQ(all_of(a, text), naive_all(patterns, text));
+  const LiteralAutomaton a = build_ok(patterns, {.row_bytes = 64 << 10});
+  const Matches all = naive_all(patterns, text);
+  EXPECT_EQ(by_end(a, text), all);
+  EXPECT_EQ(all_of(a, text), all);
   EXPECT_EQ(a.find_leftmost_longest(text), naive_leftmost_longest(patterns, text));
 }
 
