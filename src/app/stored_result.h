@@ -1,14 +1,62 @@
 #pragma once
 // One result of a run, held in AppState.results under its result id. The
 // engine's run fills it; closing a document removes the results made from it.
+//
+// A record in the map is never changed: a decision is made on a clone, which
+// then replaces the map entry, so a command holding the record keeps reading
+// it unchanged.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/config/settings.h"
+#include "core/engine/result_parts.h"
+#include "core/engine/result_stats.h"
+#include "core/text/encoding.h"
 
 namespace velisk {
 
-struct StoredResult {
-  std::uint32_t doc_id = 0;  // the document the result was made from
-  std::string doc_name;
+// How the output splits into records and columns again.
+struct OutputSplit {
+  // The separator found or confirmed on the source text (for fixed positions
+  // with deleted columns, the positions of the narrower output).
+  config::Separator separator{};
+  // The run's split settings as the page sent them (the separator there may
+  // still be auto): hasHeader, skipLines and quotes are read from here.
+  config::SplitConfig split{};
+  bool operator==(const OutputSplit&) const = default;
 };
+
+struct StoredResult {
+  std::uint32_t doc_id = 0;                   // the document the result was made from
+  std::string doc_name{};                     // its name at the time of the run
+  std::optional<OutputSplit> output_split{};  // none for a JSON document
+  std::string output{};                       // the run's text, never changed afterwards
+  // Spans into `output`, ascending and not overlapping; no irregular span for JSON.
+  std::vector<engine::IrregularSpan> irregular_spans{};
+  std::vector<engine::UnrecognizedCell> unrecognized_cells{};
+  std::optional<std::string> resolved{};  // the text rebuilt after a decision
+  std::uint64_t short_count = 0;          // cells the last rebuilding gave a short identifier
+  std::uint64_t masked = 0;               // cells the last rebuilding filled with "X"
+  engine::ResolutionState irregular_state = engine::ResolutionState::None;
+  engine::ResolutionState unrecognized_state = engine::ResolutionState::None;
+  text::TextEncoding encoding = text::TextEncoding::utf8;  // of the source, for saving
+
+  // The resolved text once a decision produced one, else the output.
+  std::string_view text() const { return resolved ? std::string_view(*resolved) : std::string_view(output); }
+  bool operator==(const StoredResult&) const = default;
+};
+
+// The record of a run: the two open lists are moved out of the statistics
+// (which the page then receives without them), each state none when its list
+// is empty and pending otherwise.
+StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text::TextEncoding encoding,
+                                std::optional<OutputSplit> output_split, std::string output,
+                                engine::ResultStats& stats);
+
+// A full copy sharing nothing with the record: the starting point of every change.
+StoredResult clone_stored_result(const StoredResult& result);
 
 }  // namespace velisk

@@ -1,0 +1,60 @@
+#pragma once
+// Numbered tokens such as CLIENT_1, CLIENT_2: a text followed by a counter.
+// Every token of one text shares one counter and one index of original values
+// in the table (kind "num:" + text), whichever column, JSON field, detection
+// or resolution asks, and for as long as the table lives.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/mapping/mapping_table.h"
+
+namespace velisk::engine {
+
+// "num:" followed by the numbering text exactly as configured.
+std::string numbering_kind(std::string_view text);
+
+// The token of the value known under `key`: the one issued before for that
+// key, else the next free number from max(counter, start), skipping numbers
+// already issued and tokens reserved from the input. A new token is indexed
+// under `key` and every lookup key of `original` not taken yet, and recorded
+// as an entry with `original` as the data held it.
+std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
+                                      std::string_view key, std::string_view original);
+
+// The key a cell or JSON value is looked up under (its address key when it is
+// one whole address, else its normalized form or the value itself), computed
+// once with the other forms a new replacement of the value is indexed under.
+class ValueKeys {
+ public:
+  ValueKeys(std::string_view value, bool normalize);
+  ValueKeys(const ValueKeys&) = delete;
+  ValueKeys& operator=(const ValueKeys&) = delete;
+
+  std::string_view value() const { return value_; }
+  std::string_view key() const { return key_; }
+  const std::optional<std::string>& address() const { return address_; }
+
+  // Indexes a new replacement under the key, then under each lookup key of
+  // the value (itself, its collapsed lower-cased form, its address key) that
+  // has none yet: the first replacement of a key keeps it.
+  void index(TableGroup& group, std::string_view replacement) const;
+
+ private:
+  std::string_view value_;
+  std::optional<std::string> address_;
+  std::string normalized_;  // normalize_value(value, true) once known, else empty
+  std::string_view key_;
+};
+
+// next_numbered_replacement for a value under its own lookup key.
+std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
+                                      const ValueKeys& keys);
+
+// Before a run replaces anything: a value made of the text followed by ASCII
+// digits only (CLIENT_7, CLIENT_007) is kept whole, so that no token issued
+// later equals a value the data already holds. Anything else is ignored.
+void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value);
+
+}  // namespace velisk::engine

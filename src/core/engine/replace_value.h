@@ -1,0 +1,35 @@
+#pragma once
+// The replacement of one value (a cell, a JSON scalar) by the mode of its
+// column or JSON rule. The reversible modes (numbering, fake MAC, fake IP,
+// random) record what they issue in the run's table, so a value seen again
+// gets the same replacement; mask, fixed, clear and delete record nothing.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/config/settings.h"
+#include "core/mapping/mapping_table.h"
+
+namespace velisk::engine {
+
+// The replacement text; none when an address mode finds no address it can
+// read (the caller keeps the value as unrecognised) or the mode is delete.
+std::optional<std::string> replace_value(const config::Mode& mode, std::string_view value,
+                                         MappingTable& table, bool normalize);
+
+// The value with every address found replaced by its pseudonym in the
+// address's own case and style, the text around kept; none without addresses.
+std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware,
+                                                 bool want_ip, MappingTable& table);
+
+// With normalize: U+0001 followed by the value's white space collapsed and
+// letters lower-cased, so that such variants share one key. Else the value.
+std::string normalize_value(std::string_view value, bool normalize);
+
+// Same variant and same fields.
+bool mode_eq(const config::Mode& a, const config::Mode& b);
+
+// The table kind of a random charset: "rand:chiffres", "rand:lettres", "rand:alphanum".
+std::string_view random_kind(config::Charset charset);
+
+}  // namespace velisk::engine

@@ -1,0 +1,57 @@
+#pragma once
+// The counts of one run, gathered by the passes and sent back to the page
+// under "stats" in the reply. The two lists at the end are not sent: the run
+// moves them into the stored result before it answers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/engine/result_parts.h"
+#include "core/json/json_writer.h"
+
+namespace velisk::engine {
+
+// Every list of line numbers keeps at most this many.
+inline constexpr std::size_t kMaxReportedLines = 50;
+
+// Members in the order of the JSON object.
+struct ResultStats {
+  std::uint64_t records = 0;             // data records (text) or scalar values (JSON)
+  std::uint64_t cells_replaced = 0;      // values a column or JSON rule replaced
+  std::uint64_t cells_unrecognized = 0;  // fake-address values in which no address was found
+  std::uint64_t cells_cleared = 0;
+  std::uint64_t columns_deleted = 0;
+  std::uint64_t words_replaced = 0;
+  std::uint64_t global_replaced = 0;
+  std::uint64_t patterns_replaced = 0;
+  std::vector<std::uint64_t> overflow_lines;  // fixed-width records whose replacement did not fit
+  std::uint64_t overflow_count = 0;
+  std::uint64_t new_entries = 0;
+  std::uint64_t irregular_count = 0;
+  std::vector<std::uint64_t> irregular_lines;
+  std::vector<std::uint64_t> unrecognized_lines;
+
+  std::vector<IrregularSpan> irregular_spans;
+  std::vector<UnrecognizedCell> unrecognized_cells;
+
+  bool operator==(const ResultStats&) const = default;
+};
+
+// Adds a 1-based line number to one of the lists: nothing once the list holds
+// kMaxReportedLines, nor when the number equals the last one listed.
+void add_reported_line(std::vector<std::uint64_t>& lines, std::uint64_t line);
+
+// One irregular record: counted, its line listed, its output span kept.
+void add_irregular_record(ResultStats& stats, std::uint64_t line, IrregularSpan span);
+// One fixed-width replacement wider than its column.
+void add_overflow(ResultStats& stats, std::uint64_t line);
+// One unrecognised value: counted, its line listed, the cell kept.
+void add_unrecognized_cell(ResultStats& stats, std::uint64_t line, UnrecognizedCell cell);
+
+// The statistics as a compact JSON object, appended to `out`.
+void write_result_stats_object(std::string& out, const ResultStats& stats);
+// The member "stats" of a reply being written.
+void write_result_stats(json::ObjectWriter& reply, const ResultStats& stats);
+
+}  // namespace velisk::engine

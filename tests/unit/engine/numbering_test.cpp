@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/engine/numbering.h"
+
+namespace velisk::engine {
+namespace {
+
+Seed test_seed() {
+  Seed s;
+  s.fill(3);
+  return s;
+}
+
+// Numbers the values in order with one text and start, keyed by the value itself.
+std::vector<std::string> number_all(MappingTable& t, std::string_view text, std::uint64_t start,
+                                    const std::vector<std::string>& values) {
+  std::vector<std::string> tokens;
+  for (const auto& v : values) tokens.push_back(next_numbered_replacement(t, text, start, v, v));
+  return tokens;
+}
+
+using Tokens = std::vector<std::string>;
+
+TEST(NumberingTest, ColumnsWithOneTextShareTheCounterAndTheIndex) {
+  MappingTable t(test_seed());
+  EXPECT_EQ(number_all(t, "CLIENT_", 1, {"alice", "bob"}), (Tokens{"CLIENT_1", "CLIENT_2"}));
+  EXPECT_EQ(number_all(t, "CLIENT_", 1, {"carol", "alice"}), (Tokens{"CLIENT_3", "CLIENT_1"}));
+  // Another text is another kind with its own counter: one more token, one more entry.
+  EXPECT_EQ(number_all(t, "NOM_", 1, {"alice"}), (Tokens{"NOM_1"}));
+
+  ASSERT_EQ(t.entries().size(), 4u);
+  EXPECT_EQ(t.entries()[2].to_entry(), (TableEntry{"num:CLIENT_", "CLIENT_3", "carol"}));
+  EXPECT_EQ(t.entries()[3].to_entry(), (TableEntry{"num:NOM_", "NOM_1", "alice"}));
+  EXPECT_EQ(t.find_group("num:CLIENT_")->next_number, 4u);
+}
+
+TEST(NumberingTest, StartRaisesTheCounterButNeverLowersIt) {
+  struct Case {
+    std::uint64_t counter;  // numbers already issued: 1 to counter - 1 (0: new kind)
+    std::uint64_t start;
+    const char* token;
+  };
+  const Case cases[] = {{0, 5, "ID5"}, {0, 0, "ID0"}, {8, 1, "ID8"}, {8, 10, "ID10"}, {8, 8, "ID8"}};
+  for (const auto& c : cases) {
+    MappingTable t(test_seed());
+    if (c.counter > 0) next_numbered_replacement(t, "ID", c.counter - 1, "before", "before");
+    EXPECT_EQ(next_numbered_replacement(t, "ID", c.start, "value", "value"), c.token)
+        << c.counter << " " << c.start;
+  }
+}
+
+TEST(NumberingTest, SeenValueKeepsItsTokenAndTheCounter) {
+  MappingTable t(test_seed());
+  EXPECT_EQ(number_all(t, "C", 1, {"x", "y", "x", "x"}), (Tokens{"C1", "C2", "C1", "C1"}));
+  EXPECT_EQ(t.entries().size(), 2u);
+  EXPECT_EQ(t.find_group("num:C")->next_number, 3u);
+}
+
+TEST(NumberingTest, TokensOfTheInputAreSkipped) {
+  MappingTable t(test_seed());
+  const std::vector<std::string> column = {"alice", "bob", "CLIENT_2"};
+  for (const auto& v : column) reserve_existing_tokens(t, "CLIENT_", v);
+  // The cell CLIENT_2 itself is numbered like any other value.
+  EXPECT_EQ(number_all(t, "CLIENT_", 1, column), (Tokens{"CLIENT_1", "CLIENT_3", "CLIENT_4"}));
+}
+
+TEST(NumberingTest, OnlyTheTextFollowedByDigitsIsReserved) {
+  struct Case {
+    const char* value;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"CLIENT_4", true},   {"CLIENT_007", true}, {"CLIENT_", false},  {"client_4", false},
+      {"CLIENT_4b", false}, {"CLIENT_ 4", false}, {"CLIENT_-4", false}, {"XCLIENT_4", false},
+      {"CLIENT", false},    {"", false},
+  };
+  for (const auto& c : cases) {
+    MappingTable t(test_seed());
+    reserve_existing_tokens(t, "CLIENT_", c.value);
+    EXPECT_EQ(t.is_reserved_token("num:CLIENT_", c.value), c.reserved) << c.value;
+  }
+  // Whole strings: CLIENT_007 leaves CLIENT_7 free.
+  MappingTable t(test_seed());
+  reserve_existing_tokens(t, "CLIENT_", "CLIENT_007");
+  EXPECT_EQ(next_numbered_replacement(t, "CLIENT_", 7, "v", "v"), "CLIENT_7");
+}
+
+TEST(NumberingTest, EmptyTextNumbersAndSkipsNumbersOfTheInput) {
+  MappingTable t(test_seed());
+  const std::vector<std::string> column = {"a", "2", "b", "-3", ""};
+  for (const auto& v : column) reserve_existing_tokens(t, "", v);
+  EXPECT_EQ(number_all(t, "", 1, column), (Tokens{"1", "3", "4", "5", "6"}));
+  EXPECT_EQ(t.entries()[0].kind, "num:");
+}
+
+TEST(NumberingTest, EveryLookupKeyOfTheOriginalFindsTheFirstToken) {
+  MappingTable t(test_seed());
+  // Numbered once under its own form, found again under its collapsed form.
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "Jean  DUPONT", "Jean  DUPONT"), "N1");
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "\x01jean dupont", "jean dupont"), "N1");
+  // And under its address key when the value is one address.
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "00:11:22:33:44:55", "00:11:22:33:44:55"), "N2");
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "mac:00:11:22:33:44:55", "00-11-22-33-44-55"), "N2");
+  // A key that already has a token keeps it when another value indexes its forms.
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "jean dupont", "jean dupont"), "N3");
+  EXPECT_EQ(next_numbered_replacement(t, "N", 1, "\x01jean dupont", "x"), "N1");
+  EXPECT_EQ(t.entries().size(), 3u);
+}
+
+}  // namespace
+}  // namespace velisk::engine
