@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "core/engine/free_text.h"
+#include "core/engine/free_text_matcher.h"
+#include "core/engine/numbering.h"
 #include "core/engine/search_text.h"
 #include "core/search/literal_automaton.h"
 #include "core/util/to_lower.h"
@@ -48,7 +51,21 @@ void append_capitalized(std::string& out, std::string_view w) {
   out.append(w.substr(1));
 }
 
-// Records "id;First Last;City;comment of six to thirteen words", names capitalized.
+// What one record in ten adds to its comment: an e-mail address, a phone
+// number, an IBAN, a NIR, a MAC or an IP address.
+void append_identifier(std::string& t, bench::Lcg& rng) {
+  switch (rng.next() % 6) {
+    case 0: t += " ecrire a "; t.append(pick(rng)); t += ".dupont@exemple.fr"; break;
+    case 1: t += " rappeler le 06 " + std::to_string(10 + rng.next() % 90) + " 34 56 " + std::to_string(10 + rng.next() % 90); break;
+    case 2: t += " virement FR76 3000 6000 0112 3456 7890 189"; break;
+    case 3: t += " assure 1 85 05 78 006 084 91"; break;
+    case 4: t += " carte 00:1a:2b:3c:4d:" + std::to_string(10 + rng.next() % 90); break;
+    default: t += " depuis 10.0." + std::to_string(rng.next() % 256) + "." + std::to_string(1 + rng.next() % 254); break;
+  }
+}
+
+// Records "id;First Last;City;comment of six to thirteen words", names
+// capitalized, one comment in ten with an identifier.
 const std::string& records() {
   static const std::string text = [] {
     bench::Lcg rng{5};
@@ -68,6 +85,7 @@ const std::string& records() {
         if (k) t.push_back(' ');
         t.append(pick(rng));
       }
+      if (rng.next() % 10 == 0) append_identifier(t, rng);
       t.push_back('\n');
     }
     return t;
@@ -159,5 +177,50 @@ void BM_LowerRecords(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
 }
 BENCHMARK(BM_LowerRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+Seed bench_seed() {
+  Seed s;
+  s.fill(7);
+  return s;
+}
+
+// The whole free-text pass record by record, with 1,000 words (ignore case),
+// 10,000 global values (normalize) and every detection.
+void BM_ReplaceFreeText(benchmark::State& state) {
+  config::AnonConfig config;
+  config.words_ignore_case = true;
+  config.normalize = true;
+  for (std::size_t i = 0; i < 1000; ++i) config.words.push_back({vocabulary()[i], "MOT_" + std::to_string(i)});
+  for (config::PatternKind kind : {config::PatternKind::Email, config::PatternKind::PhoneFr, config::PatternKind::Iban,
+                                   config::PatternKind::Nir, config::PatternKind::Mac, config::PatternKind::Ip})
+    config.patterns.push_back({kind, true, "", 1});
+  MappingTable prepared(bench_seed());
+  for (std::size_t i = 0; i < 10000; ++i) {
+    std::string name;
+    append_capitalized(name, vocabulary()[1000 + i * 9]);
+    engine::next_numbered_replacement(prepared, "CLIENT_", 1, name, name);
+  }
+  auto words = engine::build_word_matcher(config);
+  auto matcher = engine::build_global_matcher(std::move(words).value(), prepared.entries(), {"num:CLIENT_"});
+  const auto lines = record_lines();
+  engine::FreeTextScratch scratch;
+  engine::ResultStats stats;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MappingTable table(prepared);
+    stats = {};
+    state.ResumeTiming();
+    for (std::string_view line : lines) {
+      util::SpanReplacements map;
+      auto done = engine::replace_free_text(*matcher, line, map, table, stats, scratch);
+      if (!done) state.SkipWithError(done.error().message.c_str());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  state.counters["words"] = static_cast<double>(stats.words_replaced);
+  state.counters["global"] = static_cast<double>(stats.global_replaced);
+  state.counters["detections"] = static_cast<double>(stats.patterns_replaced);
+}
+BENCHMARK(BM_ReplaceFreeText)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
