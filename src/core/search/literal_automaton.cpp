@@ -68,7 +68,9 @@ class AutomatonBuilder {
     bool own() const { return own_end > lo; }
   };
 
-  std::string_view pattern_at(std::uint32_t k) const { return patterns_[order_[k]]; }
+  std::string_view pattern_at(std::uint32_t k) const {
+    return std::string_view(sorted_).substr(sorted_starts_[k], sorted_starts_[k + 1] - sorted_starts_[k]);
+  }
 
   void sort_patterns() {
     order_.reserve(patterns_.size());
@@ -78,6 +80,17 @@ class AutomatonBuilder {
       const int c = patterns_[a].compare(patterns_[b]);
       return c != 0 ? c < 0 : a < b;
     });
+    // One copy in sorted order: the trie is built level by level, each level
+    // one pass through the patterns in this order.
+    std::size_t bytes = 0;
+    for (std::uint32_t i : order_) bytes += patterns_[i].size();
+    sorted_.reserve(bytes);
+    sorted_starts_.reserve(order_.size() + 1);
+    for (std::uint32_t i : order_) {
+      sorted_starts_.push_back(sorted_.size());
+      sorted_.append(patterns_[i]);
+    }
+    sorted_starts_.push_back(sorted_.size());
   }
 
   // Classes in byte order, so that children sorted by byte are sorted by class.
@@ -286,6 +299,8 @@ class AutomatonBuilder {
   std::uint64_t max_states_;
   std::uint64_t row_budget_;
   std::vector<std::uint32_t> order_;
+  std::string sorted_;  // the non-empty patterns in order_, one after another
+  std::vector<std::size_t> sorted_starts_;
   std::vector<Node> nodes_;
   std::vector<std::uint8_t> edge_classes_;
   std::uint64_t deep_words_ = 0;
