@@ -110,6 +110,9 @@ class AutomatonBuilder {
   // Breadth first, so that a node's children are consecutive and every node
   // comes after the shorter ones its failure link may name.
   bool build_trie() {
+    // At most one node per pattern byte: reserved once, so that the nodes are
+    // never copied while they grow.
+    nodes_.reserve(std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
