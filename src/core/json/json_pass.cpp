@@ -28,6 +28,7 @@ namespace {
 
 using engine::PassError;
 using engine::PassResult;
+using engine::TextSpan;
 
 template <class M>
 bool is(const config::Mode& mode) {
@@ -247,24 +248,35 @@ class JsonPass {
       const auto members = scan_.objects[deleted_[first].object];
       const std::uint64_t from = deleted_[first].member;
       const std::uint64_t to = deleted_[last].member;
+      TextSpan removed;
       if (to + 1 < members.size())
-        map_.insert_span(members[from].key_start, members[to + 1].key_start, {});
+        removed = {members[from].key_start, members[to + 1].key_start};
       else if (from > 0)
-        map_.insert_span(members[from - 1].value_end, members[to].value_end, {});
+        removed = {members[from - 1].value_end, members[to].value_end};
       else
-        map_.insert_span(members[0].key_start, members[to].value_end, {});
+        removed = {members[0].key_start, members[to].value_end};
+      if (map_.insert_span(removed.start, removed.end, {})) removed_.push_back(removed);
       first = last + 1;
     }
+    std::sort(removed_.begin(), removed_.end(),
+              [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
   }
 
   // Keys get the free-text pass too, but not those of removed members. The
   // loop over the values is over, so a cancel is no longer heard: the pass
   // ends now that everything has been decided.
+  //
+  // Of the spans in the map, only removed members can hold a key (a value
+  // span is a scalar token, a key span is another key), so the keys are
+  // checked against the removed spans alone, walking both in text order
+  // rather than searching the whole map once per key.
   Status<PassError> replace_keys() {
     if (!free_text_) return ok_unit;
+    std::size_t next = 0;  // the first removed span that does not end before the key
     for (const JsonKeySpan& key : scan_.key_spans()) {
       (void)reporter_.check_long_unit(key.start);
-      if (!map_.span_is_free(key.start, key.end)) continue;
+      while (next < removed_.size() && removed_[next].end <= key.start) ++next;
+      if (next < removed_.size() && removed_[next].start < key.end) continue;
       if (auto done = free_text(key.start, key.end); !done) return done;
     }
     return ok_unit;
@@ -314,6 +326,7 @@ class JsonPass {
   engine::FreeTextScratch scratch_;
   util::SpanReplacements map_;
   std::vector<JsonOwner> deleted_;
+  std::vector<TextSpan> removed_;  // the spans of removed members, in text order
   // Values in which a fake-address rule found no address, with their source spans.
   std::vector<engine::UnrecognizedCell> unread_;
   engine::ResultStats stats_;

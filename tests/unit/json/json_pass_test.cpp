@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -21,6 +22,13 @@ using config::WordRule;
 using engine::CellForm;
 using engine::PassError;
 using engine::UnrecognizedCell;
+
+// A failing case is named by its name rather than its bytes.
+template <class Case>
+  requires requires(const Case& c) { std::string_view(c.name); }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Seed test_seed() {
   Seed s;
@@ -251,6 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                      R"({"Paris": "in Paris", "gone": {"Paris": 1}, "n": 17, "b": true, "t": "17 true"})",
                      words_and({{"gone.Paris", config::ModeDelete{}}}),
                      R"({"VILLE": "in VILLE", "gone": {}, "n": 17, "b": true, "t": "N T"})", 4},
+        FreeTextCase{"KeysAroundSeveralRemovedMembers",
+                     R"({"a": {"Paris": 1, "k": 2}, "b": {"Paris": 3}, "Paris": {"Paris": 4}})",
+                     words_and({{"a.Paris", config::ModeDelete{}}, {"b.Paris", config::ModeDelete{}}}),
+                     R"({"a": {"k": 2}, "b": {}, "VILLE": {"VILLE": 4}})", 2},
         FreeTextCase{"ARuleValueIsNotSearched", R"({"a": "Paris", "b": "Paris"})",
                      words_and({{"a", config::ModeFixed{"Paris x"}}}), R"({"a": "Paris x", "b": "VILLE"})", 1},
         FreeTextCase{"GlobalValuesOn", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
