@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 // AddressSanitizer checks only what the allocator gives: under it every block
 // comes from malloc.
@@ -48,6 +51,40 @@ void* map_huge(std::size_t size) {
 #endif
   return p;
 }
+
+// Single huge pages given back, kept for the next blocks of that size: the
+// chunks and the smaller slot arrays of the next table (the next run) take
+// them without faulting fresh memory in again. Bounded, the rest is unmapped.
+class HugePagePool {
+ public:
+  static constexpr std::size_t kMaxKept = 32;
+
+  void* take() {
+    const std::lock_guard lock(mutex_);
+    if (kept_.empty()) return nullptr;
+    void* p = kept_.back();
+    kept_.pop_back();
+    return p;
+  }
+  bool keep(void* p) {
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= kMaxKept) return false;
+    kept_.push_back(p);
+    return true;
+  }
+  ~HugePagePool() {
+    for (void* p : kept_) munmap(p, kHugePage);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<void*> kept_;
+};
+
+HugePagePool& pool() {
+  static HugePagePool instance;
+  return instance;
+}
 #endif
 
 }  // namespace
@@ -57,6 +94,15 @@ MemoryBlock::MemoryBlock(std::size_t bytes, bool zeroed) {
 #if VELISK_MAPPED_BLOCKS
   if (bytes >= kLargeBlock) {
     const std::size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    if (size == kHugePage) {
+      if (void* p = pool().take()) {
+        if (zeroed) std::memset(p, 0, size);
+        data_ = p;
+        size_ = size;
+        mapped_ = true;
+        return;
+      }
+    }
     if (void* p = map_huge(size)) {
       data_ = p;
       size_ = size;
@@ -74,7 +120,7 @@ MemoryBlock::~MemoryBlock() {
   if (!data_) return;
 #if VELISK_MAPPED_BLOCKS
   if (mapped_) {
-    munmap(data_, size_);
+    if (size_ != kHugePage || !pool().keep(data_)) munmap(data_, size_);
     return;
   }
 #endif

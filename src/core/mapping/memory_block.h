@@ -2,7 +2,8 @@
 // Raw storage for the flat arrays of the mapping indexes. Touching fresh
 // memory costs a fault per small page, which on a virtual machine is far
 // dearer than writing the page: a block of kLargeBlock bytes or more is mapped
-// in huge pages, populated at once and handed back to the system when freed.
+// in whole huge pages (2 MiB, populated at once), and a freed single huge
+// page is kept for a later block (up to a bound) rather than faulted in anew.
 #include <cstddef>
 #include <utility>
 
@@ -10,7 +11,7 @@ namespace velisk::mapping {
 
 class MemoryBlock {
  public:
-  static constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+  static constexpr std::size_t kLargeBlock = std::size_t{64} << 10;
 
   MemoryBlock() = default;
   // At least `bytes` bytes (size() tells how many), zero-filled when `zeroed`.
