@@ -67,6 +67,8 @@ const TableGroup* MappingTable::find_group(std::string_view kind) const {
 }
 
 bool MappingTable::is_reserved_token(std::string_view kind, std::string_view token) const {
+  // Asked for every token issued: most tables hold no reserved token at all.
+  if (reserved_tokens_.empty()) return false;
   auto it = reserved_tokens_.find(kind);
   return it != reserved_tokens_.end() && it->second.contains(token);
 }
