@@ -59,6 +59,8 @@ class HugePagePool {
  public:
   static constexpr std::size_t kMaxKept = 32;
 
+  // Keeping a page then never allocates, as a destructor requires.
+  HugePagePool() { kept_.reserve(kMaxKept); }
   void* take() {
     const std::lock_guard lock(mutex_);
     if (kept_.empty()) return nullptr;
@@ -72,17 +74,15 @@ class HugePagePool {
     kept_.push_back(p);
     return true;
   }
-  ~HugePagePool() {
-    for (void* p : kept_) munmap(p, kHugePage);
-  }
 
  private:
   std::mutex mutex_;
   std::vector<void*> kept_;
 };
 
+// Never destroyed: blocks of tables that outlive it at exit still come back to it.
 HugePagePool& pool() {
-  static HugePagePool instance;
+  static HugePagePool& instance = *new HugePagePool;
   return instance;
 }
 #endif
