@@ -294,9 +294,10 @@ class OpenSlots {
  private:
   Slot* slots() const { return static_cast<Slot*>(block_.data()); }
   void rehash(std::size_t wanted) {
+    // A block mapped in huge pages may be larger: a small array still keeps
+    // to its first bytes, where the probes of a small table stay in cache.
     MemoryBlock grown(wanted * sizeof(Slot), true);
-    // A block mapped in huge pages may be larger: the slots take all of it.
-    const std::size_t capacity = std::bit_floor(grown.size() / sizeof(Slot));
+    const std::size_t capacity = wanted;
     Slot* to = static_cast<Slot*>(grown.data());
     const Slot* from = slots();
     const std::size_t mask = capacity - 1;

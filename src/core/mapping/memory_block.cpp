@@ -96,7 +96,7 @@ MemoryBlock::MemoryBlock(std::size_t bytes, bool zeroed) {
     const std::size_t size = (bytes + kHugePage - 1) & ~(kHugePage - 1);
     if (size == kHugePage) {
       if (void* p = pool().take()) {
-        if (zeroed) std::memset(p, 0, size);
+        if (zeroed) std::memset(p, 0, bytes);
         data_ = p;
         size_ = size;
         mapped_ = true;

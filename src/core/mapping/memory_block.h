@@ -14,7 +14,8 @@ class MemoryBlock {
   static constexpr std::size_t kLargeBlock = std::size_t{64} << 10;
 
   MemoryBlock() = default;
-  // At least `bytes` bytes (size() tells how many), zero-filled when `zeroed`.
+  // At least `bytes` bytes (size() tells how many); the first `bytes` are
+  // zero when `zeroed`.
   MemoryBlock(std::size_t bytes, bool zeroed);
   MemoryBlock(MemoryBlock&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),

@@ -150,7 +150,7 @@ TEST(MemoryBlockTest, ZeroedBlocksAreZeroEvenOnReusedMemory) {
     const MemoryBlock clean(bytes, true);
     ASSERT_GE(clean.size(), bytes);
     const auto* p = static_cast<const unsigned char*>(clean.data());
-    EXPECT_TRUE(std::all_of(p, p + clean.size(), [](unsigned char c) { return c == 0; })) << bytes;
+    EXPECT_TRUE(std::all_of(p, p + bytes, [](unsigned char c) { return c == 0; })) << bytes;
   }
 }
 
