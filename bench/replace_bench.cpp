@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 using namespace velisk;
 
 constexpr std::size_t kValues = 1'000'000;
+// The largest numbering run: about 110 MB of names.
+constexpr std::size_t kManyValues = 5'000'000;
 
 Seed bench_seed() {
   Seed s;
@@ -23,17 +26,18 @@ Seed bench_seed() {
   return s;
 }
 
-// kValues values, the i-th made by `make(i)`.
+// `n` values (kValues by default), the i-th made by `make(i)`.
 template <class Make>
-std::vector<std::string> generated(Make make) {
+std::vector<std::string> generated(Make make, std::size_t n = kValues) {
   std::vector<std::string> v;
-  v.reserve(kValues);
-  for (std::size_t i = 0; i < kValues; ++i) v.push_back(make(i));
+  v.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) v.push_back(make(i));
   return v;
 }
 
-// Distinct customer names of 15 to 30 bytes, as a name column holds them.
-const std::vector<std::string>& names() {
+// Distinct customer names of 15 to 30 bytes, as a name column holds them;
+// made once for the largest run, the smaller runs take the first ones.
+std::span<const std::string> names(std::size_t n = kValues) {
   static const std::vector<std::string> values = [] {
     bench::Lcg rng{17};
     return generated([&](std::size_t i) {
@@ -45,9 +49,9 @@ const std::vector<std::string>& names() {
       s += ' ';
       s += std::to_string(i);
       return s;
-    });
+    }, kManyValues);
   }();
-  return values;
+  return std::span(values).first(n);
 }
 
 // Distinct MAC-48 addresses in colon text and IPv4 addresses in dotted text.
@@ -69,7 +73,7 @@ const std::vector<std::string>& ipv4s() {
 }
 
 // Replaces every value on a fresh table per iteration; the table's making is not timed.
-void run_mode(benchmark::State& state, const config::Mode& mode, const std::vector<std::string>& values,
+void run_mode(benchmark::State& state, const config::Mode& mode, std::span<const std::string> values,
               bool normalize) {
   std::size_t bytes = 0;
   for (const auto& v : values) bytes += v.size();
@@ -90,10 +94,14 @@ void run_mode(benchmark::State& state, const config::Mode& mode, const std::vect
 }
 
 void BM_NumberingNewValues(benchmark::State& state) {
-  const std::vector<std::string> values(names().begin(), names().begin() + state.range(0));
-  run_mode(state, config::ModeNumbering{"CLIENT_", 1}, values, false);
+  run_mode(state, config::ModeNumbering{"CLIENT_", 1}, names(static_cast<std::size_t>(state.range(0))), false);
 }
-BENCHMARK(BM_NumberingNewValues)->Unit(benchmark::kMillisecond)->Arg(10'000)->Arg(100'000)->Arg(kValues);
+BENCHMARK(BM_NumberingNewValues)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(kValues)
+    ->Arg(kManyValues);
 
 void BM_NumberingNewValuesNormalized(benchmark::State& state) {
   run_mode(state, config::ModeNumbering{"CLIENT_", 1}, names(), true);
@@ -122,7 +130,7 @@ BENCHMARK(BM_FakeIpNewValues)->Unit(benchmark::kMillisecond);
 
 // The reservation pass over a numbering column before the run: most cells do not qualify.
 void BM_ReserveExistingTokens(benchmark::State& state) {
-  const auto& values = names();
+  const auto values = names();
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<MappingTable> table(bench_seed());

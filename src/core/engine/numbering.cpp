@@ -1,6 +1,7 @@
 #include "core/engine/numbering.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "core/engine/replace_value.h"
@@ -21,39 +22,71 @@ void build_token(std::string& token, std::string_view text, std::uint64_t n) {
   token.append(digits, end);
 }
 
+// The lookup keys a new replacement is indexed under besides the value's own
+// key, each hashed once with its slot fetched ahead; they own the forms they
+// compute.
+struct OtherForms {
+  std::string normalized;
+  std::optional<std::string> address;
+  std::array<mapping::HashedKey, 3> keys{};
+  std::size_t count = 0;
+
+  // Inserts that equal the key are skipped: the key's replacement is already set.
+  void add(const mapping::StringMap& index, std::string_view key, std::string_view form) {
+    if (form != key) keys[count++] = index.announce(form);
+  }
+  // The value itself, its normalized form (computed here when none is known)
+  // and its address key.
+  void add_all(const mapping::StringMap& index, std::string_view key, std::string_view value,
+               std::string_view known_normalized, const std::optional<std::string>& address_key) {
+    add(index, key, value);
+    if (known_normalized.empty()) {
+      normalized = normalize_value(value, true);
+      known_normalized = normalized;
+    }
+    add(index, key, known_normalized);
+    if (address_key) add(index, key, *address_key);
+  }
+  void index(mapping::StringMap& by_value, std::string_view replacement) const {
+    for (std::size_t i = 0; i < count; ++i) by_value.insert(keys[i], replacement);
+  }
+};
+
 // The next number from max(counter, start) whose token is neither reserved
-// nor issued; the counter moves past every number tried.
+// nor issued; the counter moves past every number tried. `meanwhile` runs
+// while the first candidate's slot is being fetched.
+template <class Meanwhile>
 std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group,
-                        std::string_view text, std::uint64_t start) {
+                        std::string_view text, std::uint64_t start, Meanwhile meanwhile) {
   group.next_number = std::max(group.next_number, start);
   std::string token;
+  build_token(token, text, group.next_number);
+  mapping::HashedKey candidate = group.used.announce(token);
+  meanwhile();
   for (;;) {
-    build_token(token, text, group.next_number);
     ++group.next_number;
-    if (!table.is_reserved_token(kind, token) && group.used.insert(token)) return token;
+    if (!table.is_reserved_token(kind, token) && group.used.insert(candidate)) return token;
+    build_token(token, text, group.next_number);
+    candidate = group.used.announce(token);
   }
 }
 
-// Inserts that equal the key are skipped: the key's replacement is already set.
-void index_forms(TableGroup& group, std::string_view replacement, std::string_view key,
-                 std::string_view original, std::string_view normalized,
-                 const std::optional<std::string>& address) {
-  group.by_value.insert(key, replacement);
-  if (original != key) group.by_value.insert(original, replacement);
-  if (normalized != key) group.by_value.insert(normalized, replacement);
-  if (address && *address != key) group.by_value.insert(*address, replacement);
-}
-
-// The token known under the key, else a new one indexed by `index_new`
-// and recorded with the original.
-template <class IndexNew>
+// The token known under the key, else a new one, indexed under the key and
+// the forms that `collect(forms, index)` gathers, and recorded with the original.
+template <class Collect>
 std::string numbered(MappingTable& table, std::string_view text, std::uint64_t start, std::string_view key,
-                     std::string_view original, IndexNew index_new) {
+                     std::string_view original, Collect collect) {
   const std::string kind = numbering_kind(text);
   TableGroup& group = table.group(kind);
-  if (auto found = group.by_value.find(key)) return std::string(*found);
-  std::string token = issue_token(table, kind, group, text, start);
-  index_new(group, token);
+  std::string token;
+  OtherForms forms;
+  // Issuing a token touches the group's issued set, never its index of values.
+  const auto [known, is_new] = group.by_value.find_or_insert(key, [&] {
+    token = issue_token(table, kind, group, text, start, [&] { collect(forms, group.by_value); });
+    return std::string_view(token);
+  });
+  if (!is_new) return std::string(known);
+  forms.index(group.by_value, token);
   table.append_entry(kind, token, original);
   return token;
 }
@@ -74,23 +107,28 @@ ValueKeys::ValueKeys(std::string_view value, bool normalize)
 }
 
 void ValueKeys::index(TableGroup& group, std::string_view replacement) const {
-  if (!normalized_.empty()) {
-    index_forms(group, replacement, key_, value_, normalized_, address_);
-    return;
-  }
-  index_forms(group, replacement, key_, value_, normalize_value(value_, true), address_);
+  OtherForms forms;
+  forms.add_all(group.by_value, key_, value_, normalized_, address_);
+  group.by_value.insert(key_, replacement);
+  forms.index(group.by_value, replacement);
 }
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       const ValueKeys& keys) {
+  // The key is the normalized form unless it is the value itself or its address key.
+  const bool key_is_normalized = !keys.address() && keys.key() != keys.value();
   return numbered(table, text, start, keys.key(), keys.value(),
-                  [&](TableGroup& group, std::string_view token) { keys.index(group, token); });
+                  [&](OtherForms& forms, const mapping::StringMap& index) {
+                    forms.add_all(index, keys.key(), keys.value(),
+                                  key_is_normalized ? keys.key() : std::string_view(), keys.address());
+                  });
 }
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original) {
-  return numbered(table, text, start, key, original, [&](TableGroup& group, std::string_view token) {
-    index_forms(group, token, key, original, normalize_value(original, true), address_key(original));
+  return numbered(table, text, start, key, original, [&](OtherForms& forms, const mapping::StringMap& index) {
+    forms.address = address_key(original);
+    forms.add_all(index, key, original, {}, forms.address);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "core/mapping/flat_index.h"
 
+#include <stdexcept>
+
 namespace velisk::mapping {
 namespace {
 
@@ -56,6 +58,24 @@ std::uint32_t keyed_hash32(const HashKey& key, const void* data, std::size_t siz
   sip_round(v0, v1, v2, v3);
   const std::uint64_t h = v0 ^ v1 ^ v2 ^ v3;
   return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+StringStore::StringStore(const StringStore& other)
+    : chunks_(other.chunks_), bases_(other.bases_), tail_(other.tail_), used_(other.used_), capacity_(other.capacity_) {
+  if (tail_ == kNoTail) return;
+  // The copy's chunk is only as large as what it holds: copying a small table stays cheap.
+  auto tail = std::make_shared<MemoryBlock>(std::max(used_, std::size_t{64}), false);
+  std::memcpy(tail->data(), other.bases_[tail_], used_);
+  capacity_ = std::min(tail->size(), kChunkBytes);
+  bases_[tail_] = static_cast<char*>(tail->data());
+  chunks_[tail_] = std::move(tail);
+}
+
+std::size_t StringStore::new_chunk(std::size_t bytes) {
+  if (chunks_.size() == kMaxChunks) throw std::length_error("string store full");
+  chunks_.push_back(std::make_shared<MemoryBlock>(bytes, false));
+  bases_.push_back(static_cast<char*>(chunks_.back()->data()));
+  return chunks_.size() - 1;
 }
 
 }  // namespace velisk::mapping

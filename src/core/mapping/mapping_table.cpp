@@ -27,15 +27,15 @@ void TableEntries::append(std::string_view kind, std::string_view replacement,
   // Entries of one kind usually come in a row.
   if (!records_.empty() && kinds_[records_.back().kind].name == kind) {
     kind_id = records_.back().kind;
-  } else {
-    auto [it, inserted] = kind_ids_.try_emplace(std::string(kind), static_cast<std::uint32_t>(kinds_.size()));
-    if (inserted) kinds_.push_back({std::string(kind), 0});
+  } else if (auto it = kind_ids_.find(kind); it != kind_ids_.end()) {
     kind_id = it->second;
+  } else {
+    kind_id = static_cast<std::uint32_t>(kinds_.size());
+    kind_ids_.emplace(kind, kind_id);
+    kinds_.push_back({std::string(kind), 0});
   }
   ++kinds_[kind_id].count;
-  const std::uint32_t r = strings_.add(replacement);
-  const std::uint32_t o = strings_.add(original);
-  records_.push_back({kind_id, r, o});
+  records_.push_back({kind_id, strings_.add_pair(replacement, original)});
 }
 
 TableGroups TableEntries::groups() const {
@@ -60,23 +60,26 @@ MappingTable::MappingTable(const Seed& seed, TableEntries entries) : MappingTabl
 }
 
 TableGroup& MappingTable::group(std::string_view kind) {
-  auto [it, inserted] = group_ids_.try_emplace(std::string(kind), groups_.size());
-  if (inserted) groups_.emplace_back(hash_key_);
-  return groups_[it->second];
+  if (auto it = group_ids_.find(kind); it != group_ids_.end()) return groups_[it->second];
+  group_ids_.emplace(kind, groups_.size());
+  return groups_.emplace_back(hash_key_);
 }
 
 const TableGroup* MappingTable::find_group(std::string_view kind) const {
-  auto it = group_ids_.find(std::string(kind));
+  auto it = group_ids_.find(kind);
   return it == group_ids_.end() ? nullptr : &groups_[it->second];
 }
 
 bool MappingTable::is_reserved_token(std::string_view kind, std::string_view token) const {
-  auto it = reserved_tokens_.find(std::string(kind));
+  // Asked for every token issued: most tables hold no reserved token at all.
+  if (reserved_tokens_.empty()) return false;
+  auto it = reserved_tokens_.find(kind);
   return it != reserved_tokens_.end() && it->second.contains(token);
 }
 
 void MappingTable::add_reserved_token(std::string_view kind, std::string_view token) {
-  auto it = reserved_tokens_.try_emplace(std::string(kind), hash_key_).first;
+  auto it = reserved_tokens_.find(kind);
+  if (it == reserved_tokens_.end()) it = reserved_tokens_.emplace(kind, hash_key_).first;
   it->second.insert(token);
 }
 

@@ -49,7 +49,8 @@ class TableEntries {
   bool empty() const { return records_.empty(); }
   TableEntryView operator[](std::size_t i) const {
     const Record& r = records_[i];
-    return {kinds_[r.kind].name, strings_.get(r.replacement), strings_.get(r.original)};
+    const auto [replacement, original] = strings_.get_pair(r.strings);
+    return {kinds_[r.kind].name, replacement, original};
   }
   void append(std::string_view kind, std::string_view replacement, std::string_view original);
   // The kinds with their counts, in the order of first appearance.
@@ -81,19 +82,19 @@ class TableEntries {
   iterator end() const { return {this, records_.size()}; }
 
  private:
+  // The replacement and the original are stored together, at `strings`.
   struct Record {
     std::uint32_t kind;
-    std::uint32_t replacement;
-    std::uint32_t original;
+    mapping::StringStore::Pos strings;
   };
   struct Kind {
     std::string name;
     std::uint64_t count = 0;
   };
-  mapping::AppendOnlyArray<Record, 8192> records_;
+  mapping::AppendOnlyArray<Record, (std::size_t{2} << 20) / sizeof(Record)> records_;
   mapping::StringStore strings_;
   std::vector<Kind> kinds_;
-  std::unordered_map<std::string, std::uint32_t> kind_ids_;
+  mapping::TextMap<std::uint32_t> kind_ids_;
 };
 
 // The index of one kind of replacement ("mot", "num:…", "rand:…").
@@ -160,15 +161,15 @@ class MappingTable {
   mapping::HashKey hash_key_;
   TableEntries entries_;
   std::deque<TableGroup> groups_;  // a deque: references to groups survive new groups
-  std::unordered_map<std::string, std::size_t> group_ids_;
-  std::unordered_map<std::string, mapping::StringSet> reserved_tokens_;
+  mapping::TextMap<std::size_t> group_ids_;
+  mapping::TextMap<mapping::StringSet> reserved_tokens_;
   mapping::FixedMap<MacBytes, MacBytes> mac_map_;
   mapping::FixedSet<MacBytes> mac_used_;
   mapping::FixedMap<Eui64Bytes, Eui64Bytes> eui64_map_;
   mapping::FixedSet<Eui64Bytes> eui64_used_;
   mapping::FixedMap<IpAddress, IpAddress> ip_map_;
   mapping::FixedMap<std::uint32_t, std::uint32_t> ip4_index_;
-  mapping::AppendOnlyArray<OctetTable, 256> ip4_tables_;
+  mapping::AppendOnlyArray<OctetTable, (std::size_t{2} << 20) / sizeof(OctetTable)> ip4_tables_;
   Seed seed_;
 };
 
