@@ -101,6 +101,8 @@ std::string mask(std::string_view value, std::string_view ch) {
   return out;
 }
 
+}  // namespace
+
 void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
                               MappingTable& table) {
   const FoundAddress& a = span.address;
@@ -123,8 +125,6 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
       return;
   }
 }
-
-}  // namespace
 
 std::string normalize_value(std::string_view value, bool normalize) {
   if (!normalize) return std::string(value);

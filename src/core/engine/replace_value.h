@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/addresses/address_scan.h"
 #include "core/config/settings.h"
 #include "core/mapping/mapping_table.h"
 
@@ -21,6 +22,11 @@ std::optional<std::string> replace_value(const config::Mode& mode, std::string_v
 // address's own case and style, the text around kept; none without addresses.
 std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware,
                                                  bool want_ip, MappingTable& table);
+
+// Appends the pseudonym of one found address, written in the address's own
+// case and style; the table records it with `original`.
+void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
+                              MappingTable& table);
 
 // With normalize: U+0001 followed by the value's white space collapsed and
 // letters lower-cased, so that such variants share one key. Else the value.

@@ -1,0 +1,149 @@
+#include "core/engine/free_text.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/addresses/address_scan.h"
+#include "core/engine/numbering.h"
+#include "core/engine/replace_value.h"
+#include "core/mapping/lookup_keys.h"
+#include "core/patterns/detection_patterns.h"
+#include "core/util/whole_word.h"
+
+namespace velisk::engine {
+namespace {
+
+using Candidate = FreeTextScratch::Candidate;
+
+constexpr const char* kWordKind = "mot";
+
+std::string_view default_prefix(config::PatternKind kind) {
+  switch (kind) {
+    case config::PatternKind::Email: return "EMAIL_";
+    case config::PatternKind::PhoneFr: return "TEL_";
+    case config::PatternKind::Iban: return "IBAN_";
+    case config::PatternKind::Nir: return "NIR_";
+    case config::PatternKind::Mac:
+    case config::PatternKind::Ip: break;
+  }
+  return {};
+}
+
+// The whole-word matches of one automaton, settled among themselves: by start,
+// the longer first at one start, and each kept only when it starts at or
+// after the end of the one kept before it.
+void select_matches(const search::LiteralAutomaton& automaton, std::string_view source, bool lowered,
+                    FreeTextScratch& scratch) {
+  const std::string_view searched = lowered ? scratch.search.text() : source;
+  scratch.matches.clear();
+  scratch.candidates.clear();
+  automaton.find_all(searched, scratch.matches);
+  for (const search::LiteralMatch& m : scratch.matches) {
+    const auto [start, end] =
+        lowered ? scratch.search.to_source(source, m.start, m.end) : std::pair{m.start, m.end};
+    if (util::is_whole_word(source, start, end))
+      scratch.candidates.push_back({m.start, m.end, start, end, m.pattern});
+  }
+  // Matches of one span come from equal patterns: their numbers keep the
+  // order in which the search reports them.
+  std::sort(scratch.candidates.begin(), scratch.candidates.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    return a.pattern < b.pattern;
+  });
+  std::size_t kept = 0;
+  for (const Candidate& c : scratch.candidates)
+    if (kept == 0 || c.start >= scratch.candidates[kept - 1].end) scratch.candidates[kept++] = c;
+  scratch.candidates.resize(kept);
+}
+
+void replace_words(const FreeTextMatcher& matcher, std::string_view text, util::SpanReplacements& map,
+                   MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
+  const WordSearch& words = *matcher.word_search;
+  select_matches(words.automaton, text, matcher.ignore_case, scratch);
+  for (const Candidate& c : scratch.candidates) {
+    const WordPair& pair = words.pairs[c.pattern];
+    if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
+    TableGroup& group = table.group(kWordKind);
+    if (!group.by_value.contains(pair.word)) {
+      group.by_value.insert(pair.word, pair.replacement);
+      table.append_entry(kWordKind, pair.replacement, pair.word);
+    }
+    ++stats.words_replaced;
+  }
+}
+
+void replace_global_values(const FreeTextMatcher& matcher, std::string_view text,
+                           util::SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch) {
+  const GlobalSearch& global = *matcher.global_search;
+  select_matches(global.automaton, text, matcher.normalize, scratch);
+  for (const Candidate& c : scratch.candidates) {
+    const std::string_view matched = text.substr(c.source_start, c.source_end - c.source_start);
+    const auto it = matcher.normalize ? global.replacements.find(collapse_whitespace(matched, true))
+                                      : global.replacements.find(matched);
+    if (it == global.replacements.end()) continue;
+    if (map.insert_span(c.source_start, c.source_end, it->second)) ++stats.global_replaced;
+  }
+}
+
+void replace_addresses(bool hardware, std::string_view text, util::SpanReplacements& map,
+                       MappingTable& table, ResultStats& stats) {
+  for (const AddressSpan& span : scan_addresses(text, hardware, !hardware)) {
+    // A claimed stretch costs no derivation and leaves nothing in the table.
+    if (!map.span_is_free(span.start, span.end)) continue;
+    const std::string_view original = text.substr(span.start, span.end - span.start);
+    std::string written;
+    append_address_pseudonym(written, span, original, table);
+    if (written == original) continue;  // an address the generators keep
+    if (map.insert_span(span.start, span.end, std::move(written))) ++stats.patterns_replaced;
+  }
+}
+
+Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
+                                                  util::SpanReplacements& map, MappingTable& table,
+                                                  ResultStats& stats) {
+  auto found = find_pattern_matches(rule.kind, text);
+  if (!found) return Err{FreeTextError{std::move(found.error().message)}};
+  const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
+  for (const PatternMatch& m : *found) {
+    if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
+    std::string token =
+        next_numbered_replacement(table, prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
+    map.insert_span(m.start, m.end, std::move(token));
+    ++stats.patterns_replaced;
+  }
+  return ok_unit;
+}
+
+}  // namespace
+
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        util::SpanReplacements& map, MappingTable& table,
+                                        ResultStats& stats, FreeTextScratch& scratch) {
+  if (text.empty()) return ok_unit;
+  const bool lower_words = matcher.word_search && matcher.ignore_case;
+  const bool lower_globals = matcher.global_search && matcher.normalize;
+  if ((lower_words || lower_globals) && !scratch.search.assign_lowered(text))
+    return Err{FreeTextError{"texte trop long pour la recherche de mots"}};
+  if (matcher.word_search) replace_words(matcher, text, map, table, stats, scratch);
+  if (matcher.global_search) replace_global_values(matcher, text, map, stats, scratch);
+  for (const config::PatternRule& rule : matcher.patterns) {
+    if (rule.kind == config::PatternKind::Mac || rule.kind == config::PatternKind::Ip) {
+      replace_addresses(rule.kind == config::PatternKind::Mac, text, map, table, stats);
+      continue;
+    }
+    auto done = replace_numbered_detections(rule, text, map, table, stats);
+    if (!done) return done;
+  }
+  return ok_unit;
+}
+
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        util::SpanReplacements& map, MappingTable& table,
+                                        ResultStats& stats) {
+  FreeTextScratch scratch;
+  return replace_free_text(matcher, text, map, table, stats, scratch);
+}
+
+}  // namespace velisk::engine

@@ -1,0 +1,129 @@
+#include "core/engine/free_text_matcher.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "core/mapping/lookup_keys.h"
+#include "core/split/trim.h"
+#include "core/text/nfc.h"
+#include "core/text/utf8.h"
+#include "core/util/to_lower.h"
+
+namespace velisk::engine {
+namespace {
+
+constexpr const char* kNoMemory = "mémoire insuffisante";
+
+// Originals shorter than this, once trimmed, are too common to be replaced
+// wherever they stand.
+constexpr std::size_t kMinGlobalChars = 3;
+
+bool has_min_chars(std::string_view text, std::size_t count) {
+  for (std::size_t pos = 0; pos < text.size() && count > 0; --count)
+    pos += text::utf8_step(text, pos).length;
+  return count == 0;
+}
+
+// Entries of one kind share the kind's text, so one comparison per run of
+// entries of the same kind is enough.
+class KindFilter {
+ public:
+  explicit KindFilter(const EntryKinds& kinds) : kinds_(kinds) {}
+  bool accepts(std::string_view kind) {
+    if (kind.data() != last_.data() || kind.size() != last_.size()) {
+      last_ = kind;
+      accepted_ = kinds_.find(kind) != kinds_.end();
+    }
+    return accepted_;
+  }
+
+ private:
+  const EntryKinds& kinds_;
+  std::string_view last_;
+  bool accepted_ = false;
+};
+
+Result<search::LiteralAutomaton, FreeTextError> build_search(std::vector<std::string_view> patterns,
+                                                            const search::AutomatonLimits& limits,
+                                                            const char* what) {
+  auto built = search::LiteralAutomaton::build(patterns, limits);
+  if (!built) return Err{FreeTextError{std::string(what) + built.error().message}};
+  return std::move(built).value();
+}
+
+}  // namespace
+
+Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConfig& config,
+                                                          const search::AutomatonLimits& limits) {
+  constexpr const char* kWhat = "liste de mots impossible à préparer : ";
+  try {
+    FreeTextMatcher matcher;
+    matcher.normalize = config.normalize;
+    matcher.ignore_case = config.words_ignore_case;
+    for (const config::PatternRule& rule : config.patterns)
+      if (rule.enabled) matcher.patterns.push_back(rule);
+
+    std::vector<WordPair> pairs;
+    for (const config::WordRule& rule : config.words) {
+      const std::string_view word = split::trimmed(rule.word);
+      if (word.empty()) continue;
+      pairs.push_back({text::nfc_copy(word), rule.replacement});
+    }
+    if (pairs.empty()) return matcher;
+
+    std::vector<std::string> lowered;
+    if (matcher.ignore_case) {
+      lowered.reserve(pairs.size());
+      for (const WordPair& p : pairs) lowered.push_back(util::to_lower(p.word));
+    }
+    std::vector<std::string_view> patterns;
+    patterns.reserve(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      patterns.push_back(matcher.ignore_case ? std::string_view(lowered[i]) : std::string_view(pairs[i].word));
+    auto automaton = build_search(std::move(patterns), limits, kWhat);
+    if (!automaton) return Err{std::move(automaton.error())};
+    matcher.word_search = WordSearch{std::move(automaton).value(), std::move(pairs)};
+    return matcher;
+  } catch (const std::bad_alloc&) {
+    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
+  } catch (const std::length_error&) {
+    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
+  }
+}
+
+Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher,
+                                                            const TableEntries& entries,
+                                                            const EntryKinds& kinds,
+                                                            const search::AutomatonLimits& limits) {
+  constexpr const char* kWhat = "valeurs globales impossibles à préparer : ";
+  try {
+    GlobalReplacements replacements;
+    // Views of the originals, or of their lower-cased copies, which are only
+    // taken once every copy has its final place.
+    std::vector<std::string_view> originals;
+    std::vector<std::string> lowered;
+    KindFilter filter(kinds);
+    for (const TableEntryView entry : entries) {
+      if (!filter.accepts(entry.kind)) continue;
+      if (!has_min_chars(split::trimmed(entry.original), kMinGlobalChars)) continue;
+      auto [it, inserted] =
+          replacements.try_emplace(collapse_whitespace(entry.original, matcher.normalize), entry.replacement);
+      if (!inserted) continue;  // the first entry of a key wins
+      if (matcher.normalize) lowered.push_back(util::to_lower(entry.original));
+      else originals.push_back(entry.original);
+    }
+    if (replacements.empty()) return matcher;
+    if (matcher.normalize) originals.assign(lowered.begin(), lowered.end());
+    auto automaton = build_search(std::move(originals), limits, kWhat);
+    if (!automaton) return Err{std::move(automaton.error())};
+    matcher.global_search = GlobalSearch{std::move(automaton).value(), std::move(replacements)};
+    return matcher;
+  } catch (const std::bad_alloc&) {
+    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
+  } catch (const std::length_error&) {
+    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
+  }
+}
+
+}  // namespace velisk::engine

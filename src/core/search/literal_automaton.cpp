@@ -1,0 +1,362 @@
+#include "core/search/literal_automaton.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace velisk::search {
+namespace {
+
+// Below this many bytes per stretch, interleaving costs more than it saves.
+constexpr std::size_t kMinStretch = 16;
+constexpr std::size_t kStretches = 4;
+
+constexpr const char* kNoMemory = "mémoire insuffisante";
+constexpr const char* kTooLarge = "liste trop grande pour la recherche";
+
+}  // namespace
+
+class AutomatonBuilder {
+ public:
+  AutomatonBuilder(std::span<const std::string_view> patterns, const AutomatonLimits& limits)
+      : patterns_(patterns),
+        max_states_(std::min<std::uint64_t>(limits.max_states, UINT32_MAX - 1)),
+        row_budget_(limits.row_bytes) {}
+
+  Result<LiteralAutomaton, AutomatonError> run() {
+    try {
+      if (patterns_.size() >= UINT32_MAX) return Err{AutomatonError{kTooLarge}};
+      sort_patterns();
+      assign_classes();
+      if (!build_trie()) return Err{AutomatonError{kTooLarge}};
+      link_failures();
+      choose_dense();
+      list_deep_edges();
+      if (!number_states()) return Err{AutomatonError{kTooLarge}};
+      fill_transitions();
+      fill_outputs();
+      a_.pattern_count_ = patterns_.size();
+      return std::move(a_);
+    } catch (const std::bad_alloc&) {
+      return Err{AutomatonError{kNoMemory}};
+    } catch (const std::length_error&) {
+      return Err{AutomatonError{kNoMemory}};
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = LiteralAutomaton::kNone;
+
+  struct Node {
+    std::uint32_t lo = 0;       // the sorted patterns that begin with this node's path:
+    std::uint32_t hi = 0;       // [lo, hi) of order_
+    std::uint32_t own_end = 0;  // [lo, own_end): those that end here
+    std::uint32_t depth = 0;
+    std::uint32_t first_child = 0;  // children are consecutive, by ascending class
+    std::uint32_t child_count = 0;
+    std::uint32_t fail = 0;
+    std::uint32_t dict = kNone;  // nearest node on the failure chain that ends patterns
+    std::uint32_t id = 0;
+    std::uint32_t output_index = 0;  // of a deep state with output
+    std::size_t edge_first = 0;      // a deep state's edge classes in edge_classes_
+    std::uint32_t edge_count = 0;
+    std::uint8_t cls = 0;  // class of the byte that leads here
+    bool dense = false;
+    bool output = false;  // ends patterns itself or through `dict`
+    bool own() const { return own_end > lo; }
+  };
+
+  std::string_view pattern_at(std::uint32_t k) const { return patterns_[order_[k]]; }
+
+  void sort_patterns() {
+    order_.reserve(patterns_.size());
+    for (std::uint32_t i = 0; i < patterns_.size(); ++i)
+      if (!patterns_[i].empty()) order_.push_back(i);
+    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const int c = patterns_[a].compare(patterns_[b]);
+      return c != 0 ? c < 0 : a < b;
+    });
+  }
+
+  // Classes in byte order, so that children sorted by byte are sorted by class.
+  void assign_classes() {
+    std::array<bool, 256> used{};
+    for (std::uint32_t i : order_)
+      for (char ch : patterns_[i]) used[static_cast<unsigned char>(ch)] = true;
+    unsigned count = 0;
+    for (unsigned b = 0; b < 256; ++b) count += used[b];
+    // Class 0 is for bytes that no pattern holds, when there are any.
+    unsigned next = count < 256 ? 1 : 0;
+    for (unsigned b = 0; b < 256; ++b)
+      a_.classes_[b] = used[b] ? static_cast<std::uint8_t>(next++) : 0;
+    while ((1u << a_.shift_) < next) ++a_.shift_;
+  }
+
+  // Breadth first, so that a node's children are consecutive and every node
+  // comes after the shorter ones its failure link may name.
+  bool build_trie() {
+    nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
+    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
+      std::uint32_t k = lo;
+      while (k < hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
+      nodes_[u].own_end = k;
+      nodes_[u].first_child = static_cast<std::uint32_t>(nodes_.size());
+      if (k < hi) a_.max_depth_ = std::max(a_.max_depth_, d + 1);
+      while (k < hi) {
+        const char b = pattern_at(k)[d];
+        std::uint32_t j = k + 1;
+        while (j < hi && pattern_at(j)[d] == b) ++j;
+        if (nodes_.size() + 1 > max_states_) return false;
+        Node child;
+        child.lo = k;
+        child.hi = j;
+        child.depth = d + 1;
+        child.cls = a_.classes_[static_cast<unsigned char>(b)];
+        nodes_.push_back(child);
+        k = j;
+      }
+      nodes_[u].child_count = static_cast<std::uint32_t>(nodes_.size()) - nodes_[u].first_child;
+    }
+    return true;
+  }
+
+  std::uint32_t child(std::uint32_t u, std::uint8_t c) const {
+    const Node& n = nodes_[u];
+    std::uint32_t lo = n.first_child, hi = n.first_child + n.child_count;
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (nodes_[mid].cls < c) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo < n.first_child + n.child_count && nodes_[lo].cls == c ? lo : kNone;
+  }
+
+  void link_failures() {
+    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      const Node& n = nodes_[u];
+      for (std::uint32_t v = n.first_child; v < n.first_child + n.child_count; ++v) {
+        std::uint32_t fail = 0;
+        if (u != 0) {
+          for (std::uint32_t f = n.fail;; f = nodes_[f].fail) {
+            const std::uint32_t c = child(f, nodes_[v].cls);
+            if (c != kNone) {
+              fail = c;
+              break;
+            }
+            if (f == 0) break;
+          }
+        }
+        Node& m = nodes_[v];
+        m.fail = fail;
+        m.dict = nodes_[fail].own() ? fail : nodes_[fail].dict;
+        m.output = m.own() || nodes_[fail].output;
+      }
+    }
+  }
+
+  // Breadth first within the budget; the root always.
+  void choose_dense() {
+    const std::uint64_t row_bytes = (std::uint64_t{1} << a_.shift_) * sizeof(std::uint32_t);
+    const std::uint64_t rows = std::max<std::uint64_t>(1, row_budget_ / row_bytes);
+    for (std::size_t u = 0; u < nodes_.size(); ++u) nodes_[u].dense = u < rows;
+  }
+
+  // The classes on which a deep state leaves for another deep state: its own
+  // children, and those of the deep states on its failure chain before the
+  // first shallow one, whose row answers every other class.
+  void list_deep_edges() {
+    for (Node& n : nodes_) {
+      if (n.dense) continue;
+      const Node& f = nodes_[n.fail];
+      const std::size_t first = edge_classes_.size();
+      std::uint32_t c = n.first_child;
+      const std::uint32_t c_end = n.first_child + n.child_count;
+      std::size_t e = f.dense ? 0 : f.edge_first;
+      const std::size_t e_end = f.dense ? 0 : f.edge_first + f.edge_count;
+      while (c < c_end || e < e_end) {
+        if (e == e_end || (c < c_end && nodes_[c].cls <= edge_classes_[e])) {
+          if (e < e_end && nodes_[c].cls == edge_classes_[e]) ++e;
+          edge_classes_.push_back(nodes_[c++].cls);
+        } else {
+          edge_classes_.push_back(edge_classes_[e++]);
+        }
+      }
+      n.edge_first = first;
+      n.edge_count = static_cast<std::uint32_t>(edge_classes_.size() - first);
+    }
+  }
+
+  // Shallow states without output, shallow with output, deep with output,
+  // deep without: see the numbering in the header.
+  bool number_states() {
+    std::uint64_t rows[2] = {0, 0}, words[2] = {0, 0};
+    for (const Node& n : nodes_) {
+      if (n.dense) ++rows[n.output];
+      else words[n.output] += LiteralAutomaton::block_size(n.edge_count);
+    }
+    const std::uint32_t shift = a_.shift_;
+    const std::uint64_t dense_end = (rows[0] + rows[1]) << shift;
+    if (dense_end + words[0] + words[1] >= kNone) return false;
+    LiteralAutomaton& a = a_;
+    a.dense_end_ = static_cast<std::uint32_t>(dense_end);
+    a.output_first_ = static_cast<std::uint32_t>(rows[0] << shift);
+    a.output_end_ = static_cast<std::uint32_t>(dense_end + words[1]);
+    a.state_count_ = nodes_.size();
+    deep_words_ = words[0] + words[1];
+    std::uint64_t next_row[2] = {0, rows[0]};
+    std::uint64_t next_word[2] = {dense_end + words[1], dense_end};
+    std::uint32_t next_output = static_cast<std::uint32_t>(rows[1]);
+    for (Node& n : nodes_) {
+      if (n.dense) {
+        n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
+      } else {
+        n.id = static_cast<std::uint32_t>(next_word[n.output]);
+        next_word[n.output] += LiteralAutomaton::block_size(n.edge_count);
+        if (n.output) n.output_index = next_output++;
+      }
+    }
+    return true;
+  }
+
+  // Every state's transitions, resolved through its failure link to states
+  // filled before it.
+  void fill_transitions() {
+    LiteralAutomaton& a = a_;
+    const std::uint32_t width = 1u << a.shift_;
+    a.dense_.assign(a.dense_end_, 0);
+    a.dense_depths_.resize(a.dense_end_ >> a.shift_);
+    a.deep_.resize(deep_words_);
+    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      const Node& n = nodes_[u];
+      const Node& f = nodes_[n.fail];
+      if (n.dense) {
+        a.dense_depths_[n.id >> a.shift_] = n.depth;
+        std::uint32_t* row = a.dense_.data() + n.id;
+        if (u != 0) {
+          if (f.dense) {
+            std::memcpy(row, a.dense_.data() + f.id, width * sizeof(std::uint32_t));
+          } else {
+            for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id, static_cast<std::uint8_t>(c));
+          }
+        }
+        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c)
+          row[nodes_[c].cls] = nodes_[c].id;
+        continue;
+      }
+      std::uint32_t* block = a.deep_.data() + (n.id - a.dense_end_);
+      block[LiteralAutomaton::kFallback] = f.dense ? f.id : a.deep_[f.id - a.dense_end_];
+      block[LiteralAutomaton::kEdgeCount] = n.edge_count;
+      block[LiteralAutomaton::kDepth] = n.depth;
+      block[LiteralAutomaton::kOutput] = n.output ? n.output_index : kNone;
+      auto* keys = reinterpret_cast<std::uint8_t*>(block + LiteralAutomaton::kHeader);
+      std::uint32_t* targets = block + LiteralAutomaton::kHeader + (n.edge_count + 3) / 4;
+      std::uint32_t c = n.first_child;
+      for (std::uint32_t k = 0; k < n.edge_count; ++k) {
+        const std::uint8_t cls = edge_classes_[n.edge_first + k];
+        keys[k] = cls;
+        if (c < n.first_child + n.child_count && nodes_[c].cls == cls) {
+          targets[k] = nodes_[c++].id;
+        } else {
+          targets[k] = a.deep_step(f.id, cls);  // an edge of the deep failure state
+        }
+      }
+    }
+  }
+
+  void fill_outputs() {
+    LiteralAutomaton& a = a_;
+    std::size_t count = 0;
+    for (const Node& n : nodes_) count += n.output;
+    a.outputs_.resize(count);
+    for (const Node& n : nodes_) {
+      if (!n.output) continue;
+      LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
+      o.depth = n.depth;
+      o.first = static_cast<std::uint32_t>(a.output_patterns_.size());
+      o.count = n.own_end - n.lo;
+      for (std::uint32_t k = n.lo; k < n.own_end; ++k) a.output_patterns_.push_back(order_[k]);
+      o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id);
+    }
+  }
+
+  std::span<const std::string_view> patterns_;
+  std::uint64_t max_states_;
+  std::uint64_t row_budget_;
+  std::vector<std::uint32_t> order_;
+  std::vector<Node> nodes_;
+  std::vector<std::uint8_t> edge_classes_;
+  std::uint64_t deep_words_ = 0;
+  LiteralAutomaton a_;
+};
+
+Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
+    std::span<const std::string_view> patterns, const AutomatonLimits& limits) {
+  return AutomatonBuilder(patterns, limits).run();
+}
+
+Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
+    const std::vector<std::string>& patterns, const AutomatonLimits& limits) {
+  std::vector<std::string_view> views;
+  try {
+    views.assign(patterns.begin(), patterns.end());
+  } catch (const std::bad_alloc&) {
+    return Err{AutomatonError{kNoMemory}};
+  }
+  return build(views, limits);
+}
+
+std::size_t LiteralAutomaton::memory_bytes() const {
+  return (dense_.size() + dense_depths_.size() + deep_.size() + output_patterns_.size()) *
+             sizeof(std::uint32_t) +
+         outputs_.size() * sizeof(OutputState);
+}
+
+void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>& out) const {
+  auto emit = [&out](const LiteralMatch& m) { out.push_back(m); };
+  const std::size_t n = text.size();
+  const std::size_t stretch = n / kStretches;
+  // Each stretch must be longer than any pattern, so that the carry over a
+  // boundary (below) ends before the next one.
+  if (stretch < std::max<std::size_t>(kMinStretch, max_depth_)) {
+    for_each_match(text, emit);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t s[kStretches] = {};
+  for (std::size_t i = 0; i < stretch; ++i) {
+    for (std::size_t k = 0; k < kStretches; ++k) {
+      const std::size_t pos = k * stretch + i;
+      s[k] = step(s[k], classes_[bytes[pos]]);
+      if (has_output(s[k])) [[unlikely]]
+        report(s[k], pos + 1, 0, emit);
+    }
+  }
+  std::uint32_t last = s[kStretches - 1];
+  for (std::size_t pos = kStretches * stretch; pos < n; ++pos) {
+    last = step(last, classes_[bytes[pos]]);
+    if (has_output(last)) [[unlikely]]
+      report(last, pos + 1, 0, emit);
+  }
+  // Every stretch but the first started from the root, blind to what came
+  // before it. The stretch before carries on past the boundary with its true
+  // state and reports what starts before the boundary, until its state is
+  // no deeper than the distance covered: from there on both agree.
+  for (std::size_t k = 1; k < kStretches; ++k) {
+    const std::size_t boundary = k * stretch;
+    std::uint32_t t = s[k - 1];
+    for (std::size_t pos = boundary; pos < n && depth(t) > pos - boundary; ++pos) {
+      t = step(t, classes_[bytes[pos]]);
+      if (has_output(t)) report(t, pos + 1, pos + 1 - boundary, emit);
+    }
+  }
+}
+
+std::vector<LiteralMatch> LiteralAutomaton::find_leftmost_longest(std::string_view text) const {
+  std::vector<LiteralMatch> out;
+  for_each_leftmost_longest(text, [&out](const LiteralMatch& m) { out.push_back(m); });
+  return out;
+}
+
+}  // namespace velisk::search

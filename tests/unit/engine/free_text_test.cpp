@@ -1,0 +1,257 @@
+#include "core/engine/free_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/engine/numbering.h"
+
+namespace velisk::engine {
+namespace {
+
+using config::PatternKind;
+using config::PatternRule;
+using config::WordRule;
+
+Seed test_seed() {
+  Seed s;
+  s.fill(9);
+  return s;
+}
+
+PatternRule detect(PatternKind kind, std::string text = "", std::uint64_t start = 1) {
+  return PatternRule{kind, true, std::move(text), start};
+}
+
+std::vector<PatternRule> all_detections() {
+  return {detect(PatternKind::Email), detect(PatternKind::PhoneFr), detect(PatternKind::Iban),
+          detect(PatternKind::Nir),   detect(PatternKind::Mac),     detect(PatternKind::Ip)};
+}
+
+struct Counts {
+  std::uint64_t words = 0;
+  std::uint64_t global = 0;
+  std::uint64_t patterns = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+struct FreeTextCase {
+  const char* name = "";
+  std::vector<WordRule> words = {};
+  bool ignore_case = false;
+  bool normalize = false;
+  std::vector<PatternRule> patterns = {};
+  // Entries made before the pass, numbered ones through numbering; those of
+  // kind num:CLIENT_ are global values.
+  std::vector<TableEntry> table = {};
+  std::vector<std::pair<std::size_t, std::size_t>> claimed = {};  // spans the caller replaced first, by "[cell]"
+  std::string text = {};
+  std::string expected = {};
+  Counts counts = {};
+  std::vector<TableEntry> added = {};  // entries the pass appends
+};
+
+class EngineFreeText : public ::testing::TestWithParam<FreeTextCase> {};
+
+TEST_P(EngineFreeText, ReplacesWordsGlobalValuesThenDetections) {
+  const FreeTextCase& c = GetParam();
+  config::AnonConfig config;
+  config.words = c.words;
+  config.words_ignore_case = c.ignore_case;
+  config.normalize = c.normalize;
+  config.patterns = c.patterns;
+  MappingTable table(test_seed());
+  for (const TableEntry& e : c.table) {
+    if (e.kind.starts_with("num:")) {
+      ASSERT_EQ(next_numbered_replacement(table, e.kind.substr(4), 1, e.original, e.original), e.replacement);
+      continue;
+    }
+    table.group(e.kind).by_value.insert(e.original, e.replacement);
+    table.append_entry(e);
+  }
+  auto words = build_word_matcher(config);
+  ASSERT_TRUE(words.ok());
+  auto matcher = build_global_matcher(std::move(words).value(), table.entries(), {"num:CLIENT_"});
+  ASSERT_TRUE(matcher.ok());
+
+  util::SpanReplacements map;
+  for (const auto& [start, end] : c.claimed) ASSERT_TRUE(map.insert_span(start, end, "[cell]"));
+  const std::size_t before = table.entries().size();
+  ResultStats stats;
+  ASSERT_TRUE(replace_free_text(*matcher, c.text, map, table, stats).ok());
+
+  EXPECT_EQ(util::apply_replacements(map, c.text), c.expected);
+  EXPECT_EQ((Counts{stats.words_replaced, stats.global_replaced, stats.patterns_replaced}), c.counts);
+  std::vector<TableEntry> added;
+  for (std::size_t i = before; i < table.entries().size(); ++i) added.push_back(table.entries()[i].to_entry());
+  EXPECT_EQ(added, c.added);
+}
+
+const std::string kFrIban = "FR76 3000 6000 0112 3456 7890 189";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineFreeText,
+    ::testing::Values(
+        FreeTextCase{.name = "decomposed_word_matches_composed_text",
+                     .words = {{"e\xcc\x81t\xc3\xa9", "SAISON"}},
+                     .text = "Un \xc3\xa9t\xc3\xa9 chaud",
+                     .expected = "Un SAISON chaud",
+                     .counts = {1, 0, 0},
+                     .added = {{"mot", "SAISON", "\xc3\xa9t\xc3\xa9"}}},
+        FreeTextCase{.name = "word_inside_a_longer_word_kept",
+                     .words = {{"cat", "X"}},
+                     .text = "concatenate cat_x",
+                     .expected = "concatenate cat_x"},
+        // Both words match at one start; the longer is selected and the
+        // first name is not also replaced inside it.
+        FreeTextCase{.name = "hyphenated_name_longer_wins",
+                     .words = {{"Jean", "P1"}, {"Jean-Pierre", "P2"}},
+                     .text = "Jean-Pierre et Jean",
+                     .expected = "P2 et P1",
+                     .counts = {2, 0, 0},
+                     .added = {{"mot", "P2", "Jean-Pierre"}, {"mot", "P1", "Jean"}}},
+        FreeTextCase{.name = "ignore_case_one_entry_as_configured",
+                     .words = {{"Paris", "VILLE"}},
+                     .ignore_case = true,
+                     .text = "paris, PARIS et Paris",
+                     .expected = "VILLE, VILLE et VILLE",
+                     .counts = {3, 0, 0},
+                     .added = {{"mot", "VILLE", "Paris"}}},
+        FreeTextCase{.name = "exact_case_only",
+                     .words = {{"Paris", "VILLE"}},
+                     .text = "paris Paris",
+                     .expected = "paris VILLE",
+                     .counts = {1, 0, 0},
+                     .added = {{"mot", "VILLE", "Paris"}}},
+        // İ lowers to two characters: spans found in the lower-cased copy map back.
+        FreeTextCase{.name = "ignore_case_longer_lower_case",
+                     .words = {{"\xc4\xb0stanbul", "VILLE"}, {"Ankara", "CAPITALE"}},
+                     .ignore_case = true,
+                     .text = "\xc4\xb0STANBUL ou ANKARA",
+                     .expected = "VILLE ou CAPITALE",
+                     .counts = {2, 0, 0},
+                     .added = {{"mot", "VILLE", "\xc4\xb0stanbul"}, {"mot", "CAPITALE", "Ankara"}}},
+        FreeTextCase{.name = "existing_word_entry_kept",
+                     .words = {{"Paris", "VILLE"}},
+                     .table = {{"mot", "ANCIEN", "Paris"}},
+                     .text = "Paris",
+                     .expected = "VILLE",
+                     .counts = {1, 0, 0}},
+        FreeTextCase{.name = "claimed_cell_not_replaced_again",
+                     .words = {{"Dupont", "NOM"}},
+                     .claimed = {{0, 6}},
+                     .text = "Dupont Dupont",
+                     .expected = "[cell] NOM",
+                     .counts = {1, 0, 0},
+                     .added = {{"mot", "NOM", "Dupont"}}},
+        FreeTextCase{.name = "global_values_from_three_characters",
+                     .table = {{"num:CLIENT_", "CLIENT_1", "ab"},
+                               {"num:CLIENT_", "CLIENT_2", "\xc3\xa9\xc3\xa8\xc3\xa0"},
+                               {"num:NOM_", "NOM_1", "Durand"}},
+                     .text = "ab \xc3\xa9\xc3\xa8\xc3\xa0 Durand",
+                     .expected = "ab CLIENT_2 Durand",
+                     .counts = {0, 1, 0}},
+        FreeTextCase{.name = "normalize_other_spelling",
+                     .normalize = true,
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Blue Lagoon"}},
+                     .text = "BLUE LAGOON, Blue Lagoon",
+                     .expected = "CLIENT_1, CLIENT_1",
+                     .counts = {0, 2, 0}},
+        FreeTextCase{.name = "exact_spelling_without_normalize",
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Blue Lagoon"}},
+                     .text = "BLUE LAGOON, Blue Lagoon",
+                     .expected = "BLUE LAGOON, CLIENT_1",
+                     .counts = {0, 1, 0}},
+        // The value that starts first is selected, the other dropped, even
+        // when the selected one is then refused by a claimed cell.
+        FreeTextCase{.name = "overlapping_global_values",
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Blue Lagoon"}, {"num:CLIENT_", "CLIENT_2", "Lagoon Bay"}},
+                     .text = "Blue Lagoon Bay",
+                     .expected = "CLIENT_1 Bay",
+                     .counts = {0, 1, 0}},
+        FreeTextCase{.name = "overlapping_global_values_refused",
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Blue Lagoon"}, {"num:CLIENT_", "CLIENT_2", "Lagoon Bay"}},
+                     .claimed = {{0, 4}},
+                     .text = "Blue Lagoon Bay",
+                     .expected = "[cell] Lagoon Bay"},
+        // One span claimed by a word and a global value: the word comes first.
+        FreeTextCase{.name = "word_before_global_value",
+                     .words = {{"Durand", "NOM"}},
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Durand"}},
+                     .text = "M. Durand",
+                     .expected = "M. NOM",
+                     .counts = {1, 0, 0},
+                     .added = {{"mot", "NOM", "Durand"}}},
+        // The word is replaced first; the address overlaps it and gets no number.
+        FreeTextCase{.name = "email_holding_a_word",
+                     .words = {{"jean", "PRENOM"}},
+                     .patterns = {detect(PatternKind::Email)},
+                     .text = "jean@exemple.fr, paul@exemple.fr",
+                     .expected = "PRENOM@exemple.fr, EMAIL_1",
+                     .counts = {1, 0, 1},
+                     .added = {{"mot", "PRENOM", "jean"}, {"num:EMAIL_", "EMAIL_1", "paul@exemple.fr"}}},
+        FreeTextCase{.name = "mac_kept_by_its_generator",
+                     .patterns = {detect(PatternKind::Mac)},
+                     .text = "carte 00:00:00:00:00:00",
+                     .expected = "carte 00:00:00:00:00:00"},
+        // An empty rule text numbers with EMAIL_, in the counter a column
+        // numbering with EMAIL_ already moved on.
+        FreeTextCase{.name = "email_default_prefix_shares_the_counter",
+                     .patterns = {detect(PatternKind::Email, "", 1)},
+                     .table = {{"num:EMAIL_", "EMAIL_1", "colonne@exemple.fr"}},
+                     .text = "ecrire a Jean.Dupont@Exemple.fr ou jean.dupont@exemple.fr",
+                     .expected = "ecrire a EMAIL_2 ou EMAIL_2",
+                     .counts = {0, 0, 2},
+                     .added = {{"num:EMAIL_", "EMAIL_2", "Jean.Dupont@Exemple.fr"}}},
+        FreeTextCase{.name = "detections_in_configured_order",
+                     .patterns = {detect(PatternKind::Iban, "CB_", 7), detect(PatternKind::PhoneFr)},
+                     .text = "virement " + kFrIban + ", tel 06 12 34 56 78",
+                     .expected = "virement CB_7, tel TEL_1",
+                     .counts = {0, 0, 2},
+                     .added = {{"num:CB_", "CB_7", kFrIban}, {"num:TEL_", "TEL_1", "06 12 34 56 78"}}},
+        FreeTextCase{.name = "nothing_found_nothing_changed",
+                     .words = {{"Dupont", "NOM"}},
+                     .ignore_case = true,
+                     .normalize = true,
+                     .patterns = all_detections(),
+                     .table = {{"num:CLIENT_", "CLIENT_1", "Blue Lagoon"}},
+                     .text = "Rien \xc3\xa0 signaler, tout va bien.",
+                     .expected = "Rien \xc3\xa0 signaler, tout va bien."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(EngineFreeTextRules, NothingFoundLeavesMapTableAndCountsUnchanged) {
+  config::AnonConfig config;
+  config.words = {{"Dupont", "NOM"}};
+  config.patterns = all_detections();
+  auto matcher = build_word_matcher(config);
+  ASSERT_TRUE(matcher.ok());
+  MappingTable table(test_seed());
+  util::SpanReplacements map;
+  ResultStats stats;
+  ASSERT_TRUE(replace_free_text(*matcher, "Rien \xc3\xa0 signaler.", map, table, stats).ok());
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(table.entries().size(), 0u);
+  EXPECT_EQ(table.group_count(), 0u);
+  EXPECT_EQ(stats, ResultStats{});
+}
+
+// A detection that cannot run to its end fails the pass: the identifiers it
+// would have found must not reach the output.
+TEST(EngineFreeTextRules, AFailedDetectionFailsThePass) {
+  config::AnonConfig config;
+  config.patterns = {detect(PatternKind::Email)};
+  auto matcher = build_word_matcher(config);
+  ASSERT_TRUE(matcher.ok());
+  MappingTable table(test_seed());
+  util::SpanReplacements map;
+  ResultStats stats;
+  const auto done = replace_free_text(*matcher, "jean@exemple.fr \xff", map, table, stats);
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(done.error().message, "détection automatique impossible : texte UTF-8 invalide");
+}
+
+}  // namespace
+}  // namespace velisk::engine

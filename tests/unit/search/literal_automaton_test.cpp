@@ -1,0 +1,198 @@
+#include "core/search/literal_automaton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velisk::search {
+namespace {
+
+using Matches = std::vector<LiteralMatch>;
+
+// Rows for the root alone, or for every state: deep states and full rows
+// must agree.
+constexpr AutomatonLimits kRootRowOnly{.row_bytes = 0};
+
+LiteralAutomaton build_ok(const std::vector<std::string>& patterns, const AutomatonLimits& limits = {}) {
+  auto built = LiteralAutomaton::build(patterns, limits);
+  EXPECT_TRUE(built.ok());
+  return std::move(built).value();
+}
+
+Matches by_end(const LiteralAutomaton& a, std::string_view text) {
+  Matches out;
+  a.for_each_match(text, [&out](const LiteralMatch& m) { out.push_back(m); });
+  return out;
+}
+
+// find_all in the order of for_each_match.
+Matches all_of(const LiteralAutomaton& a, std::string_view text) {
+  Matches out;
+  a.find_all(text, out);
+  std::stable_sort(out.begin(), out.end(), [](const LiteralMatch& x, const LiteralMatch& y) {
+    return x.end != y.end ? x.end < y.end : x.start < y.start;
+  });
+  return out;
+}
+
+// Every occurrence, by end, then longer first, then pattern number.
+Matches naive_all(const std::vector<std::string>& patterns, std::string_view text) {
+  Matches out;
+  for (std::size_t end = 1; end <= text.size(); ++end)
+    for (std::uint32_t p = 0; p < patterns.size(); ++p) {
+      const std::string& pat = patterns[p];
+      if (!pat.empty() && pat.size() <= end && text.substr(end - pat.size(), pat.size()) == pat)
+        out.push_back({p, end - pat.size(), end});
+    }
+  std::stable_sort(out.begin(), out.end(), [](const LiteralMatch& a, const LiteralMatch& b) {
+    return a.end != b.end ? a.end < b.end : a.end - a.start > b.end - b.start;
+  });
+  return out;
+}
+
+Matches naive_leftmost_longest(const std::vector<std::string>& patterns, std::string_view text) {
+  Matches out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    bool found = false;
+    for (std::size_t s = at; s < text.size() && !found; ++s) {
+      LiteralMatch best;
+      for (std::uint32_t p = 0; p < patterns.size(); ++p) {
+        const std::string& pat = patterns[p];
+        if (pat.empty() || text.substr(s, pat.size()) != pat) continue;
+        if (!found || pat.size() > best.end - best.start) best = {p, s, s + pat.size()};
+        found = true;
+      }
+      if (found) {
+        out.push_back(best);
+        at = best.end;
+      }
+    }
+    if (!found) break;
+  }
+  return out;
+}
+
+struct SearchCase {
+  const char* name;
+  std::vector<std::string> patterns;
+  std::string text;
+  Matches all;
+  Matches leftmost_longest;
+};
+
+class SearchLiteralAutomaton : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchLiteralAutomaton, FindsTheMatchesOfBothModes) {
+  const SearchCase& c = GetParam();
+  for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly}) {
+    const LiteralAutomaton a = build_ok(c.patterns, limits);
+    EXPECT_EQ(by_end(a, c.text), c.all);
+    EXPECT_EQ(all_of(a, c.text), c.all);
+    EXPECT_EQ(a.find_leftmost_longest(c.text), c.leftmost_longest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchLiteralAutomaton,
+    ::testing::Values(
+        SearchCase{"nested_suffixes", {"he", "she", "his", "hers"}, "ushers",
+                   {{1, 1, 4}, {0, 2, 4}, {3, 2, 6}}, {{1, 1, 4}}},
+        // The longer match starts first but is found after the shorter one.
+        SearchCase{"earlier_start_found_later", {"bc", "abcd"}, "abcd", {{0, 1, 3}, {1, 0, 4}}, {{1, 0, 4}}},
+        SearchCase{"longest_at_one_start", {"a", "ab", "abc"}, "abcab",
+                   {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {0, 3, 4}, {1, 3, 5}}, {{2, 0, 3}, {1, 3, 5}}},
+        // A pending longer candidate fails: the shorter one is kept and the
+        // search goes on right after it.
+        SearchCase{"failed_extension", {"ab", "abcdx", "cd"}, "abcdy",
+                   {{0, 0, 2}, {2, 2, 4}}, {{0, 0, 2}, {2, 2, 4}}},
+        SearchCase{"repeated_pattern_first_number", {"ab", "x", "ab"}, "ab", {{0, 0, 2}, {2, 0, 2}}, {{0, 0, 2}}},
+        SearchCase{"empty_pattern_never_matches", {"", "a"}, "aa", {{1, 0, 1}, {1, 1, 2}}, {{1, 0, 1}, {1, 1, 2}}},
+        SearchCase{"empty_text", {"a"}, "", {}, {}},
+        SearchCase{"no_pattern", {}, "abc", {}, {}},
+        SearchCase{"runs_overlap", {"aa"}, "aaaa", {{0, 0, 2}, {0, 1, 3}, {0, 2, 4}}, {{0, 0, 2}, {0, 2, 4}}},
+        SearchCase{"nul_and_ff_bytes", {std::string("\0\xff", 2), "\xff"}, std::string("x\0\xff\xff", 4),
+                   {{0, 1, 3}, {1, 2, 3}, {1, 3, 4}}, {{0, 1, 3}, {1, 3, 4}}},
+        SearchCase{"utf8_bytes", {"\xc3\xa9t\xc3\xa9", "t\xc3\xa9"}, "l'\xc3\xa9t\xc3\xa9",
+                   {{0, 2, 7}, {1, 4, 7}}, {{0, 2, 7}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Random lists over a few bytes, so that patterns overlap, repeat, and are
+// prefixes and suffixes of one another; NUL, FF and UTF-8 lead bytes included.
+// Texts are made of pieces of the patterns, so that long partial matches fail.
+TEST(SearchLiteralAutomatonRandom, AgreesWithANaiveSearch) {
+  std::mt19937 gen(20240611);
+  const std::string bytes("ab\0\xff\xc3\xa9", 6);
+  for (int trial = 0; trial < 600; ++trial) {
+    const std::string_view alphabet = std::string_view(bytes).substr(0, trial % 2 ? 2 : 6);
+    auto word = [&](std::size_t max_len) {
+      std::string w;
+      const std::size_t n = gen() % max_len;
+      for (std::size_t i = 0; i < n; ++i) w.push_back(alphabet[gen() % alphabet.size()]);
+      return w;
+    };
+    std::vector<std::string> patterns;
+    const std::size_t count = 1 + gen() % 16;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string w = word(10);
+      if (!patterns.empty() && gen() % 3 == 0) {
+        // A suffix, a prefix or a repeat of an earlier pattern.
+        const std::string& prev = patterns[gen() % patterns.size()];
+        const std::size_t cut = prev.empty() ? 0 : gen() % prev.size();
+        w = gen() % 2 ? prev.substr(cut) : prev.substr(0, prev.size() - cut);
+      }
+      patterns.push_back(w);
+    }
+    std::string text;
+    const std::size_t pieces = trial < 10 ? 1 : gen() % 30;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      const std::string& p = patterns[gen() % patterns.size()];
+      text += gen() % 2 ? word(3) : p.substr(gen() % (p.size() + 1));
+    }
+    const Matches all = naive_all(patterns, text);
+    const Matches leftmost_longest = naive_leftmost_longest(patterns, text);
+    for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly}) {
+      const LiteralAutomaton a = build_ok(patterns, limits);
+      ASSERT_EQ(by_end(a, text), all) << "trial " << trial;
+      ASSERT_EQ(all_of(a, text), all) << "trial " << trial;
+      ASSERT_EQ(a.find_leftmost_longest(text), leftmost_longest) << "trial " << trial;
+    }
+  }
+}
+
+// Short patterns over every byte, with rows for the first few levels only.
+TEST(SearchLiteralAutomatonRandom, AgreesOnAWideList) {
+  std::mt19937 gen(77);
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 6000; ++i) {
+    std::string w;
+    const std::size_t n = 2 + gen() % 3;
+    for (std::size_t k = 0; k < n; ++k) w.push_back(static_cast<char>(gen() % 256));
+    patterns.push_back(w);
+  }
+  std::string text;
+  for (int i = 0; i < 1500; ++i) {
+    if (gen() % 8 == 0) text += patterns[gen() % patterns.size()];
+    text.push_back(static_cast<char>(gen() % 256));
+  }
+  const LiteralAutomaton a = build_ok(patterns, {.row_bytes = 64 << 10});
+  const Matches all = naive_all(patterns, text);
+  EXPECT_EQ(by_end(a, text), all);
+  EXPECT_EQ(all_of(a, text), all);
+  EXPECT_EQ(a.find_leftmost_longest(text), naive_leftmost_longest(patterns, text));
+}
+
+TEST(SearchLiteralAutomatonLimits, RefusesAListBeyondItsStatesAsAnError) {
+  const std::vector<std::string> patterns = {"abc", "abd"};
+  EXPECT_TRUE(LiteralAutomaton::build(patterns, {.max_states = 5}).ok());
+  const auto refused = LiteralAutomaton::build(patterns, {.max_states = 4});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "liste trop grande pour la recherche");
+}
+
+}  // namespace
+}  // namespace velisk::search
