@@ -152,6 +152,23 @@ void BM_WordSearchIgnoreCase(benchmark::State& state) {
 }
 BENCHMARK(BM_WordSearchIgnoreCase)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Lower-casing and the overlapping search over the whole text at once.
+void BM_WordSearchIgnoreCaseWhole(benchmark::State& state) {
+  auto built = search::LiteralAutomaton::build(lowered_word_list(static_cast<std::size_t>(state.range(0))));
+  engine::SearchText search;
+  search.assign_lowered(records());  // the buffer's pages, once
+  std::vector<search::LiteralMatch> matches;
+  for (auto _ : state) {
+    search.assign_lowered(records());
+    matches.clear();
+    built->find_all(search.text(), matches);
+    benchmark::DoNotOptimize(matches.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  state.counters["matches"] = static_cast<double>(matches.size());
+}
+BENCHMARK(BM_WordSearchIgnoreCaseWhole)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The search alone over text already lower-cased.
 void BM_WordSearchOnly(benchmark::State& state) {
   auto built = search::LiteralAutomaton::build(lowered_word_list(static_cast<std::size_t>(state.range(0))));

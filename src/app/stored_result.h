@@ -12,22 +12,14 @@
 #include <vector>
 
 #include "core/config/settings.h"
+#include "core/engine/output_split.h"
 #include "core/engine/result_parts.h"
 #include "core/engine/result_stats.h"
 #include "core/text/encoding.h"
 
 namespace velisk {
 
-// How the output splits into records and columns again.
-struct OutputSplit {
-  // The separator found or confirmed on the source text (for fixed positions
-  // with deleted columns, the positions of the narrower output).
-  config::Separator separator{};
-  // The run's split settings as the page sent them (the separator there may
-  // still be auto): hasHeader, skipLines and quotes are read from here.
-  config::SplitConfig split{};
-  bool operator==(const OutputSplit&) const = default;
-};
+using engine::OutputSplit;
 
 struct StoredResult {
   std::uint32_t doc_id = 0;                   // the document the result was made from

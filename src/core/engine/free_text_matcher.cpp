@@ -44,6 +44,19 @@ class KindFilter {
   bool accepted_ = false;
 };
 
+using MatcherResult = Result<FreeTextMatcher, FreeTextError>;
+
+// Runs a build that may run out of memory; that too is an error value.
+template <class Build>
+MatcherResult guarded(const char* what, Build&& build) {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return Err{FreeTextError{std::string(what) + kNoMemory}};
+}
+
 Result<search::LiteralAutomaton, FreeTextError> build_search(std::vector<std::string_view> patterns,
                                                             const search::AutomatonLimits& limits,
                                                             const char* what) {
@@ -57,7 +70,7 @@ Result<search::LiteralAutomaton, FreeTextError> build_search(std::vector<std::st
 Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConfig& config,
                                                           const search::AutomatonLimits& limits) {
   constexpr const char* kWhat = "liste de mots impossible à préparer : ";
-  try {
+  return guarded(kWhat, [&]() -> MatcherResult {
     FreeTextMatcher matcher;
     matcher.normalize = config.normalize;
     matcher.ignore_case = config.words_ignore_case;
@@ -85,11 +98,7 @@ Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConf
     if (!automaton) return Err{std::move(automaton.error())};
     matcher.word_search = WordSearch{std::move(automaton).value(), std::move(pairs)};
     return matcher;
-  } catch (const std::bad_alloc&) {
-    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
-  } catch (const std::length_error&) {
-    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
-  }
+  });
 }
 
 Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher,
@@ -97,7 +106,7 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
                                                             const EntryKinds& kinds,
                                                             const search::AutomatonLimits& limits) {
   constexpr const char* kWhat = "valeurs globales impossibles à préparer : ";
-  try {
+  return guarded(kWhat, [&]() -> MatcherResult {
     GlobalReplacements replacements;
     // Views of the originals, or of their lower-cased copies, which are only
     // taken once every copy has its final place.
@@ -113,17 +122,13 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
       if (matcher.normalize) lowered.push_back(util::to_lower(entry.original));
       else originals.push_back(entry.original);
     }
-    if (replacements.empty()) return matcher;
+    if (replacements.empty()) return std::move(matcher);
     if (matcher.normalize) originals.assign(lowered.begin(), lowered.end());
     auto automaton = build_search(std::move(originals), limits, kWhat);
     if (!automaton) return Err{std::move(automaton.error())};
     matcher.global_search = GlobalSearch{std::move(automaton).value(), std::move(replacements)};
-    return matcher;
-  } catch (const std::bad_alloc&) {
-    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
-  } catch (const std::length_error&) {
-    return Err{FreeTextError{std::string(kWhat) + kNoMemory}};
-  }
+    return std::move(matcher);
+  });
 }
 
 }  // namespace velisk::engine

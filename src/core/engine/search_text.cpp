@@ -8,29 +8,15 @@
 namespace velisk::engine {
 namespace {
 
-constexpr std::uint64_t kEach = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Lowers A-Z in place, eight bytes at a time, up to the first byte above 7F;
-// returns where it stopped.
-std::size_t lower_ascii(const char* src, char* dst, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, src + i, 8);
-    if (w & kHighBits) break;
-    // Bytes are below 80 here, so neither sum carries into the next byte.
-    const std::uint64_t from_a = w + (0x80 - 'A') * kEach;
-    const std::uint64_t past_z = w + (0x7F - 'Z') * kEach;
-    w |= ((from_a & ~past_z) & kHighBits) >> 2;
-    std::memcpy(dst + i, &w, 8);
-  }
-  for (; i < n; ++i) {
+// Lowers A-Z up to the first byte above 7F and returns where it stopped; the
+// loop over the ASCII stretch has no exit, so that the compiler vectorizes it.
+std::size_t lower_ascii(std::string_view src, std::size_t from, char* dst) {
+  const std::size_t end = text::skip_ascii(src, from);
+  for (std::size_t i = from; i < end; ++i) {
     const auto b = static_cast<unsigned char>(src[i]);
-    if (b >= 0x80) break;
-    dst[i] = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+    dst[i - from] = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26 ? 0x20 : 0));
   }
-  return i;
+  return end - from;
 }
 
 }  // namespace
@@ -51,7 +37,7 @@ bool SearchText::assign_lowered(std::string_view source) {
   const std::size_t room = source.size() + source.size() / 2 + 8;
   if (buffer_.size() < room) buffer_.resize(room);
   char* out = buffer_.data();
-  std::size_t i = lower_ascii(source.data(), out, source.size());
+  std::size_t i = lower_ascii(source, 0, out);
   std::size_t o = i;
   ascii_ = i == source.size();
   bool mapped = false;
@@ -77,7 +63,7 @@ bool SearchText::assign_lowered(std::string_view source) {
     }
     o += lowered_char_.size();
     i += step.length;
-    const std::size_t run = lower_ascii(source.data() + i, out + o, source.size() - i);
+    const std::size_t run = lower_ascii(source, i, out + o);
     if (mapped)
       for (std::size_t k = i; k < i + run; ++k)
         positions_.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + 1)});

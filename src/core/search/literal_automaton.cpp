@@ -8,9 +8,10 @@
 namespace velisk::search {
 namespace {
 
-// Below this many bytes per stretch, interleaving costs more than it saves.
+// Below this many bytes per stretch, interleaving costs more than it saves;
+// eight stretches only pay on longer texts.
 constexpr std::size_t kMinStretch = 16;
-constexpr std::size_t kStretches = 4;
+constexpr std::size_t kMinStretchOfEight = 64;
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr const char* kTooLarge = "liste trop grande pour la recherche";
@@ -67,7 +68,9 @@ class AutomatonBuilder {
     bool own() const { return own_end > lo; }
   };
 
-  std::string_view pattern_at(std::uint32_t k) const { return patterns_[order_[k]]; }
+  std::string_view pattern_at(std::uint32_t k) const {
+    return std::string_view(sorted_).substr(sorted_starts_[k], sorted_starts_[k + 1] - sorted_starts_[k]);
+  }
 
   void sort_patterns() {
     order_.reserve(patterns_.size());
@@ -77,6 +80,17 @@ class AutomatonBuilder {
       const int c = patterns_[a].compare(patterns_[b]);
       return c != 0 ? c < 0 : a < b;
     });
+    // One copy in sorted order: the trie is built level by level, each level
+    // one pass through the patterns in this order.
+    std::size_t bytes = 0;
+    for (std::uint32_t i : order_) bytes += patterns_[i].size();
+    sorted_.reserve(bytes);
+    sorted_starts_.reserve(order_.size() + 1);
+    for (std::uint32_t i : order_) {
+      sorted_starts_.push_back(sorted_.size());
+      sorted_.append(patterns_[i]);
+    }
+    sorted_starts_.push_back(sorted_.size());
   }
 
   // Classes in byte order, so that children sorted by byte are sorted by class.
@@ -96,6 +110,9 @@ class AutomatonBuilder {
   // Breadth first, so that a node's children are consecutive and every node
   // comes after the shorter ones its failure link may name.
   bool build_trie() {
+    // At most one node per pattern byte: reserved once, so that the nodes are
+    // never copied while they grow.
+    nodes_.reserve(std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
@@ -285,6 +302,8 @@ class AutomatonBuilder {
   std::uint64_t max_states_;
   std::uint64_t row_budget_;
   std::vector<std::uint32_t> order_;
+  std::string sorted_;  // the non-empty patterns in order_, one after another
+  std::vector<std::size_t> sorted_starts_;
   std::vector<Node> nodes_;
   std::vector<std::uint8_t> edge_classes_;
   std::uint64_t deep_words_ = 0;
@@ -313,24 +332,26 @@ std::size_t LiteralAutomaton::memory_bytes() const {
          outputs_.size() * sizeof(OutputState);
 }
 
-void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>& out) const {
-  auto emit = [&out](const LiteralMatch& m) { out.push_back(m); };
+template <std::size_t kStretches, class Emit>
+bool LiteralAutomaton::scan_stretches(std::string_view text, Emit& emit) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   const std::size_t stretch = n / kStretches;
-  // Each stretch must be longer than any pattern, so that the carry over a
-  // boundary (below) ends before the next one.
-  if (stretch < std::max<std::size_t>(kMinStretch, max_depth_)) {
-    for_each_match(text, emit);
-    return;
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint32_t s[kStretches] = {};
+  // The tables in locals and the states in registers: an emitted match may
+  // write anywhere, as far as the compiler knows.
+  const std::uint32_t* const dense = dense_.data();
+  const std::uint8_t* const classes = classes_.data();
+  const std::uint32_t dense_end = dense_end_;
+  const std::uint32_t output_first = output_first_;
+  const std::uint32_t output_span = output_end_ - output_first_;
+  std::array<std::uint32_t, kStretches> s{};
   for (std::size_t i = 0; i < stretch; ++i) {
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < kStretches; ++k) {
-      const std::size_t pos = k * stretch + i;
-      s[k] = step(s[k], classes_[bytes[pos]]);
-      if (has_output(s[k])) [[unlikely]]
-        report(s[k], pos + 1, 0, emit);
+      const std::uint8_t c = classes[bytes[k * stretch + i]];
+      s[k] = s[k] < dense_end ? dense[s[k] + c] : deep_step(s[k], c);
+      if (s[k] - output_first < output_span) [[unlikely]]
+        report(s[k], k * stretch + i + 1, 0, emit);
     }
   }
   std::uint32_t last = s[kStretches - 1];
@@ -342,15 +363,32 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
   // Every stretch but the first started from the root, blind to what came
   // before it. The stretch before carries on past the boundary with its true
   // state and reports what starts before the boundary, until its state is
-  // no deeper than the distance covered: from there on both agree.
+  // no deeper than the distance covered: from there on both agree. A carry
+  // that reaches the next boundary first leaves that stretch's end state in
+  // doubt: the caller scans the text again in one piece.
   for (std::size_t k = 1; k < kStretches; ++k) {
     const std::size_t boundary = k * stretch;
+    const std::size_t limit = k + 1 < kStretches ? boundary + stretch : n;
     std::uint32_t t = s[k - 1];
-    for (std::size_t pos = boundary; pos < n && depth(t) > pos - boundary; ++pos) {
+    std::size_t pos = boundary;
+    for (; pos < limit && depth(t) > pos - boundary; ++pos) {
       t = step(t, classes_[bytes[pos]]);
       if (has_output(t)) report(t, pos + 1, pos + 1 - boundary, emit);
     }
+    if (pos == limit && limit < n && depth(t) > pos - boundary) return false;
   }
+  return true;
+}
+
+void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>& out) const {
+  auto emit = [&out](const LiteralMatch& m) { out.push_back(m); };
+  const std::size_t before = out.size();
+  bool done = false;
+  if (text.size() >= 8 * kMinStretchOfEight) done = scan_stretches<8>(text, emit);
+  else if (text.size() >= 4 * kMinStretch) done = scan_stretches<4>(text, emit);
+  if (done) return;
+  out.resize(before);
+  for_each_match(text, emit);
 }
 
 std::vector<LiteralMatch> LiteralAutomaton::find_leftmost_longest(std::string_view text) const {

@@ -119,6 +119,11 @@ class LiteralAutomaton {
 
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
+  // find_all over interleaved stretches; false when the text must be scanned
+  // again in one piece.
+  template <std::size_t kStretches, class Emit>
+  bool scan_stretches(std::string_view text, Emit& emit) const;
+
   struct OutputState {
     std::uint32_t depth = 0;  // length of the patterns that end in this state
     std::uint32_t first = 0;  // in output_patterns_

@@ -27,7 +27,7 @@ bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::stri
   return true;
 }
 
-void rebuild_text(SpanReplacements replacements, std::string_view text, std::string& output) {
+void rebuild_text(const SpanReplacements& replacements, std::string_view text, std::string& output) {
   std::size_t pos = 0;
   for (const auto& [key, replacement] : replacements.entries()) {
     // Callers take spans from this text; should one not fit, keep the output

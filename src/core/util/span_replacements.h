@@ -26,6 +26,12 @@ class SpanReplacements {
   // bytes wins and a later one is dropped (answer false).
   bool insert_span(std::size_t start, std::size_t end, std::string replacement);
 
+  // Forgets every span, for the next text of a loop.
+  void clear() {
+    entries_.clear();
+    next_insertion_ = 0;
+  }
+
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const std::map<SpanKey, std::string>& entries() const { return entries_; }
@@ -38,7 +44,7 @@ class SpanReplacements {
 // Appends `text` with every recorded span replaced. A span that reaches past
 // the text is cut at its end and one that cuts a character is widened to whole
 // characters, so the output never holds a broken character.
-void rebuild_text(SpanReplacements replacements, std::string_view text, std::string& output);
+void rebuild_text(const SpanReplacements& replacements, std::string_view text, std::string& output);
 // The rebuilt text (a plain copy when nothing was recorded).
 std::string apply_replacements(SpanReplacements replacements, std::string_view text);
 

@@ -148,7 +148,8 @@ TEST(SearchLiteralAutomatonRandom, AgreesWithANaiveSearch) {
       patterns.push_back(w);
     }
     std::string text;
-    const std::size_t pieces = trial < 10 ? 1 : gen() % 30;
+    // Some texts long enough for eight interleaved stretches.
+    const std::size_t pieces = trial < 10 ? 1 : gen() % (trial % 4 == 0 ? 300 : 30);
     for (std::size_t i = 0; i < pieces; ++i) {
       const std::string& p = patterns[gen() % patterns.size()];
       text += gen() % 2 ? word(3) : p.substr(gen() % (p.size() + 1));
@@ -184,6 +185,18 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnAWideList) {
   EXPECT_EQ(by_end(a, text), all);
   EXPECT_EQ(all_of(a, text), all);
   EXPECT_EQ(a.find_leftmost_longest(text), naive_leftmost_longest(patterns, text));
+}
+
+// A pattern longer than the interleaved stretches, matched across several of
+// them: the search must still report every occurrence once.
+TEST(SearchLiteralAutomatonRandom, AgreesWhenAMatchSpansStretches) {
+  const std::vector<std::string> patterns = {std::string(40, 'a'), "aa", "ab"};
+  const LiteralAutomaton a = build_ok(patterns);
+  for (const std::string& text : {std::string(100, 'a'), std::string(700, 'a') + "b", "x" + std::string(70, 'a') + "b"}) {
+    const Matches all = naive_all(patterns, text);
+    EXPECT_EQ(all_of(a, text), all) << text.size();
+    EXPECT_EQ(by_end(a, text), all) << text.size();
+  }
 }
 
 TEST(SearchLiteralAutomatonLimits, RefusesAListBeyondItsStatesAsAnError) {

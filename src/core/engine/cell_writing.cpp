@@ -1,0 +1,40 @@
+#include "core/engine/cell_writing.h"
+
+#include <algorithm>
+
+#include "core/text/utf8.h"
+
+namespace velisk::engine {
+
+bool needs_quotes(std::string_view replacement, bool cell_was_quoted, bool quotes_on, std::string_view separator) {
+  if (cell_was_quoted) return true;
+  if (!quotes_on) return false;
+  return replacement.find('"') != std::string_view::npos ||
+         (!separator.empty() && replacement.find(separator) != std::string_view::npos);
+}
+
+std::string quoted_form(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 2 + static_cast<std::size_t>(std::count(value.begin(), value.end(), '"')));
+  out.push_back('"');
+  for (const char c : value) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::size_t fixed_width_chars(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !text::is_utf8_continuation(c); }));
+}
+
+bool pad_fixed_field(std::string& field, std::size_t width) {
+  const std::size_t n = fixed_width_chars(field);
+  if (n > width) return true;
+  field.append(width - n, ' ');
+  return false;
+}
+
+}  // namespace velisk::engine

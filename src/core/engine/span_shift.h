@@ -1,0 +1,31 @@
+#pragma once
+// Where stretches of a text land once its span replacements are applied: a
+// pass notes the offsets of a value in its source, rebuilds the text, and
+// needs the same value's offsets in what it wrote.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/engine/result_parts.h"
+#include "core/util/span_replacements.h"
+
+namespace velisk::engine {
+
+// Half-open byte span of a text.
+struct TextSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+
+// Each offset moves by the length changes of the replacements that end at or
+// before it, so a replacement inside a span moves its end but not its start.
+// The spans may come in any order; they should not cut a replaced stretch.
+std::vector<TextSpan> shift_spans(const util::SpanReplacements& map, std::span<const TextSpan> spans);
+
+// The same on the cells' start and end, in place, `base` then added to each:
+// the output offset at which the rebuilt text was appended.
+void shift_cell_spans(const util::SpanReplacements& map, std::span<UnrecognizedCell> cells,
+                      std::uint64_t base = 0);
+
+}  // namespace velisk::engine

@@ -1,0 +1,369 @@
+#include "core/engine/text_pass.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/detect/detect.h"
+#include "core/engine/cell_writing.h"
+#include "core/engine/free_text.h"
+#include "core/engine/free_text_matcher.h"
+#include "core/engine/irregular_records.h"
+#include "core/engine/numbering.h"
+#include "core/engine/output_split.h"
+#include "core/engine/replace_value.h"
+#include "core/engine/span_shift.h"
+#include "core/engine/unrecognized_cells.h"
+#include "core/split/cell_text.h"
+#include "core/split/split_line.h"
+#include "core/split/trim.h"
+#include "core/util/span_replacements.h"
+
+namespace velisk::engine {
+namespace {
+
+// Signals that the pass stops: cancelled, or the free-text pass failed.
+struct Stop {
+  PassError error;
+};
+
+class TextPass {
+ public:
+  TextPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+           ProgressReporter& reporter, const search::AutomatonLimits& limits)
+      : text_(text), config_(config), table_(table), reporter_(reporter), limits_(limits) {}
+
+  PassResult run();
+
+ private:
+  using Record = split::SplitRecord;
+
+  const std::vector<Record>& records() const { return split_.records; }
+  std::uint64_t offset_of(const Record& r) const { return static_cast<std::uint64_t>(r.text.data() - text_.data()); }
+  bool is_header(std::size_t i) const { return split_.header_index && *split_.header_index == i; }
+  bool is_data(std::size_t i) const {
+    return i >= config_.split.skip_lines && !is_header(i) && !split::is_blank(records()[i].text);
+  }
+  bool report(std::uint64_t done) { return reporter_.report(done, total_); }
+  bool alive(std::uint64_t bytes_done) { return reporter_.check_long_unit(bytes_done); }
+
+  void set_up();
+  bool prepare();
+  bool collect_global_values();
+  std::optional<PassError> build_matchers();
+  std::optional<PassError> main_pass();
+  std::optional<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
+  std::optional<PassError> record_steps(std::size_t i, const Record& r);
+  std::uint64_t delete_columns();
+  bool apply_rule(const config::ColumnRule& rule, const Record& r);
+  void note_unrecognized(const config::ColumnRule& rule, const Record& r);
+  bool write_replacement(std::string replacement, const Record& r, std::size_t cell_index);
+
+  std::string_view text_;
+  const config::AnonConfig& config_;
+  MappingTable& table_;
+  ProgressReporter& reporter_;
+  const search::AutomatonLimits& limits_;
+
+  detect::SplitResult split_;
+  bool quoted_ = false;
+  bool fixed_ = false;
+  std::string_view separator_;  // of a delimited spec, for the quoting rule
+  std::vector<std::uint64_t> deleted_;
+  std::vector<const config::ColumnRule*> active_;
+  std::uint64_t total_ = 0;
+  std::vector<std::uint8_t> irregular_;  // per record; empty without any column rule
+
+  std::optional<FreeTextMatcher> base_matcher_;
+  std::optional<FreeTextMatcher> data_matcher_;  // with the global values, when they are on
+  const FreeTextMatcher* data_ = nullptr;
+
+  std::string out_;
+  ResultStats stats_;
+
+  // Buffers reused from record to record.
+  split::LineSplit cells_;
+  split::CellText cell_;
+  util::SpanReplacements map_;
+  FreeTextScratch scratch_;
+  std::vector<UnrecognizedCell> unrecognized_;
+};
+
+void TextPass::set_up() {
+  detect::detect_and_split(text_, config_.split, split_);
+  if (const auto* d = std::get_if<split::Delimited>(&split_.split_spec)) {
+    quoted_ = d->quotes;
+    separator_ = d->separator;
+  }
+  fixed_ = std::holds_alternative<split::Fixed>(split_.split_spec);
+  deleted_ = deleted_columns(config_.columns);
+  static const config::Mode kDelete = config::ModeDelete{};
+  for (const config::ColumnRule& rule : config_.columns)
+    if (!mode_eq(rule.mode, kDelete)) active_.push_back(&rule);
+  total_ = records().size();
+  if (config_.global_values) total_ *= 2;
+}
+
+// Field counts for the irregular records and, with numbering rules, the
+// tokens the input already holds: one cut of every data record serves both.
+bool TextPass::prepare() {
+  if (deleted_.empty() && active_.empty()) return true;
+  if (!report(0)) return false;
+  const bool reserve = std::any_of(active_.begin(), active_.end(), [](const config::ColumnRule* rule) {
+    return std::holds_alternative<config::ModeNumbering>(rule->mode);
+  });
+  if (records().empty()) return true;
+
+  std::vector<std::uint64_t> counts;
+  std::vector<std::uint8_t> open_quotes;
+  for (std::size_t i = 0; i < records().size(); ++i) {
+    // Done stays 0 until the table is ready.
+    if (reserve && is_progress_point(i) && !report(0)) return false;
+    if (!is_data(i)) continue;
+    const Record& r = records()[i];
+    split::split_line(split_.split_spec, r.text, cells_);
+    if (!alive(offset_of(r) + r.text.size())) return false;
+    counts.push_back(cells_.cells.size());
+    open_quotes.push_back(cells_.open_quote ? 1 : 0);
+    if (!reserve) continue;
+    for (const config::ColumnRule* rule : active_) {
+      const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
+      if (numbering == nullptr || rule->index >= cells_.cells.size()) continue;
+      const split::Span c = cells_.cells[rule->index];
+      split::cell_text(r.text, c.start, c.end, quoted_, cell_);
+      reserve_existing_tokens(table_, numbering->text, cell_.text);
+      if (!alive(offset_of(r) + c.end)) return false;
+    }
+  }
+
+  std::optional<std::uint64_t> header_count;
+  if (split_.header_index)
+    header_count = split::count_fields(split_.split_spec, records()[*split_.header_index].text);
+  const std::uint64_t expected = expected_field_count(counts, header_count);
+  std::optional<split::SplitSpec> unquoted;
+  if (quoted_) unquoted = split::resolve_separator(split_.separator, false);
+  irregular_.assign(records().size(), 0);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < records().size(); ++i) {
+    if (!is_data(i)) continue;
+    irregular_[i] = is_irregular_record(records()[i].text, counts[k], open_quotes[k] != 0, expected,
+                                        unquoted ? &*unquoted : nullptr)
+                        ? 1
+                        : 0;
+    ++k;
+  }
+  return true;
+}
+
+// Gives every value of the run's columns its table entry before any free
+// text is searched, so that the global values hold them all.
+bool TextPass::collect_global_values() {
+  if (!config_.global_values) return true;
+  for (std::size_t i = 0; i < records().size(); ++i) {
+    if (is_progress_point(i) && !report(i)) return false;
+    if (active_.empty() || !is_data(i)) continue;
+    const Record& r = records()[i];
+    split::split_line(split_.split_spec, r.text, cells_);
+    if (!alive(offset_of(r) + r.text.size())) return false;
+    for (const config::ColumnRule* rule : active_) {
+      if (rule->index >= cells_.cells.size()) continue;
+      const split::Span c = cells_.cells[rule->index];
+      split::cell_text(r.text, c.start, c.end, quoted_, cell_);
+      if (cell_.text.empty()) continue;
+      (void)replace_value(rule->mode, cell_.text, table_, config_.normalize);
+      if (!alive(offset_of(r) + c.end)) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<PassError> TextPass::build_matchers() {
+  auto base = build_word_matcher(config_, limits_);
+  if (!base) return PassError::other(std::move(base.error().message));
+  base_matcher_ = std::move(*base);
+  data_ = &*base_matcher_;
+  if (!config_.global_values) return std::nullopt;
+
+  EntryKinds kinds;
+  for (const config::ColumnRule* rule : active_) {
+    if (const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode))
+      kinds.insert(numbering_kind(numbering->text));
+    else if (const auto* random = std::get_if<config::ModeRandom>(&rule->mode))
+      kinds.emplace(random_kind(random->charset));
+  }
+  auto words = build_word_matcher(config_, limits_);
+  if (!words) return PassError::other(std::move(words.error().message));
+  auto data = build_global_matcher(std::move(*words), table_.entries(), kinds, limits_);
+  if (!data) return PassError::other(std::move(data.error().message));
+  data_matcher_ = std::move(*data);
+  data_ = &*data_matcher_;
+  return std::nullopt;
+}
+
+std::optional<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Record& r) {
+  auto done = replace_free_text(matcher, r.text, map_, table_, stats_, scratch_);
+  if (!done) return PassError::other(std::move(done.error().message));
+  if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
+  return std::nullopt;
+}
+
+// Each run of consecutive deleted columns goes with one separator: the one
+// after it, or the one before it when it reaches the record's last cell.
+std::uint64_t TextPass::delete_columns() {
+  const std::size_t n = cells_.cells.size();
+  std::uint64_t removed = 0;
+  for (std::size_t k = 0; k < deleted_.size() && deleted_[k] < n;) {
+    const std::size_t first = deleted_[k];
+    std::size_t last = first;
+    while (k + 1 < deleted_.size() && deleted_[k + 1] == last + 1 && last + 1 < n) {
+      ++last;
+      ++k;
+    }
+    ++k;
+    removed += last - first + 1;
+    std::uint64_t start = cells_.cells[first].start;
+    std::uint64_t end = cells_.cells[last].end;
+    if (last + 1 < n)
+      end = cells_.separators[last].end;
+    else if (first > 0)
+      start = cells_.separators[first - 1].start;
+    map_.insert_span(start, end, std::string());
+  }
+  return removed;
+}
+
+bool TextPass::write_replacement(std::string replacement, const Record& r, std::size_t cell_index) {
+  const split::Span c = cells_.cells[cell_index];
+  if (!fixed_) {
+    if (needs_quotes(replacement, cell_.quoted, quoted_, separator_)) replacement = quoted_form(replacement);
+    return map_.insert_span(cell_.start, cell_.end, std::move(replacement));
+  }
+  // The field's leading blanks stay; a replacement that does not fit moves the rest of the line.
+  std::string written(r.text.substr(c.start, cell_.start - c.start));
+  written += replacement;
+  bool overflow = false;
+  if (cell_index + 1 == cells_.cells.size())
+    written += r.text.substr(cell_.end, c.end - cell_.end);
+  else
+    overflow = pad_fixed_field(written, fixed_width_chars(r.text.substr(c.start, c.end - c.start)));
+  if (!map_.insert_span(c.start, c.end, std::move(written))) return false;
+  if (overflow) add_overflow(stats_, r.line_no);
+  return true;
+}
+
+void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r) {
+  const split::Span c = cells_.cells[rule.index];
+  UnrecognizedCell cell;
+  cell.start = cell_.start;
+  cell.end = cell_.end;
+  if (fixed_ && rule.index + 1 < cells_.cells.size()) {
+    cell.form = CellForm::FixedWidth;
+    cell.end = c.end;
+    cell.width = fixed_width_chars(r.text.substr(cell.start, cell.end - cell.start));
+  } else {
+    cell.form = cell_.quoted ? CellForm::Quoted : CellForm::Plain;
+  }
+  // A value already removed with its column or replaced by an earlier rule
+  // is not in the output to decide on.
+  if (!map_.span_is_free(cell.start, cell.end)) return;
+  cell.value = cell_.text;
+  cell.is_mac = std::holds_alternative<config::ModeFakeMac>(rule.mode);
+  unrecognized_.push_back(std::move(cell));
+}
+
+bool TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
+  if (rule.index >= cells_.cells.size()) return true;
+  const split::Span c = cells_.cells[rule.index];
+  split::cell_text(r.text, c.start, c.end, quoted_, cell_);
+  if (cell_.text.empty()) return true;
+  std::optional<std::string> replacement = replace_value(rule.mode, cell_.text, table_, config_.normalize);
+  if (!replacement) {
+    if (std::holds_alternative<config::ModeFakeMac>(rule.mode) ||
+        std::holds_alternative<config::ModeFakeIp>(rule.mode))
+      note_unrecognized(rule, r);
+  } else if (write_replacement(std::move(*replacement), r, rule.index)) {
+    if (std::holds_alternative<config::ModeClear>(rule.mode))
+      ++stats_.cells_cleared;
+    else
+      ++stats_.cells_replaced;
+  }
+  return alive(offset_of(r) + c.end);
+}
+
+std::optional<PassError> TextPass::record_steps(std::size_t i, const Record& r) {
+  const std::uint64_t output_start = out_.size();
+  split::split_line(split_.split_spec, r.text, cells_);
+  if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
+  const std::uint64_t removed = delete_columns();
+  if (is_header(i)) {
+    if (base_matcher_->holds_anything())
+      if (auto failed = free_text(*base_matcher_, r)) return failed;
+  } else {
+    stats_.columns_deleted += removed;
+    ++stats_.records;
+    for (const config::ColumnRule* rule : active_)
+      if (!apply_rule(*rule, r)) return PassError::cancelled();
+    if (data_->holds_anything())
+      if (auto failed = free_text(*data_, r)) return failed;
+    if (!unrecognized_.empty()) {
+      shift_cell_spans(map_, unrecognized_, output_start);
+      note_unrecognized_cells(stats_, r.line_no, unrecognized_);
+    }
+  }
+  util::rebuild_text(map_, r.text, out_);
+  out_ += r.terminator;
+  if (i < irregular_.size() && irregular_[i] != 0) add_irregular_record(stats_, r.line_no, {output_start, out_.size()});
+  return std::nullopt;
+}
+
+std::optional<PassError> TextPass::main_pass() {
+  const std::uint64_t offset = config_.global_values ? records().size() : 0;
+  const bool copy_all = active_.empty() && deleted_.empty() && !data_->holds_anything();
+  for (std::size_t i = 0; i < records().size(); ++i) {
+    if (is_progress_point(i) && !report(offset + i)) return PassError::cancelled();
+    const Record& r = records()[i];
+    if (!alive(offset_of(r))) return PassError::cancelled();
+    map_.clear();
+    if (copy_all || split::is_blank(r.text)) {
+      out_ += r.text;
+    } else if (i < config_.split.skip_lines) {
+      // Lines before the data keep their columns; only words and detections apply.
+      if (base_matcher_->holds_anything())
+        if (auto failed = free_text(*base_matcher_, r)) return failed;
+      util::rebuild_text(map_, r.text, out_);
+    } else {
+      if (auto failed = record_steps(i, r)) return failed;
+      continue;
+    }
+    out_ += r.terminator;
+  }
+  return std::nullopt;
+}
+
+PassResult TextPass::run() {
+  const std::size_t entries_at_start = table_.entries().size();
+  set_up();
+  if (!prepare() || !collect_global_values()) return Err{PassError::cancelled()};
+  if (auto failed = build_matchers()) return Err{std::move(*failed)};
+  out_.reserve(text_.size() + text_.size() / 8);
+  if (auto failed = main_pass()) return Err{std::move(*failed)};
+  (void)report(total_);
+  stats_.new_entries = table_.entries().size() - entries_at_start;
+  return PassOutput{std::move(out_), std::move(stats_)};
+}
+
+}  // namespace
+
+PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                         ProgressReporter& reporter) {
+  return run_text_pass_with_limits(text, config, table, reporter, {});
+}
+
+PassResult run_text_pass_with_limits(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                                     ProgressReporter& reporter, const search::AutomatonLimits& limits) {
+  TextPass pass(text, config, table, reporter, limits);
+  return pass.run();
+}
+
+}  // namespace velisk::engine

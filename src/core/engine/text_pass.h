@@ -1,0 +1,33 @@
+#pragma once
+// The pass over a document that is not JSON: delimited text, space-aligned
+// or fixed-width columns, plain text and logs. It cuts the text into records
+// and cells, applies the column rules, removes deleted columns, runs the
+// free-text pass over every record, and notes the irregular records and the
+// cells a fake-address rule could not read, with their offsets in the output.
+//
+// Progress counts records, every kProgressEvery of them; a long record also
+// reports through check_long_unit after it is cut, after each cell a rule
+// reads and after its free-text pass, so a text of one huge line still shows
+// it is alive and stops soon after cancel (the free-text pass itself runs
+// without a check).
+#include <string_view>
+
+#include "core/config/settings.h"
+#include "core/engine/pass.h"
+#include "core/engine/progress.h"
+#include "core/mapping/mapping_table.h"
+#include "core/search/literal_automaton.h"
+
+namespace velisk::engine {
+
+// `table` is the run's private copy: tokens are reserved and entries added in
+// it. Fails with cancelled when the reporter answers false, with other when a
+// matcher cannot be built or a detection cannot run.
+PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                         ProgressReporter& reporter);
+
+// The same with the word and global-value searches bounded by `limits`.
+PassResult run_text_pass_with_limits(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                                     ProgressReporter& reporter, const search::AutomatonLimits& limits);
+
+}  // namespace velisk::engine
