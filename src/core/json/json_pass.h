@@ -1,0 +1,39 @@
+#pragma once
+// The pseudonymisation of a JSON document. The text is scanned once, never
+// parsed into a tree: every change (a replaced scalar or key, a removed
+// member) is a byte span of the source, and the output is the source with
+// those spans replaced, so white space, key order, number forms and the
+// escapes of untouched strings stay as they were.
+//
+// Values are chosen by the field rules (a path compared byte for byte with
+// the scanned path, the later of two rules with one path winning); the word
+// list, the global values and the detections apply inside string values
+// without a rule and inside keys. A rule turns any scalar it replaces into a
+// JSON string; numbers, booleans and null without a rule never change.
+//
+// Failures and the table: a text that does not scan, a word list that cannot
+// be prepared, and a cancel asked before the first value all fail before the
+// table is touched. Past that point (a cancel at a later progress check, a
+// global-value search that cannot be built, a detection that fails) the table
+// holds what the pass had issued so far: the run hands the pass a copy of its
+// table and drops it on any failure, and that copy is the guarantee.
+#include <string_view>
+
+#include "core/config/settings.h"
+#include "core/engine/pass.h"
+#include "core/engine/progress.h"
+#include "core/mapping/mapping_table.h"
+#include "core/search/literal_automaton.h"
+
+namespace velisk::json {
+
+// Progress counts scalar values: a report before value 0, 2,000, 4,000… and
+// one with done == total at the end. Inside the loops over the values the
+// cancel flag is also read at every value (check_long_unit), so that one huge
+// string does not hide the run from the page or from a cancel.
+// `limits` bound the word and global-value searches (none by default).
+engine::PassResult run_json_pass(std::string_view text, const config::AnonConfig& config,
+                                 MappingTable& table, engine::ProgressReporter& reporter,
+                                 const search::AutomatonLimits& limits = {});
+
+}  // namespace velisk::json

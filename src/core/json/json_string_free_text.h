@@ -1,0 +1,30 @@
+#pragma once
+// The free-text pass inside one JSON string token, a value's or a key's: it
+// searches the decoded text and, when something is replaced, writes the whole
+// string anew with the JSON writer's escapes. A token without replacement is
+// left byte for byte, its own escapes included.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/engine/free_text.h"
+#include "core/engine/free_text_matcher.h"
+#include "core/engine/result_stats.h"
+#include "core/mapping/mapping_table.h"
+#include "core/util/result.h"
+
+namespace velisk::json {
+
+// The decoded text of a string token (quotes included). A token without a
+// backslash is its own inside, which is answered as a view of it; otherwise
+// the text is decoded into `buffer`, or, should it not decode, the token
+// without its leading and trailing quotes.
+std::string_view json_string_text(std::string_view token, std::string& buffer);
+
+// The new token, or none when the matcher finds nothing to replace. Fails as
+// the free-text pass does (a detection that could not run to its end).
+Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
+    const engine::FreeTextMatcher& matcher, std::string_view token, MappingTable& table,
+    engine::ResultStats& stats, engine::FreeTextScratch& scratch);
+
+}  // namespace velisk::json
