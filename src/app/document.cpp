@@ -69,6 +69,8 @@ Status<AppError> close_document(AppState& state, std::uint32_t id) {
       (*docs)->erase(it);
     }
   }
+  // The document goes first, its results after: a run stores its result and
+  // then looks the document up again, so one of the two removes that result.
   auto results = state.results.lock();
   if (!results) return Err{std::move(results.error())};
   std::erase_if(**results, [id](const auto& entry) { return entry.second && entry.second->doc_id == id; });

@@ -1,5 +1,6 @@
 #include "commands/command_table.h"
 
+#include "commands/anonymize_command.h"
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
 #include "commands/json_fields_command.h"
@@ -37,6 +38,7 @@ constexpr CommandSpec kCommands[] = {
     {"close_doc", CommandMode::sync, close_doc},
     {"preview", CommandMode::async, preview},
     {"json_fields", CommandMode::async, json_fields},
+    {"anonymize", CommandMode::async, anonymize},
 };
 
 }  // namespace

@@ -386,6 +386,31 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     }
   });
 
+  test('a run started from the page sends its progress on the page\'s channel', async () => {
+    try {
+      const run = await driver.executeAsync(
+        `const done = arguments[0];
+         const v = window.__velisk;
+         const events = [];
+         const config = {
+           split: { hasHeader: true },
+           columns: [{ index: 0, mode: { type: 'numbering', text: 'NOM_', start: 1 } }],
+         };
+         v.invoke('load_text', { text: 'nom;ville\\nAnne;Lyon\\nBruno;Nice\\n', name: 'clients.csv' })
+           .then((doc) => v.invoke('anonymize', { id: doc.id, config, onProgress: v.channel((m) => events.push(m)) })
+             .then((reply) => v.invoke('close_doc', { id: doc.id }).then(() => done({ ok: true, reply, events }))))
+           .catch((error) => done({ ok: false, error }));`,
+      );
+      assert.equal(run.ok, true, JSON.stringify(run.error));
+      assert.equal(run.reply.preview, 'nom;ville\nNOM_1;Lyon\nNOM_2;Nice\n');
+      assert.equal(run.reply.tableSize, 2);
+      assert.ok(run.events.length >= 1);
+      assert.deepEqual(run.events.at(-1), { done: 3, total: 3 });
+    } finally {
+      await invokeInPage(driver, 'table_reset', {});
+    }
+  });
+
   // Last: were this call ever to end the program, every other test has run.
   test('a number too large for a double is refused as the call\'s one answer', async () => {
     const cases = [

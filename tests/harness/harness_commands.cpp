@@ -1,9 +1,15 @@
 #include "harness_commands.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/args.h"
+#include "app/document.h"
 #include "app/drops.h"
 #include "app/file_read.h"
 #include "app/paths.h"
+#include "app/stored_result.h"
+#include "commands/anonymize_command.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
 
@@ -90,7 +96,120 @@ void clipboard(CommandContext& ctx, const platform::Call&, Reply& reply) {
   reply.ok(std::move(out));
 }
 
+// Holds a run at the progress message whose `done` is the armed unit, until
+// resumed: a test can then change the table while the run waits.
+class PassHold final : public commands::RunHold {
+ public:
+  void arm(std::uint64_t unit, std::uint64_t times) {
+    std::lock_guard g(mutex_);
+    unit_ = unit;
+    times_ = times;
+  }
+  void on_progress(std::string_view message) override {
+    const auto done = nlohmann::json::parse(message).at("done").get<std::uint64_t>();
+    std::unique_lock l(mutex_);
+    if (times_ == 0 || done != unit_) return;
+    --times_;
+    paused_ = true;
+    changed_.notify_all();
+    changed_.wait(l, [&] { return !paused_; });
+  }
+  void wait_paused() {
+    std::unique_lock l(mutex_);
+    changed_.wait(l, [&] { return paused_; });
+  }
+  void resume() {
+    std::lock_guard g(mutex_);
+    paused_ = false;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t unit_ = 0;
+  std::uint64_t times_ = 0;
+  bool paused_ = false;
+};
+
+PassHold& pass_hold() {
+  static PassHold hold;
+  return hold;
+}
+
+// __pause_pass {"record": n, "times": k (default 1)}: the next k runs to report
+// unit n wait there until __resume_pass. Every progress point is sent from now on.
+void pause_pass(CommandContext&, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto record = args.u64("record");
+  if (!record) return reply.reject_text(record.error().text);
+  std::uint64_t times = 1;
+  if (!args.value_or_null("times").is_null()) {
+    auto t = args.u64("times");
+    if (!t) return reply.reject_text(t.error().text);
+    times = *t;
+  }
+  pass_hold().arm(*record, times);
+  commands::set_run_hold(&pass_hold());
+  reply.ok("null");
+}
+
+// __pass_paused {} (async): answered once a run waits at the armed unit.
+void pass_paused(CommandContext&, const platform::Call&, Reply& reply) {
+  pass_hold().wait_paused();
+  reply.ok("null");
+}
+
+// __resume_pass {}: the waiting run goes on.
+void resume_pass(CommandContext&, const platform::Call&, Reply& reply) {
+  pass_hold().resume();
+  reply.ok("null");
+}
+
+// __load_document {"name", "text", "json"}: stores the text as it is, with the
+// json flag as given, so a run can meet a JSON document that does not scan.
+void load_raw_document(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto name = args.string("name");
+  if (!name) return reply.reject_text(name.error().text);
+  auto text = args.string("text");
+  if (!text) return reply.reject_text(text.error().text);
+  auto json_flag = args.boolean("json");
+  if (!json_flag) return reply.reject_text(json_flag.error().text);
+  const std::uint32_t id = ctx.state->new_id();
+  {
+    auto docs = ctx.state->documents.lock();
+    if (!docs) return reply.fail(docs.error());
+    (**docs)[id] = std::make_shared<const Document>(
+        Document{std::move(*name), std::move(*text), *json_flag, text::TextEncoding::utf8});
+  }
+  reply.ok(std::to_string(id));
+}
+
+// __result_docs {}: [[resultId, docId], …] of the stored results, by result id.
+void result_docs(CommandContext& ctx, const platform::Call&, Reply& reply) {
+  std::string out;
+  json::ArrayWriter list(out);
+  {
+    auto results = ctx.state->results.lock();
+    if (!results) return reply.fail(results.error());
+    for (const auto& [id, result] : **results) {
+      json::ArrayWriter pair(list.item());
+      json::write_u64(pair.item(), id);
+      json::write_u64(pair.item(), result->doc_id);
+      pair.end();
+    }
+  }
+  list.end();
+  reply.ok(std::move(out));
+}
+
 constexpr CommandSpec kHarnessCommands[] = {
+    {"__result_docs", CommandMode::sync, result_docs},
+    {"__pause_pass", CommandMode::sync, pause_pass},
+    {"__pass_paused", CommandMode::async, pass_paused},
+    {"__resume_pass", CommandMode::sync, resume_pass},
+    {"__load_document", CommandMode::sync, load_raw_document},
     {"__admit", CommandMode::sync, admit},
     {"__dialog", CommandMode::sync, dialog},
     {"__fail_read", CommandMode::sync, fail_read},

@@ -1,0 +1,88 @@
+#pragma once
+// A result's text as its decisions make it: irregular lines removed, cells a
+// fake-address rule could not read given fallback identifiers ("MAC_1", "IP_1",
+// or "M1", "I1" and a fill of "X" where a fixed-width column is too narrow),
+// or, in a preview, whatever still awaits a decision hidden behind a mask.
+// Also the cut of the preview the page receives, and the storing of a result.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/stored_result.h"
+#include "core/mapping/mapping_table.h"
+
+namespace velisk {
+
+// What a preview shows in place of a pending line or cell: five U+2588.
+inline constexpr std::string_view kPendingMask = "\u2588\u2588\u2588\u2588\u2588";
+// The most bytes of a text that a preview carries.
+inline constexpr std::size_t kPreviewLimit = 200'000;
+
+// Where a rendering is written.
+class RenderSink {
+ public:
+  virtual void append(std::string_view piece) = 0;
+
+ protected:
+  ~RenderSink() = default;
+};
+
+struct RenderedText {
+  std::string text;
+  std::uint64_t short_count = 0;  // cells written with a short identifier
+  std::uint64_t masked = 0;       // cells filled with "X"
+};
+
+struct RenderCounts {
+  std::uint64_t short_count = 0;
+  std::uint64_t masked = 0;
+};
+
+struct PreviewText {
+  std::string preview;
+  bool truncated = false;  // shorter than the text it was cut from
+};
+
+// Takes a text piece by piece and keeps only the bytes its preview can use,
+// counting the rest, so a large output is never copied whole for its first
+// 200,000 bytes.
+class PreviewSink final : public RenderSink {
+ public:
+  void append(std::string_view piece) override;
+  // The cut of everything appended, as cut_preview gives it.
+  PreviewText finish() &&;
+
+ private:
+  std::string head_;        // the first kPreviewLimit + 1 bytes at most
+  std::uint64_t size_ = 0;  // every byte appended
+};
+
+// Applies the two decision states of `result` to its output: lines are removed
+// when their state is applied, masked when it is pending and `mask_pending` is
+// set; cells likewise replaced or masked. Fallback identifiers are numbered in
+// `table` under "num:MAC_", "num:IP_", "num:M" or "num:I"; the caller has the
+// table to itself for the call.
+RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
+                                    RenderSink& sink);
+RenderedText render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table);
+
+// The result with `resolved` rebuilt from its output after a decision, or
+// cleared when no state is applied.
+StoredResult apply_resolutions(StoredResult result, MappingTable& table);
+
+// The text whole when it has at most kPreviewLimit bytes; else up to and
+// including the last line feed before the cut (the limit moved back to a
+// character boundary), or up to the cut when there is none.
+PreviewText cut_preview(std::string_view text);
+
+using ResultMap = std::map<std::uint32_t, std::shared_ptr<const StoredResult>>;
+
+// Stores `result` under `id` and hands back what held that id before, if
+// anything. The caller holds the results lock.
+std::shared_ptr<const StoredResult> insert_stored_result(ResultMap& results, std::uint32_t id,
+                                                         std::shared_ptr<const StoredResult> result);
+
+}  // namespace velisk

@@ -1,0 +1,229 @@
+#include "commands/anonymize_command.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/args.h"
+#include "app/document.h"
+#include "app/result_render.h"
+#include "app/stored_result.h"
+#include "core/config/settings_read.h"
+#include "core/detect/detect.h"
+#include "core/engine/output_split.h"
+#include "core/engine/text_pass.h"
+#include "core/json/json_pass.h"
+#include "core/json/json_writer.h"
+
+namespace velisk::commands {
+namespace {
+
+std::atomic<RunHold*> g_run_hold{nullptr};
+
+// The page's channel, and the harness's hold when one is installed.
+class PageProgress final : public engine::ProgressChannel {
+ public:
+  PageProgress(Channel channel, RunHold* hold) : channel_(channel), hold_(hold) {}
+  void send(std::string message) override {
+    if (!hold_) return channel_.send(std::move(message));
+    channel_.send(message);
+    hold_->on_progress(message);
+  }
+
+ private:
+  Channel channel_;
+  RunHold* hold_;
+};
+
+// Each reading one second after the last: no progress point is paced out.
+class EveryPointClock final : public engine::ProgressClock {
+ public:
+  engine::MonotonicTime now() const override { return engine::MonotonicTime(std::chrono::seconds(++ticks_)); }
+
+ private:
+  mutable std::int64_t ticks_ = 0;
+};
+
+AppError pass_failure(const engine::PassError& error) {
+  switch (error.kind) {
+    case engine::PassError::Kind::cancelled:
+      return AppError(ErrorCode::cancelled);
+    case engine::PassError::Kind::bad_json:
+      return AppError::bad_json(error.position);
+    case engine::PassError::Kind::other:
+      break;
+  }
+  return AppError::other(error.message);
+}
+
+// The split of a text result's output: the separator in effect on the source,
+// narrowed for the deleted columns of fixed positions.
+OutputSplit output_split_of(const Document& doc, const config::AnonConfig& config) {
+  const config::Separator separator = detect::detect_separator(doc.text, config.split).separator;
+  return engine::adapt_split_to_output(separator, config.split, engine::deleted_columns(config.columns));
+}
+
+// The preview of a new result, with what awaits a decision masked. Only its
+// first bytes are kept while it is rendered.
+PreviewText preview_of(const StoredResult& result, MappingTable& table) {
+  using engine::ResolutionState;
+  if (result.irregular_state != ResolutionState::Pending && result.unrecognized_state != ResolutionState::Pending)
+    return cut_preview(result.output);
+  PreviewSink sink;
+  render_resolved_output(result, true, table, sink);
+  return std::move(sink).finish();
+}
+
+// What one attempt leaves when its table copy can be committed.
+struct Attempt {
+  MappingTable table;
+  std::uint64_t noted_changes;
+  StoredResult result;
+  PreviewText preview;
+  engine::ResultStats stats;
+};
+
+Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::uint32_t id,
+                                   const config::AnonConfig& config, const RunPasses& passes,
+                                   engine::ProgressReporter& reporter) {
+  std::optional<MappingTable> copy;
+  std::uint64_t noted = 0;
+  {
+    auto table = state.table.lock();
+    if (!table) return Err{std::move(table.error())};
+    copy.emplace((*table)->table);
+    noted = (*table)->changes;
+  }
+  auto pass = (doc.json ? passes.json : passes.text)(doc.text, config, *copy, reporter);
+  if (!pass) return Err{pass_failure(pass.error())};
+  std::optional<OutputSplit> split;
+  if (!doc.json) split = output_split_of(doc, config);
+  StoredResult result =
+      make_stored_result(id, doc.name, doc.encoding, std::move(split), std::move(pass->output), pass->stats);
+  PreviewText preview = preview_of(result, *copy);
+  return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(pass->stats)};
+}
+
+// Replaces the shared table with the attempt's copy when the change counter
+// still has the value noted at the copy. The table given up is freed after
+// the lock. Answers the committed table's size, or nothing when the table moved.
+Result<std::optional<std::uint64_t>, AppError> commit_table(AppState& state, Attempt& attempt) {
+  auto table = state.table.lock();
+  if (!table) return Err{std::move(table.error())};
+  if ((*table)->changes != attempt.noted_changes) return std::optional<std::uint64_t>{};
+  std::swap((*table)->table, attempt.table);
+  ++(*table)->changes;
+  return std::optional<std::uint64_t>{(*table)->table.entries().size()};
+}
+
+// Stores the result in place of the document's earlier one.
+//
+// The document may be closed at any moment; close_doc removes it from the
+// documents and then removes its results. Holding the two locks together is
+// not allowed, so the result goes in first and the document is looked up
+// after: if close_doc took the document before that look-up, its removal of
+// the results either already ran (the look-up fails and the run withdraws its
+// own record) or runs later and removes the record itself. Either way no
+// result of a closed document stays behind. The record withdrawn is visible for
+// that instant only, under an id no one has been told.
+Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32_t result_id,
+                              std::shared_ptr<const StoredResult> record) {
+  const StoredResult* mine = record.get();
+  {
+    auto results = state.results.lock();
+    if (!results) return Err{std::move(results.error())};
+    std::erase_if(**results, [doc_id](const auto& entry) { return entry.second && entry.second->doc_id == doc_id; });
+    insert_stored_result(**results, result_id, std::move(record));
+  }
+  auto doc = get_document(state, doc_id);
+  if (doc) return ok_unit;
+  auto results = state.results.lock();
+  if (!results) return Err{std::move(results.error())};
+  if (const auto it = (*results)->find(result_id); it != (*results)->end() && it->second.get() == mine)
+    (*results)->erase(it);
+  return Err{std::move(doc.error())};
+}
+
+}  // namespace
+
+RunPasses engine_passes() {
+  return {engine::run_text_pass,
+          [](std::string_view text, const config::AnonConfig& config, MappingTable& table,
+             engine::ProgressReporter& reporter) { return json::run_json_pass(text, config, table, reporter); }};
+}
+
+void set_run_hold(RunHold* hold) { g_run_hold.store(hold); }
+
+void write_anonymize_response(std::string& out, const AnonymizeResponse& response) {
+  json::ObjectWriter obj(out);
+  json::write_u64(obj.key("resultId"), response.result_id);
+  json::write_u64(obj.key("docId"), response.doc_id);
+  json::write_string(obj.key("preview"), response.preview);
+  json::write_bool(obj.key("truncated"), response.truncated);
+  json::write_u64(obj.key("size"), response.size);
+  engine::write_result_stats(obj, response.stats);
+  json::write_u64(obj.key("tableSize"), response.table_size);
+  obj.end();
+}
+
+Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint32_t id,
+                                                      const config::AnonConfig& config,
+                                                      engine::ProgressChannel& channel, const RunPasses& passes,
+                                                      const engine::ProgressClock& clock) {
+  // Looked up before the cancel flag is cleared: an unknown id leaves a cancel in place.
+  auto doc = get_document(state, id);
+  if (!doc) return Err{std::move(doc.error())};
+  state.cancel.exchange(false);
+  // One reporter for every attempt: a restart neither clears a cancel nor resends at once.
+  engine::ProgressReporter reporter(state.cancel, channel, clock);
+
+  for (int restarts = 0;; ++restarts) {
+    auto attempt = run_once(state, **doc, id, config, passes, reporter);
+    if (!attempt) return Err{std::move(attempt.error())};
+    // A document closed during the run: nothing is committed for it.
+    if (auto still = get_document(state, id); !still) return Err{std::move(still.error())};
+    auto committed = commit_table(state, *attempt);
+    if (!committed) return Err{std::move(committed.error())};
+    if (!*committed) {
+      if (restarts == kMaxRunRestarts) return Err{AppError::other(std::string(kTableKeptChangingText))};
+      continue;
+    }
+
+    AnonymizeResponse response;
+    response.result_id = state.new_id();
+    response.doc_id = id;
+    response.size = attempt->result.output.size();
+    response.preview = std::move(attempt->preview.preview);
+    response.truncated = attempt->preview.truncated;
+    response.stats = std::move(attempt->stats);
+    response.table_size = **committed;
+    auto stored = store_result(state, id, response.result_id,
+                               std::make_shared<const StoredResult>(std::move(attempt->result)));
+    if (!stored) return Err{std::move(stored.error())};
+    return response;
+  }
+}
+
+void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto id = args.u32("id");
+  if (!id) return reply.reject_text(id.error().text);
+  auto config = args.convert<config::AnonConfig>("config", config::anon_config_from_value);
+  if (!config) return reply.reject_text(config.error().text);
+  auto channel = args.channel("onProgress", ctx.desktop.shell());
+  if (!channel) return reply.reject_text(channel.error().text);
+
+  RunHold* hold = g_run_hold.load();
+  PageProgress progress(*channel, hold);
+  const EveryPointClock every_point;
+  auto response = run_anonymize_job(*ctx.state, *id, *config, progress, engine_passes(),
+                                    hold ? static_cast<const engine::ProgressClock&>(every_point)
+                                         : engine::steady_progress_clock());
+  if (!response) return reply.fail(response.error());
+  std::string out;
+  write_anonymize_response(out, *response);
+  reply.ok(std::move(out));
+}
+
+}  // namespace velisk::commands
