@@ -122,8 +122,10 @@ bool TextPass::prepare() {
   });
   if (records().empty()) return true;
 
-  std::vector<std::uint64_t> counts;
+  std::vector<std::uint64_t> counts;  // per data record
   std::vector<std::uint8_t> open_quotes;
+  counts.reserve(records().size());
+  open_quotes.reserve(records().size());
   for (std::size_t i = 0; i < records().size(); ++i) {
     // Done stays 0 until the table is ready.
     if (reserve && is_progress_point(i) && !report(0)) return false;
