@@ -22,7 +22,7 @@ std::uint64_t expected_field_count(std::span<const std::uint64_t> data_counts,
 bool is_irregular_record(std::string_view record, std::uint64_t cells, bool open_quote, std::uint64_t expected,
                          const split::SplitSpec* unquoted) {
   if (open_quote || cells != expected) return true;
-  if (unquoted == nullptr || record.find_first_of("\r\n") == std::string_view::npos) return false;
+  if (unquoted == nullptr || lines::find_line_break(record, 0) == record.size()) return false;
   lines::LineCursor cursor(record);
   while (const auto line = lines::next_line(cursor))
     if (split::count_fields(*unquoted, line->content) != expected) return false;

@@ -1,6 +1,7 @@
 #include "core/engine/text_pass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,10 +24,13 @@
 namespace velisk::engine {
 namespace {
 
-// Signals that the pass stops: cancelled, or the free-text pass failed.
-struct Stop {
-  PassError error;
-};
+std::size_t line_feeds(std::string_view text) {
+  std::size_t n = 0;
+  for (const char* p = text.data(), *end = p + text.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    ++n;
+  return n;
+}
 
 class TextPass {
  public:
@@ -91,6 +95,9 @@ class TextPass {
 };
 
 void TextPass::set_up() {
+  // Room for every record at once: growing the list would copy it and touch
+  // twice its memory. Line feeds are counted (a text of lone CRs grows it).
+  split_.records.reserve(line_feeds(text_) + 1);
   detect::detect_and_split(text_, config_.split, split_);
   if (const auto* d = std::get_if<split::Delimited>(&split_.split_spec)) {
     quoted_ = d->quotes;
@@ -115,8 +122,10 @@ bool TextPass::prepare() {
   });
   if (records().empty()) return true;
 
-  std::vector<std::uint64_t> counts;
+  std::vector<std::uint64_t> counts;  // per data record
   std::vector<std::uint8_t> open_quotes;
+  counts.reserve(records().size());
+  open_quotes.reserve(records().size());
   for (std::size_t i = 0; i < records().size(); ++i) {
     // Done stays 0 until the table is ready.
     if (reserve && is_progress_point(i) && !report(0)) return false;

@@ -112,6 +112,8 @@ TEST(TextPassTest, EachModeOnACsvColumn) {
        {3, 0, 2, 0, 0}},
       {"delete, header included", kPeople, settings(semi, {col(1, config::ModeDelete{})}, true),
        "id\n1\n2\n3\n", {3, 0, 0, 3, 0}},
+      {"tokens already in the data are never issued", "k;Alice\nk;P_1\nk;P_03\n",
+       settings(semi, {col(1, num("P_"))}), "k;P_2\nk;P_3\nk;P_4\n", {3, 3, 0, 0, 3}},
       {"a rule beyond the record's cells", kPeople, settings(semi, {col(4, num("P_"))}, true), kPeople,
        {3, 0, 0, 0, 0}},
   });
