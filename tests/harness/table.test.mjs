@@ -163,7 +163,9 @@ test('damaged encrypted files: cut short, altered, or without their magic', asyn
       b[offset] ^= 1;
       return b;
     };
-    const noMagic = altered(0);
+    // Without its magic the file is read as a plain table; its random bytes
+    // lose every separator and line break so that they can never form a row.
+    const noMagic = altered(0).map((c) => ([0x09, 0x0a, 0x0d, 0x22, 0x2c, 0x3b].includes(c) ? 0x78 : c));
     const cases = [
       ['short.bin', bytes.subarray(0, 63), errors.corrupted],
       ['costs.bin', altered(12).fill(7, 12, 13), errors.corrupted],
