@@ -208,8 +208,8 @@ void BM_ReplaceFreeText(benchmark::State& state) {
   config.words_ignore_case = true;
   config.normalize = true;
   for (std::size_t i = 0; i < 1000; ++i) config.words.push_back({vocabulary()[i], "MOT_" + std::to_string(i)});
-  for (config::PatternKind kind : {config::PatternKind::Email, config::PatternKind::PhoneFr, config::PatternKind::Iban,
-                                   config::PatternKind::Nir, config::PatternKind::Mac, config::PatternKind::Ip})
+  for (config::PatternKind kind : {config::PatternKind::email, config::PatternKind::phoneFr, config::PatternKind::iban,
+                                   config::PatternKind::nir, config::PatternKind::mac, config::PatternKind::ip})
     config.patterns.push_back({kind, true, "", 1});
   MappingTable prepared(bench_seed());
   for (std::size_t i = 0; i < 10000; ++i) {

@@ -78,14 +78,14 @@ void find_whole(benchmark::State& state, velisk::config::PatternKind kind) {
 }
 
 using K = velisk::config::PatternKind;
-void BM_PatternEmailPerLine(benchmark::State& s) { find(s, K::Email); }
-void BM_PatternPhonePerLine(benchmark::State& s) { find(s, K::PhoneFr); }
-void BM_PatternIbanPerLine(benchmark::State& s) { find(s, K::Iban); }
-void BM_PatternNirPerLine(benchmark::State& s) { find(s, K::Nir); }
-void BM_PatternEmailWhole(benchmark::State& s) { find_whole(s, K::Email); }
-void BM_PatternPhoneWhole(benchmark::State& s) { find_whole(s, K::PhoneFr); }
-void BM_PatternIbanWhole(benchmark::State& s) { find_whole(s, K::Iban); }
-void BM_PatternNirWhole(benchmark::State& s) { find_whole(s, K::Nir); }
+void BM_PatternEmailPerLine(benchmark::State& s) { find(s, K::email); }
+void BM_PatternPhonePerLine(benchmark::State& s) { find(s, K::phoneFr); }
+void BM_PatternIbanPerLine(benchmark::State& s) { find(s, K::iban); }
+void BM_PatternNirPerLine(benchmark::State& s) { find(s, K::nir); }
+void BM_PatternEmailWhole(benchmark::State& s) { find_whole(s, K::email); }
+void BM_PatternPhoneWhole(benchmark::State& s) { find_whole(s, K::phoneFr); }
+void BM_PatternIbanWhole(benchmark::State& s) { find_whole(s, K::iban); }
+void BM_PatternNirWhole(benchmark::State& s) { find_whole(s, K::nir); }
 BENCHMARK(BM_PatternEmailPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternPhonePerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PatternIbanPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -102,7 +102,7 @@ void BM_PatternEmailLongDottedToken(benchmark::State& state) {
   for (int i = 0; i < 175000; ++i) text += "a.";
   std::size_t found = 0;
   for (auto _ : state) {
-    auto r = velisk::find_pattern_matches(K::Email, text);
+    auto r = velisk::find_pattern_matches(K::email, text);
     if (!r) state.SkipWithError(r.error().message.c_str());
     else found = r->size();
   }

@@ -118,7 +118,7 @@ void BM_NumberingSeenValues(benchmark::State& state) {
 BENCHMARK(BM_NumberingSeenValues)->Unit(benchmark::kMillisecond);
 
 void BM_RandomNewValues(benchmark::State& state) {
-  run_mode(state, config::ModeRandom{config::Charset::Alnum}, names(), false);
+  run_mode(state, config::ModeRandom{config::Charset::alnum}, names(), false);
 }
 BENCHMARK(BM_RandomNewValues)->Unit(benchmark::kMillisecond);
 

@@ -109,8 +109,8 @@ config::AnonConfig with_words() {
 
 config::AnonConfig with_detections() {
   config::AnonConfig c = with_words();
-  for (config::PatternKind kind : {config::PatternKind::Email, config::PatternKind::PhoneFr, config::PatternKind::Iban,
-                                   config::PatternKind::Nir, config::PatternKind::Mac, config::PatternKind::Ip})
+  for (config::PatternKind kind : {config::PatternKind::email, config::PatternKind::phoneFr, config::PatternKind::iban,
+                                   config::PatternKind::nir, config::PatternKind::mac, config::PatternKind::ip})
     c.patterns.push_back({kind, true, "", 1});
   return c;
 }

@@ -11,11 +11,11 @@ IoError IoError::from_errno(int err) {
   IoError e;
   e.os_code = err;
   if (err == ENOENT || err == ENOTDIR)
-    e.kind = Kind::notFound;
+    e.kind = Kind::NotFound;
   else if (err == EACCES || err == EPERM)
-    e.kind = Kind::permissionDenied;
+    e.kind = Kind::PermissionDenied;
   else
-    e.kind = Kind::other;
+    e.kind = Kind::Other;
   return e;
 }
 
@@ -34,8 +34,8 @@ AppError AppError::bad_json(std::uint64_t position) {
 
 AppError AppError::from_io(const IoError& error) {
   switch (error.kind) {
-    case IoError::Kind::notFound: return AppError(ErrorCode::fileNotFound);
-    case IoError::Kind::permissionDenied: return AppError(ErrorCode::permissionDenied);
+    case IoError::Kind::NotFound: return AppError(ErrorCode::fileNotFound);
+    case IoError::Kind::PermissionDenied: return AppError(ErrorCode::permissionDenied);
     default: break;
   }
   if (error.os_code == 0) return io(error.message);

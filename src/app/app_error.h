@@ -33,8 +33,8 @@ enum class ErrorCode {
 // An I/O failure before it becomes an AppError: either a system error number or
 // one the program built itself, with its own kind and message.
 struct IoError {
-  enum class Kind { notFound, permissionDenied, invalidInput, other };
-  Kind kind = Kind::other;
+  enum class Kind { NotFound, PermissionDenied, InvalidInput, Other };
+  Kind kind = Kind::Other;
   int os_code = 0;       // errno, or 0 for an error built by the program
   std::string message;   // the program's message (os_code == 0)
 

@@ -19,7 +19,7 @@ struct CommandContext {
 
 using CommandFn = void (*)(CommandContext& ctx, const platform::Call& call, Reply& reply);
 
-enum class CommandMode { sync, async };
+enum class CommandMode { Sync, Async };
 
 struct CommandSpec {
   std::string_view name;

@@ -51,7 +51,7 @@ bool Dispatcher::dispatch(platform::Call call) {
     return true;
   }
 
-  if (command->mode == CommandMode::sync) {
+  if (command->mode == CommandMode::Sync) {
     CommandContext ctx{state_, desktop_};
     Reply reply(desktop_.shell(), call.id);
     run_guarded(*command, ctx, call, reply);

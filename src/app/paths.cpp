@@ -64,9 +64,9 @@ Result<std::string, AppError> check_in(AppState& state, PathSet which, std::stri
 
 std::unordered_set<std::string>& AllowedPaths::set(PathSet which) {
   switch (which) {
-    case PathSet::read: return read;
-    case PathSet::write: return write;
-    case PathSet::folders: return folders;
+    case PathSet::Read: return read;
+    case PathSet::Write: return write;
+    case PathSet::Folders: return folders;
   }
   return read;
 }
@@ -101,13 +101,13 @@ Result<std::string, AppError> check_allowed(const std::unordered_set<std::string
 }
 
 Result<std::string, AppError> check_read_allowed(AppState& state, std::string_view path) {
-  return check_in(state, PathSet::read, path);
+  return check_in(state, PathSet::Read, path);
 }
 Result<std::string, AppError> check_write_allowed(AppState& state, std::string_view path) {
-  return check_in(state, PathSet::write, path);
+  return check_in(state, PathSet::Write, path);
 }
 Result<std::string, AppError> check_folder_allowed(AppState& state, std::string_view path) {
-  return check_in(state, PathSet::folders, path);
+  return check_in(state, PathSet::Folders, path);
 }
 
 Status<AppError> allow_path(AppState& state, PathSet which, std::string_view path) {

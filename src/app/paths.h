@@ -28,7 +28,7 @@ namespace velisk {
 
 struct AppState;
 
-enum class PathSet { read, write, folders };
+enum class PathSet { Read, Write, Folders };
 
 struct AllowedPaths {
   std::unordered_set<std::string> read;     // chosen in an open dialog or dropped
@@ -67,7 +67,7 @@ Result<std::string, AppError> check_folder_allowed(AppState& state, std::string_
 // holding a NUL byte is silently not admitted (nothing could open it).
 Status<AppError> allow_path(AppState& state, PathSet which, std::string_view path);
 inline Status<AppError> allow_read_path(AppState& state, std::string_view path) {
-  return allow_path(state, PathSet::read, path);
+  return allow_path(state, PathSet::Read, path);
 }
 
 // The text under which a path may be shown to the page: the path itself when

@@ -15,12 +15,12 @@ using engine::IrregularSpan;
 using engine::ResolutionState;
 using engine::UnrecognizedCell;
 
-enum class Action { leave, apply, mask };
+enum class Action { Leave, Apply, Mask };
 
 Action action_of(ResolutionState state, bool mask_pending) {
-  if (state == ResolutionState::Applied) return Action::apply;
-  if (state == ResolutionState::Pending && mask_pending) return Action::mask;
-  return Action::leave;
+  if (state == ResolutionState::Applied) return Action::Apply;
+  if (state == ResolutionState::Pending && mask_pending) return Action::Mask;
+  return Action::Leave;
 }
 
 class StringSink final : public RenderSink {
@@ -144,8 +144,8 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
   const Action cells = action_of(result.unrecognized_state, mask_pending);
   const std::vector<IrregularSpan>& spans = result.irregular_spans;
   const std::vector<UnrecognizedCell>& unrecognized = result.unrecognized_cells;
-  const std::size_t line_count = lines == Action::leave ? 0 : spans.size();
-  const std::size_t cell_count = cells == Action::leave ? 0 : unrecognized.size();
+  const std::size_t line_count = lines == Action::Leave ? 0 : spans.size();
+  const std::size_t cell_count = cells == Action::Leave ? 0 : unrecognized.size();
   RenderCounts counts;
   if (line_count == 0 && cell_count == 0) {
     sink.append(out);
@@ -169,11 +169,11 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
     sink.append(out.substr(cursor, start - cursor));
     cursor = end;
     if (is_line) {
-      if (lines == Action::mask) {
+      if (lines == Action::Mask) {
         sink.append(kPendingMask);
         sink.append(line_break_of(out.substr(start, end - start)));
       }
-    } else if (cells == Action::mask) {
+    } else if (cells == Action::Mask) {
       sink.append(kPendingMask);
     } else {
       write_fallback(unrecognized[cell_index], table, sink, counts, scratch);

@@ -60,7 +60,7 @@ Result<mode_t, IoError> replacement_mode(const std::string& target) {
   if (S_ISREG(st.st_mode)) return st.st_mode & 0777;
   if (S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) != 0) return fresh;  // leads nowhere
   if (const char* refused = not_regular_file_text(st.st_mode))
-    return Err{IoError::program(IoError::Kind::other, refused)};
+    return Err{IoError::program(IoError::Kind::Other, refused)};
   return fresh;
 }
 
@@ -103,7 +103,7 @@ Result<std::string, IoError> temp_path_for(std::string_view target) {
   const auto slash = target.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
   if (name.empty() || name == "." || name == "..")
-    return Err{IoError::program(IoError::Kind::invalidInput, std::string(kMissingFileNameText))};
+    return Err{IoError::program(IoError::Kind::InvalidInput, std::string(kMissingFileNameText))};
 
   const std::string suffix = "." + std::to_string(::getpid()) + "-" +
                              std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
@@ -150,33 +150,33 @@ Status<IoError> replace_with(const std::string& temp, const std::string& target,
   };
   auto fail_errno = [&](int err) { return fail(IoError::from_errno(err)); };
 
-  if (const int e = step(WriteStep::create)) return fail_errno(e);
+  if (const int e = step(WriteStep::Create)) return fail_errno(e);
   // Owner-only while in flight; never through a link at that name.
   fd = posix::UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::write)) return fail_errno(e);
+  if (const int e = step(WriteStep::Write)) return fail_errno(e);
   const posix::Transfer written = posix::write_full(fd.get(), bytes);
   if (written.error) return fail_errno(written.error);
   if (written.done < bytes.size())
-    return fail(IoError::program(IoError::Kind::other, "écriture impossible : aucun octet accepté"));
+    return fail(IoError::program(IoError::Kind::Other, "écriture impossible : aucun octet accepté"));
 
-  if (const int e = step(WriteStep::chmod)) return fail_errno(e);
+  if (const int e = step(WriteStep::Chmod)) return fail_errno(e);
   if (::fchmod(fd.get(), mode) != 0) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::sync)) return fail_errno(e);
+  if (const int e = step(WriteStep::Sync)) return fail_errno(e);
   if (::fsync(fd.get()) != 0) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::close)) return fail_errno(e);
+  if (const int e = step(WriteStep::Close)) return fail_errno(e);
   if (const int e = fd.close()) return fail_errno(e);
 
-  if (const int e = step(WriteStep::rename)) return fail_errno(e);
+  if (const int e = step(WriteStep::Rename)) return fail_errno(e);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail_errno(errno);
 
   // The new content is in place from here on. Syncing the folder makes the
   // rename itself durable; when it cannot be done, a crash brings back the old
   // content at worst, so it is no failure of the write.
-  if (step(WriteStep::sync_folder) == 0) {
+  if (step(WriteStep::SyncFolder) == 0) {
     const posix::UniqueFd dir(::open(posix::parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());
   }
@@ -201,12 +201,12 @@ Status<IoError> write_file_safely(const std::optional<std::string>& journal, con
   if (!journal) return replace_with(*temp, target, bytes, *mode);
 
   const std::string entry = journal_entry_text(*temp);
-  if (step(WriteStep::journal_add) == 0) journal_add_entry(*journal, entry);
+  if (step(WriteStep::JournalAdd) == 0) journal_add_entry(*journal, entry);
   auto result = replace_with(*temp, target, bytes, *mode);
   // The entry goes once the temporary file is gone; one whose removal failed
   // stays for the next start.
   struct stat st {};
-  if (::lstat(temp->c_str(), &st) != 0 && step(WriteStep::journal_remove) == 0)
+  if (::lstat(temp->c_str(), &st) != 0 && step(WriteStep::JournalRemove) == 0)
     journal_remove_entry(*journal, entry);
   return result;
 }

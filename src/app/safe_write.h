@@ -49,7 +49,7 @@ bool is_temp_file_name(std::string_view name);
 
 // The steps of a write, in order. Tests hook into them to fail one step or to
 // stop the process there, as a crash would.
-enum class WriteStep { journal_add, create, write, chmod, sync, close, rename, sync_folder, journal_remove };
+enum class WriteStep { JournalAdd, Create, Write, Chmod, Sync, Close, Rename, SyncFolder, JournalRemove };
 // Called before each step: 0 goes on, any other value is the errno the step
 // fails with (a failing journal step skips that journal update).
 using WriteStepHook = int (*)(WriteStep step);

@@ -47,11 +47,11 @@ class EveryPointClock final : public engine::ProgressClock {
 
 AppError pass_failure(const engine::PassError& error) {
   switch (error.kind) {
-    case engine::PassError::Kind::cancelled:
+    case engine::PassError::Kind::Cancelled:
       return AppError(ErrorCode::cancelled);
-    case engine::PassError::Kind::bad_json:
+    case engine::PassError::Kind::BadJson:
       return AppError::bad_json(error.position);
-    case engine::PassError::Kind::other:
+    case engine::PassError::Kind::Other:
       break;
   }
   return AppError::other(error.message);

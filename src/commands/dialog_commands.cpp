@@ -177,7 +177,7 @@ void pick_files(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   std::string out;
   json::ArrayWriter list(out);
   for (const auto& item : *items) {
-    auto text = admit_choice(*ctx.state, PathSet::read, item);
+    auto text = admit_choice(*ctx.state, PathSet::Read, item);
     if (!text) return reply.fail(text.error());
     json::write_string(list.item(), *text);
   }
@@ -199,7 +199,7 @@ void pick_save(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   request.title = std::move(*title);
   request.filters = std::move(*filters);
   request.default_name = std::move(*default_name);
-  answer_single(ctx, reply, std::move(request), PathSet::write);
+  answer_single(ctx, reply, std::move(request), PathSet::Write);
 }
 
 void pick_folder(CommandContext& ctx, const platform::Call& call, Reply& reply) {
@@ -210,7 +210,7 @@ void pick_folder(CommandContext& ctx, const platform::Call& call, Reply& reply) 
   DialogRequest request;
   request.kind = DialogKind::folder;
   request.title = std::move(*title);
-  answer_single(ctx, reply, std::move(request), PathSet::folders);
+  answer_single(ctx, reply, std::move(request), PathSet::Folders);
 }
 
 }  // namespace velisk::commands

@@ -150,7 +150,7 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
     auto opened = decrypt_table_file(*bytes, password.bytes());
     password.wipe();
     if (!opened)
-      return Err{AppError(opened.error() == TableFileError::wrongPassword ? ErrorCode::wrongPassword
+      return Err{AppError(opened.error() == TableFileError::WrongPassword ? ErrorCode::wrongPassword
                                                                           : ErrorCode::corrupted)};
     content.secret = true;
     content.text.swap(*opened);

@@ -27,11 +27,11 @@ void admit(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   if (!path) return reply.reject_text(path.error().text);
   PathSet which;
   if (*list == "read")
-    which = PathSet::read;
+    which = PathSet::Read;
   else if (*list == "write")
-    which = PathSet::write;
+    which = PathSet::Write;
   else if (*list == "folder")
-    which = PathSet::folders;
+    which = PathSet::Folders;
   else
     return reply.reject_text(args.error("list", "expected read, write or folder").text);
   if (auto r = allow_path(*ctx.state, which, *path); !r) return reply.fail(r.error());
@@ -205,17 +205,17 @@ void result_docs(CommandContext& ctx, const platform::Call&, Reply& reply) {
 }
 
 constexpr CommandSpec kHarnessCommands[] = {
-    {"__result_docs", CommandMode::sync, result_docs},
-    {"__pause_pass", CommandMode::sync, pause_pass},
-    {"__pass_paused", CommandMode::async, pass_paused},
-    {"__resume_pass", CommandMode::sync, resume_pass},
-    {"__load_document", CommandMode::sync, load_raw_document},
-    {"__admit", CommandMode::sync, admit},
-    {"__dialog", CommandMode::sync, dialog},
-    {"__fail_read", CommandMode::sync, fail_read},
-    {"__drop", CommandMode::sync, drop},
-    {"__menu", CommandMode::sync, menu},
-    {"__clipboard", CommandMode::sync, clipboard},
+    {"__result_docs", CommandMode::Sync, result_docs},
+    {"__pause_pass", CommandMode::Sync, pause_pass},
+    {"__pass_paused", CommandMode::Async, pass_paused},
+    {"__resume_pass", CommandMode::Sync, resume_pass},
+    {"__load_document", CommandMode::Sync, load_raw_document},
+    {"__admit", CommandMode::Sync, admit},
+    {"__dialog", CommandMode::Sync, dialog},
+    {"__fail_read", CommandMode::Sync, fail_read},
+    {"__drop", CommandMode::Sync, drop},
+    {"__menu", CommandMode::Sync, menu},
+    {"__clipboard", CommandMode::Sync, clipboard},
 };
 
 }  // namespace

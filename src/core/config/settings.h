@@ -53,7 +53,7 @@ inline constexpr std::array<std::string_view, 8> kSeparatorKinds = {
 
 // ---- Mode: what happens to a column's or field's values (tag `type`) ----
 
-enum class Charset { Digits, Letters, Alnum };
+enum class Charset { digits, letters, alnum };
 inline constexpr std::array<std::string_view, 3> kCharsetNames = {"digits", "letters", "alnum"};
 
 struct ModeNumbering {
@@ -68,7 +68,7 @@ struct ModeFakeIp {
   bool operator==(const ModeFakeIp&) const = default;
 };
 struct ModeRandom {
-  Charset charset = Charset::Digits;
+  Charset charset = Charset::digits;
   bool operator==(const ModeRandom&) const = default;
 };
 struct ModeMask {
@@ -114,12 +114,12 @@ struct WordRule {
   bool operator==(const WordRule&) const = default;
 };
 
-enum class PatternKind { Email, PhoneFr, Iban, Nir, Mac, Ip };
+enum class PatternKind { email, phoneFr, iban, nir, mac, ip };
 inline constexpr std::array<std::string_view, 6> kPatternKindNames = {
     "email", "phoneFr", "iban", "nir", "mac", "ip"};
 
 struct PatternRule {
-  PatternKind kind = PatternKind::Email;
+  PatternKind kind = PatternKind::email;
   bool enabled = false;
   std::string text{};         // text before the number in this detection's replacements
   std::uint64_t start = 1;  // first number of those replacements

@@ -20,12 +20,12 @@ constexpr const char* kWordKind = "mot";
 
 std::string_view default_prefix(config::PatternKind kind) {
   switch (kind) {
-    case config::PatternKind::Email: return "EMAIL_";
-    case config::PatternKind::PhoneFr: return "TEL_";
-    case config::PatternKind::Iban: return "IBAN_";
-    case config::PatternKind::Nir: return "NIR_";
-    case config::PatternKind::Mac:
-    case config::PatternKind::Ip: break;
+    case config::PatternKind::email: return "EMAIL_";
+    case config::PatternKind::phoneFr: return "TEL_";
+    case config::PatternKind::iban: return "IBAN_";
+    case config::PatternKind::nir: return "NIR_";
+    case config::PatternKind::mac:
+    case config::PatternKind::ip: break;
   }
   return {};
 }
@@ -129,8 +129,8 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   if (matcher.word_search) replace_words(matcher, text, map, table, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, map, stats, scratch);
   for (const config::PatternRule& rule : matcher.patterns) {
-    if (rule.kind == config::PatternKind::Mac || rule.kind == config::PatternKind::Ip) {
-      replace_addresses(rule.kind == config::PatternKind::Mac, text, map, table, stats);
+    if (rule.kind == config::PatternKind::mac || rule.kind == config::PatternKind::ip) {
+      replace_addresses(rule.kind == config::PatternKind::mac, text, map, table, stats);
       continue;
     }
     auto done = replace_numbered_detections(rule, text, map, table, stats);

@@ -17,17 +17,17 @@ struct PassOutput {
 
 struct PassError {
   enum class Kind : std::uint8_t {
-    cancelled,  // report_progress answered false
-    bad_json,   // the JSON pass's scan failed at `position`
-    other,      // a matcher could not be built or a detection could not run: `message`
+    Cancelled,  // report_progress answered false
+    BadJson,    // the JSON pass's scan failed at `position`
+    Other,      // a matcher could not be built or a detection could not run: `message`
   };
-  Kind kind = Kind::cancelled;
+  Kind kind = Kind::Cancelled;
   std::uint64_t position = 0;
   std::string message;
 
   static PassError cancelled() { return {}; }
-  static PassError bad_json(std::uint64_t at) { return {Kind::bad_json, at, {}}; }
-  static PassError other(std::string text) { return {Kind::other, 0, std::move(text)}; }
+  static PassError bad_json(std::uint64_t at) { return {Kind::BadJson, at, {}}; }
+  static PassError other(std::string text) { return {Kind::Other, 0, std::move(text)}; }
 };
 
 using PassResult = Result<PassOutput, PassError>;

@@ -49,7 +49,7 @@ bool is_numeric_looking(std::string_view cell) {
 }
 
 bool has_email(std::string_view cell) {
-  auto found = find_pattern_matches(config::PatternKind::Email, cell);
+  auto found = find_pattern_matches(config::PatternKind::email, cell);
   // A detection that cannot finish on one short header cell gives no warning:
   // the header hint guards nothing that could leak.
   return found && !found->empty();

@@ -27,11 +27,11 @@ struct Alphabet {
 
 Alphabet alphabet_of(config::Charset charset) {
   switch (charset) {
-    case config::Charset::Letters:
+    case config::Charset::letters:
       return {"rand:lettres", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-    case config::Charset::Alnum:
+    case config::Charset::alnum:
       return {"rand:alphanum", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"};
-    case config::Charset::Digits:
+    case config::Charset::digits:
       break;
   }
   return {"rand:chiffres", "0123456789"};

@@ -143,30 +143,30 @@ GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce,
                      std::span<const std::uint8_t> associated, std::span<const std::uint8_t> ciphertext,
                      std::span<const std::uint8_t> tag, std::span<std::uint8_t> out) {
   Cipher ctx = start_gcm(false, key, nonce, associated);
-  if (!ctx) return GcmOpen::failed;
-  GcmOpen result = GcmOpen::failed;
+  if (!ctx) return GcmOpen::Failed;
+  GcmOpen result = GcmOpen::Failed;
   if (run_gcm(ctx.get(), ciphertext.data(), ciphertext.size(), out.data()) &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
                           const_cast<std::uint8_t*>(tag.data())) == 1) {
     // The tag comparison inside the final step is constant-time.
     int n = 0;
-    result = EVP_DecryptFinal_ex(ctx.get(), out.data() + out.size(), &n) == 1 ? GcmOpen::ok : GcmOpen::mismatch;
+    result = EVP_DecryptFinal_ex(ctx.get(), out.data() + out.size(), &n) == 1 ? GcmOpen::Ok : GcmOpen::Mismatch;
   }
-  if (result != GcmOpen::ok) wipe_bytes(out.data(), out.size());
+  if (result != GcmOpen::Ok) wipe_bytes(out.data(), out.size());
   return result;
 }
 
 Result<std::string, TableFileError> decrypt_table_file(std::string_view file,
                                                        std::span<const std::uint8_t> password) {
   if (file.size() < kTableFileHeaderSize + kTableFileTagSize || !has_table_file_magic(file))
-    return Err{TableFileError::damaged};
+    return Err{TableFileError::Damaged};
   const std::uint8_t* in = bytes_of(file);
   const Argon2Costs costs{get_u32_le(in + 8), get_u32_le(in + 12), get_u32_le(in + 16)};
-  if (!table_file_costs_accepted(costs)) return Err{TableFileError::damaged};
+  if (!table_file_costs_accepted(costs)) return Err{TableFileError::Damaged};
 
   TableFileKey key;
   KeyWipe wipe{key};
-  if (!derive_argon2id(password, {in + kSaltOffset, 16}, costs, key)) return Err{TableFileError::damaged};
+  if (!derive_argon2id(password, {in + kSaltOffset, 16}, costs, key)) return Err{TableFileError::Damaged};
 
   const std::size_t size = file.size() - kTableFileHeaderSize - kTableFileTagSize;
   std::string plaintext(size, '\0');
@@ -174,8 +174,8 @@ Result<std::string, TableFileError> decrypt_table_file(std::string_view file,
       open_aes_gcm(key, {in + kNonceOffset, 12}, {in, kTableFileHeaderSize}, {in + kTableFileHeaderSize, size},
                    {in + kTableFileHeaderSize + size, kTableFileTagSize},
                    {reinterpret_cast<std::uint8_t*>(plaintext.data()), size});
-  if (opened == GcmOpen::ok) return plaintext;
-  return Err{opened == GcmOpen::mismatch ? TableFileError::wrongPassword : TableFileError::damaged};
+  if (opened == GcmOpen::Ok) return plaintext;
+  return Err{opened == GcmOpen::Mismatch ? TableFileError::WrongPassword : TableFileError::Damaged};
 }
 
 }  // namespace velisk

@@ -57,15 +57,15 @@ std::optional<std::string> encrypt_table_file(std::string_view text, std::span<c
                                               const Argon2Costs& costs = kTableFileCosts);
 
 enum class TableFileError {
-  wrongPassword,  // the tag does not match: another password, or altered bytes
-  damaged,        // too short, no magic, costs out of bounds, derivation failed
+  WrongPassword,  // the tag does not match: another password, or altered bytes
+  Damaged,        // too short, no magic, costs out of bounds, derivation failed
 };
 
 // The plaintext of a file, when the password opens it.
 Result<std::string, TableFileError> decrypt_table_file(std::string_view file,
                                                        std::span<const std::uint8_t> password);
 
-enum class GcmOpen { ok, mismatch, failed };
+enum class GcmOpen { Ok, Mismatch, Failed };
 
 // AES-256-GCM decryption of `ciphertext` into `out` (of the same size). The
 // key is overwritten with zeros as soon as the cipher holds it. The cipher

@@ -284,13 +284,13 @@ static Matches find_nir_matches(std::string_view text) {
 
 Matches find_pattern_matches(config::PatternKind kind, std::string_view text) {
   using K = config::PatternKind;
-  if (kind == K::Mac || kind == K::Ip) return std::vector<PatternMatch>{};
+  if (kind == K::mac || kind == K::ip) return std::vector<PatternMatch>{};
   if (auto ok = check_text(text); !ok) return Err(ok.error());
   switch (kind) {
-    case K::Email: return find_email_matches(text);
-    case K::PhoneFr: return find_phone_matches(text);
-    case K::Iban: return find_iban_matches(text);
-    case K::Nir: return find_nir_matches(text);
+    case K::email: return find_email_matches(text);
+    case K::phoneFr: return find_phone_matches(text);
+    case K::iban: return find_iban_matches(text);
+    case K::nir: return find_nir_matches(text);
     default: return std::vector<PatternMatch>{};
   }
 }

@@ -26,8 +26,8 @@ std::optional<ByteOrder> sniff_utf16(std::string_view bytes) {
     h += bytes[i] == '\0';
     g += bytes[i + 1] == '\0';
   }
-  if (20 * h <= l / 2 && 10 * g >= 2 * l) return ByteOrder::littleEndian;
-  if (10 * h >= 2 * l && 20 * g <= l / 2) return ByteOrder::bigEndian;
+  if (20 * h <= l / 2 && 10 * g >= 2 * l) return ByteOrder::LittleEndian;
+  if (10 * h >= 2 * l && 20 * g <= l / 2) return ByteOrder::BigEndian;
   return std::nullopt;
 }
 
@@ -53,16 +53,16 @@ DecodedText decode_text(std::string bytes) {
 
   if (view.size() >= 2) {
     if (starts_with(view, "\xFF\xFE")) {
-      return {decode_utf16(view.substr(2), ByteOrder::littleEndian), TextEncoding::utf16Le, 0};
+      return {decode_utf16(view.substr(2), ByteOrder::LittleEndian), TextEncoding::utf16Le, 0};
     }
     if (starts_with(view, "\xFE\xFF")) {
-      return {decode_utf16(view.substr(2), ByteOrder::bigEndian), TextEncoding::utf16Be, 0};
+      return {decode_utf16(view.substr(2), ByteOrder::BigEndian), TextEncoding::utf16Be, 0};
     }
   }
 
   if (const auto order = sniff_utf16(view)) {
     const TextEncoding encoding =
-        *order == ByteOrder::littleEndian ? TextEncoding::utf16LeNoBom : TextEncoding::utf16BeNoBom;
+        *order == ByteOrder::LittleEndian ? TextEncoding::utf16LeNoBom : TextEncoding::utf16BeNoBom;
     return {decode_utf16(view, *order), encoding, 0};
   }
 

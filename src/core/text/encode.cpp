@@ -29,13 +29,13 @@ EncodedText encode_text(std::string_view text, TextEncoding encoding) {
       return out;
     }
     case TextEncoding::utf16Le:
-      return utf16_with("\xFF\xFE", text, ByteOrder::littleEndian);
+      return utf16_with("\xFF\xFE", text, ByteOrder::LittleEndian);
     case TextEncoding::utf16Be:
-      return utf16_with("\xFE\xFF", text, ByteOrder::bigEndian);
+      return utf16_with("\xFE\xFF", text, ByteOrder::BigEndian);
     case TextEncoding::utf16LeNoBom:
-      return utf16_with({}, text, ByteOrder::littleEndian);
+      return utf16_with({}, text, ByteOrder::LittleEndian);
     case TextEncoding::utf16BeNoBom:
-      return utf16_with({}, text, ByteOrder::bigEndian);
+      return utf16_with({}, text, ByteOrder::BigEndian);
     case TextEncoding::windows1252: {
       if (is_ascii(text)) return {std::string(text), false};
       EncodedText out;

@@ -11,7 +11,7 @@ namespace {
 using Byte = unsigned char;
 
 inline char16_t unit_at(const Byte* p, ByteOrder order) {
-  return order == ByteOrder::littleEndian ? static_cast<char16_t>(p[0] | (p[1] << 8))
+  return order == ByteOrder::LittleEndian ? static_cast<char16_t>(p[0] | (p[1] << 8))
                                           : static_cast<char16_t>((p[0] << 8) | p[1]);
 }
 
@@ -33,7 +33,7 @@ inline bool four_ascii_units(const Byte* p, ByteOrder order) {
   // so build the mask from bytes.
   static constexpr Byte kLe[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
   static constexpr Byte kBe[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
-  const std::uint64_t mask = load64(order == ByteOrder::littleEndian ? kLe : kBe);
+  const std::uint64_t mask = load64(order == ByteOrder::LittleEndian ? kLe : kBe);
   return (v & mask) == 0;
 }
 
@@ -77,7 +77,7 @@ std::string decode_utf16(std::string_view bytes, ByteOrder order) {
   char* o = out.data();
   for (std::size_t k = 0; k < units;) {
     if (k + 4 <= units && four_ascii_units(p + 2 * k, order)) {
-      const std::size_t low = order == ByteOrder::littleEndian ? 0 : 1;
+      const std::size_t low = order == ByteOrder::LittleEndian ? 0 : 1;
       o[0] = static_cast<char>(p[2 * k + low]);
       o[1] = static_cast<char>(p[2 * k + 2 + low]);
       o[2] = static_cast<char>(p[2 * k + 4 + low]);
@@ -116,7 +116,7 @@ void append_utf16(std::string& out, std::string_view text, ByteOrder order) {
   auto put = [&](char16_t u) {
     const char lo = static_cast<char>(u & 0xFF);
     const char hi = static_cast<char>(u >> 8);
-    if (order == ByteOrder::littleEndian) {
+    if (order == ByteOrder::LittleEndian) {
       *o++ = lo;
       *o++ = hi;
     } else {

@@ -5,7 +5,7 @@
 
 namespace velisk::text {
 
-enum class ByteOrder { littleEndian, bigEndian };
+enum class ByteOrder { LittleEndian, BigEndian };
 
 // Decodes UTF-16 code units: an odd last byte is ignored, a zero unit stays
 // U+0000, and a surrogate that is not part of a pair becomes U+FFFD (the unit

@@ -60,9 +60,9 @@ TEST(AppErrorTest, FromIoMapsTheSystemErrorKinds) {
 }
 
 TEST(AppErrorTest, ProgramBuiltIoErrorsKeepTheirMessageWithoutSuffix) {
-  const auto e = AppError::from_io(IoError::program(IoError::Kind::invalidInput, "nom de fichier manquant"));
+  const auto e = AppError::from_io(IoError::program(IoError::Kind::InvalidInput, "nom de fichier manquant"));
   EXPECT_EQ(e.detail(), "erreur de lecture ou d'écriture : nom de fichier manquant");
-  EXPECT_EQ(AppError::from_io(IoError::program(IoError::Kind::notFound, "x")), AppError(ErrorCode::fileNotFound));
+  EXPECT_EQ(AppError::from_io(IoError::program(IoError::Kind::NotFound, "x")), AppError(ErrorCode::fileNotFound));
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ void table_job(CommandContext& ctx, const platform::Call&, Reply& reply) {
 void silent_job(CommandContext&, const platform::Call&, Reply&) {}
 
 constexpr CommandSpec kTestCommands[] = {
-    {"__throw", CommandMode::async, throwing_job},
-    {"__table", CommandMode::async, table_job},
-    {"__silent", CommandMode::async, silent_job},
+    {"__throw", CommandMode::Async, throwing_job},
+    {"__table", CommandMode::Async, table_job},
+    {"__silent", CommandMode::Async, silent_job},
 };
 
 platform::Call call(std::uint64_t id, const char* cmd) {

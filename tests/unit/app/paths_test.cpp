@@ -53,8 +53,8 @@ TEST(PathAdmission, EachSetAdmitsOnlyWhatWasChosenForIt) {
   EXPECT_EQ(check_write_allowed(state, "/d/a.csv").error().code(), ErrorCode::pathNotAllowed);
   EXPECT_EQ(check_folder_allowed(state, "/d").error().code(), ErrorCode::pathNotAllowed);
   ASSERT_TRUE(allow_read_path(state, "/d/a.csv"));
-  ASSERT_TRUE(allow_path(state, PathSet::write, "/d/out.csv"));
-  ASSERT_TRUE(allow_path(state, PathSet::folders, "/d/out"));
+  ASSERT_TRUE(allow_path(state, PathSet::Write, "/d/out.csv"));
+  ASSERT_TRUE(allow_path(state, PathSet::Folders, "/d/out"));
 
   struct Case {
     const char* path;

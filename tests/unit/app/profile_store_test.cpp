@@ -125,7 +125,7 @@ int fail_step(WriteStep s) { return s == g_failing_step ? EIO : 0; }
 TEST_F(ProfileStoreFolder, FailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(save_profile(app_data(), named("p")));
   const std::string before = read_file(profiles() + "/p.json");
-  for (WriteStep step : {WriteStep::create, WriteStep::write, WriteStep::sync, WriteStep::rename}) {
+  for (WriteStep step : {WriteStep::Create, WriteStep::Write, WriteStep::Sync, WriteStep::Rename}) {
     g_failing_step = step;
     set_write_step_hook(fail_step);
     auto r = save_profile(app_data(), named("p", 9));

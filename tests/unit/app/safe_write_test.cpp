@@ -61,7 +61,7 @@ TEST(SafeWriteTest, TargetWithoutFileNameIsRefused) {
   for (const char* target : {"", "/", "/data/", "/data/.", "/data/..", "..", "."}) {
     auto r = temp_path_for(target);
     ASSERT_FALSE(r) << target;
-    EXPECT_EQ(r.error().kind, IoError::Kind::invalidInput);
+    EXPECT_EQ(r.error().kind, IoError::Kind::InvalidInput);
     EXPECT_EQ(r.error().message, kMissingFileNameText);
   }
 }
@@ -119,7 +119,7 @@ TEST(SafeWriteTest, MissingFolderIsNotFoundAndNothingIsCreated) {
   TempDir dir;
   auto r = write_file_safely(dir / "app/temporaires.txt", dir / "absent/out.txt", "x");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind, IoError::Kind::notFound);
+  EXPECT_EQ(r.error().kind, IoError::Kind::NotFound);
   EXPECT_FALSE(exists_no_follow(dir / "absent"));
   EXPECT_EQ(read_temp_journal(dir / "app/temporaires.txt"), std::vector<std::string>{});
 }
@@ -225,7 +225,7 @@ TEST(SafeWriteTest, TargetThatIsNotARegularFileIsRefusedBeforeAnythingIsWritten)
     }
     EXPECT_FALSE(r) << c.name;
     if (!r) {
-      EXPECT_EQ(r.error().kind, IoError::Kind::other) << c.name;
+      EXPECT_EQ(r.error().kind, IoError::Kind::Other) << c.name;
       EXPECT_EQ(r.error().os_code, 0) << c.name;
       EXPECT_EQ(r.error().message, c.text) << c.name;
     }
@@ -262,7 +262,7 @@ std::set<std::string> g_seen_names;
 mode_t g_seen_temp_mode = 0;
 
 int observe_before_chmod(WriteStep s) {
-  if (s != WriteStep::chmod) return 0;
+  if (s != WriteStep::Chmod) return 0;
   g_seen_entries = read_temp_journal(g_journal);
   g_seen_names = names_in(g_folder);
   for (const auto& n : g_seen_names)
@@ -315,16 +315,16 @@ TEST(SafeWriteTest, FailureAtAnyStepLeavesTheOldContentAndNoTemporaryFile) {
     std::size_t journal_entries;  // left behind
   };
   const Case cases[] = {
-      {WriteStep::journal_add, false, "new content", 0},
-      {WriteStep::create, true, "old", 0},
-      {WriteStep::write, true, "old", 0},
-      {WriteStep::chmod, true, "old", 0},
-      {WriteStep::sync, true, "old", 0},
-      {WriteStep::close, true, "old", 0},
-      {WriteStep::rename, true, "old", 0},
-      {WriteStep::sync_folder, false, "new content", 0},
+      {WriteStep::JournalAdd, false, "new content", 0},
+      {WriteStep::Create, true, "old", 0},
+      {WriteStep::Write, true, "old", 0},
+      {WriteStep::Chmod, true, "old", 0},
+      {WriteStep::Sync, true, "old", 0},
+      {WriteStep::Close, true, "old", 0},
+      {WriteStep::Rename, true, "old", 0},
+      {WriteStep::SyncFolder, false, "new content", 0},
       // The data is in place; the journal keeps a dead entry that the next start drops.
-      {WriteStep::journal_remove, false, "new content", 1},
+      {WriteStep::JournalRemove, false, "new content", 1},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -364,11 +364,11 @@ TEST(SafeWriteTest, CrashAtAnyStepLeavesOldOrNewAndTheNextStartCleansUp) {
     std::size_t journal_entries;
   };
   const Case cases[] = {
-      {WriteStep::journal_add, "old", false, 0}, {WriteStep::create, "old", false, 1},
-      {WriteStep::write, "old", true, 1},        {WriteStep::chmod, "old", true, 1},
-      {WriteStep::sync, "old", true, 1},         {WriteStep::close, "old", true, 1},
-      {WriteStep::rename, "old", true, 1},       {WriteStep::sync_folder, "new content", false, 1},
-      {WriteStep::journal_remove, "new content", false, 1},
+      {WriteStep::JournalAdd, "old", false, 0}, {WriteStep::Create, "old", false, 1},
+      {WriteStep::Write, "old", true, 1},        {WriteStep::Chmod, "old", true, 1},
+      {WriteStep::Sync, "old", true, 1},         {WriteStep::Close, "old", true, 1},
+      {WriteStep::Rename, "old", true, 1},       {WriteStep::SyncFolder, "new content", false, 1},
+      {WriteStep::JournalRemove, "new content", false, 1},
   };
   for (const auto& c : cases) {
     const int step = static_cast<int>(c.step);

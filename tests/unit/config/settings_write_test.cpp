@@ -19,16 +19,16 @@ Profile rich_profile() {
   p.config.columns = {{0, std::nullopt, ModeNumbering{"ID_", 1}},
                       {1, "", ModeFakeMac{}},
                       {2, "adresse", ModeFakeIp{}},
-                      {3, "code", ModeRandom{Charset::Digits}},
-                      {4, std::nullopt, ModeRandom{Charset::Letters}},
-                      {5, std::nullopt, ModeRandom{Charset::Alnum}}};
+                      {3, "code", ModeRandom{Charset::digits}},
+                      {4, std::nullopt, ModeRandom{Charset::letters}},
+                      {5, std::nullopt, ModeRandom{Charset::alnum}}};
   p.config.json_rules = {{"a.b", ModeMask{"*"}}, {"c[]", ModeFixed{"ANONYME"}}, {"d", ModeClear{}}, {"e", ModeDelete{}}};
   p.config.normalize = true;
   p.config.words = {{"Dupont", "MOT_1"}};
   p.config.words_ignore_case = true;
-  for (auto kind : {PatternKind::Email, PatternKind::PhoneFr, PatternKind::Iban, PatternKind::Nir, PatternKind::Mac,
-                    PatternKind::Ip})
-    p.config.patterns.push_back({kind, kind == PatternKind::Iban, kind == PatternKind::Mac ? "" : "X_", 1});
+  for (auto kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir, PatternKind::mac,
+                    PatternKind::ip})
+    p.config.patterns.push_back({kind, kind == PatternKind::iban, kind == PatternKind::mac ? "" : "X_", 1});
   return p;
 }
 

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EngineWordMatcherRules, KeepsTheEnabledDetectionsInOrder) {
   config::AnonConfig config;
   config.normalize = true;
-  config.patterns = {PatternRule{PatternKind::Ip, true, "", 1}, PatternRule{PatternKind::Email, false, "", 1},
-                     PatternRule{PatternKind::Iban, true, "CB_", 3}};
+  config.patterns = {PatternRule{PatternKind::ip, true, "", 1}, PatternRule{PatternKind::email, false, "", 1},
+                     PatternRule{PatternKind::iban, true, "CB_", 3}};
   auto built = build_word_matcher(config);
   ASSERT_TRUE(built.ok());
   EXPECT_EQ(built->patterns, (std::vector<PatternRule>{config.patterns[0], config.patterns[2]}));

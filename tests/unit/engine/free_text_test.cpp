@@ -27,8 +27,8 @@ PatternRule detect(PatternKind kind, std::string text = "", std::uint64_t start 
 }
 
 std::vector<PatternRule> all_detections() {
-  return {detect(PatternKind::Email), detect(PatternKind::PhoneFr), detect(PatternKind::Iban),
-          detect(PatternKind::Nir),   detect(PatternKind::Mac),     detect(PatternKind::Ip)};
+  return {detect(PatternKind::email), detect(PatternKind::phoneFr), detect(PatternKind::iban),
+          detect(PatternKind::nir),   detect(PatternKind::mac),     detect(PatternKind::ip)};
 }
 
 struct Counts {
@@ -188,26 +188,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The word is replaced first; the address overlaps it and gets no number.
         FreeTextCase{.name = "email_holding_a_word",
                      .words = {{"jean", "PRENOM"}},
-                     .patterns = {detect(PatternKind::Email)},
+                     .patterns = {detect(PatternKind::email)},
                      .text = "jean@exemple.fr, paul@exemple.fr",
                      .expected = "PRENOM@exemple.fr, EMAIL_1",
                      .counts = {1, 0, 1},
                      .added = {{"mot", "PRENOM", "jean"}, {"num:EMAIL_", "EMAIL_1", "paul@exemple.fr"}}},
         FreeTextCase{.name = "mac_kept_by_its_generator",
-                     .patterns = {detect(PatternKind::Mac)},
+                     .patterns = {detect(PatternKind::mac)},
                      .text = "carte 00:00:00:00:00:00",
                      .expected = "carte 00:00:00:00:00:00"},
         // An empty rule text numbers with EMAIL_, in the counter a column
         // numbering with EMAIL_ already moved on.
         FreeTextCase{.name = "email_default_prefix_shares_the_counter",
-                     .patterns = {detect(PatternKind::Email, "", 1)},
+                     .patterns = {detect(PatternKind::email, "", 1)},
                      .table = {{"num:EMAIL_", "EMAIL_1", "colonne@exemple.fr"}},
                      .text = "ecrire a Jean.Dupont@Exemple.fr ou jean.dupont@exemple.fr",
                      .expected = "ecrire a EMAIL_2 ou EMAIL_2",
                      .counts = {0, 0, 2},
                      .added = {{"num:EMAIL_", "EMAIL_2", "Jean.Dupont@Exemple.fr"}}},
         FreeTextCase{.name = "detections_in_configured_order",
-                     .patterns = {detect(PatternKind::Iban, "CB_", 7), detect(PatternKind::PhoneFr)},
+                     .patterns = {detect(PatternKind::iban, "CB_", 7), detect(PatternKind::phoneFr)},
                      .text = "virement " + kFrIban + ", tel 06 12 34 56 78",
                      .expected = "virement CB_7, tel TEL_1",
                      .counts = {0, 0, 2},
@@ -242,7 +242,7 @@ TEST(EngineFreeTextRules, NothingFoundLeavesMapTableAndCountsUnchanged) {
 // would have found must not reach the output.
 TEST(EngineFreeTextRules, AFailedDetectionFailsThePass) {
   config::AnonConfig config;
-  config.patterns = {detect(PatternKind::Email)};
+  config.patterns = {detect(PatternKind::email)};
   auto matcher = build_word_matcher(config);
   ASSERT_TRUE(matcher.ok());
   MappingTable table(test_seed());

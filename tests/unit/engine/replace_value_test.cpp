@@ -88,10 +88,10 @@ TEST(ReplaceValueTest, RandomDrawsFromItsAlphabetWithTheValuesLength) {
     const char* alphabet;
   };
   const Case cases[] = {
-      {Charset::Digits, "4711", 4, "0123456789"},
-      {Charset::Digits, "", 1, "0123456789"},
-      {Charset::Letters, "été", 3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-      {Charset::Alnum, "Dupont-Durand", 13, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+      {Charset::digits, "4711", 4, "0123456789"},
+      {Charset::digits, "", 1, "0123456789"},
+      {Charset::letters, "été", 3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {Charset::alnum, "Dupont-Durand", 13, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
   };
   for (const auto& c : cases) {
     MappingTable t(fixture_seed());
@@ -112,12 +112,12 @@ TEST(ReplaceValueTest, RandomNeverGivesTheValueNorAnIssuedText) {
   MappingTable t(fixture_seed());
   std::set<std::string> issued;
   for (char d = '0'; d <= '9'; ++d) {
-    const std::string r = *replace_value(config::ModeRandom{Charset::Digits}, std::string(1, d), t, false);
+    const std::string r = *replace_value(config::ModeRandom{Charset::digits}, std::string(1, d), t, false);
     EXPECT_NE(r, std::string(1, d));
     EXPECT_TRUE(issued.insert(r).second) << r;
   }
   // An eleventh one-character value finds every digit taken.
-  const std::string r = *replace_value(config::ModeRandom{Charset::Digits}, "x", t, false);
+  const std::string r = *replace_value(config::ModeRandom{Charset::digits}, "x", t, false);
   EXPECT_EQ(r.size(), 2u);
   EXPECT_TRUE(issued.insert(r).second);
 }
@@ -125,7 +125,7 @@ TEST(ReplaceValueTest, RandomNeverGivesTheValueNorAnIssuedText) {
 TEST(ReplaceValueTest, RandomReadsPastTheFirstOutputBlock) {
   MappingTable t(fixture_seed());
   const std::string value(150, 'v');
-  const std::string r = *replace_value(config::ModeRandom{Charset::Alnum}, value, t, false);
+  const std::string r = *replace_value(config::ModeRandom{Charset::alnum}, value, t, false);
   ASSERT_EQ(r.size(), 150u);
   // Blocks of 64 bytes: the later ones are new output, not the first again.
   EXPECT_NE(r.substr(64, 64), r.substr(0, 64));
@@ -134,7 +134,7 @@ TEST(ReplaceValueTest, RandomReadsPastTheFirstOutputBlock) {
 
 TEST(ReplaceValueTest, RandomUnderNormalizeSharesVariants) {
   MappingTable t(fixture_seed());
-  const Mode mode = config::ModeRandom{Charset::Letters};
+  const Mode mode = config::ModeRandom{Charset::letters};
   const auto values = replace_all(t, mode, true, {"Ana  Lopez", "ana lopez"});
   EXPECT_EQ(values[0], values[1]);
   EXPECT_EQ(values[0].size(), 10u);
@@ -193,8 +193,8 @@ TEST(ReplaceValueTest, ModeEquality) {
       {config::ModeNumbering{"C_", 1}, config::ModeNumbering{"C_", 1}, true},
       {config::ModeNumbering{"C_", 1}, config::ModeNumbering{"C_", 2}, false},
       {config::ModeNumbering{"C_", 1}, config::ModeNumbering{"c_", 1}, false},
-      {config::ModeRandom{Charset::Digits}, config::ModeRandom{Charset::Digits}, true},
-      {config::ModeRandom{Charset::Digits}, config::ModeRandom{Charset::Alnum}, false},
+      {config::ModeRandom{Charset::digits}, config::ModeRandom{Charset::digits}, true},
+      {config::ModeRandom{Charset::digits}, config::ModeRandom{Charset::alnum}, false},
       {config::ModeMask{"*"}, config::ModeMask{"#"}, false},
       {config::ModeFixed{"a"}, config::ModeFixed{"a"}, true},
       {config::ModeFixed{""}, config::ModeClear{}, false},

@@ -125,7 +125,7 @@ TEST(TextPassTest, DerivedModesGiveTheValueItsOneReplacement) {
     std::string value;
   };
   const std::vector<Case> cases = {
-      {config::ModeRandom{config::Charset::Letters}, "Alice"},
+      {config::ModeRandom{config::Charset::letters}, "Alice"},
       {config::ModeFakeMac{}, "aa:bb:cc:dd:ee:01"},
       {config::ModeFakeIp{}, "10.1.2.3"},
   };
@@ -326,7 +326,7 @@ TEST(TextPassTest, LinesBeforeTheDataAndTheHeaderGetOnlyWordsAndDetections) {
                                   {col(0, num("P_")), col(1, config::ModeDelete{}), col(2, fixed("F"))}, true,
                                   false, 1);
   c.words = {{"Alice", "A."}};
-  c.patterns = {config::PatternRule{config::PatternKind::Email, true, "", 1}};
+  c.patterns = {config::PatternRule{config::PatternKind::email, true, "", 1}};
   c.global_values = true;
   Fixture f;
   const PassOutput out = f.run_ok(
@@ -394,7 +394,7 @@ TEST(TextPassTest, ASearchThatCannotBeBuiltStopsThePass) {
     const PassResult r =
         run_text_pass_with_limits("Dupont;x\nMartin;y\n", config, f.table, f.reporter, {.max_states = 3});
     ASSERT_FALSE(r.ok()) << c.name;
-    EXPECT_EQ(r.error().kind, PassError::Kind::other) << c.name;
+    EXPECT_EQ(r.error().kind, PassError::Kind::Other) << c.name;
     EXPECT_EQ(r.error().message, c.message) << c.name;
   }
 }
@@ -458,7 +458,7 @@ TEST(TextPassTest, CancelStopsThePass) {
     };
     const PassResult r = f.run(text, settings(config::SepSemicolon{}, c.rules));
     ASSERT_FALSE(r.ok()) << c.name;
-    EXPECT_EQ(r.error().kind, PassError::Kind::cancelled) << c.name;
+    EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled) << c.name;
     EXPECT_EQ(f.channel.sent.size(), c.cancel_after) << c.name;
   }
 
@@ -486,7 +486,7 @@ TEST(TextPassTest, CancelIsSeenInsideOneLongRecord) {
   };
   const PassResult r = f.run(text, config);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind, PassError::Kind::cancelled);
+  EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled);
   EXPECT_EQ(f.channel.sent.back(), main_pass);
 }
 

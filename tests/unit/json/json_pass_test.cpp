@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JsonPass, RandomModeWritesAStringOfItsCharsetForEveryKind) {
   PassRun run;
-  auto r = run(kKinds, with_rules(on_every_kind(config::ModeRandom{config::Charset::Digits})));
+  auto r = run(kKinds, with_rules(on_every_kind(config::ModeRandom{config::Charset::digits})));
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(std::regex_match(r->output, std::regex(R"(\[\{"s": "\d\d", "n": "\d\d", "b": "\d{4}", "z": null\}\])")))
       << r->output;
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreeTextCase{"GlobalValuesOff", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
                      global_values(false), R"([{"name": "ID_1"}, {"note": "at Blue Lagoon"}])"},
         FreeTextCase{"EmailDetection", R"({"to": "ann@example.org, bob@example.org", "n": 3})",
-                     detecting(PatternKind::Email), R"({"to": "EMAIL_1, EMAIL_2", "n": 3})", 0, 0, 2}),
+                     detecting(PatternKind::email), R"({"to": "EMAIL_1, EMAIL_2", "n": 3})", 0, 0, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct UnreadCase {
@@ -332,7 +332,7 @@ TEST_P(JsonPassBadJson, AnswersThePositionOfTheFirstFault) {
   PassRun run;
   auto r = run(GetParam().text, with_rules({{"a", kNumbering}}));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().kind, PassError::Kind::bad_json);
+  EXPECT_EQ(r.error().kind, PassError::Kind::BadJson);
   EXPECT_EQ(r.error().position, GetParam().position);
   EXPECT_TRUE(run.channel.sent.empty());
 }
@@ -396,7 +396,7 @@ TEST(JsonPass, CancelStopsTheLoopOverTheValues) {
     run.channel.cancel_at = c.cancel_at;
     auto r = run(c.text, with_rules({{"[]", kNumbering}}));
     ASSERT_FALSE(r.ok()) << c.name;
-    EXPECT_EQ(r.error().kind, PassError::Kind::cancelled) << c.name;
+    EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled) << c.name;
     EXPECT_EQ(run.channel.sent.size(), c.messages) << c.name;
   }
 }
@@ -413,9 +413,9 @@ TEST(JsonPass, AnEarlyFailureLeavesTheTableUntouched) {
   };
   const char* const document = R"([{"name": "ID_5"}, {"name": "Ann"}, {"ip": "10.0.0.1"}])";
   const Case cases[] = {
-      {"BadJson", R"([{"name": "Ann"},])", false, {}, PassError::Kind::bad_json},
-      {"CancelBeforeTheFirstValue", document, true, {}, PassError::Kind::cancelled},
-      {"WordListThatCannotBePrepared", document, false, {1, 16u << 20}, PassError::Kind::other},
+      {"BadJson", R"([{"name": "Ann"},])", false, {}, PassError::Kind::BadJson},
+      {"CancelBeforeTheFirstValue", document, true, {}, PassError::Kind::Cancelled},
+      {"WordListThatCannotBePrepared", document, false, {1, 16u << 20}, PassError::Kind::Other},
   };
   for (const Case& c : cases) {
     PassRun run;

@@ -95,9 +95,9 @@ TEST(EncryptedTableTest, EveryChangedByteIsRefused) {
                                        std::end(costs_in_bounds);
     const auto r = decrypt_table_file(changed, kPassword);
     ASSERT_FALSE(r) << i;
-    EXPECT_EQ(r.error(), damaged ? TableFileError::damaged : TableFileError::wrongPassword) << i;
+    EXPECT_EQ(r.error(), damaged ? TableFileError::Damaged : TableFileError::WrongPassword) << i;
   }
-  EXPECT_EQ(decrypt_table_file(file, bytes_of("mot de passe!")).error(), TableFileError::wrongPassword);
+  EXPECT_EQ(decrypt_table_file(file, bytes_of("mot de passe!")).error(), TableFileError::WrongPassword);
 }
 
 TEST(EncryptedTableTest, ShortFilesAndFilesWithoutMagicAreDamaged) {
@@ -112,7 +112,7 @@ TEST(EncryptedTableTest, ShortFilesAndFilesWithoutMagicAreDamaged) {
                                  std::string("ANOMAP2\0", 8) + empty_text.substr(8)}) {
     const auto r = decrypt_table_file(bad, kPassword);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), TableFileError::damaged);
+    EXPECT_EQ(r.error(), TableFileError::Damaged);
   }
   EXPECT_TRUE(has_table_file_magic(empty_text));
   EXPECT_TRUE(has_table_file_magic(std::string("ANOMAP1\0", 8)));
@@ -141,7 +141,7 @@ TEST(EncryptedTableTest, CostsAreBoundedBeforeAnyDerivation) {
     set_u32(changed, 8, c.costs.memory_kib);
     set_u32(changed, 12, c.costs.passes);
     set_u32(changed, 16, c.costs.lanes);
-    EXPECT_EQ(decrypt_table_file(changed, kPassword).error(), TableFileError::damaged);
+    EXPECT_EQ(decrypt_table_file(changed, kPassword).error(), TableFileError::Damaged);
   }
   // The costs are taken from the file.
   const auto opened = decrypt_table_file(cheap_file("x;y\r\n", {128, 2, 16}), kPassword);
@@ -192,10 +192,10 @@ TEST(EncryptedTableTest, AFailedTagCheckLeavesNoPlaintextBehind) {
     const GcmOpen r = open_aes_gcm(key, in.subspan(36, 12), in.subspan(0, 48), in.subspan(48, n), tag, out);
     EXPECT_EQ(key, TableFileKey{});
     if (!tampered) {
-      EXPECT_EQ(r, GcmOpen::ok);
+      EXPECT_EQ(r, GcmOpen::Ok);
       EXPECT_EQ(std::string(out.begin(), out.end()), text);
     } else {
-      EXPECT_EQ(r, GcmOpen::mismatch);
+      EXPECT_EQ(r, GcmOpen::Mismatch);
       EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::uint8_t b) { return b == 0; }));
     }
   }

@@ -92,8 +92,8 @@ TEST_F(TableCommandsTest, AFailedImportLeavesTableAndCounterAsTheyWere) {
 
 TEST_F(TableCommandsTest, ExportWritesPlainOrEncryptedAndNeverMovesTheCounter) {
   const std::string plain = dir / "t.csv", locked = dir / "t.bin";
-  ASSERT_TRUE(allow_path(state, PathSet::write, plain));
-  ASSERT_TRUE(allow_path(state, PathSet::write, locked));
+  ASSERT_TRUE(allow_path(state, PathSet::Write, plain));
+  ASSERT_TRUE(allow_path(state, PathSet::Write, locked));
   const Snapshot before = snapshot(state);
 
   EXPECT_EQ(commands::export_table(state, dir / "elsewhere.csv", {}).error().code(), ErrorCode::pathNotAllowed);

@@ -54,7 +54,7 @@ TEST(EmailPatternTest, WholeWordsWithLowerCaseKeys) {
       {"ab\0cd@x.fr"s, {{"cd@x.fr", "cd@x.fr"}}},
       {"a@b.fr\0c@d.fr"s, {{"a@b.fr", "a@b.fr"}, {"c@d.fr", "c@d.fr"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::email, c.text), c.expect) << c.text;
 }
 
 TEST(EmailPatternTest, LongDottedTokensAreDecided) {
@@ -67,7 +67,7 @@ TEST(EmailPatternTest, LongDottedTokensAreDecided) {
       {dotted + "fr", {{dotted + "fr", dotted + "fr"}}},
       {filler + dotted + filler + "jean@exemple.fr", {{"jean@exemple.fr", "jean@exemple.fr"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Email, c.text), c.expect);
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::email, c.text), c.expect);
 }
 
 TEST(PhonePatternTest, NationalAndInternationalFormsShareAKey) {
@@ -91,7 +91,7 @@ TEST(PhonePatternTest, NationalAndInternationalFormsShareAKey) {
       {"a 06 12 34 56 78 et 07 98 76 54 32",
        {{"06 12 34 56 78", "0612345678"}, {"07 98 76 54 32", "0798765432"}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::PhoneFr, c.text), c.expect) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::phoneFr, c.text), c.expect) << c.text;
 }
 
 TEST(IbanPatternTest, CheckDigitsAndShrinking) {
@@ -106,7 +106,7 @@ TEST(IbanPatternTest, CheckDigitsAndShrinking) {
       {"BE68 5390 0754", {}},        // fewer than 15 characters
       {"xFR7630006000011234567890189", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Iban, c.text), c.expect) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::iban, c.text), c.expect) << c.text;
 }
 
 TEST(NirPatternTest, KeyIsChecked) {
@@ -122,7 +122,7 @@ TEST(NirPatternTest, KeyIsChecked) {
       {"x185057800608491", {}},
       {"1850578006084910", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::Nir, c.text), c.expect) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(find(PatternKind::nir, c.text), c.expect) << c.text;
 }
 
 TEST(NirKeyTest, Rules) {
@@ -142,12 +142,12 @@ TEST(PatternHelpersTest, Projections) {
 }
 
 TEST(PatternKindsTest, AddressKindsFindNothing) {
-  EXPECT_TRUE(find(PatternKind::Mac, "00:11:22:33:44:55").empty());
-  EXPECT_TRUE(find(PatternKind::Ip, "10.0.0.1").empty());
+  EXPECT_TRUE(find(PatternKind::mac, "00:11:22:33:44:55").empty());
+  EXPECT_TRUE(find(PatternKind::ip, "10.0.0.1").empty());
 }
 
 TEST(PatternKindsTest, DamagedTextIsAnError) {
-  const auto r = find_pattern_matches(PatternKind::Email, "a@b.com \xC3");
+  const auto r = find_pattern_matches(PatternKind::email, "a@b.com \xC3");
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().message.empty());
 }
@@ -157,19 +157,19 @@ TEST(PatternKindsTest, LongRunsStayLinear) {
   // and must find the address at the end.
   std::string text(200000, 'a');
   text += "@b.co";
-  const auto r = find_pattern_matches(PatternKind::Email, text);
+  const auto r = find_pattern_matches(PatternKind::email, text);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);
   EXPECT_EQ((*r)[0].start, 0u);
   std::string failing(200000, 'a');
   failing += "@b";
-  const auto f = find_pattern_matches(PatternKind::Email, failing);
+  const auto f = find_pattern_matches(PatternKind::email, failing);
   ASSERT_TRUE(f);
   EXPECT_TRUE(f->empty());
   std::string dots = "x@";
   for (int i = 0; i < 50000; ++i) dots += "a.";
   dots += "1";
-  const auto d = find_pattern_matches(PatternKind::Email, dots);
+  const auto d = find_pattern_matches(PatternKind::email, dots);
   ASSERT_TRUE(d) << d.error().message;
 }
 

@@ -94,7 +94,7 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
     Spans want;
     for (auto [a, b] : all_matches(email, s))
       if (util::is_whole_word(s, a, b)) want.emplace_back(a, b);
-    ASSERT_EQ(spans_of(config::PatternKind::Email, s), want) << s;
+    ASSERT_EQ(spans_of(config::PatternKind::email, s), want) << s;
     hits[0] += !want.empty();
 
     want.clear();
@@ -103,7 +103,7 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
       if (b < s.size() && is_digit(s[b])) continue;
       want.emplace_back(a, b);
     }
-    ASSERT_EQ(spans_of(config::PatternKind::PhoneFr, s), want) << s;
+    ASSERT_EQ(spans_of(config::PatternKind::phoneFr, s), want) << s;
     hits[1] += !want.empty();
 
     want.clear();
@@ -124,13 +124,13 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
         cand = cand.substr(0, sep);
       }
     }
-    ASSERT_EQ(spans_of(config::PatternKind::Iban, s), want) << s;
+    ASSERT_EQ(spans_of(config::PatternKind::iban, s), want) << s;
     hits[2] += !want.empty();
 
     want.clear();
     for (auto [a, b] : all_matches(nir, s))
       if (nir_key_valid(std::string_view(s).substr(a, b - a))) want.emplace_back(a, b);
-    ASSERT_EQ(spans_of(config::PatternKind::Nir, s), want) << s;
+    ASSERT_EQ(spans_of(config::PatternKind::nir, s), want) << s;
     hits[3] += !want.empty();
   }
   for (auto h : hits) EXPECT_GT(h, 20u);

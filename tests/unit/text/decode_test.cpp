@@ -177,9 +177,9 @@ TEST(TextDecodeUtf16, ReadsEachByteOrder) {
   const std::string le = bytes_of({0x41, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x3D});
   const std::string be = bytes_of({0x00, 0x41, 0x00, 0x00, 0x00, 0xE9, 0xD8, 0x3D, 0xDE, 0x00, 0x3D});
   const std::string expected = std::string("A\0\xC3\xA9\xF0\x9F\x98\x80", 8);
-  EXPECT_EQ(decode_utf16(le, ByteOrder::littleEndian), expected);
-  EXPECT_EQ(decode_utf16(be, ByteOrder::bigEndian), expected);
-  EXPECT_EQ(decode_utf16(bytes_of({0x3D, 0xD8}), ByteOrder::littleEndian), kFffd);  // high surrogate last
+  EXPECT_EQ(decode_utf16(le, ByteOrder::LittleEndian), expected);
+  EXPECT_EQ(decode_utf16(be, ByteOrder::BigEndian), expected);
+  EXPECT_EQ(decode_utf16(bytes_of({0x3D, 0xD8}), ByteOrder::LittleEndian), kFffd);  // high surrogate last
 }
 
 TEST(TextDecodeUtf16, FastPathAgreesWithUnitByUnit) {
@@ -199,10 +199,10 @@ TEST(TextDecodeUtf16, FastPathAgreesWithUnitByUnit) {
     le += std::string("\x41\x01", 2);  // U+0141: ASCII low byte, non-zero high byte
     expected += "\xC5\x81";
   }
-  EXPECT_EQ(decode_utf16(le, ByteOrder::littleEndian), expected);
+  EXPECT_EQ(decode_utf16(le, ByteOrder::LittleEndian), expected);
   std::string be = le;
   for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
-  EXPECT_EQ(decode_utf16(be, ByteOrder::bigEndian), expected);
+  EXPECT_EQ(decode_utf16(be, ByteOrder::BigEndian), expected);
 }
 
 }  // namespace
