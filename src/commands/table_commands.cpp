@@ -17,6 +17,7 @@
 #include "core/mapping/table_text.h"
 #include "core/text/decode.h"
 #include "core/text/utf8.h"
+#include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/random.h"
 
@@ -185,11 +186,9 @@ Result<bool, AppError> is_encrypted_table_file(AppState& state, std::string_view
   if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
   if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
   std::array<char, kTableFileMagic.size()> head{};
-  ssize_t n;
-  do n = ::read(fd.get(), head.data(), head.size());
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return Err{AppError::from_errno(errno)};
-  return static_cast<std::size_t>(n) == head.size() && has_table_file_magic({head.data(), head.size()});
+  const posix::Transfer read = posix::read_full(fd.get(), head.data(), head.size());
+  if (read.error != 0) return Err{AppError::from_errno(read.error)};
+  return read.done == head.size() && has_table_file_magic({head.data(), head.size()});
 }
 
 void table_export(CommandContext& ctx, const platform::Call& call, Reply& reply) {
