@@ -73,7 +73,7 @@ class TextPass {
   detect::SplitResult split_;
   bool quoted_ = false;
   bool fixed_ = false;
-  std::string_view separator_;  // of a delimited spec, for the quoting rule
+  std::string_view separator_;  // of a delimited split, for the quoting rule
   std::vector<std::uint64_t> deleted_;
   std::vector<const config::ColumnRule*> active_;
   std::uint64_t total_ = 0;
