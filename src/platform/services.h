@@ -2,6 +2,7 @@
 // Desktop services the commands reach through these interfaces only. The
 // product links the GTK implementations; the harness and the tests link fakes.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ class Updater {
   virtual ~Updater() = default;
 };
 
+// The system clipboard. A copy is marked secret for clipboard managers and
+// stays in this process until another program takes the clipboard over.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  // Called from a pool thread, never from the main thread: the text is handed
+  // to the main thread, and the call waits for it. Answers the reason on
+  // failure, nothing on success.
+  virtual std::optional<std::string> set_text(std::string text) = 0;
+};
+
 // What a command may use of the desktop. A service not registered is null.
 class Desktop {
  public:
@@ -68,6 +80,7 @@ class Desktop {
   virtual Dialogs* dialogs() = 0;
   virtual UrlOpener* url_opener() = 0;
   virtual Updater* updater() = 0;
+  virtual Clipboard* clipboard() { return nullptr; }
 };
 
 }  // namespace velisk::platform

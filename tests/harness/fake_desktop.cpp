@@ -109,4 +109,15 @@ bool FakeDialogs::show(platform::DialogRequest request,
   return true;
 }
 
+std::optional<std::string> FakeClipboard::set_text(std::string text) {
+  std::lock_guard g(desktop_.scripted_mutex);
+  if (desktop_.clipboard_failure) {
+    auto reason = std::move(*desktop_.clipboard_failure);
+    desktop_.clipboard_failure.reset();
+    return reason;
+  }
+  desktop_.clipboard_text = std::move(text);
+  return std::nullopt;
+}
+
 }  // namespace velisk::harness

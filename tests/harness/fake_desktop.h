@@ -64,23 +64,38 @@ class FakeDialogs : public platform::Dialogs {
   FakeDesktop& desktop_;
 };
 
+// Keeps the copied text in the desktop's `clipboard`; a scripted failure
+// answers its reason once instead.
+class FakeClipboard : public platform::Clipboard {
+ public:
+  explicit FakeClipboard(FakeDesktop& desktop) : desktop_(desktop) {}
+  std::optional<std::string> set_text(std::string text) override;
+
+ private:
+  FakeDesktop& desktop_;
+};
+
 class FakeDesktop : public platform::Desktop {
  public:
-  explicit FakeDesktop(MainLoop& loop) : shell_(loop), dialogs_(*this) {}
+  explicit FakeDesktop(MainLoop& loop) : shell_(loop), dialogs_(*this), clipboard_(*this) {}
   StdoutShell& shell() override { return shell_; }
   platform::Dialogs* dialogs() override { return &dialogs_; }
   platform::UrlOpener* url_opener() override { return nullptr; }
   platform::Updater* updater() override { return nullptr; }
+  platform::Clipboard* clipboard() override { return &clipboard_; }
 
   // Answers of the next dialogs, in order (set by __dialog).
   std::mutex scripted_mutex;
   std::deque<nlohmann::json> dialog_answers;
   // What a copy command put on the clipboard.
-  std::optional<std::string> clipboard;
+  std::optional<std::string> clipboard_text;
+  // The reason the next copy fails with, when set.
+  std::optional<std::string> clipboard_failure;
 
  private:
   StdoutShell shell_;
   FakeDialogs dialogs_;
+  FakeClipboard clipboard_;
 };
 
 }  // namespace velisk::harness

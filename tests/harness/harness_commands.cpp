@@ -82,14 +82,18 @@ void menu(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   reply.ok("null");
 }
 
-// __clipboard {}: what the fake clipboard holds, or null.
-void clipboard(CommandContext& ctx, const platform::Call&, Reply& reply) {
+// __clipboard {"fail"?: reason}: what the fake clipboard holds, or null; with
+// `fail`, the next copy fails with that reason.
+void clipboard(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
   auto& d = fake(ctx);
+  auto fail = args.value_or_null("fail");
   std::string out;
   {
     std::lock_guard g(d.scripted_mutex);
-    if (d.clipboard)
-      json::write_string(out, *d.clipboard);
+    if (fail.is_string()) d.clipboard_failure = fail.get<std::string>();
+    if (d.clipboard_text)
+      json::write_string(out, *d.clipboard_text);
     else
       json::write_null(out);
   }
