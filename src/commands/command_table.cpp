@@ -7,6 +7,7 @@
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
 #include "commands/table_commands.h"
+#include "commands/update_commands.h"
 
 namespace velisk::commands {
 namespace {
@@ -39,6 +40,9 @@ constexpr CommandSpec kCommands[] = {
     {"preview", CommandMode::Async, preview},
     {"json_fields", CommandMode::Async, json_fields},
     {"anonymize", CommandMode::Async, anonymize},
+    // Update check and install: both block a worker on the network.
+    {"update_check", CommandMode::Async, update_check},
+    {"update_install", CommandMode::Async, update_install},
 };
 
 }  // namespace

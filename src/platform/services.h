@@ -1,11 +1,13 @@
 #pragma once
 // Desktop services the commands reach through these interfaces only. The
 // product links the GTK implementations; the harness and the tests link fakes.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/util/result.h"
 #include "platform/shell.h"
 
 namespace velisk::platform {
@@ -55,10 +57,40 @@ class UrlOpener {
   virtual ~UrlOpener() = default;
 };
 
-// Fetches, verifies and starts a signed update of the program.
+// Where updates come from: the feed's HTTPS address and the minisign public key
+// that signs every package.
+struct UpdateConfig {
+  std::string feed_url;
+  std::string pubkey;
+};
+
+// A release that the feed offers and that is newer than the running program.
+struct OfferedUpdate {
+  std::string version;
+  std::optional<std::string> notes;
+  std::string url;        // where the package is downloaded from
+  std::string file_name;  // the package's name in the manifest and its signature
+  std::uint64_t size = 0;
+  std::string signature;  // the minisign signature file
+};
+
+// Told every received chunk of a download, before it is kept: its length and
+// the length the server announced, if any.
+using ChunkListener = std::function<void(std::uint64_t bytes, std::optional<std::uint64_t> total)>;
+
+// Fetches, verifies and starts a signed update of the program. Both calls block
+// the calling worker thread; an error is the message the user is shown.
 class Updater {
  public:
   virtual ~Updater() = default;
+  // Reads the feed's manifest: the release on offer, or nothing when it is not
+  // newer than the running program.
+  virtual Result<std::optional<OfferedUpdate>, std::string> check(const UpdateConfig& config) = 0;
+  // Downloads the package, verifies it with the configured key and starts its
+  // installer; the process then ends with exit code 0, so this returns only
+  // with the reason it failed.
+  virtual std::string install(const UpdateConfig& config, const OfferedUpdate& offer,
+                              const ChunkListener& on_chunk) = 0;
 };
 
 // The system clipboard. A copy is marked secret for clipboard managers and

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/curl/curl_updater.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/assets.h"
 #include "platform/gtk/bridge_protocol.h"
@@ -24,7 +25,6 @@ namespace {
 
 // The services' interfaces are still empty; their GTK implementations grow here.
 class GtkUrlOpener final : public platform::UrlOpener {};
-class GtkUpdater final : public platform::Updater {};
 
 #ifdef VELISK_TEST_SHELL
 constexpr const char* kProgramName = "velisk-test-shell";
@@ -73,7 +73,7 @@ struct GtkFramework::Impl final : platform::SetupContext {
   platform::DropListener webview_drop;
   std::unique_ptr<GtkDialogs> dialogs;
   std::unique_ptr<GtkUrlOpener> url_opener;
-  std::unique_ptr<GtkUpdater> updater;
+  std::unique_ptr<platform::CurlUpdater> updater;
 
   PageLoads loads;
   WebViewOptions view_options;
@@ -235,7 +235,8 @@ void GtkFramework::add_dialog_service() {
   impl_->dialogs = std::make_unique<GtkDialogs>([impl = impl_.get()] { return impl->window ? GTK_WINDOW(impl->window) : nullptr; });
 }
 void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
-void GtkFramework::add_updater() { impl_->updater = std::make_unique<GtkUpdater>(); }
+// The system's trusted roots, the full size cap: the test seams stay unset.
+void GtkFramework::add_updater() { impl_->updater = std::make_unique<platform::CurlUpdater>(); }
 
 void GtkFramework::on_window_event(platform::DropListener listener) { impl_->window_drop = std::move(listener); }
 void GtkFramework::on_webview_event(platform::DropListener listener) {

@@ -1,0 +1,24 @@
+#pragma once
+// One HTTPS GET with libcurl, the body collected in memory up to a cap. Only
+// HTTPS is spoken, the server's certificate and name are verified, and a
+// redirect is not followed: its status is a failure like any outside 200–299.
+#include <cstdint>
+#include <string>
+
+#include "core/util/result.h"
+#include "platform/services.h"
+
+namespace velisk::platform {
+
+struct HttpsGetOptions {
+  std::uint64_t max_bytes = 0;  // a longer body, announced or received, fails the transfer
+  std::string accept;           // the Accept header; empty for curl's default
+  std::string ca_file;          // trusted roots in place of the system's; only tests set it
+};
+
+// The body, or why it could not be fetched (in French). `on_chunk` hears every
+// chunk before it is kept.
+Result<std::string, std::string> https_get(const std::string& url, const HttpsGetOptions& options,
+                                           const ChunkListener& on_chunk = {});
+
+}  // namespace velisk::platform

@@ -1,0 +1,56 @@
+// The update commands' bodies over the real libcurl service, for the loopback
+// tests: the feed, the key and a test CA come from the command line, which the
+// program itself never reads.
+//   velisk-update-probe check|install FEED_URL PUBKEY CA_FILE [MAX_PACKAGE_BYTES]
+// Prints each event as {"event", "payload"} and the outcome as {"ok", "result"}
+// or {"ok", "error"}, then exits 3. A started installer ends the process with 0.
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "commands/update_commands.h"
+#include "platform/curl/curl_updater.h"
+
+namespace {
+
+class PrintingShell final : public velisk::platform::Shell {
+ public:
+  void post(std::function<void()> fn) override { fn(); }
+  bool on_main_thread() const override { return true; }
+  void reply(std::uint64_t, bool, const std::string&) override {}
+  void channel_message(std::uint64_t, const std::string&) override {}
+  void emit(std::string_view event, const std::string& payload) override {
+    const std::lock_guard lock(mutex_);
+    std::printf("{\"event\":\"%.*s\",\"payload\":%s}\n", static_cast<int>(event.size()), event.data(), payload.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s check|install FEED_URL PUBKEY CA_FILE [MAX_PACKAGE_BYTES]\n", argv[0]);
+    return 2;
+  }
+  const std::string_view mode = argv[1];
+  const velisk::platform::UpdateConfig config{argv[2], argv[3]};
+  velisk::platform::CurlUpdaterOptions options;
+  options.ca_file = argv[4];
+  if (argc > 5) options.max_package_bytes = std::strtoull(argv[5], nullptr, 10);
+  velisk::platform::CurlUpdater updater(options);
+  PrintingShell shell;
+
+  const auto result = mode == "install" ? velisk::commands::run_update_install(config, &updater, shell)
+                                        : velisk::commands::run_update_check(config, &updater);
+  if (result)
+    std::printf("{\"ok\":true,\"result\":%s}\n", result->c_str());
+  else
+    std::printf("{\"ok\":false,\"error\":%s}\n", result.error().to_json().c_str());
+  return 3;
+}
