@@ -6,6 +6,7 @@
 
 #include "app/app_config.h"
 #include "app/app_state.h"
+#include "app/branding.h"
 #include "app/dispatcher.h"
 #include "app/drops.h"
 #include "commands/command_table.h"
@@ -18,6 +19,8 @@ int run(platform::Framework& framework) {
   framework.add_dialog_service();
   framework.add_url_opener();
   framework.add_updater();
+  // A build whose branding document does not read stops here, before any window.
+  load_branding();
 
   Seed seed;
   if (auto r = platform::fill_random(seed); !r) {
