@@ -31,6 +31,11 @@ std::string line_of(const std::string& signature, std::size_t index) {
   return signature.substr(start, signature.find('\n', start) - start);
 }
 
+std::optional<std::string> error_of(const Status<std::string>& r) {
+  if (r) return std::nullopt;
+  return r.error();
+}
+
 Status<std::string> verify(const std::string& key_text, const std::string& signature_text, std::string_view file) {
   auto key = read_public_key(key_text);
   if (!key) return Err{key.error()};
@@ -71,15 +76,7 @@ TEST(Minisign, VerifiesAGoodSignatureAndRefusesEachTampering) {
       {"tampered file", signer.public_key_text(), good, std::string(kFile) + " ", "signature du paquet invalide"},
       {"empty file", signer.public_key_text(), good, "", "signature du paquet invalide"},
   };
-  for (const auto& c : cases) {
-    const auto r = verify(c.key, c.signature, c.file);
-    if (c.error) {
-      ASSERT_FALSE(r) << c.name;
-      EXPECT_EQ(r.error(), *c.error) << c.name;
-    } else {
-      EXPECT_TRUE(r) << c.name << ": " << r.error();
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(error_of(verify(c.key, c.signature, c.file)), c.error) << c.name;
 }
 
 TEST(Minisign, TheTrustedCommentIsCheckedWithoutTheFile) {
@@ -130,15 +127,8 @@ TEST(Minisign, TheSignedCommentMustNameTheOfferedRelease) {
       {"version:1.4.0.1 file:p", "1.4.0", "p", "la signature ne porte pas sur la version proposée"},
       {"version:1.4.0 file:p2", "1.4.0", "p", "la signature ne porte pas sur le fichier proposé"},
   };
-  for (const auto& c : cases) {
-    const auto r = check_release_names(c.comment, c.version, c.file);
-    if (c.error) {
-      ASSERT_FALSE(r) << c.comment;
-      EXPECT_EQ(r.error(), *c.error) << c.comment;
-    } else {
-      EXPECT_TRUE(r) << c.comment;
-    }
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(error_of(check_release_names(c.comment, c.version, c.file)), c.error) << c.comment;
 }
 
 TEST(Base64, DecodesOnlyExactText) {
