@@ -1,6 +1,5 @@
 #include "core/update/url_parts.h"
 
-#include <clocale>
 #include <locale.h>
 
 #include <curl/curl.h>

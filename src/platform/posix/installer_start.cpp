@@ -64,15 +64,28 @@ Status<std::string> start_installer(std::string_view bytes) {
   std::vector<char> path(made.file.begin(), made.file.end());
   path.push_back('\0');
   char* argv[] = {path.data(), nullptr};
+  // The installer outlives this process: a session of its own, and none of
+  // our descriptors but the standard three.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (::posix_spawn_file_actions_init(&actions) != 0) return Err{failed("démarrage", ENOMEM)};
+  if (::posix_spawnattr_init(&attributes) != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return Err{failed("démarrage", ENOMEM)};
+  }
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   int err = 0;
   // A process forked elsewhere in the program may hold the written file open
   // for a moment (until its own exec closes it), which refuses the start.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    err = ::posix_spawn(&pid, path.data(), nullptr, nullptr, argv, environ);
+    err = ::posix_spawn(&pid, path.data(), &actions, &attributes, argv, environ);
     if (err != ETXTBSY) break;
     ::usleep(20'000);
   }
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return Err{failed("démarrage", err)};
   made.keep = true;
   return ok_unit;
