@@ -170,6 +170,18 @@ test('the feed offering an older or the same version is no update', async () => 
   assert.deepEqual(requests, ['/velisk/latest.json', '/velisk/latest.json']);
 });
 
+test('install looks at the feed again: a release withdrawn since the check is not installed', async () => {
+  reset();
+  const m = release();
+  assert.equal((await run('check')).outcome.result.version, '9.0.0');
+  release({ version: '0.0.1' });
+  route(`/velisk/${m.file}`, body(installer));
+  const r = await run('install');
+  assert.deepEqual(r.outcome, { ok: true, result: null });
+  assert.equal(r.marker, null);
+  assert.deepEqual(requests, ['/velisk/latest.json', '/velisk/latest.json']);
+});
+
 test('the good package is verified, written to a private folder and started from there, once', async () => {
   reset();
   const m = release();
