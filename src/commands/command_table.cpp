@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "commands/anonymize_command.h"
+#include "commands/desktop_commands.h"
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
 #include "commands/json_fields_command.h"
@@ -39,6 +40,9 @@ constexpr CommandSpec kCommands[] = {
     {"preview", CommandMode::Async, preview},
     {"json_fields", CommandMode::Async, json_fields},
     {"anonymize", CommandMode::Async, anonymize},
+    // The desktop: the legal page and the menu bar.
+    {"open_legal_url", CommandMode::Sync, open_legal_url},
+    {"set_menu_language", CommandMode::Sync, set_menu_language},
 };
 
 }  // namespace
