@@ -146,8 +146,12 @@ describe('the menu bar of the test build', { skip: needs }, () => {
   });
 
   test('Ctrl+O after two rebuilds of the bar opens one dialog', async () => {
+    const height = await driver.execute('return window.innerHeight');
     for (const lang of ['en', 'fr'])
       assert.equal((await invokeInPage(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
+    // One bar above the page, the old ones gone: the page keeps its height.
+    await pause(300);
+    assert.equal(await driver.execute('return window.innerHeight'), height);
     await driver.execute('window.__menu.length = 0; window.__keys.length = 0;');
     await pointInto('^Velisk$');
     xdotool('key', 'ctrl+o');
