@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver } from './webdriver.mjs';
+import { hasXdotool, pause, xdotool } from './x11.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
@@ -31,18 +32,6 @@ process.on('exit', () => {
   for (const driver of drivers) driver.kill();
   rmSync(home, { recursive: true, force: true });
 });
-
-function hasXdotool() {
-  try {
-    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8', timeout: 10000 });
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function visibleWindows(name) {
   try {
