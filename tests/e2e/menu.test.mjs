@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -122,7 +122,14 @@ describe('the menu bar of the test build', { skip: needs }, () => {
       xdotool('key', 'Right');
       await pause(400);
       screenshot(`${file}-edit.png`);
-      for (let i = 0; i < 3; i++) xdotool('key', 'Right');
+      // Down to the Language submenu of View, which Right opens.
+      for (const key of ['Right', 'Right', 'Down', 'Right']) xdotool('key', key);
+      await pause(400);
+      screenshot(`${file}-view.png`);
+      for (const key of ['Escape', 'Escape', 'Escape']) xdotool('key', key);
+      await pause(300);
+      // Left of File wraps round to Help.
+      for (const key of ['F10', 'Left']) xdotool('key', key);
       await pause(400);
       screenshot(`${file}-help.png`);
       xdotool('key', 'Escape');
@@ -203,6 +210,26 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
       assert.equal(await second.execute("return localStorage.getItem('veilmaskwright.lang')"), 'en');
     } finally {
       await endSession(second);
+    }
+  });
+});
+
+describe('the web view\'s default environment', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
+  test('a local data folder that cannot be made leaves the page in the default one', async () => {
+    // A file where the data home should be: its folder cannot be created.
+    const blocked = join(home, 'not-a-folder');
+    writeFileSync(blocked, '');
+    const driver = await Driver.start({ env: { ...env, XDG_DATA_HOME: blocked } });
+    drivers.push(driver);
+    try {
+      await driver.newSession(TEST_SHELL, ['--automation']);
+      const text = await driver.waitFor(
+        `const e = document.getElementById('table-state'); return e && e.classList.contains('ready') && e.textContent;`,
+        { what: 'the page' },
+      );
+      assert.equal(text, 'Table de correspondance : 0 entrée');
+    } finally {
+      await endSession(driver);
     }
   });
 });
