@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "commands/anonymize_command.h"
+#include "commands/desktop_commands.h"
 #include "commands/dialog_commands.h"
 #include "commands/document_commands.h"
 #include "commands/json_fields_command.h"
@@ -43,6 +44,9 @@ constexpr CommandSpec kCommands[] = {
     // Update check and install: both block a worker on the network.
     {"update_check", CommandMode::Async, update_check},
     {"update_install", CommandMode::Async, update_install},
+    // The desktop: the legal page and the menu bar.
+    {"open_legal_url", CommandMode::Sync, open_legal_url},
+    {"set_menu_language", CommandMode::Sync, set_menu_language},
 };
 
 }  // namespace

@@ -49,13 +49,28 @@ struct AppConfig {
   std::vector<WindowConfig> windows;
 };
 
-// What the setup hook may do with the application being started.
+// The web view's own environment: where the page's storage lives, and the
+// language the page is told the user reads.
+struct WebViewEnvironment {
+  std::string data_dir;  // an existing folder
+  std::string language;  // a language tag ("fr-FR"); empty for the web view's default
+};
+
+// What the setup hook may do with the application being started. It lives as
+// long as the application: listeners may keep it.
 class SetupContext {
  public:
   virtual ~SetupContext() = default;
   virtual const std::vector<WindowConfig>& window_configs() const = 0;
-  // Builds and shows a window with the page; an error text on failure.
-  virtual std::optional<std::string> create_window(const WindowConfig& config) = 0;
+  // Builds and shows a window with the page, in `environment` or, when null, in
+  // the web view's default one; an error text on failure.
+  virtual std::optional<std::string> create_window(const WindowConfig& config,
+                                                   const WebViewEnvironment* environment) = 0;
+  virtual Desktop& desktop() = 0;
+  // `listener` hears the id of every menu item clicked.
+  virtual void on_menu_event(std::function<void(std::string_view id)> listener) = 0;
+  // Ends the event loop; the process then ends with `code`.
+  virtual void exit(int code) = 0;
 };
 
 // Returns an error text when the hook fails.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/menu/menu_model.h"
 #include "core/util/result.h"
 #include "platform/shell.h"
 
@@ -55,6 +56,19 @@ class Dialogs {
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
+  // Main thread. Hands `uri` to the system's default handler for it and returns
+  // without waiting for that program; the reason when it cannot be handed over.
+  virtual std::optional<std::string> open(const std::string& uri) = 0;
+};
+
+// The main window's native menu bar.
+class Menu {
+ public:
+  virtual ~Menu() = default;
+  // Main thread. Shows `bar`, with its shortcuts, in place of the bar shown
+  // until now, of which nothing stays; the reason when it cannot be built, and
+  // the bar shown until now stays.
+  virtual std::optional<std::string> set_menu(const menu::MenuBar& bar) = 0;
 };
 
 // Where updates come from: the feed's HTTPS address and the minisign public key
@@ -113,6 +127,7 @@ class Desktop {
   virtual UrlOpener* url_opener() = 0;
   virtual Updater* updater() = 0;
   virtual Clipboard* clipboard() { return nullptr; }
+  virtual Menu* menu() { return nullptr; }
 };
 
 }  // namespace velisk::platform

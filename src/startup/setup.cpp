@@ -4,17 +4,41 @@
 
 #include "app/folders.h"
 #include "app/temp_journal.h"
+#include "app/ui_language.h"
+#include "commands/desktop_commands.h"
+#include "core/menu/menu_model.h"
 
 namespace velisk {
+namespace {
+
+// The web view's own environment: its data in the local data folder, created
+// first, and the user's language. Nothing when the folder cannot be had: the
+// window then opens in the web view's default environment, without a word.
+std::optional<platform::WebViewEnvironment> webview_environment() {
+  auto folder = folders::local_data_dir();
+  if (!folder || !folders::create_dir_all(*folder)) return std::nullopt;
+  return platform::WebViewEnvironment{std::move(*folder), user_ui_language()};
+}
+
+}  // namespace
 
 std::optional<std::string> setup_app(platform::SetupContext& ctx) {
   const auto& windows = ctx.window_configs();
   const auto main = std::find_if(windows.begin(), windows.end(),
                                  [](const auto& w) { return w.label == "main"; });
   if (main == windows.end()) return std::string("fenêtre principale absente de la configuration");
-  if (auto error = ctx.create_window(*main)) return error;
+  const auto environment = webview_environment();
+  if (auto error = ctx.create_window(*main, environment ? &*environment : nullptr)) return error;
   // Leftovers of an interrupted write are settled before any new one starts.
   settle_temp_files(folders::app_data_dir());
+
+  // French until the page, once started, asks for its own language.
+  platform::Menu* menu = ctx.desktop().menu();
+  if (!menu) return std::string("aucune barre de menus");
+  if (auto error = menu->set_menu(menu::build_menu("fr", false))) return error;
+  ctx.on_menu_event([&ctx](std::string_view id) {
+    commands::handle_menu_event(id, ctx.desktop().shell(), [&ctx](int code) { ctx.exit(code); });
+  });
   return std::nullopt;
 }
 

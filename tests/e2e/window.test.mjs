@@ -1,7 +1,7 @@
 // The real program in its window, driven by WebKitWebDriver: the test build of
 // the shell (velisk-test-shell --automation), under Xvfb.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -9,6 +9,7 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver, freePort } from './webdriver.mjs';
+import { hasXdotool, pause, xdotool } from './x11.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
@@ -34,18 +35,6 @@ async function startDriver() {
   drivers.push(driver);
   return driver;
 }
-
-function hasXdotool() {
-  try {
-    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8', timeout: 10000 });
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Calls a command from inside the page, through the page's bridge, and tells a
 // resolved value from the raw rejection value.

@@ -75,6 +75,16 @@ class FakeClipboard : public platform::Clipboard {
   FakeDesktop& desktop_;
 };
 
+// Keeps the last bar it was given.
+class FakeMenu : public platform::Menu {
+ public:
+  std::optional<std::string> set_menu(const menu::MenuBar& bar) override {
+    shown = bar;
+    return std::nullopt;
+  }
+  std::optional<menu::MenuBar> shown;
+};
+
 class FakeDesktop : public platform::Desktop {
  public:
   explicit FakeDesktop(MainLoop& loop) : shell_(loop), dialogs_(*this), clipboard_(*this) {}
@@ -83,6 +93,7 @@ class FakeDesktop : public platform::Desktop {
   platform::UrlOpener* url_opener() override { return nullptr; }
   platform::Updater* updater() override { return nullptr; }
   platform::Clipboard* clipboard() override { return &clipboard_; }
+  FakeMenu* menu() override { return &menu_; }
 
   // Answers of the next dialogs, in order (set by __dialog).
   std::mutex scripted_mutex;
@@ -96,6 +107,7 @@ class FakeDesktop : public platform::Desktop {
   StdoutShell shell_;
   FakeDialogs dialogs_;
   FakeClipboard clipboard_;
+  FakeMenu menu_;
 };
 
 }  // namespace velisk::harness

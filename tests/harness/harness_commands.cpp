@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "app/stored_result.h"
 #include "commands/anonymize_command.h"
+#include "commands/desktop_commands.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
 
@@ -69,17 +70,43 @@ void dialog(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   reply.ok("null");
 }
 
-// __menu {"id": …}: a click on a menu item; "quit" is never sent to the page.
+// __menu {"id": …}: a click on a menu item; "quit" is never sent to the page,
+// and the harness runs on to the end of its input.
 void menu(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   Args args(call);
   auto id = args.string("id");
   if (!id) return reply.reject_text(id.error().text);
-  if (*id != "quit") {
-    std::string payload;
-    json::write_string(payload, *id);
-    ctx.desktop.shell().emit("menu", payload);
-  }
+  commands::handle_menu_event(*id, ctx.desktop.shell(), [](int) {});
   reply.ok("null");
+}
+
+void write_menu_items(std::string& out, const std::vector<menu::MenuItem>& items) {
+  json::ArrayWriter list(out);
+  for (const auto& item : items) {
+    if (item.kind == menu::MenuItem::Kind::separator) {
+      json::write_null(list.item());
+    } else if (item.kind == menu::MenuItem::Kind::submenu) {
+      json::ArrayWriter pair(list.item());
+      json::write_string(pair.item(), item.label);
+      write_menu_items(pair.item(), item.children);
+      pair.end();
+    } else {
+      json::write_string(list.item(), item.label);
+    }
+  }
+  list.end();
+}
+
+// __menu_bar {}: the labels of the bar shown last, submenus as [label, items]
+// and separators as null; null before any.
+void menu_bar(CommandContext& ctx, const platform::Call&, Reply& reply) {
+  const auto& shown = fake(ctx).menu()->shown;
+  std::string out;
+  if (shown)
+    write_menu_items(out, shown->submenus);
+  else
+    json::write_null(out);
+  reply.ok(std::move(out));
 }
 
 // __clipboard {"fail"?: reason}: what the fake clipboard holds, or null; with
@@ -219,6 +246,7 @@ constexpr CommandSpec kHarnessCommands[] = {
     {"__fail_read", CommandMode::Sync, fail_read},
     {"__drop", CommandMode::Sync, drop},
     {"__menu", CommandMode::Sync, menu},
+    {"__menu_bar", CommandMode::Sync, menu_bar},
     {"__clipboard", CommandMode::Sync, clipboard},
 };
 

@@ -16,6 +16,7 @@
 #include "platform/gtk/bridge_protocol.h"
 #include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
+#include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/web_view.h"
@@ -23,8 +24,20 @@
 namespace velisk::gtk {
 namespace {
 
-// The services' interfaces are still empty; their GTK implementations grow here.
-class GtkUrlOpener final : public platform::UrlOpener {};
+// The system's default handler for the address, started without waiting for it.
+class GtkUrlOpener final : public platform::UrlOpener {
+ public:
+  std::optional<std::string> open(const std::string& uri) override {
+    GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gdk_display_get_default());
+    GError* error = nullptr;
+    const gboolean opened = g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(launch), &error);
+    g_object_unref(launch);
+    if (opened) return std::nullopt;
+    std::string reason = error ? error->message : "impossible d'ouvrir l'adresse";
+    if (error) g_error_free(error);
+    return reason;
+  }
+};
 
 #ifdef VELISK_TEST_SHELL
 constexpr const char* kProgramName = "velisk-test-shell";
@@ -78,11 +91,24 @@ struct GtkFramework::Impl final : platform::SetupContext {
   PageLoads loads;
   WebViewOptions view_options;
   FileDrops drops;
+  MenuBarHost menu;
+  WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
 
   const std::vector<platform::WindowConfig>& window_configs() const override { return config.windows; }
-  std::optional<std::string> create_window(const platform::WindowConfig& window_config) override;
+  std::optional<std::string> create_window(const platform::WindowConfig& window_config,
+                                           const platform::WebViewEnvironment* environment) override;
+  platform::Desktop& desktop() override { return self; }
+  void on_menu_event(std::function<void(std::string_view id)> listener) override {
+    menu.on_click = std::move(listener);
+  }
+  void exit(int code) override {
+    exit_code = code;
+    gtk_main_quit();
+  }
+
+  void prepare_context();
 
   void evaluate(const std::string& script) {
     if (!view) return;  // the window is gone: nobody is left to answer
@@ -151,10 +177,32 @@ void GtkFramework::Impl::on_drop(const std::vector<std::string>& paths) {
   self.emit("drag-drop", paths_payload(paths));
 }
 
-std::optional<std::string> GtkFramework::Impl::create_window(const platform::WindowConfig& window_config) {
+// The context serves the page from app://, refuses downloads, and, in the
+// test build only, lets the driver in.
+void GtkFramework::Impl::prepare_context() {
+  // The page is the program's own: nothing of it is worth caching between runs.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_app_scheme(context);
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
+#ifdef VELISK_TEST_SHELL
+  if (automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(Impl::on_automation_started), this);
+  }
+#endif
+}
+
+std::optional<std::string> GtkFramework::Impl::create_window(const platform::WindowConfig& window_config,
+                                                             const platform::WebViewEnvironment* environment) {
   if (window) return std::string("une seule fenêtre est prise en charge");
   if (!is_page_document(window_config.url))
     return "la page de la fenêtre doit être servie par " + std::string(kPageOrigin);
+  context = create_web_context(environment);
+  prepare_context();
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
@@ -168,14 +216,18 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   view_options.controlled_by_automation = automation;
   view_options.loads = &loads;
   view_options.on_call = [this](PostedCall posted) { on_call(std::move(posted)); };
-  view = create_web_view(webkit_web_context_get_default(), view_options);
+  view = create_web_view(context, view_options);
   drops.on_drag = [this](std::string_view event, const std::vector<std::string>& paths) {
     self.emit(event, paths_payload(paths));
   };
   drops.on_drop = [this](const std::vector<std::string>& paths) { on_drop(paths); };
   drops.watch(GTK_WIDGET(view));
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The menu bar goes above the page once the setup builds it.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  menu.attach(GTK_WINDOW(window), GTK_BOX(box), view);
   webkit_web_view_load_uri(view, window_config.url.c_str());
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -203,6 +255,7 @@ gboolean GtkFramework::Impl::run_setup(gpointer data) {
 
 void GtkFramework::Impl::on_window_destroyed(GtkWidget*, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
+  impl->menu.detach();
   impl->view = nullptr;
   impl->window = nullptr;
   // Closing the main window ends the program.
@@ -248,6 +301,7 @@ void GtkFramework::set_invoke_handler(platform::InvokeHandler handler) { impl_->
 platform::Dialogs* GtkFramework::dialogs() { return impl_->dialogs.get(); }
 platform::UrlOpener* GtkFramework::url_opener() { return impl_->url_opener.get(); }
 platform::Updater* GtkFramework::updater() { return impl_->updater.get(); }
+platform::Menu* GtkFramework::menu() { return &impl_->menu; }
 
 std::optional<std::string> GtkFramework::build(const platform::AppConfig& config) {
   if (impl_->built) return std::string("l'application est déjà construite");
@@ -268,22 +322,6 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
     for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER", "WEBKIT_INSPECTOR_PIPE"})
       g_unsetenv(name);
   }
-
-  WebKitWebContext* context = webkit_web_context_get_default();
-  // The page is the program's own: nothing of it is worth caching between runs.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context);
-  g_signal_connect(context, "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                     webkit_download_cancel(download);
-                   }),
-                   nullptr);
-#ifdef VELISK_TEST_SHELL
-  if (impl_->automation) {
-    webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(Impl::on_automation_started), impl_.get());
-  }
-#endif
   impl_->config = config;
   impl_->built = true;
   return std::nullopt;

@@ -38,6 +38,7 @@ class GtkFramework final : public platform::Framework, public platform::Shell {
   platform::Dialogs* dialogs() override;
   platform::UrlOpener* url_opener() override;
   platform::Updater* updater() override;
+  platform::Menu* menu() override;
 
   // platform::Shell
   void post(std::function<void()> fn) override;

@@ -156,6 +156,20 @@ void free_view_state(gpointer data, GClosure*) { delete static_cast<ViewState*>(
 
 }  // namespace
 
+WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environment) {
+  if (!environment) return WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+  const std::string cache = environment->data_dir + "/cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  if (!environment->language.empty()) {
+    const gchar* languages[] = {environment->language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, languages);
+  }
+  return context;
+}
+
 WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);

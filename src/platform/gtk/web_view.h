@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/page_loads.h"
+#include "platform/framework.h"
 #include "platform/gtk/posted_call.h"
 
 namespace velisk::gtk {
@@ -22,6 +23,12 @@ struct WebViewOptions {
   // Receives the calls of the page's document on show, and no others.
   std::function<void(PostedCall)> on_call;
 };
+
+// A context of its own, whose website data (the page's local storage among
+// them) lives in the environment's folder and which tells the page the
+// environment's language; WebKit's default context when there is none. The
+// caller owns a reference to what is returned.
+WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environment);
 
 // The options must outlive the view.
 WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options);

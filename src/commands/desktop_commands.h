@@ -1,0 +1,27 @@
+#pragma once
+// What the page asks of the desktop itself: the legal page in the browser and
+// the menu bar in the page's language; and what a click in that menu does.
+#include <functional>
+#include <string_view>
+
+#include "app/app_error.h"
+#include "app/command.h"
+#include "core/util/result.h"
+#include "platform/services.h"
+
+namespace velisk::commands {
+
+// sync: {} → null; opens the branding record's legal page, without waiting.
+void open_legal_url(CommandContext& ctx, const platform::Call& call, Reply& reply);
+// sync: {lang, autoUpdate} → null; the menu bar built again in `lang`.
+void set_menu_language(CommandContext& ctx, const platform::Call& call, Reply& reply);
+
+// Hands `legal_url`, as it stands, to the opener: `notFound` when it is blank,
+// `other` with the opener's reason when it cannot be handed over.
+Status<AppError> open_legal_page(std::string_view legal_url, platform::UrlOpener* opener);
+
+// A click on the menu item `id`: "quit" ends the program with code 0 and tells
+// the page nothing; every other id goes to the page as the event "menu".
+void handle_menu_event(std::string_view id, platform::Shell& page, const std::function<void(int)>& exit);
+
+}  // namespace velisk::commands
