@@ -7,6 +7,7 @@
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
 #include "commands/table_commands.h"
+#include "commands/text_file_commands.h"
 
 namespace velisk::commands {
 namespace {
@@ -39,6 +40,9 @@ constexpr CommandSpec kCommands[] = {
     {"preview", CommandMode::Async, preview},
     {"json_fields", CommandMode::Async, json_fields},
     {"anonymize", CommandMode::Async, anonymize},
+    {"copy_text", CommandMode::Async, copy_text},
+    {"read_text_file", CommandMode::Async, read_text_file},
+    {"save_text", CommandMode::Async, save_text},
 };
 
 }  // namespace
