@@ -223,11 +223,10 @@ void export_table(CappedText& out, std::string_view text, const engine::OutputSp
 
 }  // namespace
 
-std::optional<std::string> export_result(std::string_view text, const engine::OutputSplit& output_split,
-                                         std::span<const std::uint64_t> columns, bool header,
-                                         ExportFormat format, std::size_t cap) {
+bool export_result(std::string& out, std::string_view text, const engine::OutputSplit& output_split,
+                   std::span<const std::uint64_t> columns, bool header, ExportFormat format, std::size_t cap) {
   const std::vector<std::uint64_t> chosen = sorted_columns(columns);
-  std::string out;
+  out.clear();
   CappedText capped(out, cap);
   switch (format) {
     case ExportFormat::csv:
@@ -239,8 +238,7 @@ std::optional<std::string> export_result(std::string_view text, const engine::Ou
     case ExportFormat::markdown: export_table(capped, text, output_split, chosen, header, kMarkdown); break;
   }
   capped.finish();
-  if (capped.over()) return std::nullopt;
-  return out;
+  return !capped.over();
 }
 
 ColumnNames result_column_names(std::string_view text, const engine::OutputSplit& output_split) {

@@ -16,11 +16,19 @@
 namespace velisk::exports {
 
 // `columns` in any order, repeats allowed; an index beyond a record's cells
-// finds nothing there. Nothing when the output would pass `cap` bytes: the
+// finds nothing there. False when the output would pass `cap` bytes: the
 // building stops as soon as it does, so a refused text is never built whole.
-std::optional<std::string> export_result(std::string_view text, const engine::OutputSplit& output_split,
-                                         std::span<const std::uint64_t> columns, bool header,
-                                         ExportFormat format, std::size_t cap);
+// `out` is cleared first and keeps its capacity.
+bool export_result(std::string& out, std::string_view text, const engine::OutputSplit& output_split,
+                   std::span<const std::uint64_t> columns, bool header, ExportFormat format, std::size_t cap);
+
+inline std::optional<std::string> export_result(std::string_view text, const engine::OutputSplit& output_split,
+                                                std::span<const std::uint64_t> columns, bool header,
+                                                ExportFormat format, std::size_t cap) {
+  std::string out;
+  if (!export_result(out, text, output_split, columns, header, format, cap)) return std::nullopt;
+  return out;
+}
 
 inline std::string export_result(std::string_view text, const engine::OutputSplit& output_split,
                                  std::span<const std::uint64_t> columns, bool header, ExportFormat format) {

@@ -110,8 +110,9 @@ TEST(ExportResultTest, StopsBuildingOnceTheCapIsPassed) {
   std::vector<std::uint64_t> columns(100'000);
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = i;
   const OutputSplit split = split_of(config::SepSemicolon{}, false);
-  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::excel, kHandOutLimit), std::nullopt);
-  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::markdown, kHandOutLimit), std::nullopt);
+  const std::size_t cap = 1 << 20;
+  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::excel, cap), std::nullopt);
+  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::markdown, cap), std::nullopt);
 }
 
 TEST(ExportResultTest, TheCapIsInclusive) {
