@@ -8,6 +8,7 @@
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
 #include "commands/table_commands.h"
+#include "commands/text_file_commands.h"
 #include "commands/update_commands.h"
 
 namespace velisk::commands {
@@ -47,6 +48,9 @@ constexpr CommandSpec kCommands[] = {
     // The desktop: the legal page and the menu bar.
     {"open_legal_url", CommandMode::Sync, open_legal_url},
     {"set_menu_language", CommandMode::Sync, set_menu_language},
+    {"copy_text", CommandMode::Async, copy_text},
+    {"read_text_file", CommandMode::Async, read_text_file},
+    {"save_text", CommandMode::Async, save_text},
 };
 
 }  // namespace

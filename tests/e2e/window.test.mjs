@@ -126,6 +126,19 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     assert.deepEqual(entries, { ok: true, text: '[]' });
   });
 
+  test('copy_text puts the text on the clipboard, marked secret for clipboard managers', async () => {
+    const xclip = (...args) => execFileSync('xclip', ['-selection', 'clipboard', '-o', ...args], { timeout: 10000 });
+    for (const text of ['ligne 1\r\nligne 2\n\u{1F600} fin', 'seconde copie']) {
+      assert.deepEqual(await invokeInPage(driver, 'copy_text', { text }), { ok: true, text: 'true' });
+      // X11 asks the owner for the data: the window's main loop answers xclip.
+      assert.deepEqual(xclip(), Buffer.from(text, 'utf8'));
+      assert.deepEqual(xclip('-t', 'text/plain;charset=utf-8'), Buffer.from(text, 'utf8'));
+    }
+    const targets = xclip('-t', 'TARGETS').toString('utf8').split('\n');
+    for (const target of ['UTF8_STRING', 'text/plain', 'x-kde-passwordManagerHint']) assert.ok(targets.includes(target), target);
+    assert.equal(xclip('-t', 'x-kde-passwordManagerHint').toString('latin1'), 'secret');
+  });
+
   test('an unknown command is rejected with the plain text', async () => {
     const reply = await invokeInPage(driver, 'Cancel', {});
     assert.deepEqual(reply, { ok: false, type: 'string', error: 'Command Cancel not found' });

@@ -16,6 +16,7 @@
 #include "platform/gtk/bridge_protocol.h"
 #include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
+#include "platform/gtk/gtk_clipboard.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
@@ -85,6 +86,7 @@ struct GtkFramework::Impl final : platform::SetupContext {
   platform::DropListener window_drop;
   platform::DropListener webview_drop;
   std::unique_ptr<GtkDialogs> dialogs;
+  std::unique_ptr<GtkClipboardService> clipboard;
   std::unique_ptr<GtkUrlOpener> url_opener;
   std::unique_ptr<platform::CurlUpdater> updater;
 
@@ -284,8 +286,10 @@ void GtkFramework::allow_automation() { impl_->automation = true; }
 GtkFramework::GtkFramework() : impl_(std::make_unique<Impl>(*this)) {}
 GtkFramework::~GtkFramework() = default;
 
+// The dialogs and the clipboard: the services that talk to the display.
 void GtkFramework::add_dialog_service() {
   impl_->dialogs = std::make_unique<GtkDialogs>([impl = impl_.get()] { return impl->window ? GTK_WINDOW(impl->window) : nullptr; });
+  impl_->clipboard = std::make_unique<GtkClipboardService>(*this);
 }
 void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
 // The system's trusted roots, the full size cap: the test seams stay unset.
@@ -299,6 +303,7 @@ void GtkFramework::set_setup_hook(platform::SetupHook hook) { impl_->setup = std
 void GtkFramework::set_invoke_handler(platform::InvokeHandler handler) { impl_->invoke = std::move(handler); }
 
 platform::Dialogs* GtkFramework::dialogs() { return impl_->dialogs.get(); }
+platform::Clipboard* GtkFramework::clipboard() { return impl_->clipboard.get(); }
 platform::UrlOpener* GtkFramework::url_opener() { return impl_->url_opener.get(); }
 platform::Updater* GtkFramework::updater() { return impl_->updater.get(); }
 platform::Menu* GtkFramework::menu() { return &impl_->menu; }

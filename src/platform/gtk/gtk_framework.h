@@ -23,6 +23,7 @@ class GtkFramework final : public platform::Framework, public platform::Shell {
 #endif
 
   // platform::Framework
+  // The dialogs, and with them the clipboard.
   void add_dialog_service() override;
   void add_url_opener() override;
   void add_updater() override;
@@ -39,6 +40,7 @@ class GtkFramework final : public platform::Framework, public platform::Shell {
   platform::UrlOpener* url_opener() override;
   platform::Updater* updater() override;
   platform::Menu* menu() override;
+  platform::Clipboard* clipboard() override;
 
   // platform::Shell
   void post(std::function<void()> fn) override;
