@@ -6,6 +6,9 @@
 #include "commands/json_fields_command.h"
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
+#include "commands/resolve_commands.h"
+#include "commands/result_commands.h"
+#include "commands/save_commands.h"
 #include "commands/table_commands.h"
 
 namespace velisk::commands {
@@ -39,6 +42,14 @@ constexpr CommandSpec kCommands[] = {
     {"preview", CommandMode::Async, preview},
     {"json_fields", CommandMode::Async, json_fields},
     {"anonymize", CommandMode::Async, anonymize},
+    // Results: decisions, output, saving.
+    {"resolve_irregular", CommandMode::Async, resolve_irregular},
+    {"resolve_unrecognized", CommandMode::Async, resolve_unrecognized},
+    {"suggested_name", CommandMode::Sync, suggested_name},
+    {"result_text", CommandMode::Sync, result_text},
+    {"copy_result", CommandMode::Async, copy_result},
+    {"save_result", CommandMode::Async, save_result},
+    {"save_results_to_dir", CommandMode::Async, save_results_to_dir},
 };
 
 }  // namespace
