@@ -10,6 +10,7 @@
 #include "commands/result_commands.h"
 #include "commands/save_commands.h"
 #include "commands/table_commands.h"
+#include "commands/text_file_commands.h"
 
 namespace velisk::commands {
 namespace {
@@ -50,6 +51,9 @@ constexpr CommandSpec kCommands[] = {
     {"copy_result", CommandMode::Async, copy_result},
     {"save_result", CommandMode::Async, save_result},
     {"save_results_to_dir", CommandMode::Async, save_results_to_dir},
+    {"copy_text", CommandMode::Async, copy_text},
+    {"read_text_file", CommandMode::Async, read_text_file},
+    {"save_text", CommandMode::Async, save_text},
 };
 
 }  // namespace

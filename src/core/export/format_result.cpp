@@ -1,0 +1,33 @@
+#include "core/export/format_result.h"
+
+#include <numeric>
+#include <vector>
+
+#include "core/export/export_result.h"
+
+namespace velisk::exports {
+
+Result<std::string, FormatRefusal> format_result(const ResultText& result, ExportFormat format,
+                                                 const std::optional<ExportChoice>& choice, std::size_t cap) {
+  using engine::ResolutionState;
+  // Decisions come first, whatever the format, and for JSON too.
+  if (result.irregular == ResolutionState::Pending) return Err{FormatRefusal::irregularPending};
+  if (result.unrecognized == ResolutionState::Pending) return Err{FormatRefusal::unrecognizedPending};
+
+  std::optional<std::string> text;
+  if (choice && result.output_split != nullptr) {
+    text = export_result(result.text, *result.output_split, choice->columns, choice->header, format, cap);
+  } else if (format != ExportFormat::csv) {
+    if (result.output_split == nullptr) return Err{FormatRefusal::noColumns};
+    const std::size_t count = result_column_names(result.text, *result.output_split).names.size();
+    std::vector<std::uint64_t> every(count);
+    std::iota(every.begin(), every.end(), std::uint64_t{0});
+    text = export_result(result.text, *result.output_split, every, true, format, cap);
+  } else if (result.text.size() <= cap) {
+    text.emplace(result.text);
+  }
+  if (!text) return Err{FormatRefusal::tooBig};
+  return std::move(*text);
+}
+
+}  // namespace velisk::exports

@@ -1,0 +1,54 @@
+#pragma once
+// A result's output read again as records, one at a time, each with its cells
+// and the part it plays: a title line before the skip count, a blank line, the
+// header or a data record. Nothing is copied: records and cells are spans into
+// the text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/engine/output_split.h"
+#include "core/split/cell_text.h"
+#include "core/split/records.h"
+#include "core/split/split_line.h"
+#include "core/split/split_spec.h"
+
+namespace velisk::exports {
+
+enum class RecordRole : std::uint8_t { Skipped, Blank, Header, Data };
+
+// The spec in effect on an output; an automatic separator reads as a tab.
+split::SplitSpec output_spec(const engine::OutputSplit& output_split);
+
+class OutputReader {
+ public:
+  // `text` must outlive the reader.
+  OutputReader(std::string_view text, const engine::OutputSplit& output_split);
+  OutputReader(const OutputReader&) = delete;
+  OutputReader& operator=(const OutputReader&) = delete;
+
+  // The next record, its cells and its role; nothing at the end of the text.
+  std::optional<split::SplitRecord> next();
+  RecordRole role() const { return role_; }
+  const split::LineSplit& cells() const { return cells_; }
+  const split::SplitSpec& spec() const { return spec_; }
+  bool fixed() const { return std::holds_alternative<split::Fixed>(spec_); }
+
+  // The text of cell `k` of the current record: trimmed, and unquoted when the
+  // spec is delimited with quotes on. `k` must be below cells().cells.size().
+  void cell(std::size_t k, split::CellText& out) const;
+
+ private:
+  split::SplitSpec spec_;
+  split::RecordReader reader_;
+  split::LineSplit cells_;
+  std::string_view record_;
+  std::uint64_t position_ = 0;  // of the next record
+  std::uint64_t skip_ = 0;
+  bool unquote_ = false;
+  bool want_header_ = false;  // the header is still to be found
+  RecordRole role_ = RecordRole::Data;
+};
+
+}  // namespace velisk::exports

@@ -1,0 +1,81 @@
+// The clipboard copy of a text and the plain text files of the restoring view.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { withSession } from './session.mjs';
+
+const notAllowed = { code: 'pathNotAllowed', detail: "fichier non choisi par l'utilisateur pendant cette session" };
+const missing = { code: 'fileNotFound', detail: 'fichier introuvable' };
+
+const scratch = () => mkdtempSync(join(tmpdir(), 'velisk-text-'));
+
+test('copy_text puts the text on the clipboard unchanged, and a failure names its reason', async () => {
+  await withSession(async (s) => {
+    const text = 'ligne 1\r\nligne 2\n\u{1F600} é';
+    assert.equal(await s.ok('copy_text', { text }), true);
+    assert.equal(await s.ok('__clipboard', {}), text);
+    assert.equal(await s.ok('copy_text', { text: '' }), true);
+    assert.equal(await s.ok('__clipboard', {}), '');
+
+    await s.ok('__clipboard', { fail: 'tenu par un autre programme' });
+    const failed = await s.call('copy_text', { text: 'autre' });
+    assert.deepEqual(failed.error, {
+      code: 'clipboard',
+      detail: 'copie dans le presse-papiers impossible : tenu par un autre programme',
+    });
+    assert.equal(await s.ok('__clipboard', {}), '');
+
+    const bad = await s.call('copy_text', { text: 5 });
+    assert.match(bad.error, /^invalid args `text` for command `copy_text`: invalid type: integer `5`/);
+  });
+});
+
+test('read_text_file decodes the file it may read and refuses the others', async () => {
+  const dir = scratch();
+  const latin = join(dir, 'reponse.txt');
+  writeFileSync(latin, Buffer.from('caf\xe9 \x80\r\nna\xefve', 'latin1'));
+  const utf16 = join(dir, 'utf16.txt');
+  writeFileSync(utf16, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from('a\r\nb', 'utf16le')]));
+  const empty = join(dir, 'vide.txt');
+  writeFileSync(empty, '');
+  const gone = join(dir, 'absent.txt');
+  const unlisted = join(dir, 'autre.txt');
+  writeFileSync(unlisted, 'x');
+  const saveOnly = join(dir, 'sortie.txt');
+  writeFileSync(saveOnly, 'x');
+
+  await withSession(async (s) => {
+    for (const p of [latin, utf16, empty, gone]) await s.ok('__admit', { list: 'read', path: p });
+    await s.ok('__admit', { list: 'write', path: saveOnly });
+    assert.equal(await s.ok('read_text_file', { path: latin }), 'café €\r\nnaïve');
+    assert.equal(await s.ok('read_text_file', { path: utf16 }), 'a\r\nb');
+    assert.equal(await s.ok('read_text_file', { path: empty }), '');
+    assert.deepEqual((await s.call('read_text_file', { path: gone })).error, missing);
+    assert.deepEqual((await s.call('read_text_file', { path: unlisted })).error, notAllowed);
+    assert.deepEqual((await s.call('read_text_file', { path: saveOnly })).error, notAllowed);
+  });
+});
+
+test('save_text writes the UTF-8 bytes as they are, without a mark, only where it may', async () => {
+  const dir = scratch();
+  const target = join(dir, 'restaure.txt');
+  writeFileSync(target, 'ancien');
+  const empty = join(dir, 'vide.txt');
+  const opened = join(dir, 'ouvert.txt');
+  const unlisted = join(dir, 'autre.txt');
+
+  await withSession(async (s) => {
+    await s.ok('__admit', { list: 'write', path: target });
+    await s.ok('__admit', { list: 'write', path: empty });
+    await s.ok('__admit', { list: 'read', path: opened });
+    assert.equal(await s.ok('save_text', { path: target, text: 'Crème brûlée\r\n\u{1F600}\n' }), null);
+    assert.deepEqual(readFileSync(target), Buffer.from('Crème brûlée\r\n\u{1F600}\n', 'utf8'));
+    assert.equal(await s.ok('save_text', { path: empty, text: '' }), null);
+    assert.equal(readFileSync(empty).length, 0);
+    assert.deepEqual((await s.call('save_text', { path: opened, text: 'x' })).error, notAllowed);
+    assert.deepEqual((await s.call('save_text', { path: unlisted, text: 'x' })).error, notAllowed);
+    assert.ok(!existsSync(opened) && !existsSync(unlisted));
+  });
+});
