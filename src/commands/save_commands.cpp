@@ -9,6 +9,7 @@
 #include "app/result_names.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"
+#include "core/export/export_result.h"
 #include "core/json/json_writer.h"
 #include "core/text/encode.h"
 #include "core/text/utf8.h"
@@ -42,25 +43,45 @@ void write_names(json::ObjectWriter& obj, std::string_view key, const std::vecto
 
 }  // namespace
 
-Result<WrittenForm, AppError> written_form(const StoredResult& result) {
+Result<WrittenForm, AppError> written_form(const StoredResult& result, const std::optional<ExportChoice>& choice) {
   if (auto settled = refuse_pending(result); !settled) return Err{std::move(settled.error())};
   WrittenForm form;
   form.text = result.text();
-  if (writes_as_itself(form.text, result.encoding)) return form;
-  text::EncodedText encoded = text::encode_text(form.text, result.encoding);
+  if (choice && result.output_split) {
+    form.bytes_copy = exports::export_result(form.text, *result.output_split, choice->columns, choice->header,
+                                             ExportFormat::csv);
+    form.copied = true;
+  }
+  if (writes_as_itself(form.bytes(), result.encoding)) return form;
+  text::EncodedText encoded = text::encode_text(form.bytes(), result.encoding);
   form.bytes_copy = std::move(encoded.bytes);
   form.copied = true;
   form.unmappable = encoded.unmappable;
   return form;
 }
 
-Result<SaveResultResponse, AppError> run_save_result_job(AppState& state, std::uint32_t id, std::string_view path) {
+ArgResult<std::vector<std::optional<ExportChoice>>> read_export_choices(const Args& args, std::string_view key) {
+  std::vector<std::optional<ExportChoice>> choices;
+  const nlohmann::json& v = args.value_or_null(key);
+  if (v.is_null()) return choices;
+  if (!v.is_array()) return Err{args.error(key, invalid_type(v, "a sequence"))};
+  choices.reserve(v.size());
+  for (const auto& item : v) {
+    auto choice = read_export_choice_value(item);
+    if (!choice) return Err{args.error(key, choice.error())};
+    choices.push_back(std::move(*choice));
+  }
+  return choices;
+}
+
+Result<SaveResultResponse, AppError> run_save_result_job(AppState& state, std::uint32_t id, std::string_view path,
+                                                         const std::optional<ExportChoice>& choice) {
   // The path comes first, before anything is looked up; what was admitted is what is written.
   auto target = check_write_allowed(state, path);
   if (!target) return Err{std::move(target.error())};
   auto result = find_result(state, id);
   if (!result) return Err{std::move(result.error())};
-  auto form = written_form(**result);
+  auto form = written_form(**result, choice);
   if (!form) return Err{std::move(form.error())};
   if (auto written = write_file_safely(journal_path(), *target, form->bytes()); !written)
     return Err{AppError::from_io(written.error())};
@@ -68,7 +89,8 @@ Result<SaveResultResponse, AppError> run_save_result_job(AppState& state, std::u
 }
 
 Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, const std::vector<std::uint32_t>& ids,
-                                                               std::string_view dir, bool overwrite) {
+                                                               std::string_view dir, bool overwrite,
+                                                               const std::vector<std::optional<ExportChoice>>& choices) {
   auto folder = check_folder_allowed(state, dir);
   if (!folder) return Err{std::move(folder.error())};
   std::vector<SharedResult> results;
@@ -93,7 +115,8 @@ Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, c
     if (!response.existing.empty()) return response;
   }
   for (std::size_t i = 0; i < results.size(); ++i) {
-    auto form = written_form(*results[i]);
+    static const std::optional<ExportChoice> kNoChoice;
+    auto form = written_form(*results[i], i < choices.size() ? choices[i] : kNoChoice);
     if (!form) return Err{std::move(form.error())};
     if (auto written = write_file_safely(journal_path(), in_folder(*folder, names[i]), form->bytes()); !written)
       return Err{AppError::from_io(written.error())};
@@ -109,7 +132,9 @@ void save_result(CommandContext& ctx, const platform::Call& call, Reply& reply) 
   if (!id) return reply.reject_text(id.error().text);
   auto path = args.string("path");
   if (!path) return reply.reject_text(path.error().text);
-  auto saved = run_save_result_job(*ctx.state, *id, *path);
+  auto choice = read_export_choice(args, "choice");
+  if (!choice) return reply.reject_text(choice.error().text);
+  auto saved = run_save_result_job(*ctx.state, *id, *path, *choice);
   if (!saved) return reply.fail(saved.error());
   std::string out;
   json::ObjectWriter obj(out);
@@ -127,7 +152,9 @@ void save_results_to_dir(CommandContext& ctx, const platform::Call& call, Reply&
   if (!dir) return reply.reject_text(dir.error().text);
   auto overwrite = args.boolean("overwrite");
   if (!overwrite) return reply.reject_text(overwrite.error().text);
-  auto saved = run_save_results_to_dir_job(*ctx.state, *ids, *dir, *overwrite);
+  auto choices = read_export_choices(args, "choices");
+  if (!choices) return reply.reject_text(choices.error().text);
+  auto saved = run_save_results_to_dir_job(*ctx.state, *ids, *dir, *overwrite, *choices);
   if (!saved) return reply.fail(saved.error());
   std::string out;
   json::ObjectWriter obj(out);

@@ -108,3 +108,88 @@ test('malformed arguments are refused before anything is looked up', async () =>
   const out = await runHarness(cases.map(([c]) => c));
   cases.forEach(([, error], i) => assert.deepEqual(out.replies.get(i + 1).error, error));
 });
+
+const jsonResult = async (s, text = '{"a": [1, 2], "b": "x"}\n') => {
+  const doc = await s.ok('__load_document', { name: 'd.json', text, json: true });
+  return (await s.ok('anonymize', { id: doc, config: {}, onProgress: { __channel: ++channels } })).resultId;
+};
+
+test('result_columns: the names of the output as the run made it, null for JSON', async () => {
+  await withSession(async (s) => {
+    const run = await resultOf(s, 'k;mac\na;00:11:22:33:44:55\nbad;x;y\nb;n/a\n', 'c.csv', fakeMac);
+    const expected = { names: ['k', 'mac', ''], hasHeader: true };
+    assert.deepEqual(await s.ok('result_columns', { resultId: run.resultId }), expected);
+    await s.ok('resolve_irregular', { resultId: run.resultId, remove: true });
+    assert.deepEqual(await s.ok('result_columns', { resultId: run.resultId }), expected);
+    const plain = await resultOf(s, 'a,b\nc,d\n', 'p.csv', { split: { separator: { kind: 'comma' } } });
+    assert.deepEqual(await s.ok('result_columns', { resultId: plain.resultId }), { names: ['', ''], hasHeader: false });
+    assert.equal(await s.ok('result_columns', { resultId: await jsonResult(s) }), null);
+  });
+});
+
+test('result_formatted and copy_result_as give the same text in each format', async () => {
+  await withSession(async (s) => {
+    const run = await resultOf(s, 'n;v;w\r\na;=1;x\r\nb;-2;y\r\n', 'f.csv', { split: semicolon });
+    const resultId = run.resultId;
+    const cases = [
+      ['csv', null, 'n;v;w\r\na;=1;x\r\nb;-2;y\r\n'],
+      ['csv', { columns: [2, 0, 2], header: false }, 'a;x\r\nb;y\r\n'],
+      ['excel', null, "n\tv\tw\r\na\t'=1\tx\r\nb\t-2\ty\r\n"],
+      ['markdown', { columns: [1], header: true }, '| v |\n| --- |\n| =1 |\n| -2 |\n'],
+    ];
+    for (const [format, choice, text] of cases) {
+      assert.equal(await s.ok('result_formatted', { resultId, format, choice }), text, `${format} ${JSON.stringify(choice)}`);
+      assert.equal(await s.ok('copy_result_as', { resultId, format, choice }), true);
+      assert.equal(await s.ok('__clipboard'), text);
+    }
+    // copy_result copies the stored text, whatever the choice held by the page.
+    assert.equal(await s.ok('copy_result', { resultId }), true);
+    assert.equal(await s.ok('__clipboard'), 'n;v;w\r\na;=1;x\r\nb;-2;y\r\n');
+  });
+});
+
+test('a JSON result: csv is its text, choice or not; the table formats have no columns', async () => {
+  await withSession(async (s) => {
+    const resultId = await jsonResult(s);
+    const noColumns = { code: 'noColumns', detail: "ce fichier n'a pas de colonnes" };
+    for (const choice of [null, { columns: [0], header: true }])
+      assert.equal(await s.ok('result_formatted', { resultId, format: 'csv', choice }), '{"a": [1, 2], "b": "x"}\n');
+    for (const format of ['excel', 'markdown']) {
+      assert.deepEqual((await s.call('result_formatted', { resultId, format })).error, noColumns);
+      assert.deepEqual((await s.call('copy_result_as', { resultId, format, choice: null })).error, noColumns);
+    }
+    assert.equal(await s.ok('__clipboard'), null);
+  });
+});
+
+test('the formatted commands refuse pending decisions first, and an unknown result', async () => {
+  await withSession(async (s) => {
+    const run = await resultOf(s, PENDING, 'p.csv', fakeMac);
+    for (const cmd of ['result_formatted', 'copy_result_as'])
+      for (const format of ['csv', 'excel']) {
+        assert.equal(await code(s.call(cmd, { resultId: run.resultId, format })), 'irregularPending', `${cmd} ${format}`);
+        assert.equal(await code(s.call(cmd, { resultId: 999, format })), 'notFound', cmd);
+      }
+    await s.ok('resolve_irregular', { resultId: run.resultId, remove: false });
+    assert.equal(await code(s.call('copy_result_as', { resultId: run.resultId, format: 'markdown' })), 'unrecognizedPending');
+    assert.equal(await code(s.call('result_columns', { resultId: 999 })), 'notFound');
+  });
+});
+
+test('a format or a choice that cannot be read is refused before anything is copied', async () => {
+  const cases = [
+    [{ cmd: 'copy_result_as', args: { resultId: 1, format: 'xlsx' } },
+      'invalid args `format` for command `copy_result_as`: unknown variant `xlsx`, expected one of `csv`, `excel`, `markdown`'],
+    [{ cmd: 'result_formatted', args: { resultId: 1 } },
+      'invalid args `format` for command `result_formatted`: command result_formatted missing required key format'],
+    [{ cmd: 'copy_result_as', args: { resultId: 1, format: 'csv', choice: { columns: [-1], header: true } } },
+      'invalid args `choice` for command `copy_result_as`: invalid value: integer `-1`, expected usize'],
+  ];
+  const out = await runHarness([
+    { cmd: 'load_text', args: { text: 'x\n', name: 'x' } },
+    ...cases.map(([c]) => c),
+    { cmd: '__clipboard' },
+  ]);
+  cases.forEach(([, error], i) => assert.deepEqual(out.replies.get(i + 2).error, error));
+  assert.equal(out.replies.get(cases.length + 2).result, null);
+});

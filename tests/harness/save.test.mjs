@@ -173,3 +173,28 @@ test('malformed arguments are refused with the argument text', async () => {
   const out = await runHarness(cases.map(([c]) => c));
   cases.forEach(([, error], i) => assert.deepEqual(out.replies.get(i + 1).error, error));
 });
+
+test('a column choice narrows a delimited result in its own layout; a JSON result ignores it', async () => {
+  await withSession(async (s) => {
+    const csv = await resultOf(s, 'n;v;w\r\na;1;x\r\n', 'c.csv', { split: semicolon });
+    const doc = await s.ok('__load_document', { name: 'd.json', text: '{"a": 1}', json: true });
+    const json = (await s.ok('anonymize', { id: doc, config: {}, onProgress: { __channel: ++channels } })).resultId;
+    const choice = { columns: [2, 0], header: false };
+    const path = await admittedFile(s);
+    await s.ok('save_result', { resultId: csv, path, choice });
+    assert.equal(readFileSync(path, 'utf8'), 'a;x\r\n');
+    await s.ok('save_result', { resultId: json, path, choice });
+    assert.equal(readFileSync(path, 'utf8'), '{"a": 1}');
+
+    // Entry i is the choice of result i; the results beyond the list have none.
+    const dir = await admittedDir(s);
+    await s.ok('save_results_to_dir', { resultIds: [csv, json, csv], dir, overwrite: false, choices: [choice, choice] });
+    assert.equal(readFileSync(join(dir, 'c_pseudonymise.csv'), 'utf8'), 'a;x\r\n');
+    assert.equal(readFileSync(join(dir, 'd_pseudonymise.json'), 'utf8'), '{"a": 1}');
+    assert.equal(readFileSync(join(dir, 'c_pseudonymise_2.csv'), 'utf8'), 'n;v;w\r\na;1;x\r\n');
+    const r = await s.call('save_results_to_dir', { resultIds: [csv], dir, overwrite: true, choices: [{ columns: [0] }] });
+    assert.equal(r.error, 'invalid args `choices` for command `save_results_to_dir`: missing field `header`');
+    const bad = await s.call('save_results_to_dir', { resultIds: [csv], dir, overwrite: true, choices: 5 });
+    assert.equal(bad.error, 'invalid args `choices` for command `save_results_to_dir`: invalid type: integer `5`, expected a sequence');
+  });
+});
