@@ -1,5 +1,6 @@
 #include "commands/result_commands.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,28 @@ ArgResult<FormatRequest> read_format_request(const platform::Call& call) {
   return FormatRequest{*id, *format, std::move(*choice)};
 }
 
+// Reads `resultId` and looks the result up; when either fails, the reply is sent here.
+std::optional<SharedResult> looked_up(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  auto id = Args(call).u32("resultId");
+  if (!id) {
+    reply.reject_text(id.error().text);
+    return std::nullopt;
+  }
+  auto result = find_result(*ctx.state, *id);
+  if (!result) {
+    reply.fail(result.error());
+    return std::nullopt;
+  }
+  return std::move(*result);
+}
+
+std::string json_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  json::write_string(out, text);
+  return out;
+}
+
 Result<std::string, AppError> formatted_text(AppState& state, const FormatRequest& request) {
   auto result = find_result(state, request.id);
   if (!result) return Err{std::move(result.error())};
@@ -49,33 +72,22 @@ Result<std::string, AppError> formatted_text(AppState& state, const FormatReques
 }  // namespace
 
 void suggested_name(CommandContext& ctx, const platform::Call& call, Reply& reply) {
-  auto id = Args(call).u32("resultId");
-  if (!id) return reply.reject_text(id.error().text);
-  auto result = find_result(*ctx.state, *id);
-  if (!result) return reply.fail(result.error());
-  std::string out;
-  json::write_string(out, velisk::suggested_name((*result)->doc_name));
-  reply.ok(std::move(out));
+  auto result = looked_up(ctx, call, reply);
+  if (!result) return;
+  reply.ok(json_text(velisk::suggested_name((*result)->doc_name)));
 }
 
 void result_text(CommandContext& ctx, const platform::Call& call, Reply& reply) {
-  auto id = Args(call).u32("resultId");
-  if (!id) return reply.reject_text(id.error().text);
-  auto result = find_result(*ctx.state, *id);
-  if (!result) return reply.fail(result.error());
+  auto result = looked_up(ctx, call, reply);
+  if (!result) return;
   auto text = settled_text(**result);
   if (!text) return reply.fail(text.error());
-  std::string out;
-  out.reserve(text->size() + 2);
-  json::write_string(out, *text);
-  reply.ok(std::move(out));
+  reply.ok(json_text(*text));
 }
 
 void result_columns(CommandContext& ctx, const platform::Call& call, Reply& reply) {
-  auto id = Args(call).u32("resultId");
-  if (!id) return reply.reject_text(id.error().text);
-  auto result = find_result(*ctx.state, *id);
-  if (!result) return reply.fail(result.error());
+  auto result = looked_up(ctx, call, reply);
+  if (!result) return;
   const StoredResult& r = **result;
   if (!r.output_split) return reply.ok("null");
   // The names of the text as the run made it, whatever was decided since.
@@ -95,17 +107,12 @@ void result_formatted(CommandContext& ctx, const platform::Call& call, Reply& re
   if (!request) return reply.reject_text(request.error().text);
   auto text = formatted_text(*ctx.state, *request);
   if (!text) return reply.fail(text.error());
-  std::string out;
-  out.reserve(text->size() + 2);
-  json::write_string(out, *text);
-  reply.ok(std::move(out));
+  reply.ok(json_text(*text));
 }
 
 void copy_result(CommandContext& ctx, const platform::Call& call, Reply& reply) {
-  auto id = Args(call).u32("resultId");
-  if (!id) return reply.reject_text(id.error().text);
-  auto result = find_result(*ctx.state, *id);
-  if (!result) return reply.fail(result.error());
+  auto result = looked_up(ctx, call, reply);
+  if (!result) return;
   auto text = settled_text(**result);
   if (!text) return reply.fail(text.error());
   if (auto copied = set_clipboard_text(ctx.desktop, std::string(*text)); !copied) return reply.fail(copied.error());
