@@ -17,11 +17,4 @@ Status<AppError> refuse_pending(const StoredResult& result) {
   return ok_unit;
 }
 
-Result<SharedResult, AppError> find_settled_result(AppState& state, std::uint32_t id) {
-  auto result = find_result(state, id);
-  if (!result) return result;
-  if (auto settled = refuse_pending(**result); !settled) return Err{std::move(settled.error())};
-  return result;
-}
-
 }  // namespace velisk

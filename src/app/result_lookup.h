@@ -22,7 +22,4 @@ Result<SharedResult, AppError> find_result(AppState& state, std::uint32_t id);
 // `unrecognizedPending` while the unrecognised cells do.
 Status<AppError> refuse_pending(const StoredResult& result);
 
-// find_result, then refuse_pending.
-Result<SharedResult, AppError> find_settled_result(AppState& state, std::uint32_t id);
-
 }  // namespace velisk
