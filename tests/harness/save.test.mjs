@@ -198,3 +198,15 @@ test('a column choice narrows a delimited result in its own layout; a JSON resul
     assert.equal(bad.error, 'invalid args `choices` for command `save_results_to_dir`: invalid type: integer `5`, expected a sequence');
   });
 });
+
+test('a failed write ends the folder save; the files written before it stay', async () => {
+  await withSession(async (s) => {
+    const first = await resultOf(s, 'one\n', 'first.csv');
+    const tooLong = await resultOf(s, 'two\n', 'n'.repeat(250) + '.csv');
+    const last = await resultOf(s, 'three\n', 'last.csv');
+    const dir = await admittedDir(s);
+    const r = await saveAll(s, [first, tooLong, last], dir);
+    assert.equal(r.error?.code, 'io', JSON.stringify(r.error));
+    assert.deepEqual(readdirSync(dir), ['first_pseudonymise.csv']);
+  });
+});
