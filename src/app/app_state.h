@@ -1,10 +1,13 @@
 #pragma once
 // The one shared record of the native core, reached by every command through a
-// counted reference. No code path holds two of its locks at once.
+// counted reference. No code path holds two of its locks at once, but for the
+// resolve lock, which is taken first and under which the others are taken one
+// at a time.
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/guarded.h"
@@ -32,6 +35,9 @@ struct AppState {
   Guarded<std::map<std::uint32_t, std::shared_ptr<const Document>>> documents;
   Guarded<std::map<std::uint32_t, std::shared_ptr<const StoredResult>>> results;
   Guarded<AllowedPaths> paths;
+  // One decision on a result at a time, from its look-up to its storing: a
+  // second decision starts from the record the first one stored.
+  std::mutex resolving;
   std::atomic<std::uint32_t> next_id{0};
   std::atomic<bool> cancel{false};
 

@@ -85,27 +85,6 @@ void write_fixed_width(const UnrecognizedCell& cell, MappingTable& table, Render
   ++counts.masked;
 }
 
-void write_fallback(const UnrecognizedCell& cell, MappingTable& table, RenderSink& sink, RenderCounts& counts,
-                    std::string& scratch) {
-  if (cell.form == CellForm::FixedWidth) return write_fixed_width(cell, table, sink, counts);
-  const std::string id = engine::next_numbered_replacement(table, full_prefix(cell), 1, cell.value, cell.value);
-  switch (cell.form) {
-    case CellForm::Quoted:
-      scratch.assign(1, '"');
-      scratch += id;
-      scratch += '"';
-      sink.append(scratch);
-      break;
-    case CellForm::JsonString:
-      scratch.clear();
-      json::write_string(scratch, id);
-      sink.append(scratch);
-      break;
-    default:
-      sink.append(id);
-  }
-}
-
 // The CR and LF characters that end a line's span (all of it when it holds nothing else).
 std::string_view line_break_of(std::string_view line) {
   std::size_t cut = line.size();
@@ -137,7 +116,27 @@ PreviewText cut_preview(std::string_view text) {
   return std::move(sink).finish();
 }
 
-RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
+void TableFallbacks::write(std::size_t, const UnrecognizedCell& cell, RenderSink& sink, RenderCounts& counts) {
+  if (cell.form == CellForm::FixedWidth) return write_fixed_width(cell, table_, sink, counts);
+  const std::string id = engine::next_numbered_replacement(table_, full_prefix(cell), 1, cell.value, cell.value);
+  switch (cell.form) {
+    case CellForm::Quoted:
+      scratch_.assign(1, '"');
+      scratch_ += id;
+      scratch_ += '"';
+      sink.append(scratch_);
+      break;
+    case CellForm::JsonString:
+      scratch_.clear();
+      json::write_string(scratch_, id);
+      sink.append(scratch_);
+      break;
+    default:
+      sink.append(id);
+  }
+}
+
+RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, FallbackSource& fallbacks,
                                     RenderSink& sink) {
   const std::string_view out = result.output;
   const Action lines = action_of(result.irregular_state, mask_pending);
@@ -154,7 +153,6 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
 
   // Both lists are ascending, so merging them walks the items in the order of
   // a stable sort by start, a line before a cell at the same start.
-  std::string scratch;
   std::uint64_t cursor = 0;
   std::size_t li = 0;
   std::size_t ci = 0;
@@ -176,11 +174,17 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
     } else if (cells == Action::Mask) {
       sink.append(kPendingMask);
     } else {
-      write_fallback(unrecognized[cell_index], table, sink, counts, scratch);
+      fallbacks.write(cell_index, unrecognized[cell_index], sink, counts);
     }
   }
   sink.append(out.substr(cursor));
   return counts;
+}
+
+RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
+                                    RenderSink& sink) {
+  TableFallbacks fallbacks(table);
+  return render_resolved_output(result, mask_pending, fallbacks, sink);
 }
 
 RenderedText render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table) {
@@ -193,18 +197,26 @@ RenderedText render_resolved_output(const StoredResult& result, bool mask_pendin
   return rendered;
 }
 
-StoredResult apply_resolutions(StoredResult result, MappingTable& table) {
+StoredResult apply_resolutions(StoredResult result, FallbackSource& fallbacks) {
   if (result.irregular_state == ResolutionState::Applied || result.unrecognized_state == ResolutionState::Applied) {
-    RenderedText rendered = render_resolved_output(result, false, table);
-    result.resolved = std::move(rendered.text);
-    result.short_count = rendered.short_count;
-    result.masked = rendered.masked;
+    std::string text;
+    text.reserve(result.output.size());
+    StringSink sink(text);
+    const RenderCounts counts = render_resolved_output(result, false, fallbacks, sink);
+    result.resolved = std::move(text);
+    result.short_count = counts.short_count;
+    result.masked = counts.masked;
   } else {
     result.resolved.reset();
     result.short_count = 0;
     result.masked = 0;
   }
   return result;
+}
+
+StoredResult apply_resolutions(StoredResult result, MappingTable& table) {
+  TableFallbacks fallbacks(table);
+  return apply_resolutions(std::move(result), fallbacks);
 }
 
 std::shared_ptr<const StoredResult> insert_stored_result(ResultMap& results, std::uint32_t id,

@@ -54,23 +54,54 @@ class PreviewSink final : public RenderSink {
   void append(std::string_view piece) override;
   // The cut of everything appended, as cut_preview gives it.
   PreviewText finish() &&;
+  // Bytes appended so far.
+  std::uint64_t size() const { return size_; }
 
  private:
   std::string head_;        // the first kPreviewLimit + 1 bytes at most
   std::uint64_t size_ = 0;  // every byte appended
 };
 
+// What a rendering writes in place of a cell that gets a fallback identifier.
+class FallbackSource {
+ public:
+  // Writes the text for cell `index` of the result's list and counts it in
+  // `counts` (short identifiers, "X" fills).
+  virtual void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink,
+                     RenderCounts& counts) = 0;
+
+ protected:
+  ~FallbackSource() = default;
+};
+
+// Numbers each identifier in the table when its cell is met, under "num:MAC_",
+// "num:IP_", "num:M" or "num:I"; in a fixed-width column too narrow for the
+// full identifier, the short one, else a fill of "X".
+class TableFallbacks final : public FallbackSource {
+ public:
+  explicit TableFallbacks(MappingTable& table) : table_(table) {}
+  void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink,
+             RenderCounts& counts) override;
+
+ private:
+  MappingTable& table_;
+  std::string scratch_;
+};
+
 // Applies the two decision states of `result` to its output: lines are removed
 // when their state is applied, masked when it is pending and `mask_pending` is
-// set; cells likewise replaced or masked. Fallback identifiers are numbered in
-// `table` under "num:MAC_", "num:IP_", "num:M" or "num:I"; the caller has the
-// table to itself for the call.
+// set; cells likewise replaced or masked.
+RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, FallbackSource& fallbacks,
+                                    RenderSink& sink);
+// The same with identifiers numbered in `table`; the caller has the table to
+// itself for the call.
 RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
                                     RenderSink& sink);
 RenderedText render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table);
 
 // The result with `resolved` rebuilt from its output after a decision, or
 // cleared when no state is applied.
+StoredResult apply_resolutions(StoredResult result, FallbackSource& fallbacks);
 StoredResult apply_resolutions(StoredResult result, MappingTable& table);
 
 // The text whole when it has at most kPreviewLimit bytes; else up to and

@@ -7,6 +7,9 @@
 #include "commands/json_fields_command.h"
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
+#include "commands/resolve_commands.h"
+#include "commands/result_commands.h"
+#include "commands/save_commands.h"
 #include "commands/table_commands.h"
 #include "commands/text_file_commands.h"
 #include "commands/update_commands.h"
@@ -48,6 +51,17 @@ constexpr CommandSpec kCommands[] = {
     // The desktop: the legal page and the menu bar.
     {"open_legal_url", CommandMode::Sync, open_legal_url},
     {"set_menu_language", CommandMode::Sync, set_menu_language},
+    // Results: decisions, output, saving.
+    {"resolve_irregular", CommandMode::Async, resolve_irregular},
+    {"resolve_unrecognized", CommandMode::Async, resolve_unrecognized},
+    {"suggested_name", CommandMode::Sync, suggested_name},
+    {"result_text", CommandMode::Sync, result_text},
+    {"result_columns", CommandMode::Sync, result_columns},
+    {"result_formatted", CommandMode::Async, result_formatted},
+    {"copy_result", CommandMode::Async, copy_result},
+    {"copy_result_as", CommandMode::Async, copy_result_as},
+    {"save_result", CommandMode::Async, save_result},
+    {"save_results_to_dir", CommandMode::Async, save_results_to_dir},
     {"copy_text", CommandMode::Async, copy_text},
     {"read_text_file", CommandMode::Async, read_text_file},
     {"save_text", CommandMode::Async, save_text},

@@ -1,0 +1,117 @@
+#include "commands/resolve_commands.h"
+
+#include <utility>
+
+#include "app/args.h"
+#include "app/issued_fallbacks.h"
+#include "app/result_lookup.h"
+#include "core/json/json_writer.h"
+
+namespace velisk::commands {
+namespace {
+
+using engine::ResolutionState;
+
+void hold_at(ResolveHold* hold, ResolveStep step) {
+  if (hold) hold->at(step);
+}
+
+// A state with nothing to decide stays so; any other takes the new answer.
+void decide(ResolutionState& state, bool decision) {
+  if (state != ResolutionState::None) state = decision ? ResolutionState::Applied : ResolutionState::Kept;
+}
+
+bool has_pending(const StoredResult& result) {
+  return result.irregular_state == ResolutionState::Pending || result.unrecognized_state == ResolutionState::Pending;
+}
+
+void resolve(CommandContext& ctx, const platform::Call& call, Reply& reply, ResolveQuestion question,
+             std::string_view decision_key) {
+  Args args(call);
+  auto id = args.u32("resultId");
+  if (!id) return reply.reject_text(id.error().text);
+  auto decision = args.boolean(decision_key);
+  if (!decision) return reply.reject_text(decision.error().text);
+  auto preview = run_resolve_job(*ctx.state, *id, question, *decision);
+  if (!preview) return reply.fail(preview.error());
+  std::string out;
+  write_resolve_preview(out, *preview);
+  reply.ok(std::move(out));
+}
+
+}  // namespace
+
+void write_resolve_preview(std::string& out, const ResolvePreview& preview) {
+  json::ObjectWriter obj(out);
+  json::write_string(obj.key("preview"), preview.preview);
+  json::write_bool(obj.key("truncated"), preview.truncated);
+  json::write_u64(obj.key("size"), preview.size);
+  json::write_u64(obj.key("tableSize"), preview.table_size);
+  json::write_u64(obj.key("short"), preview.short_count);
+  json::write_u64(obj.key("masked"), preview.masked);
+  obj.end();
+}
+
+Result<ResolvePreview, AppError> run_resolve_job(AppState& state, std::uint32_t id, ResolveQuestion question,
+                                                 bool decision, ResolveHold* hold) {
+  const std::lock_guard resolving(state.resolving);
+  StoredResult copy;
+  {
+    auto found = find_result(state, id);
+    if (!found) return Err{std::move(found.error())};
+    copy = clone_stored_result(**found);
+  }
+  hold_at(hold, ResolveStep::Found);
+  decide(question == ResolveQuestion::Irregular ? copy.irregular_state : copy.unrecognized_state, decision);
+
+  // Only the identifiers are issued under the table lock; a synchronous
+  // command waiting on it (the window's thread) never waits for a text.
+  ResolvePreview reply;
+  IssuedFallbacks fallbacks;
+  {
+    auto table = state.table.lock();
+    if (!table) return Err{std::move(table.error())};
+    const std::size_t before = (*table)->table.entries().size();
+    fallbacks.issue(copy, (*table)->table);
+    reply.table_size = (*table)->table.entries().size();
+    if (reply.table_size > before) ++(*table)->changes;
+  }
+  hold_at(hold, ResolveStep::Building);
+  copy = apply_resolutions(std::move(copy), fallbacks);
+  PreviewText cut;
+  if (has_pending(copy)) {
+    // What is still open is masked; only the preview's bytes are kept.
+    PreviewSink sink;
+    render_resolved_output(copy, true, fallbacks, sink);
+    reply.size = sink.size();
+    cut = std::move(sink).finish();
+  } else {
+    reply.size = copy.text().size();
+    cut = cut_preview(copy.text());
+  }
+  reply.preview = std::move(cut.preview);
+  reply.truncated = cut.truncated;
+  reply.short_count = copy.short_count;
+  reply.masked = copy.masked;
+
+  auto record = std::make_shared<const StoredResult>(std::move(copy));
+  SharedResult displaced;  // released after the lock
+  {
+    auto results = state.results.lock();
+    if (!results) return Err{std::move(results.error())};
+    // A result removed meanwhile (its document closed or run again) stays removed.
+    if (!(*results)->contains(id)) return Err{AppError(ErrorCode::notFound)};
+    displaced = insert_stored_result(**results, id, std::move(record));
+  }
+  return reply;
+}
+
+void resolve_irregular(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  resolve(ctx, call, reply, ResolveQuestion::Irregular, "remove");
+}
+
+void resolve_unrecognized(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  resolve(ctx, call, reply, ResolveQuestion::Unrecognized, "replace");
+}
+
+}  // namespace velisk::commands
