@@ -1,0 +1,137 @@
+// The page in Chromium, its bridge answered by the test instead of the core.
+//
+//   const rig = await openPage({ handlers: { table_info: () => ({count: 0, groups: [], ignored: 0}) } });
+//   await rig.page.click('text=…');
+//   rig.calls            // [{cmd, args}] in the order sent
+//   await rig.message(channelArg, payload)   // a channel message ({"__channel": n} as sent)
+//   await rig.event('menu', 'open')          // an event of the program
+//   await rig.close();
+//
+// A handler gets (args, rig) and returns the result (or a promise of it); to
+// reject, throw rejectWith(value) (value: an error record or a plain text). A
+// command without a handler is rejected with the framework's text
+// "unknown command `name`: not found".
+import { chromium } from 'playwright-core';
+import { build } from 'esbuild';
+import { readFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const ORIGIN = 'http://velisk.test';
+
+let bundled;
+async function bundle() {
+  if (!bundled) {
+    const dir = mkdtempSync(path.join(tmpdir(), 'velisk-page-'));
+    const outfile = path.join(dir, 'app.js');
+    await build({
+      entryPoints: [path.join(root, 'ui/src/main.js')],
+      bundle: true,
+      format: 'esm',
+      target: 'es2022',
+      outfile,
+      logLevel: 'warning',
+    });
+    bundled = readFileSync(outfile, 'utf8');
+  }
+  return bundled;
+}
+
+export class Rejection {
+  constructor(value) {
+    this.value = value;
+  }
+}
+export const rejectWith = (value) => new Rejection(value);
+
+let browser;
+async function sharedBrowser() {
+  if (!browser) {
+    browser = await chromium.launch({
+      executablePath: process.env.VELISK_CHROMIUM ?? '/usr/bin/chromium',
+      args: ['--no-sandbox', '--disable-gpu'],
+    });
+  }
+  return browser;
+}
+
+// Closes the browser of this test file (call it in an `after` hook).
+export async function closeBrowser() {
+  await browser?.close();
+  browser = undefined;
+}
+
+// Opens the page. `storage` presets local storage (names without the prefix),
+// `locale` the web view's language, `colorScheme` 'light' or 'dark',
+// `viewport` {width, height}.
+export async function openPage({ handlers = {}, storage = {}, locale = 'fr-FR', colorScheme = 'light', viewport } = {}) {
+  const script = await bundle();
+  const context = await (await sharedBrowser()).newContext({
+    locale,
+    colorScheme,
+    viewport: viewport ?? { width: 1280, height: 800 },
+  });
+  const page = await context.newPage();
+  const rig = {
+    page,
+    context,
+    calls: [],
+    errors: [],
+    handlers: { ...handlers },
+    async message(channelArg, payload) {
+      const n = channelArg?.__channel ?? channelArg;
+      await page.evaluate(([n, json]) => window.__velisk.message(n, json), [n, JSON.stringify(payload)]);
+    },
+    async event(name, payload) {
+      await page.evaluate(([name, json]) => window.__velisk.event(name, json), [name, JSON.stringify(payload)]);
+    },
+    // The calls of one command, in order.
+    callsOf(cmd) {
+      return this.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+    },
+    async close() {
+      await context.close();
+    },
+  };
+  page.on('pageerror', (error) => rig.errors.push(error.message));
+  await page.exposeFunction('nativeCall', async (line) => {
+    const { cmd, args } = JSON.parse(line);
+    rig.calls.push({ cmd, args });
+    const handler = rig.handlers[cmd];
+    if (!handler) return JSON.stringify({ ok: false, error: `unknown command \`${cmd}\`: not found` });
+    try {
+      const result = await handler(args, rig);
+      return JSON.stringify({ ok: true, result: result === undefined ? null : result });
+    } catch (error) {
+      if (error instanceof Rejection) return JSON.stringify({ ok: false, error: error.value });
+      throw error;
+    }
+  });
+  const stored = Object.fromEntries(Object.entries(storage).map(([k, v]) => [`veilmaskwright.${k}`, v]));
+  await page.addInitScript((entries) => {
+    for (const [k, v] of Object.entries(entries)) window.localStorage.setItem(k, v);
+  }, stored);
+  await page.route(`${ORIGIN}/**`, (route) => {
+    const name = new URL(route.request().url()).pathname.slice(1) || 'index.html';
+    const files = {
+      'index.html': ['text/html', () => readFileSync(path.join(root, 'ui/index.html'))],
+      'style.css': ['text/css', () => readFileSync(path.join(root, 'ui/style.css'))],
+      'app.js': ['text/javascript', () => script],
+    };
+    const file = files[name];
+    if (!file) return route.fulfill({ status: 404, body: '' });
+    return route.fulfill({ status: 200, contentType: file[0], body: file[1]() });
+  });
+  await page.goto(`${ORIGIN}/index.html`);
+  return rig;
+}
+
+// A handler set that answers the calls every page makes at boot.
+export function bootHandlers() {
+  return {
+    set_menu_language: () => true,
+    table_info: () => ({ count: 0, groups: [], ignored: 0 }),
+  };
+}

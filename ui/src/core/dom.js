@@ -1,0 +1,28 @@
+// The page's element builder: every element of the page is made here.
+const PROPERTIES = new Set([
+  'value', 'checked', 'disabled', 'selected', 'type', 'placeholder', 'min', 'max', 'step', 'title',
+  'htmlFor', 'id', 'name', 'tabIndex', 'readOnly', 'rows', 'spellcheck', 'autofocus',
+]);
+
+function appendChildren(node, children) {
+  for (const child of children) {
+    if (child === null || child === undefined || child === false) continue;
+    if (Array.isArray(child)) appendChildren(node, child);
+    else if (child instanceof Node) node.append(child);
+    else node.append(document.createTextNode(String(child)));
+  }
+}
+
+// buildElement('button', {class: 'btn', onclick: fn}, 'Label', [more, children])
+export function buildElement(tag, attributes, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes ?? {})) {
+    if (value === null || value === undefined || value === false) continue;
+    if (name === 'class') node.className = value;
+    else if (name.startsWith('on') && typeof value === 'function') node.addEventListener(name.slice(2), value);
+    else if (PROPERTIES.has(name)) node[name] = value;
+    else node.setAttribute(name, value === true ? '' : String(value));
+  }
+  appendChildren(node, children);
+  return node;
+}

@@ -1,0 +1,2 @@
+// Texts of the frame views that the main tables lack.
+export default { fr: {}, en: {} };

@@ -1,0 +1,2 @@
+// Texts of the others views that the main tables lack.
+export default { fr: {}, en: {} };
