@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/inline_shell.h"
+
 #include <functional>
 #include <thread>
 #include <vector>
@@ -9,15 +11,7 @@
 namespace velisk::commands {
 namespace {
 
-// Runs posted work at once, on whichever thread posts it.
-class InlineShell : public platform::Shell {
- public:
-  void post(std::function<void()> fn) override { fn(); }
-  bool on_main_thread() const override { return true; }
-  void reply(std::uint64_t, bool, const std::string&) override {}
-  void channel_message(std::uint64_t, const std::string&) override {}
-  void emit(std::string_view, const std::string&) override {}
-};
+using velisk::testing::InlineShell;
 
 // A dialog service that behaves as told: refuse to show, drop the answer,
 // or answer (twice, to check that the second answer is not heard).

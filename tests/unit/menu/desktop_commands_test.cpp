@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/inline_shell.h"
+
 #include <vector>
 
 namespace velisk::commands {
@@ -17,17 +19,7 @@ class RecordingOpener : public platform::UrlOpener {
   std::optional<std::string> failure;
 };
 
-class RecordingShell : public platform::Shell {
- public:
-  void post(std::function<void()> fn) override { fn(); }
-  bool on_main_thread() const override { return true; }
-  void reply(std::uint64_t, bool, const std::string&) override {}
-  void channel_message(std::uint64_t, const std::string&) override {}
-  void emit(std::string_view event, const std::string& payload) override {
-    events.push_back(std::string(event) + " " + payload);
-  }
-  std::vector<std::string> events;
-};
+using RecordingShell = velisk::testing::InlineShell;
 
 TEST(LegalPageTest, ABlankAddressIsNotFoundAndOpensNothing) {
   for (const char* blank : {"", "   ", "\t\r\n", "\u00A0\u2003\u3000", "\u2028 \u0085"}) {
@@ -58,7 +50,8 @@ TEST(MenuEventTest, QuitExitsWithZeroAndEveryOtherIdGoesToThePage) {
   for (const char* id : {"open", "quit", "lang_en", "Quit"})
     handle_menu_event(id, page, [&](int code) { exits.push_back(code); });
   EXPECT_EQ(exits, std::vector<int>{0});
-  EXPECT_EQ(page.events, (std::vector<std::string>{R"(menu "open")", R"(menu "lang_en")", R"(menu "Quit")"}));
+  using Event = std::pair<std::string, std::string>;
+  EXPECT_EQ(page.events, (std::vector<Event>{{"menu", R"("open")"}, {"menu", R"("lang_en")"}, {"menu", R"("Quit")"}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "unit/inline_shell.h"
+
 #include <utility>
 #include <vector>
 
@@ -15,18 +17,7 @@ using platform::UpdateConfig;
 
 constexpr const char* kFeed = "https://updates.example.com/velisk/latest.json";
 
-// Events are recorded as they are emitted; the test runs on the "main thread".
-class RecordingShell : public platform::Shell {
- public:
-  void post(std::function<void()> fn) override { fn(); }
-  bool on_main_thread() const override { return true; }
-  void reply(std::uint64_t, bool, const std::string&) override {}
-  void channel_message(std::uint64_t, const std::string&) override {}
-  void emit(std::string_view event, const std::string& payload) override {
-    events.emplace_back(std::string(event), payload);
-  }
-  std::vector<std::pair<std::string, std::string>> events;
-};
+using RecordingShell = velisk::testing::InlineShell;
 
 // Offers what it is given; a download delivers `chunks` with `total` announced.
 class FakeUpdater : public platform::Updater {
