@@ -65,7 +65,7 @@ export default {
   "columns.splitTitle": "Splitting",
   "columns.hasHeader": "The first line is a header",
   "columns.headerSuspect": "The first line looks like data (e-mail, address or digits). If it is not a header, untick the option: otherwise its columns would not be replaced.",
-  "columns.quotes": "Honour quotes (a separator inside \"…\" does not split)",
+  "columns.quotes": "Honour quotes (a separator inside quotes does not split the cell)",
   "columns.skipLines": "Lines to skip at the start",
   "columns.records.one": "{n} record",
   "columns.records.other": "{n} records",
@@ -127,7 +127,7 @@ export default {
   "json.occurrences": "Occurrences",
   "json.mode": "Processing",
 
-  "modes.choose": "What to do with this column?",
+  "modes.choose": "What to do with these values?",
   "modes.keep": "Keep as is",
   "modes.numbering": "Number (MAC 1, MAC 2…)",
   "modes.fakeMac": "Fake MAC address",

@@ -67,7 +67,7 @@ export default {
   "columns.splitTitle": "Découpage",
   "columns.hasHeader": "La 1re ligne est un en-tête",
   "columns.headerSuspect": "La 1re ligne ressemble à des données (e-mail, adresse ou chiffres). Si ce n'est pas un en-tête, décochez l'option : sinon ses colonnes ne seraient pas remplacées.",
-  "columns.quotes": "Tenir compte des guillemets (un « ; » entre guillemets ne coupe pas)",
+  "columns.quotes": "Tenir compte des guillemets (un séparateur entre guillemets ne coupe pas la cellule)",
   "columns.skipLines": "Lignes à ignorer au début",
   "columns.records.one": "{n} enregistrement",
   "columns.records.other": "{n} enregistrements",
@@ -129,7 +129,7 @@ export default {
   "json.occurrences": "Occurrences",
   "json.mode": "Traitement",
 
-  "modes.choose": "Que faire de cette colonne ?",
+  "modes.choose": "Que faire de ces valeurs ?",
   "modes.keep": "Garder tel quel",
   "modes.numbering": "Numéroter (MAC 1, MAC 2…)",
   "modes.fakeMac": "Fausse adresse MAC",
