@@ -104,6 +104,16 @@ test('translate fills {app} and the values, falls back to French, then to the ke
   setLanguage('en');
   assert.equal(translate('columns.run'), 'Run Velisk');
   assert.equal(translate('table.kind_inconnu'), 'table.kind_inconnu');
+  // A text missing from the English table is shown in French.
+  const saved = en['steps.import'];
+  delete en['steps.import'];
+  try {
+    assert.equal(translate('steps.import'), 'Importer');
+  } finally {
+    en['steps.import'] = saved;
+  }
+  // Names of the object's prototype are not texts.
+  assert.equal(translate('constructor'), 'constructor');
 });
 
 test('plural: 0 and above 1 take the other form, the count in the language\'s format', () => {

@@ -7,8 +7,13 @@ import { extraTexts } from './extra/index.js';
 export const APP_NAME = 'Velisk';
 
 // A view's own texts never shadow an entry of the main tables.
-const tables = { fr: { ...extraTexts.fr, ...fr }, en: { ...extraTexts.en, ...en } };
+const tables = { fr: [fr, extraTexts.fr], en: [en, extraTexts.en] };
 let current = 'fr';
+
+function lookUp(lang, key) {
+  const [main, extra] = tables[lang];
+  return Object.hasOwn(main, key) ? main[key] : Object.hasOwn(extra, key) ? extra[key] : undefined;
+}
 
 // Formatters are costly to build and a render formats many numbers: one per language.
 const numberFormats = {};
@@ -24,7 +29,7 @@ export function language() {
 }
 
 export function translate(key, values = {}) {
-  let text = tables[current][key] ?? tables.fr[key] ?? key;
+  let text = lookUp(current, key) ?? lookUp('fr', key) ?? key;
   if (!text.includes('{')) return text;
   text = text.replaceAll('{app}', APP_NAME);
   for (const [name, value] of Object.entries(values ?? {})) text = text.replaceAll(`{${name}}`, String(value));
