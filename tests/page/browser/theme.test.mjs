@@ -99,6 +99,10 @@ test('icons come in three sizes, the largest in the accent colour; an unknown na
     assert.deepEqual(got[0].stroke, ['none', 'currentColor', '1.8', 'round']);
     assert.ok(got[0].parts > 0);
     assert.equal(got[3].parts, 0);
+    const names = ['upload', 'file', 'clipboard', 'columns', 'shield', 'save', 'copy', 'lock', 'undo', 'table', 'trash', 'plus', 'x',
+      'arrowRight', 'arrowLeft', 'alert', 'info', 'check', 'folder', 'words', 'profile', 'network', 'ruler'];
+    const drawn = await rig.page.evaluate((names) => names.filter((name) => window.__lookIcon(name).childElementCount > 0), names);
+    assert.deepEqual(drawn, names);
   } finally {
     await rig.close();
   }
