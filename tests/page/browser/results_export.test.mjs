@@ -217,3 +217,38 @@ test('the menu "save" with no result does nothing; a pending result is refused w
     await rig.close();
   }
 });
+
+test('a copy that neither the core nor the web view could place is an error, not a success', async () => {
+  const rig = await openStep3({ handlers: { result_columns: twoColumns, copy_result_as: () => false, result_formatted: () => 'nom;ville\n' } });
+  try {
+    await rig.page.evaluate(() => {
+      if (navigator.clipboard) navigator.clipboard.writeText = () => Promise.reject(new Error('denied'));
+      document.execCommand = () => false;
+    });
+    await rig.showResults(docs, [reply(4, 1)]);
+    await waitColumns(rig, 1);
+    await rig.page.click('.retrieve-actions .btn:not(.primary)');
+    await rig.waitToast('error');
+    assert.deepEqual(rig.callsOf('result_formatted'), [{ resultId: 4, format: 'csv', choice: { columns: [0, 1], header: true } }]);
+    assert.deepEqual(await rig.toasts(), [{ kind: 'error', text: await rig.t('errors.clipboard') }]);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('names and previews from the core are shown as text', async () => {
+  const rig = await openStep3({ handlers: { result_columns: () => ({ names: ['<i>col</i>'], hasHeader: true }) } });
+  try {
+    const name = 'a<b onmouseover="x()">b</b>.csv';
+    const preview = '<img src=x onerror="window.__owned=1">\n';
+    await rig.showResults([textDoc(1, name)], [reply(6, 1, { preview })]);
+    await waitColumns(rig, 1, 1);
+    assert.equal(await rig.page.textContent('.result-name'), name);
+    assert.equal(await rig.page.textContent('.result-preview'), preview);
+    assert.equal(await rig.page.textContent('.chip'), '<i>col</i>');
+    assert.equal(await rig.page.$$eval('.result-card b[onmouseover], .result-card img, .chip i', (n) => n.length), 0);
+    assert.equal(await rig.page.evaluate(() => window.__owned), undefined);
+  } finally {
+    await rig.close();
+  }
+});
