@@ -216,3 +216,30 @@ test('during a run, table import and new project are refused with a toast', asyn
     await rig.close();
   }
 });
+
+test('a failed decision leaves the result pending; save all waits for every decision', async () => {
+  const rig = await openStep3({
+    handlers: {
+      result_columns: () => null,
+      resolve_irregular: () => {
+        throw rejectWith({ code: 'notFound', detail: '' });
+      },
+    },
+  });
+  try {
+    const pending = reply(61, 2, { stats: { irregularCount: 1, irregularLines: [5] } });
+    await rig.showResults([textDoc(1, 'a.csv'), textDoc(2, 'b.csv')], [reply(60, 1), pending]);
+    assert.deepEqual(await rig.page.$eval('.save-all .btn', (b) => [b.disabled, b.title]), [true, await rig.t('errors.irregularPending')]);
+    await rig.page.click('.decision .btn:not(.danger)');
+    await rig.waitToast('error');
+    assert.deepEqual(rig.callsOf('resolve_irregular'), [{ resultId: 61, remove: false }]);
+    assert.equal((await rig.state('results'))[1].irregularChoice, undefined);
+    assert.equal(await rig.page.$$eval('.decision button', (b) => b.some((x) => x.disabled)), false);
+    await rig.start('saveAll');
+    await rig.page.waitForFunction(() => document.querySelectorAll('#toasts .toast.error').length === 2);
+    assert.equal((await rig.toasts())[1].text, await rig.t('errors.irregularPending'));
+    assert.equal(rig.callsOf('pick_folder').length, 0);
+  } finally {
+    await rig.close();
+  }
+});

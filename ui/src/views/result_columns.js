@@ -34,9 +34,6 @@ export function choiceOf(resultId) {
   return exportChoice(infos.get(resultId));
 }
 
-export function knownColumnInfo(resultId) {
-  return infos.get(resultId);
-}
 
 // The preferred output format, read at each use (one for every result).
 export function outputFormat() {
