@@ -22,6 +22,7 @@ export function askPassword({ title, text, confirm = false } = {}) {
         class: 'password-input',
         name,
         placeholder,
+        'aria-label': placeholder,
         autocomplete,
         spellcheck: false,
         onkeydown: (event) => {
