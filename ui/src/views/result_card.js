@@ -1,0 +1,133 @@
+// One result of a run: statistics, the decisions it waits for, the way out and
+// a preview. Every text from the core (names, preview) goes in as text.
+import { buildElement as el } from '../core/dom.js';
+import { state } from '../core/state.js';
+import { icon } from '../ui/icons.js';
+import * as i18n from '../i18n/index.js';
+import { translate, plural, formatNumber } from '../i18n/index.js';
+import { renderRetrieveSection } from './retrieve_section.js';
+import { decideIrregular, decideUnrecognized, isDeciding } from './run.js';
+import { pendingDecision, irregularLineList, unrecognizedLineList, overflowLineList } from './results_logic.js';
+
+const SIZE_UNITS = { fr: ['o', 'Ko', 'Mo', 'Go'], en: ['B', 'KB', 'MB', 'GB'] };
+
+// The shared size writer when the message tables bring one.
+function formatSize(bytes) {
+  const shared = Reflect.get(i18n, 'formatSize');
+  if (typeof shared === 'function') return shared(bytes);
+  const units = SIZE_UNITS[i18n.language()] ?? SIZE_UNITS.fr;
+  let value = bytes;
+  let unit = 0;
+  while (value >= 1024 && unit < units.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  const shown = new Intl.NumberFormat(i18n.language(), { maximumFractionDigits: unit === 0 ? 0 : 1 }).format(value);
+  return `${shown} ${units[unit]}`;
+}
+
+function statItems(result) {
+  const s = result.stats;
+  const item = (text) => el('li', { class: 'stat' }, text);
+  const optional = [
+    ['export.stats.cleared', s.cellsCleared],
+    ['export.stats.deleted', s.columnsDeleted],
+    ['export.stats.global', s.globalReplaced],
+    ['export.stats.words', s.wordsReplaced],
+    ['export.stats.patterns', s.patternsReplaced],
+  ];
+  return el(
+    'ul',
+    { class: 'row stats' },
+    item(plural('export.stats.cells', s.cellsReplaced ?? 0)),
+    optional.filter(([, n]) => n > 0).map(([key, n]) => item(plural(key, n))),
+    item(plural('export.stats.newEntries', s.newEntries ?? 0)),
+    item(translate('export.stats.size', { size: formatSize(result.size ?? 0) })),
+  );
+}
+
+function decided(ok, text) {
+  return el(
+    'p',
+    { class: ok ? 'decided ok' : 'decided warn' },
+    icon(ok ? 'check' : 'alert'),
+    el('span', {}, text),
+  );
+}
+
+// The red box of a pending decision, its buttons off during a run.
+function pendingBox(title, help, buttons) {
+  return el(
+    'div',
+    { class: 'alert error decision', role: 'alert' },
+    icon('alert'),
+    el('div', { class: 'stack' }, el('b', {}, title), el('p', {}, help), el('div', { class: 'row' }, buttons)),
+  );
+}
+
+function decisionButton(kind, iconName, label, onclick, off) {
+  return el(
+    'button',
+    { type: 'button', class: kind ? `btn ${kind}` : 'btn', onclick, disabled: off },
+    iconName ? icon(iconName) : null,
+    el('span', {}, label),
+  );
+}
+
+function irregularPart(result) {
+  const s = result.stats;
+  const n = s.irregularCount ?? 0;
+  if (n <= 0) return null;
+  const lines = irregularLineList(s, formatNumber);
+  if (result.irregularChoice === 'removed') return decided(true, plural('export.irregularRemoved', n, { lines }));
+  if (result.irregularChoice === 'kept') return decided(false, plural('export.irregularKept', n, { lines }));
+  const off = state.running || isDeciding(result.resultId);
+  return pendingBox(plural('export.irregular', n, { lines }), translate('export.irregularHelp'), [
+    decisionButton('danger', 'trash', plural('export.irregularRemove', n), () => decideIrregular(result, true), off),
+    decisionButton('', null, translate('export.irregularKeep'), () => decideIrregular(result, false), off),
+  ]);
+}
+
+function unrecognizedPart(result) {
+  const s = result.stats;
+  const n = s.cellsUnrecognized ?? 0;
+  if (n <= 0) return null;
+  const lines = unrecognizedLineList(s, formatNumber);
+  if (result.unrecognizedChoice === 'replaced') return decided(true, plural('export.unrecognizedReplaced', n, { lines }));
+  if (result.unrecognizedChoice === 'kept') return decided(false, plural('export.unrecognizedKept', n, { lines }));
+  const off = state.running || isDeciding(result.resultId);
+  return pendingBox(plural('export.unrecognizedAlert', n, { lines }), translate('export.unrecognizedHelp'), [
+    decisionButton('danger', 'shield', translate('export.unrecognizedReplace'), () => decideUnrecognized(result, true), off),
+    decisionButton('', null, translate('export.unrecognizedKeep'), () => decideUnrecognized(result, false), off),
+  ]);
+}
+
+function overflowPart(result) {
+  const n = result.stats.overflowCount ?? 0;
+  if (n <= 0) return null;
+  const lines = overflowLineList(result.stats, formatNumber);
+  return el('p', { class: 'alert warn' }, icon('alert'), el('span', {}, plural('export.overflow', n, { lines })));
+}
+
+export function renderResultCard(result) {
+  const doc = state.docs.find((d) => d.id === result.docId);
+  const pending = pendingDecision(result);
+  const message = pending ? translate(`errors.${pending}`) : null;
+  return el(
+    'article',
+    { class: 'card result-card', 'data-result': String(result.resultId) },
+    el('div', { class: 'card-head' }, icon('file'), el('h2', { class: 'result-name' }, doc ? doc.name : '—')),
+    el(
+      'div',
+      { class: 'card-body stack' },
+      statItems(result),
+      irregularPart(result),
+      unrecognizedPart(result),
+      overflowPart(result),
+      renderRetrieveSection(result, pending, message),
+      el('pre', { class: 'pre result-preview' }, result.preview ?? ''),
+      pending ? el('p', { class: 'help muted' }, translate('export.masked')) : null,
+      result.truncated ? el('p', { class: 'help muted' }, translate('export.truncated')) : null,
+    ),
+  );
+}

@@ -1,0 +1,45 @@
+// Column information of each result, by result id, kept as long as the page:
+// `columns` is undefined while `result_columns` is in flight, null for a result
+// without columns (or when the call failed), else the reply; `sel` is the
+// user's selection, made with the reply.
+import { api } from '../core/page_bridge.js';
+import { render } from '../core/render.js';
+import { readStored, writeStored } from '../core/storage.js';
+import { exportChoice, freshSelection, preferredFormat } from './results_logic.js';
+
+const infos = new Map();
+
+// The entry of a result; the first call asks the core for its columns.
+export function columnInfo(resultId) {
+  let info = infos.get(resultId);
+  if (info) return info;
+  info = { columns: undefined, sel: null };
+  infos.set(resultId, info);
+  api.resultColumns(resultId).then(
+    (columns) => {
+      info.columns = columns ?? null;
+      info.sel = columns ? freshSelection(columns) : null;
+      render();
+    },
+    () => {
+      info.columns = null;
+      render();
+    },
+  );
+  return info;
+}
+
+// The choice of a result without asking the core anything new.
+export function choiceOf(resultId) {
+  return exportChoice(infos.get(resultId));
+}
+
+
+// The preferred output format, read at each use (one for every result).
+export function outputFormat() {
+  return preferredFormat(readStored('outputFormat'));
+}
+
+export function setOutputFormat(format) {
+  writeStored('outputFormat', preferredFormat(format));
+}

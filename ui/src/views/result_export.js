@@ -1,0 +1,136 @@
+// Taking results out of the program: save one, save all into a folder, copy one.
+import { state } from '../core/state.js';
+import { api } from '../core/page_bridge.js';
+import { registerAction } from '../core/actions.js';
+import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { confirmDialog } from '../ui/dialogs.js';
+import { translate, plural } from '../i18n/index.js';
+import { choiceOf, outputFormat } from './result_columns.js';
+import {
+  pendingDecision,
+  firstPending,
+  formatToSend,
+  firstNames,
+  EXISTING_LIST_LIMIT,
+  UNMAPPABLE_LIST_LIMIT,
+} from './results_logic.js';
+
+// The same types as the open dialog, so a result can be saved under any of them.
+const DATA_EXTENSIONS = ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'];
+function dataFilters() {
+  return [
+    { name: translate('filters.data'), extensions: DATA_EXTENSIONS },
+    { name: translate('filters.all'), extensions: ['*'] },
+  ];
+}
+
+function refusePending(pending) {
+  showToast(translate(`errors.${pending}`), 'error', 8000);
+}
+
+// The refusals before any save or copy: a pending decision, an empty choice.
+// Gives true when the result may go out.
+function mayTakeOut(result, choice) {
+  const pending = pendingDecision(result);
+  if (pending) {
+    refusePending(pending);
+    return false;
+  }
+  if (choice && choice.columns.length === 0) {
+    showToast(translate('retrieve.noColumn'), 'warn');
+    return false;
+  }
+  return true;
+}
+
+export async function saveResult(result) {
+  const choice = choiceOf(result.resultId);
+  if (!mayTakeOut(result, choice)) return;
+  try {
+    const name = await api.suggestedName(result.resultId);
+    const path = await api.pickSave(translate('export.saveTitle'), name, dataFilters());
+    if (!path) return;
+    const saved = await api.saveResult(result.resultId, path, choice);
+    showToast(translate('export.saved', { encoding: saved.encodingLabel }), 'ok');
+    if (saved.unmappable) showToast(translate('export.unmappable'), 'warn', 9000);
+  } catch (error) {
+    showError(error);
+  }
+}
+
+export async function saveAllResults() {
+  const results = [...state.results];
+  if (results.length === 0) return;
+  const blocked = firstPending(results);
+  if (blocked) {
+    refusePending(blocked.pending);
+    return;
+  }
+  const choices = results.map((r) => choiceOf(r.resultId));
+  // A result whose columns are all cleared would be written as an empty file.
+  if (choices.some((c) => c && c.columns.length === 0)) {
+    showToast(translate('retrieve.noColumn'), 'warn');
+    return;
+  }
+  const ids = results.map((r) => r.resultId);
+  try {
+    const dir = await api.pickFolder(translate('export.saveAllTitle'));
+    if (!dir) return;
+    let saved = await api.saveResultsToDir(ids, dir, false, choices);
+    if (saved.existing.length > 0) {
+      const ok = await confirmDialog(
+        translate('export.overwriteTitle'),
+        plural('export.overwriteHelp', saved.existing.length, {
+          files: firstNames(saved.existing, EXISTING_LIST_LIMIT),
+        }),
+        translate('export.overwriteOk'),
+        true,
+      );
+      if (!ok) return;
+      saved = await api.saveResultsToDir(ids, dir, true, choices);
+    }
+    showToast(plural('export.savedAll', saved.written.length), 'ok');
+    if (saved.unmappable.length > 0) {
+      const names = firstNames(saved.unmappable, UNMAPPABLE_LIST_LIMIT);
+      showToast(`${translate('export.unmappable')} (${names})`, 'warn', 9000);
+    }
+  } catch (error) {
+    showError(error);
+  }
+}
+
+const COPIED = { excel: 'retrieve.copiedExcel', markdown: 'retrieve.copiedMarkdown' };
+
+// Copies a result (the last one when none is given) in the given format, else
+// the preferred one.
+export async function copyResult(given, asked) {
+  const result = given ?? state.results[state.results.length - 1];
+  if (!result) {
+    showToast(translate('export.nothingToCopy'), 'warn');
+    return;
+  }
+  const choice = choiceOf(result.resultId);
+  if (!mayTakeOut(result, choice)) return;
+  const format = formatToSend(asked ?? outputFormat(), choice);
+  try {
+    const copied = await copyWithFallback(
+      () => api.copyResultAs(result.resultId, format, choice),
+      async () => webViewCopy(await api.resultFormatted(result.resultId, format, choice)),
+    );
+    if (!copied) {
+      showError({ code: 'clipboard', detail: '' });
+      return;
+    }
+    showToast(translate(COPIED[format] ?? 'export.copied'), 'ok', 6000);
+  } catch (error) {
+    showError(error);
+  }
+}
+
+registerAction('save', () => {
+  const last = state.results[state.results.length - 1];
+  return last ? saveResult(last) : undefined;
+});
+registerAction('copy_result', () => copyResult());
+registerAction('saveAll', () => saveAllResults());

@@ -1,0 +1,141 @@
+// The run: the documents one after another, the progress shown in place, and
+// the decisions on a result's irregular lines and unrecognised cells.
+import { state } from '../core/state.js';
+import { api } from '../core/page_bridge.js';
+import { render } from '../core/render.js';
+import { registerAction } from '../core/actions.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { translate, plural } from '../i18n/index.js';
+import { refusedWhileRunning, refusedWhileTableChanges, changingTable } from './run_guard.js';
+import { documentsToRun, hasWork, progressPercent, withResult } from './results_logic.js';
+
+export function progressLabel() {
+  return `${state.runningName} — ${progressPercent(state.progress)} %`;
+}
+
+// Updates the bar and its label in place: a render per message would rebuild
+// the page many times a second.
+export function showProgress() {
+  const bar = document.getElementById('progress-bar');
+  if (bar) bar.style.width = `${progressPercent(state.progress)}%`;
+  const label = document.getElementById('progress-label');
+  if (label) label.textContent = progressLabel();
+}
+
+async function refreshTable() {
+  try {
+    state.table = await api.tableInfo();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+// Runs the active document, every document (`all` true) or the listed ids.
+export async function runDocuments(all = false) {
+  const docs = documentsToRun(state.docs, state.activeId, all);
+  if (docs.length === 0 || state.running) return;
+  if (refusedWhileTableChanges()) return;
+  if (!docs.some((doc) => hasWork(doc, state.config))) {
+    showToast(translate('columns.nothingSelected'), 'warn', 6000);
+    return;
+  }
+  state.running = true;
+  state.progress = { done: 0, total: 1 };
+  state.runningName = docs[0].name;
+  state.view = 'anonymize';
+  state.step = 3;
+  render();
+  let ran = 0;
+  try {
+    for (const doc of docs) {
+      state.runningName = doc.name;
+      showProgress();
+      const reply = await api.anonymize(doc.id, state.config, (message) => {
+        // Late messages of a finished document only move the bar.
+        if (!state.running) return;
+        state.progress = message;
+        showProgress();
+      });
+      state.results = withResult(state.results, reply);
+      ran += 1;
+    }
+    showToast(plural('export.doneToast', ran), 'ok');
+  } catch (error) {
+    if (error && error.code === 'cancelled') showToast(translate('export.cancelled'), 'info');
+    else showError(error);
+  } finally {
+    state.running = false;
+    state.progress = null;
+    state.runningName = '';
+    await refreshTable();
+    if (state.results.length === 0 && state.step === 3) state.step = 2;
+    render();
+  }
+}
+
+export async function cancelRun() {
+  try {
+    await api.cancel();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+// Decisions in flight, by result id: a second click waits for the first.
+const deciding = new Set();
+
+export function isDeciding(resultId) {
+  return deciding.has(resultId);
+}
+
+async function decide(result, call) {
+  if (refusedWhileRunning() || deciding.has(result.resultId)) return null;
+  deciding.add(result.resultId);
+  render();
+  try {
+    return await changingTable(call);
+  } catch (error) {
+    showError(error);
+    return null;
+  } finally {
+    deciding.delete(result.resultId);
+  }
+}
+
+function takePreview(result, reply) {
+  result.preview = reply.preview;
+  result.truncated = reply.truncated;
+  result.size = reply.size;
+}
+
+export async function decideIrregular(result, remove) {
+  const reply = await decide(result, () => api.resolveIrregular(result.resultId, remove));
+  if (reply) {
+    takePreview(result, reply);
+    result.irregularChoice = remove ? 'removed' : 'kept';
+    const count = result.stats.irregularCount;
+    if (remove) showToast(plural('export.irregularRemoved', count), 'ok', 6000);
+    else showToast(plural('export.irregularKept', count), 'warn', 6000);
+  }
+  render();
+}
+
+export async function decideUnrecognized(result, replace) {
+  const reply = await decide(result, () => api.resolveUnrecognized(result.resultId, replace));
+  if (!reply) {
+    render();
+    return;
+  }
+  takePreview(result, reply);
+  result.unrecognizedChoice = replace ? 'replaced' : 'kept';
+  const count = result.stats.cellsUnrecognized;
+  if (replace) showToast(plural('export.unrecognizedReplaced', count), 'ok', 6000);
+  else showToast(plural('export.unrecognizedKept', count), 'warn', 6000);
+  if (reply.short > 0) showToast(plural('export.unrecognizedShort', reply.short), 'warn', 12000);
+  if (reply.masked > 0) showToast(plural('export.unrecognizedMasked', reply.masked), 'warn', 12000);
+  // Replacement identifiers are new entries of the table.
+  await refreshTable();
+  render();
+}
+
+registerAction('runDocuments', runDocuments);

@@ -1,0 +1,111 @@
+// The mapping table's actions: save it (encrypted or plain), open a saved one,
+// start a new project. The menu, the table card and the other views use them.
+import { state } from '../core/state.js';
+import { api } from '../core/page_bridge.js';
+import { render } from '../core/render.js';
+import { registerAction } from '../core/actions.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { confirmDialog } from '../ui/dialogs.js';
+import { translate, plural, formatNumber } from '../i18n/index.js';
+import { askPassword } from './ask_password.js';
+import { refusedWhileRunning, changingTable } from './run_guard.js';
+import { openTableViewer } from './table_viewer.js';
+
+const ENCRYPTED_NAME = 'table_correspondance.anomap';
+const PLAIN_NAME = 'table_correspondance.csv';
+
+export async function saveTable(encrypted) {
+  if (state.table.count === 0) {
+    showToast(translate('table.empty'), 'warn');
+    return;
+  }
+  try {
+    let password = null;
+    if (encrypted) {
+      password = await askPassword({
+        title: translate('table.encryptTitle'),
+        text: translate('table.encryptHelp'),
+        confirm: true,
+      });
+      if (!password) return;
+    }
+    const filters = encrypted
+      ? [{ name: translate('filters.encrypted'), extensions: ['anomap'] }]
+      : [{ name: 'CSV', extensions: ['csv'] }];
+    const path = await api.pickSave(translate('table.saveTitle'), encrypted ? ENCRYPTED_NAME : PLAIN_NAME, filters);
+    if (!path) return;
+    await api.tableExport(path, password);
+    showToast(translate(encrypted ? 'table.savedEncrypted' : 'table.saved'), 'ok');
+  } catch (error) {
+    showError(error);
+  }
+}
+
+export async function openTable() {
+  if (refusedWhileRunning()) return;
+  try {
+    const paths = await api.pickFiles(
+      translate('table.openTitle'),
+      [
+        { name: translate('filters.tables'), extensions: ['csv', 'anomap', 'txt'] },
+        { name: translate('filters.all'), extensions: ['*'] },
+      ],
+      false,
+    );
+    const path = paths?.[0];
+    if (!path) return;
+    if (state.table.count > 0) {
+      const ok = await confirmDialog(
+        translate('table.replaceTitle'),
+        translate('table.replaceHelp', { n: formatNumber(state.table.count) }),
+        translate('table.replaceOk'),
+      );
+      if (!ok) return;
+    }
+    let password = null;
+    if (await api.fileIsEncrypted(path)) {
+      password = await askPassword({
+        title: translate('table.decryptTitle'),
+        text: translate('table.decryptHelp'),
+        confirm: false,
+      });
+      if (!password) return;
+    }
+    // The dialogs leave room for a run to start meanwhile.
+    if (refusedWhileRunning()) return;
+    const info = await changingTable(() => api.tableImport(path, password));
+    state.table = info;
+    showToast(plural('table.loaded', info.count), 'ok');
+    if (info.ignored > 0) showToast(plural('table.ignoredSame', info.ignored), 'warn', 10000);
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+export async function newProject() {
+  if (refusedWhileRunning()) return;
+  try {
+    if (state.table.count > 0) {
+      const ok = await confirmDialog(
+        translate('table.newTitle'),
+        translate('table.newHelp'),
+        translate('table.newOk'),
+        true,
+      );
+      if (!ok) return;
+      if (refusedWhileRunning()) return;
+    }
+    state.table = await changingTable(() => api.tableReset());
+    showToast(translate('table.newDone'), 'ok');
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+registerAction('export_table', () => saveTable(true));
+registerAction('import_table', () => openTable());
+registerAction('new_project', () => newProject());
+registerAction('view_table', () => openTableViewer());
+registerAction('openTableViewer', () => openTableViewer());
