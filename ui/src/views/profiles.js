@@ -156,7 +156,7 @@ function profileCard(profile) {
     { class: 'card profile-card' },
     buildElement(
       'div',
-      { class: 'card-body row' },
+      { class: 'row profile-row' },
       buildElement(
         'div',
         { class: 'profile-info' },
@@ -188,7 +188,8 @@ export function renderProfilesView() {
     buildElement(
       'div',
       { class: 'view-head' },
-      buildElement('div', {}, buildElement('h1', {}, translate('profiles.title')), buildElement('p', { class: 'help muted' }, translate('profiles.help'))),
+      buildElement('h1', {}, translate('profiles.title')),
+      buildElement('p', { class: 'help' }, translate('profiles.help')),
       buildElement('button', { class: 'btn', id: 'profile-import', onclick: importProfile }, icon('folder'), translate('profiles.import')),
     ),
     saveCard(),

@@ -140,8 +140,13 @@ function reportBox(id, message, chips) {
   return buildElement(
     'div',
     { class: 'alert warn reid-report', id },
-    buildElement('div', {}, icon('alert'), buildElement('span', {}, message)),
-    buildElement('div', { class: 'reid-chips' }, chips.map((text) => buildElement('span', { class: 'chip' }, text))),
+    icon('alert'),
+    buildElement(
+      'div',
+      {},
+      buildElement('div', {}, message),
+      buildElement('div', { class: 'reid-chips' }, chips.map((text) => buildElement('span', { class: 'chip' }, text))),
+    ),
   );
 }
 
@@ -165,7 +170,7 @@ function resultCard() {
       buildElement('h2', {}, translate('reid.outputTitle')),
       buildElement(
         'div',
-        { class: 'row' },
+        { class: 'row spacer' },
         buildElement('button', { class: 'btn small', id: 'reid-copy', disabled: !reid, onclick: copyRestored }, icon('copy'), translate('export.copy')),
         buildElement('button', { class: 'btn small', id: 'reid-save', disabled: !reid, onclick: saveRestored }, icon('save'), translate('export.save')),
       ),
@@ -189,11 +194,12 @@ function resultCard() {
 export function renderReidentifyView() {
   return buildElement(
     'section',
-    { class: 'view view-wide', id: 'view-reidentify' },
+    { class: 'view', id: 'view-reidentify' },
     buildElement(
       'div',
       { class: 'view-head' },
-      buildElement('div', {}, buildElement('h1', {}, translate('reid.title')), buildElement('p', { class: 'help muted' }, translate('reid.help'))),
+      buildElement('h1', {}, translate('reid.title')),
+      buildElement('p', { class: 'help' }, translate('reid.help')),
       tableStatus(),
     ),
     buildElement('div', { class: 'reid-cards' }, answerCard(), resultCard()),

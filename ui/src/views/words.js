@@ -65,7 +65,8 @@ export function renderWordsView() {
     buildElement(
       'div',
       { class: 'view-head' },
-      buildElement('div', {}, buildElement('h1', {}, translate('words.title')), buildElement('p', { class: 'help muted' }, translate('words.help'))),
+      buildElement('h1', {}, translate('words.title')),
+      buildElement('p', { class: 'help' }, translate('words.help')),
     ),
     buildElement(
       'section',
@@ -79,7 +80,7 @@ export function renderWordsView() {
         buildElement('div', { class: 'row' }, buildElement('button', { class: 'btn', id: 'word-add', onclick: addRow }, icon('plus'), translate('words.add'))),
         buildElement(
           'label',
-          { class: 'field check-field' },
+          { class: 'check-field' },
           buildElement('input', {
             type: 'checkbox',
             id: 'words-ignore-case',
@@ -93,12 +94,12 @@ export function renderWordsView() {
         ),
         buildElement('p', { class: 'muted' }, translate('words.note')),
         buildElement('div', { class: 'alert ok' }, icon('check'), buildElement('span', {}, translate('words.autosaved'))),
+        buildElement(
+          'div',
+          { class: 'row words-foot' },
+          buildElement('button', { class: 'btn primary', id: 'words-back', onclick: () => setView('anonymize') }, icon('arrowLeft'), translate('words.back')),
+        ),
       ),
-    ),
-    buildElement(
-      'div',
-      { class: 'row words-foot' },
-      buildElement('button', { class: 'btn primary', id: 'words-back', onclick: () => setView('anonymize') }, icon('arrowLeft'), translate('words.back')),
     ),
   );
 }
