@@ -30,11 +30,14 @@ const config = (rig) => rig.state(() => JSON.parse(JSON.stringify(window.__page.
 
 test('the list shows each profile with its summary; a failed listing shows an empty list', async () => {
   const spaced = listed('Aligné', { split: { separator: { kind: 'spaces', min: 3 } }, words: [{ word: '', replacement: 'MOT_1' }] });
-  const rig = await profilesView({ profiles_list: () => [listed('A/B'), spaced] });
+  const marked = listed('<i>RH</i>');
+  const rig = await profilesView({ profiles_list: () => [marked, spaced] });
   try {
     await rig.page.waitForSelector('.profile-card');
-    assert.deepEqual(await rig.page.locator('.profile-name-text').allTextContents(), ['A/B', 'Aligné']);
-    assert.deepEqual(await rig.page.locator('.profile-summary').allTextContents(), [profileSummary(listed('A/B')), profileSummary(spaced)]);
+    // names are shown as text, whatever they hold
+    assert.deepEqual(await rig.page.locator('.profile-name-text').allTextContents(), ['<i>RH</i>', 'Aligné']);
+    assert.equal(await rig.page.locator('#app i').count(), 0);
+    assert.deepEqual(await rig.page.locator('.profile-summary').allTextContents(), [profileSummary(marked), profileSummary(spaced)]);
     assert.ok((await rig.page.locator('.profile-summary').nth(1).textContent()).startsWith(translate('sep.spaces2')));
     assert.equal(rig.callsOf('profiles_list').length, 1);
   } finally {

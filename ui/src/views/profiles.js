@@ -137,7 +137,7 @@ function saveCard() {
             typedName = event.target.value;
           },
           onkeydown: (event) => {
-            if (event.key === 'Enter') {
+            if (event.key === 'Enter' && !event.isComposing) {
               event.preventDefault();
               saveProfile();
             }
