@@ -1,6 +1,203 @@
 // Saved profiles: save, apply, export, import, delete.
 import { buildElement } from '../core/dom.js';
+import { state } from '../core/state.js';
+import { render } from '../core/render.js';
+import { registerAction } from '../core/actions.js';
+import { goToStep } from '../core/navigation.js';
+import { api } from '../core/page_bridge.js';
+import { translate } from '../i18n/index.js';
+import { icon } from '../ui/icons.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { confirmDialog } from '../ui/dialogs.js';
+import { snapshotNow } from '../ui/history.js';
+import { trimWhite } from './blank_text.js';
+import { configFromProfile, profileExportName, profileSummary } from './profile_logic.js';
+
+const JSON_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
+
+// The listed profiles (null until loaded). `generation` grows with every
+// discard, so a listing that was in flight when the list changed is dropped
+// and the next render asks again.
+const cache = { list: null, loading: false, generation: 0 };
+
+// The name being typed survives the renders that happen meanwhile.
+let typedName = '';
+
+function discardProfileCache() {
+  cache.list = null;
+  cache.loading = false;
+  cache.generation += 1;
+}
+registerAction('discardProfileCache', discardProfileCache);
+
+async function loadList() {
+  cache.loading = true;
+  const mine = cache.generation;
+  let list = [];
+  try {
+    const reply = await api.profilesList();
+    list = Array.isArray(reply) ? reply : [];
+  } catch (error) {
+    showError(error);
+  }
+  if (mine !== cache.generation) return;
+  cache.list = list;
+  cache.loading = false;
+  render();
+}
+
+async function saveProfile() {
+  const name = trimWhite(typedName);
+  if (name === '') {
+    showToast(translate('profiles.nameMissing'), 'warn');
+    return;
+  }
+  try {
+    await api.profileSave({ name, version: 1, config: state.config });
+    showToast(translate('profiles.saved', { name }), 'ok');
+    typedName = '';
+    discardProfileCache();
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+function applyProfile(profile) {
+  state.config = configFromProfile(profile.config);
+  snapshotNow();
+  state.preview = null;
+  state.jsonFields = null;
+  showToast(translate('profiles.applied', { name: profile.name }), 'ok');
+  // With documents loaded the settings are seen at once on the preview.
+  if (state.docs.length > 0) goToStep(2);
+  else render();
+}
+
+async function exportProfile(profile) {
+  try {
+    const path = await api.pickSave(translate('profiles.exportTitle'), profileExportName(profile.name), JSON_FILTERS);
+    if (!path) return;
+    await api.profileExport(path, profile);
+    showToast(translate('profiles.exported'), 'ok');
+  } catch (error) {
+    showError(error);
+  }
+}
+
+async function importProfile() {
+  try {
+    const paths = await api.pickFiles(translate('profiles.importTitle'), JSON_FILTERS, false);
+    const path = Array.isArray(paths) ? paths[0] : null;
+    if (!path) return;
+    const profile = await api.profileImport(path);
+    showToast(translate('profiles.imported', { name: profile?.name ?? '' }), 'ok');
+    discardProfileCache();
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+async function deleteProfile(profile) {
+  const sure = await confirmDialog(
+    translate('profiles.deleteTitle'),
+    translate('profiles.deleteHelp', { name: profile.name }),
+    translate('profiles.delete'),
+    true,
+  );
+  if (!sure) return;
+  try {
+    await api.profileDelete(profile.name);
+    discardProfileCache();
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+function saveCard() {
+  return buildElement(
+    'section',
+    { class: 'card' },
+    buildElement('div', { class: 'card-head' }, buildElement('h2', {}, translate('profiles.saveTitle'))),
+    buildElement(
+      'div',
+      { class: 'card-body stack' },
+      buildElement(
+        'div',
+        { class: 'row' },
+        buildElement('input', {
+          type: 'text',
+          id: 'profile-name',
+          class: 'profile-name',
+          placeholder: translate('profiles.namePlaceholder'),
+          value: typedName,
+          oninput: (event) => {
+            typedName = event.target.value;
+          },
+          onkeydown: (event) => {
+            if (event.key === 'Enter' && !event.isComposing) {
+              event.preventDefault();
+              saveProfile();
+            }
+          },
+        }),
+        buildElement('button', { class: 'btn primary', id: 'profile-save', onclick: saveProfile }, icon('save'), translate('profiles.save')),
+      ),
+      buildElement('p', { class: 'muted help' }, translate('profiles.saveNote')),
+    ),
+  );
+}
+
+function profileCard(profile) {
+  return buildElement(
+    'div',
+    { class: 'card profile-card' },
+    buildElement(
+      'div',
+      { class: 'row profile-row' },
+      buildElement(
+        'div',
+        { class: 'profile-info' },
+        buildElement('div', { class: 'profile-name-text' }, String(profile.name ?? '')),
+        buildElement('div', { class: 'muted help profile-summary' }, profileSummary(profile)),
+      ),
+      buildElement(
+        'div',
+        { class: 'row profile-actions' },
+        buildElement('button', { class: 'btn small primary profile-apply', onclick: () => applyProfile(profile) }, icon('check'), translate('profiles.apply')),
+        buildElement('button', { class: 'btn small profile-export', onclick: () => exportProfile(profile) }, icon('save'), translate('profiles.export')),
+        buildElement('button', { class: 'icon-btn profile-delete', title: translate('profiles.delete'), onclick: () => deleteProfile(profile) }, icon('trash')),
+      ),
+    ),
+  );
+}
+
+function listBody() {
+  if (cache.list === null) return buildElement('div', { class: 'spinner', role: 'progressbar' });
+  if (cache.list.length === 0) return buildElement('p', { class: 'muted empty' }, translate('profiles.empty'));
+  return buildElement('div', { class: 'stack profile-list' }, cache.list.map(profileCard));
+}
 
 export function renderProfilesView() {
-  return buildElement('section', { class: 'view-stub' }, 'renderProfilesView');
+  if (cache.list === null && !cache.loading) loadList();
+  return buildElement(
+    'section',
+    { class: 'view view-narrow', id: 'view-profiles' },
+    buildElement(
+      'div',
+      { class: 'view-head' },
+      buildElement('h1', {}, translate('profiles.title')),
+      buildElement('p', { class: 'help' }, translate('profiles.help')),
+      buildElement('button', { class: 'btn', id: 'profile-import', onclick: importProfile }, icon('folder'), translate('profiles.import')),
+    ),
+    saveCard(),
+    buildElement(
+      'section',
+      { class: 'card' },
+      buildElement('div', { class: 'card-head' }, buildElement('h2', {}, translate('profiles.listTitle'))),
+      buildElement('div', { class: 'card-body' }, listBody()),
+    ),
+  );
 }

@@ -1,6 +1,207 @@
 // Restoring the real values in an assistant's answer.
+// The answer and the restored text hold real personal data: they are only
+// ever put into text areas and text nodes, never parsed as markup.
 import { buildElement } from '../core/dom.js';
+import { state } from '../core/state.js';
+import { render } from '../core/render.js';
+import { runAction } from '../core/actions.js';
+import { api } from '../core/page_bridge.js';
+import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
+import { translate, plural } from '../i18n/index.js';
+import { icon } from '../ui/icons.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { isBlank } from './blank_text.js';
+import {
+  restorationFrom,
+  unknownChips,
+  nearChips,
+  ambiguousChips,
+  dataFilters,
+  RESTORED_FILE_NAME,
+} from './reid_logic.js';
+
+// Grows with every restore and import: a reply that arrives after the answer
+// was replaced by an import belongs to the old answer and is dropped.
+let generation = 0;
+
+async function restore() {
+  if (isBlank(state.reidInput)) {
+    showToast(translate('reid.emptyInput'), 'warn');
+    return;
+  }
+  if (!(state.table?.count > 0)) {
+    showToast(translate('reid.noTable'), 'warn', 7000);
+    return;
+  }
+  const input = state.reidInput;
+  const mine = ++generation;
+  try {
+    const reply = await api.reidentify(input);
+    if (mine !== generation) return;
+    state.reid = restorationFrom(input, reply);
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+async function importAnswer() {
+  try {
+    const paths = await api.pickFiles(translate('reid.openTitle'), dataFilters(), false);
+    const path = Array.isArray(paths) ? paths[0] : null;
+    if (!path) return;
+    const text = await api.readTextFile(path);
+    generation += 1;
+    state.reidInput = typeof text === 'string' ? text : '';
+    state.reid = null;
+    render();
+  } catch (error) {
+    showError(error);
+  }
+}
+
+async function copyRestored() {
+  const text = state.reid?.output;
+  if (text === undefined) return;
+  try {
+    const copied = await copyWithFallback(() => api.copyText(text), () => webViewCopy(text));
+    if (copied) showToast(translate('export.copied'), 'ok');
+    else showError({ code: 'clipboard', detail: '' });
+  } catch (error) {
+    showError(error);
+  }
+}
+
+async function saveRestored() {
+  const text = state.reid?.output;
+  if (text === undefined) return;
+  try {
+    const path = await api.pickSave(translate('reid.saveTitle'), RESTORED_FILE_NAME, dataFilters());
+    if (!path) return;
+    await api.saveText(path, text);
+    showToast(translate('reid.saved'), 'ok');
+  } catch (error) {
+    showError(error);
+  }
+}
+
+function tableStatus() {
+  const count = state.table?.count ?? 0;
+  const open = buildElement(
+    'button',
+    { class: 'btn small ghost', id: 'reid-open-table', onclick: () => runAction('import_table') },
+    translate('reid.openTable'),
+  );
+  if (count > 0) {
+    return buildElement('div', { class: 'pill ok reid-status' }, icon('lock'), buildElement('span', {}, plural('table.count', count)), open);
+  }
+  return buildElement(
+    'div',
+    { class: 'pill warn empty reid-status' },
+    icon('alert'),
+    buildElement('span', {}, translate('reid.noTableShort')),
+    open,
+  );
+}
+
+function answerCard() {
+  return buildElement(
+    'section',
+    { class: 'card' },
+    buildElement(
+      'div',
+      { class: 'card-head' },
+      buildElement('h2', {}, translate('reid.inputTitle')),
+      buildElement('button', { class: 'btn small ghost', id: 'reid-import', onclick: importAnswer }, icon('folder'), translate('reid.importFile')),
+    ),
+    buildElement(
+      'div',
+      { class: 'card-body stack' },
+      buildElement('textarea', {
+        class: 'reid-text',
+        id: 'reid-input',
+        spellcheck: false,
+        placeholder: translate('reid.placeholder'),
+        value: state.reidInput,
+        oninput: (event) => {
+          state.reidInput = event.target.value;
+        },
+      }),
+      buildElement(
+        'div',
+        { class: 'row reid-actions' },
+        buildElement('button', { class: 'btn primary', id: 'reid-run', onclick: restore }, icon('undo'), translate('reid.run')),
+      ),
+    ),
+  );
+}
+
+function reportBox(id, message, chips) {
+  return buildElement(
+    'div',
+    { class: 'alert warn reid-report', id },
+    icon('alert'),
+    buildElement(
+      'div',
+      {},
+      buildElement('div', {}, message),
+      buildElement('div', { class: 'reid-chips' }, chips.map((text) => buildElement('span', { class: 'chip' }, text))),
+    ),
+  );
+}
+
+function outcome(reid) {
+  return [
+    buildElement('div', { class: 'alert ok', id: 'reid-replaced' }, icon('check'), buildElement('span', {}, plural('reid.replaced', reid.replaced))),
+    reid.unknown.length > 0 && reportBox('reid-unknown', plural('reid.unknown', reid.unknown.length), unknownChips(reid)),
+    reid.near.length > 0 && reportBox('reid-near', plural('reid.near', reid.near.length), nearChips(reid)),
+    reid.ambiguous.length > 0 && reportBox('reid-ambiguous', plural('reid.ambiguous', reid.ambiguous.length), ambiguousChips(reid)),
+  ];
+}
+
+function resultCard() {
+  const reid = state.reid;
+  return buildElement(
+    'section',
+    { class: 'card' },
+    buildElement(
+      'div',
+      { class: 'card-head' },
+      buildElement('h2', {}, translate('reid.outputTitle')),
+      buildElement(
+        'div',
+        { class: 'row spacer' },
+        buildElement('button', { class: 'btn small', id: 'reid-copy', disabled: !reid, onclick: copyRestored }, icon('copy'), translate('export.copy')),
+        buildElement('button', { class: 'btn small', id: 'reid-save', disabled: !reid, onclick: saveRestored }, icon('save'), translate('export.save')),
+      ),
+    ),
+    buildElement(
+      'div',
+      { class: 'card-body stack' },
+      buildElement('textarea', {
+        class: 'reid-text',
+        id: 'reid-output',
+        readOnly: true,
+        spellcheck: false,
+        placeholder: translate('reid.outputPlaceholder'),
+        value: reid?.output ?? '',
+      }),
+      reid && outcome(reid),
+    ),
+  );
+}
 
 export function renderReidentifyView() {
-  return buildElement('section', { class: 'view-stub' }, 'renderReidentifyView');
+  return buildElement(
+    'section',
+    { class: 'view', id: 'view-reidentify' },
+    buildElement(
+      'div',
+      { class: 'view-head' },
+      buildElement('h1', {}, translate('reid.title')),
+      buildElement('p', { class: 'help' }, translate('reid.help')),
+      tableStatus(),
+    ),
+    buildElement('div', { class: 'reid-cards' }, answerCard(), resultCard()),
+  );
 }

@@ -1,0 +1,273 @@
+// The restore view against a test bridge: refusals before any call, the
+// report lists, copying and saving the restored text, importing an answer.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { closeBrowser, rejectWith } from '../rig.mjs';
+import { openViews, built } from './others_rig.mjs';
+import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
+
+after(closeBrowser);
+setLanguage('fr');
+
+const reply = (over = {}) => ({ text: '', replaced: 0, unknown: [], near: [], ambiguous: [], ...over });
+
+async function restoreView(options) {
+  const rig = await openViews(options);
+  await rig.show('reidentify');
+  await rig.page.waitForSelector('#reid-run');
+  return rig;
+}
+
+test('a blank answer or an empty table is refused with a warning before any call', async () => {
+  const cases = [
+    { table: 5, answer: ' \n\t\u00a0', message: 'reid.emptyInput' },
+    { table: 0, answer: 'NOM_1 habite ici', message: 'reid.noTable' },
+  ];
+  for (const { table, answer, message } of cases) {
+    const rig = await restoreView({ table, handlers: { reidentify_text: () => reply() } });
+    try {
+      await rig.page.fill('#reid-input', answer);
+      await rig.page.click('#reid-run');
+      await rig.page.waitForTimeout(100);
+      assert.deepEqual(rig.callsOf('reidentify_text'), [], message);
+      if (built.toasts) {
+        const toasts = await rig.toasts();
+        assert.equal(toasts.length, 1);
+        assert.match(toasts[0].kind, /\bwarn\b/);
+        assert.ok(toasts[0].text.includes(translate(message)));
+      }
+      assert.equal(await rig.page.isDisabled('#reid-copy'), true);
+      assert.deepEqual(rig.errors, []);
+    } finally {
+      await rig.close();
+    }
+  }
+});
+
+test('the restore sends the answer as typed and reports what it could not restore, 50 chips at most', async () => {
+  const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${String(i + 1).padStart(2, '0')}`);
+  const answer = '  <img src=x onerror="window.__hit=1">NOM_1 écrit à MAIL_1\n';
+  const rig = await restoreView({
+    table: 3,
+    handlers: {
+      reidentify_text: ({ text }) =>
+        reply({
+          text: text.replace('NOM_1', '<b>Jeanne</b>'),
+          replaced: 1,
+          unknown,
+          near: [{ found: 'NOM 2', expected: 'NOM_2' }],
+          ambiguous: [{ replacement: 'A', original: 'Anne' }],
+        }),
+    },
+  });
+  try {
+    const { page } = rig;
+    assert.equal(await page.isDisabled('#reid-copy'), true);
+    assert.equal(await page.isDisabled('#reid-save'), true);
+    await page.fill('#reid-input', answer);
+    await page.click('#reid-run');
+    await page.waitForSelector('#reid-replaced');
+    assert.deepEqual(rig.callsOf('reidentify_text'), [{ text: answer }]);
+
+    // Both texts stay plain text: nothing of them becomes markup.
+    assert.equal(await page.inputValue('#reid-output'), answer.replace('NOM_1', '<b>Jeanne</b>'));
+    assert.equal(await page.locator('#app img, #app b').count(), 0);
+    assert.equal(await page.evaluate(() => window.__hit), undefined);
+
+    assert.equal((await page.textContent('#reid-replaced')).trim(), plural('reid.replaced', 1));
+    const box = page.locator('#reid-unknown');
+    assert.ok((await box.textContent()).includes(plural('reid.unknown', 60)));
+    if (translate('reid.unknown.other') !== 'reid.unknown.other') assert.ok((await box.textContent()).includes('60'));
+    assert.equal(await box.locator('.chip').count(), 50);
+    assert.deepEqual(await box.locator('.chip').allTextContents(), unknown.slice(0, 50));
+    assert.deepEqual(await page.locator('#reid-near .chip').allTextContents(), ['NOM 2 ≈ NOM_2']);
+    assert.deepEqual(await page.locator('#reid-ambiguous .chip').allTextContents(), ['A → Anne']);
+    assert.equal(await page.isDisabled('#reid-copy'), false);
+    assert.equal(await page.isDisabled('#reid-save'), false);
+
+    // The result survives switching tabs, and typing does not clear it.
+    await rig.show('words');
+    await rig.show('reidentify');
+    await page.fill('#reid-input', 'autre');
+    assert.equal(await page.locator('#reid-replaced').count(), 1);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a restore with no replacement says so in the plural form, without report boxes', async () => {
+  const rig = await restoreView({ table: 1, handlers: { reidentify_text: ({ text }) => reply({ text }) } });
+  try {
+    await rig.page.fill('#reid-input', 'rien à remettre');
+    await rig.page.click('#reid-run');
+    await rig.page.waitForSelector('#reid-replaced');
+    assert.equal((await rig.page.textContent('#reid-replaced')).trim(), plural('reid.replaced', 0));
+    assert.equal(plural('reid.replaced', 0), translate('reid.replaced.other', { n: '0' }));
+    assert.equal(await rig.page.locator('.reid-report').count(), 0);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a failed restore leaves the last result in place', async () => {
+  const rig = await restoreView({ table: 1, handlers: { reidentify_text: ({ text }) => reply({ text: `${text}!`, replaced: 2 }) } });
+  try {
+    await rig.page.fill('#reid-input', 'un');
+    await rig.page.click('#reid-run');
+    await rig.page.waitForSelector('#reid-replaced');
+    rig.handlers.reidentify_text = () => {
+      throw rejectWith({ code: 'other', detail: 'panne' });
+    };
+    await rig.page.fill('#reid-input', 'deux');
+    await rig.page.click('#reid-run');
+    await rig.page.waitForTimeout(100);
+    assert.equal(rig.callsOf('reidentify_text').length, 2);
+    assert.equal(await rig.page.inputValue('#reid-output'), 'un!');
+    assert.equal(await rig.state(() => window.__page.state.reid.input), 'un');
+    if (built.toasts) assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+// Records what the page writes through the web view's own clipboard.
+async function watchWebClipboard(page) {
+  await page.evaluate(() => {
+    window.__webCopies = [];
+    const writeText = async (text) => {
+      window.__webCopies.push(text);
+    };
+    Object.defineProperty(navigator, 'clipboard', { configurable: true, value: { writeText } });
+  });
+  return () => page.evaluate(() => window.__webCopies);
+}
+
+async function restored(rig, output) {
+  rig.handlers.reidentify_text = () => reply({ text: output, replaced: 1 });
+  await rig.page.fill('#reid-input', 'NOM_1');
+  await rig.page.click('#reid-run');
+  await rig.page.waitForSelector('#reid-replaced');
+}
+
+test('the restored text is copied through the core, the web view only when the core cannot', async () => {
+  const cases = [
+    { copyText: () => true, web: [] },
+    { copyText: () => false, web: ['Jeanne Martin'] },
+    { copyText: undefined, web: ['Jeanne Martin'] }, // the core lacks the command
+  ];
+  for (const { copyText, web } of cases) {
+    const rig = await restoreView({ table: 1, handlers: copyText ? { copy_text: copyText } : {} });
+    try {
+      const webCopies = await watchWebClipboard(rig.page);
+      await restored(rig, 'Jeanne Martin');
+      await rig.page.click('#reid-copy');
+      await rig.page.waitForTimeout(100);
+      assert.deepEqual(rig.callsOf('copy_text'), [{ text: 'Jeanne Martin' }]);
+      assert.deepEqual(await webCopies(), web);
+      if (built.toasts) {
+        const last = (await rig.toasts()).at(-1);
+        assert.match(last.kind, /\bok\b/);
+        assert.ok(last.text.includes(translate('export.copied')));
+      }
+      assert.deepEqual(rig.errors, []);
+    } finally {
+      await rig.close();
+    }
+  }
+});
+
+test('a copy that fails in the core is shown as a failure and not retried elsewhere', async () => {
+  const rig = await restoreView({
+    table: 1,
+    handlers: {
+      copy_text: () => {
+        throw rejectWith({ code: 'clipboard', detail: 'presse-papiers : occupé' });
+      },
+    },
+  });
+  try {
+    const webCopies = await watchWebClipboard(rig.page);
+    await restored(rig, 'Jeanne');
+    await rig.page.click('#reid-copy');
+    await rig.page.waitForTimeout(100);
+    assert.deepEqual(await webCopies(), []);
+    if (built.toasts) assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('saving asks where, with the proposed name and the data filters, then writes the restored text', async () => {
+  let answer = '/home/u/reponse.txt';
+  const rig = await restoreView({ table: 1, handlers: { pick_save: () => answer, save_text: () => null } });
+  try {
+    await restored(rig, 'Jeanne\nMartin');
+    await rig.page.click('#reid-save');
+    await rig.page.waitForFunction(() => true);
+    await rig.page.waitForTimeout(100);
+    const [ask] = rig.callsOf('pick_save');
+    assert.equal(ask.title, translate('reid.saveTitle'));
+    assert.equal(ask.defaultName, 'reponse_reidentifiee.txt');
+    assert.deepEqual(ask.filters.map((f) => f.extensions), [['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'], ['*']]);
+    assert.deepEqual(ask.filters.map((f) => f.name), [translate('filters.data'), translate('filters.all')]);
+    assert.deepEqual(rig.callsOf('save_text'), [{ path: '/home/u/reponse.txt', text: 'Jeanne\nMartin' }]);
+
+    answer = null; // the dialog cancelled: nothing is written
+    await rig.page.click('#reid-save');
+    await rig.page.waitForTimeout(100);
+    assert.equal(rig.callsOf('pick_save').length, 2);
+    assert.equal(rig.callsOf('save_text').length, 1);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('importing an answer replaces the typed one and empties the result', async () => {
+  let paths = ['/home/u/reponse_ia.txt'];
+  const rig = await restoreView({
+    table: 1,
+    handlers: { pick_files: () => paths, read_text_file: () => 'Bonjour NOM_1 <script>x</script>' },
+  });
+  try {
+    await restored(rig, 'Jeanne');
+    await rig.page.click('#reid-import');
+    await rig.page.waitForFunction(() => document.querySelector('#reid-input').value.startsWith('Bonjour'));
+    const [ask] = rig.callsOf('pick_files');
+    assert.equal(ask.title, translate('reid.openTitle'));
+    assert.equal(ask.multiple, false);
+    assert.deepEqual(rig.callsOf('read_text_file'), [{ path: '/home/u/reponse_ia.txt' }]);
+    assert.equal(await rig.page.inputValue('#reid-input'), 'Bonjour NOM_1 <script>x</script>');
+    assert.equal(await rig.page.inputValue('#reid-output'), '');
+    assert.equal(await rig.page.locator('#reid-replaced').count(), 0);
+    assert.equal(await rig.page.isDisabled('#reid-copy'), true);
+
+    paths = []; // the dialog cancelled: the answer stays
+    await rig.page.fill('#reid-input', 'gardé');
+    await rig.page.click('#reid-import');
+    await rig.page.waitForTimeout(100);
+    assert.equal(rig.callsOf('read_text_file').length, 1);
+    assert.equal(await rig.page.inputValue('#reid-input'), 'gardé');
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('the table status reads the table summary; its button opens a mapping table', async () => {
+  for (const table of [0, 4]) {
+    const rig = await restoreView({ table });
+    try {
+      await rig.page.evaluate(() => window.__page.registerAction('import_table', () => window.__opened = (window.__opened ?? 0) + 1));
+      const pill = rig.page.locator('.reid-status');
+      assert.equal(await pill.evaluate((e) => e.classList.contains('empty')), table === 0);
+      assert.ok((await pill.textContent()).includes(table === 0 ? translate('reid.noTableShort') : plural('table.count', table)));
+      await rig.page.click('#reid-open-table');
+      assert.equal(await rig.page.evaluate(() => window.__opened), 1);
+    } finally {
+      await rig.close();
+    }
+  }
+});

@@ -1,0 +1,97 @@
+// The words view against a test bridge: numbering of new rows, typing,
+// removing, and what travels with the settings.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { closeBrowser } from '../rig.mjs';
+import { openViews } from './others_rig.mjs';
+
+after(closeBrowser);
+
+const words = (rig) => rig.state(() => JSON.parse(JSON.stringify(window.__page.state.config.words)));
+const replacements = (rig) => rig.page.$$eval('.replacement-input', (els) => els.map((e) => e.value));
+
+test('three new words are MOT_1 to MOT_3; removing the first and adding one gives a second MOT_3', async () => {
+  const rig = await openViews();
+  try {
+    const { page } = rig;
+    await rig.show('words');
+    await page.waitForSelector('#word-add');
+    assert.equal(await page.locator('.word-row').count(), 0);
+    assert.equal(await page.locator('#view-words .empty').count(), 1);
+    for (let i = 0; i < 3; i += 1) await page.click('#word-add');
+    assert.deepEqual(await replacements(rig), ['MOT_1', 'MOT_2', 'MOT_3']);
+    // the new row's word field takes the focus
+    await page.waitForFunction(() => document.activeElement?.id === 'word-2');
+
+    await page.fill('#word-0', 'Dupont');
+    await page.fill('#word-1', 'Martin');
+    await page.click('.word-row:nth-child(1) .icon-btn');
+    assert.deepEqual(await page.$$eval('.word-input', (els) => els.map((e) => e.value)), ['Martin', '']);
+    await page.click('#word-add');
+    assert.deepEqual(await replacements(rig), ['MOT_2', 'MOT_3', 'MOT_3']);
+    assert.deepEqual(await words(rig), [
+      { word: 'Martin', replacement: 'MOT_2' },
+      { word: '', replacement: 'MOT_3' },
+      { word: '', replacement: 'MOT_3' },
+    ]);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('typing is stored without a redraw and outlives a tab switch; the case option too', async () => {
+  const rig = await openViews();
+  try {
+    const { page } = rig;
+    await rig.show('words');
+    await page.click('#word-add');
+    const field = await page.$('#word-0');
+    await page.type('#word-0', 'Société Générale');
+    await page.fill('#replacement-0', 'BANQUE');
+    // the same element: no redraw happened under the user's caret
+    assert.equal(await field.evaluate((e) => e.isConnected), true);
+    await page.check('#words-ignore-case');
+    await rig.show('profiles');
+    await rig.show('words');
+    assert.equal(await page.inputValue('#word-0'), 'Société Générale');
+    assert.equal(await page.inputValue('#replacement-0'), 'BANQUE');
+    assert.equal(await page.isChecked('#words-ignore-case'), true);
+    assert.equal(await rig.state(() => window.__page.state.config.wordsIgnoreCase), true);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a row with a blank word travels with the settings', async () => {
+  const rig = await openViews({ handlers: { profiles_list: () => [], profile_save: () => null } });
+  try {
+    const { page } = rig;
+    await rig.show('words');
+    await page.click('#word-add');
+    await page.click('#word-add');
+    await page.fill('#word-1', 'Lyon');
+    await rig.show('profiles');
+    await page.fill('#profile-name', 'villes');
+    await page.click('#profile-save');
+    await page.waitForTimeout(100);
+    const [{ profile }] = rig.callsOf('profile_save');
+    assert.deepEqual(profile.config.words, [
+      { word: '', replacement: 'MOT_1' },
+      { word: 'Lyon', replacement: 'MOT_2' },
+    ]);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('the back button shows the anonymize view', async () => {
+  const rig = await openViews();
+  try {
+    await rig.show('words');
+    await rig.page.click('#words-back');
+    assert.equal(await rig.state(() => window.__page.state.view), 'anonymize');
+  } finally {
+    await rig.close();
+  }
+});

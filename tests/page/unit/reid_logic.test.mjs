@@ -1,0 +1,28 @@
+// The restoration record and its report chips.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT } from '../../../ui/src/views/reid_logic.js';
+
+test('the record keeps the text sent and the reply, and each list shows at most 50 chips', () => {
+  const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${i + 1}`);
+  const reid = restorationFrom('in', {
+    text: 'out',
+    replaced: 3,
+    unknown,
+    near: [{ found: 'NOM 1', expected: 'NOM_1' }],
+    ambiguous: [{ replacement: 'A', original: 'Anne' }],
+  });
+  assert.equal(reid.input, 'in');
+  assert.equal(reid.output, 'out');
+  assert.equal(reid.replaced, 3);
+  assert.equal(reid.unknown.length, 60);
+  assert.equal(LIST_LIMIT, 50);
+  assert.deepEqual(unknownChips(reid), unknown.slice(0, 50));
+  assert.deepEqual(nearChips(reid), ['NOM 1 ≈ NOM_1']);
+  assert.deepEqual(ambiguousChips(reid), ['A → Anne']);
+});
+
+test('a reply missing its lists gives empty lists, not a failure later', () => {
+  const reid = restorationFrom('x', { text: 'x' });
+  assert.deepEqual([reid.replaced, reid.unknown, reid.near, reid.ambiguous], [0, [], [], []]);
+});

@@ -1,0 +1,39 @@
+// The restoration record of the re-identification view, built from the core's reply.
+import { translate } from '../i18n/index.js';
+
+// Each report list shows at most this many chips.
+export const LIST_LIMIT = 50;
+export const RESTORED_FILE_NAME = 'reponse_reidentifiee.txt';
+
+const listOf = (value) => (Array.isArray(value) ? value : []);
+
+// `input` is the text that was sent; `reply` the core's ReidentifyResult.
+export function restorationFrom(input, reply) {
+  return {
+    input,
+    output: typeof reply?.text === 'string' ? reply.text : '',
+    replaced: Number.isFinite(reply?.replaced) ? reply.replaced : 0,
+    unknown: listOf(reply?.unknown),
+    near: listOf(reply?.near),
+    ambiguous: listOf(reply?.ambiguous),
+  };
+}
+
+// The chips of one report list, at most LIST_LIMIT of them.
+export function unknownChips(reid) {
+  return reid.unknown.slice(0, LIST_LIMIT).map(String);
+}
+export function nearChips(reid) {
+  return reid.near.slice(0, LIST_LIMIT).map((n) => `${n.found} ≈ ${n.expected}`);
+}
+export function ambiguousChips(reid) {
+  return reid.ambiguous.slice(0, LIST_LIMIT).map((a) => `${a.replacement} → ${a.original}`);
+}
+
+// The filters of the open-files dialog, also used for answers and restored texts.
+export function dataFilters() {
+  return [
+    { name: translate('filters.data'), extensions: ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'] },
+    { name: translate('filters.all'), extensions: ['*'] },
+  ];
+}
