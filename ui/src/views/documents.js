@@ -10,6 +10,7 @@ import { translate, plural } from '../i18n/index.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { openModal } from '../ui/dialogs.js';
 import { pastedName } from './paste_name.js';
+import { refusalMessage } from './refusal_message.js';
 
 export const DATA_EXTENSIONS = ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'];
 
@@ -27,15 +28,6 @@ export function activeDoc() {
 function clearPreview() {
   state.preview = null;
   state.jsonFields = null;
-}
-
-// The page's own message of a refused file; a code it has no message for gets
-// the generic one, never the bare key.
-export function refusalMessage(error) {
-  const code = error !== null && typeof error === 'object' ? error.code : undefined;
-  const key = `errors.${code}`;
-  const text = typeof code === 'string' ? translate(key) : key;
-  return text === key ? translate('errors.other') : text;
 }
 
 export async function openDialog() {
