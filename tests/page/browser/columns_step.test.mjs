@@ -25,8 +25,7 @@ test('the detected separator is named with its confidence', async () => {
       id: 1,
       split: { separator: { kind: 'auto' }, hasHeader: true, skipLines: 0, quotes: true },
     });
-    // Runs of spaces hide the quotes box; a comma shows it.
-    assert.equal(await rig.page.$$eval('#quotes', (n) => n.length), 1);
+    assert.equal(await rig.page.$$eval('#quotes', (n) => n.length), 1, 'a semicolon shows the quotes box');
   } finally {
     await rig.close();
   }

@@ -1,6 +1,8 @@
 // The fixed-width ruler in Chromium, driven by clicks and arrow keys.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { closeBrowser } from '../rig.mjs';
 import { docInfo, previewReply, openRig, openThroughDialog, waitFor } from './import_fixtures.mjs';
 
@@ -41,6 +43,7 @@ test('the ruler places, moves and removes limits, and the preview follows', asyn
     await click(12.6);
     await click(5);
     assert.deepEqual(await limits(), [5, 13]);
+    await page.screenshot({ path: path.join(tmpdir(), 'velisk-ruler.png') });
     await waitFor(() => JSON.stringify(lastSent()) === JSON.stringify({ kind: 'fixed', positions: [5, 13] }), 'the limits sent');
     assert.equal(await page.$eval('.ruler-mark.selected', (n) => n.dataset.p), '5');
     const mark = await page.$eval('.ruler-mark[data-p="13"]', (n) => n.title);

@@ -47,9 +47,9 @@ function splitSection() {
 
   parts.push(
     buildElement(
-      'label',
-      { class: 'field', htmlFor: 'sep' },
-      buildElement('span', {}, translate('sep.label')),
+      'div',
+      { class: 'field' },
+      buildElement('label', { htmlFor: 'sep' }, translate('sep.label')),
       buildElement(
         'select',
         {
@@ -104,9 +104,9 @@ function splitSection() {
   }
   parts.push(
     buildElement(
-      'label',
-      { class: 'field', htmlFor: 'skip-lines' },
-      buildElement('span', {}, translate('columns.skipLines')),
+      'div',
+      { class: 'field' },
+      buildElement('label', { htmlFor: 'skip-lines' }, translate('columns.skipLines')),
       buildElement('input', {
         id: 'skip-lines',
         type: 'number',

@@ -11,7 +11,7 @@ import {
 import { wholeNumber } from './numbers.js';
 
 function field(label, control) {
-  return buildElement('label', { class: 'field mode-field' }, buildElement('span', {}, label), control);
+  return buildElement('div', { class: 'field small mode-field' }, buildElement('label', { htmlFor: control.id }, label), control);
 }
 
 // `idBase` gives every control a stable id, so that a render (a preview reply

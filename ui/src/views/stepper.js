@@ -23,12 +23,12 @@ export function renderStepper() {
     const done = n < state.step;
     return buildElement(
       'li',
-      { class: ['step', current ? 'on' : '', done ? 'done' : ''].filter(Boolean).join(' ') },
+      {},
       buildElement(
         'button',
         {
           type: 'button',
-          class: 'step-btn',
+          class: ['step', current ? 'on current' : '', done ? 'done' : ''].filter(Boolean).join(' '),
           id: `step-${n}`,
           disabled: !stepEnabled(n),
           'aria-current': current ? 'step' : null,
