@@ -184,3 +184,36 @@ test('a JSON document lists its fields as text, with a mode per path', async () 
     await rig.close();
   }
 });
+
+test('settings edits record in the history: undo of the separator reloads, of a mode does not', async () => {
+  const rig = await inStep2(() => previewReply({ header: ['nom', 'ville'] }));
+  const { page } = rig;
+  try {
+    await page.waitForSelector('.preview-table');
+    await page.selectOption('#sep', 'tab');
+    await waitFor(() => rig.callsOf('preview').at(-1).split.separator.kind === 'tab', 'the tab preview');
+    await page.selectOption('#col-0-mode', 'numbering');
+    await page.click('#col-0-text');
+    await page.keyboard.press('End');
+    await page.keyboard.type('ABC');
+    // The burst of typing becomes one step, 600 ms after the last key.
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    const requests = rig.callsOf('preview').length;
+
+    await rig.event('menu', 'undo');
+    assert.equal(await page.$eval('#col-0-text', (n) => n.value), 'NOM_', 'the typing undone at once');
+    await rig.event('menu', 'undo');
+    assert.equal(await page.$eval('#col-0-mode', (n) => n.value), 'keep');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.equal(rig.callsOf('preview').length, requests, 'a mode undone asks no preview');
+
+    await rig.event('menu', 'undo');
+    assert.equal(await page.$eval('#sep', (n) => n.value), 'auto');
+    await waitFor(() => rig.callsOf('preview').length > requests, 'the reload after undoing the separator');
+    assert.equal(rig.callsOf('preview').at(-1).split.separator.kind, 'auto');
+    await rig.event('menu', 'redo');
+    assert.equal(await page.$eval('#sep', (n) => n.value), 'tab');
+  } finally {
+    await rig.close();
+  }
+});
