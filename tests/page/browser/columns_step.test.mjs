@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser } from '../rig.mjs';
-import { docInfo, previewReply, openRig, openThroughDialog, waitFor } from './import_fixtures.mjs';
+import { docInfo, previewReply, anonymizeReply, openRig, openThroughDialog, waitFor } from './import_fixtures.mjs';
 
 after(closeBrowser);
 
@@ -213,6 +213,47 @@ test('settings edits record in the history: undo of the separator reloads, of a 
     assert.equal(rig.callsOf('preview').at(-1).split.separator.kind, 'auto');
     await rig.event('menu', 'redo');
     assert.equal(await page.$eval('#sep', (n) => n.value), 'tab');
+  } finally {
+    await rig.close();
+  }
+});
+
+test('detections show their fields when ticked; another document chip loads its own preview', async () => {
+  let next = 1;
+  const rig = await openRig({
+    reply: () => ({ docs: [docInfo(next++, 'a.csv'), docInfo(next++, 'b.csv')], errors: [] }),
+    handlers: { preview: ({ id }) => previewReply({ header: [`doc${id}`, 'x'] }), anonymize: anonymizeReply },
+  });
+  const { page } = rig;
+  try {
+    await openThroughDialog(rig);
+    await page.click('#continue');
+    await page.waitForSelector('.preview-table');
+    await page.check('#pattern-email');
+    assert.equal(await page.$eval('#pattern-email-text', (n) => n.value), 'EMAIL_');
+    assert.equal(await page.$eval('#pattern-email-start', (n) => n.value), '1');
+    await page.check('#pattern-mac');
+    assert.equal(await page.$$eval('#pattern-mac-text, #pattern-mac-start', (n) => n.length), 0);
+    await page.fill('#pattern-email-start', '-4');
+    await page.fill('#pattern-email-start', '7.9');
+
+    const before = rig.callsOf('preview').length;
+    await page.click('.doc-chip:nth-child(2)');
+    await page.waitForFunction(() => document.querySelector('.col-name')?.textContent === 'doc2');
+    assert.equal(rig.callsOf('preview').length, before + 1);
+    assert.equal(rig.callsOf('preview').at(-1).id, 2);
+    await page.click('.doc-chip.on');
+    assert.equal(rig.callsOf('preview').length, before + 1, 'the active chip fetches nothing');
+
+    // What the run receives is what was set.
+    await page.selectOption('#col-1-mode', 'random:digits');
+    await page.click('#run');
+    await waitFor(() => rig.callsOf('anonymize').length === 1, 'the run');
+    const { id, config } = rig.callsOf('anonymize')[0];
+    assert.equal(id, 2);
+    assert.deepEqual(config.patterns.slice(0, 1), [{ kind: 'email', enabled: true, text: 'EMAIL_', start: 7 }]);
+    assert.equal(config.patterns[4].enabled, true);
+    assert.deepEqual(config.columns, [{ index: 1, name: 'x', mode: { type: 'random', charset: 'digits' } }]);
   } finally {
     await rig.close();
   }

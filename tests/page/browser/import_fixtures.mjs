@@ -27,6 +27,18 @@ export function previewReply({ header = ['nom', 'ville'], rows = [['Dupont', 'Ly
   };
 }
 
+// A run's reply for document `id`.
+export function anonymizeReply({ id }) {
+  return {
+    resultId: 100 + id, docId: id, preview: 'x', truncated: false, size: 1, tableSize: 0,
+    stats: {
+      cellsReplaced: 1, cellsCleared: 0, columnsDeleted: 0, globalReplaced: 0, wordsReplaced: 0, patternsReplaced: 0,
+      newEntries: 1, irregularCount: 0, cellsUnrecognized: 0, overflowCount: 0,
+      irregularLines: [], unrecognizedLines: [], overflowLines: [],
+    },
+  };
+}
+
 // The page with boot answers, a file dialog giving `paths` and `open_files`
 // answering `reply` (or a handler).
 export async function openRig({ paths = ['/data/a.csv'], reply, handlers = {}, viewport } = {}) {

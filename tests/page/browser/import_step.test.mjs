@@ -2,7 +2,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { rejectWith, closeBrowser } from '../rig.mjs';
-import { docInfo, previewReply, openRig, openThroughDialog, waitFor, toastTexts } from './import_fixtures.mjs';
+import { docInfo, previewReply, anonymizeReply, openRig, openThroughDialog, waitFor, toastTexts } from './import_fixtures.mjs';
 
 after(closeBrowser);
 
@@ -142,10 +142,7 @@ test('a drop in step 2 keeps step 2 without a preview; in step 3 it goes back to
     reply: ({ paths }) => ({ docs: paths.map((p) => docInfo(next++, p.split('/').pop())), errors: [] }),
     handlers: {
       preview: () => previewReply(),
-      anonymize: ({ id }) => ({
-        resultId: 100 + id, docId: id, preview: 'x', truncated: false, size: 1, tableSize: 0,
-        stats: { cellsReplaced: 1, cellsCleared: 0, columnsDeleted: 0, globalReplaced: 0, wordsReplaced: 0, patternsReplaced: 0, newEntries: 1, irregularCount: 0, cellsUnrecognized: 0, overflowCount: 0, irregularLines: [], unrecognizedLines: [], overflowLines: [] },
-      }),
+      anonymize: anonymizeReply,
       suggested_name: () => 'a_pseudonymise.csv',
       result_columns: () => ({ names: ['nom', 'ville'], hasHeader: true }),
     },
