@@ -40,12 +40,12 @@ test('two separator changes within 50 ms send one request; a stale reply is igno
   try {
     await rig.page.waitForSelector('.preview-table');
     await rig.page.evaluate(() => {
-      const select = document.getElementById('sep');
+      // Each change re-renders the page: the drop-down is looked up anew.
       for (const value of ['tab', 'comma']) {
-        document.getElementById('sep').value = value;
-        document.getElementById('sep').dispatchEvent(new Event('change'));
+        const select = document.getElementById('sep');
+        select.value = value;
+        select.dispatchEvent(new Event('change'));
       }
-      void select;
     });
     await waitFor(() => pending.length === 1, 'one request');
     await new Promise((resolve) => setTimeout(resolve, 200));
@@ -254,6 +254,33 @@ test('detections show their fields when ticked; another document chip loads its 
     assert.deepEqual(config.patterns.slice(0, 1), [{ kind: 'email', enabled: true, text: 'EMAIL_', start: 7 }]);
     assert.equal(config.patterns[4].enabled, true);
     assert.deepEqual(config.columns, [{ index: 1, name: 'x', mode: { type: 'random', charset: 'digits' } }]);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a preview reply for a document that is no longer active is not shown as the new one', async () => {
+  let release;
+  let next = 1;
+  const rig = await openRig({
+    reply: ({ paths }) => ({ docs: paths.map((p) => docInfo(next++, p.split('/').pop())), errors: [] }),
+    handlers: {
+      preview: ({ id }) =>
+        id === 1 && !release ? new Promise((resolve) => (release = () => resolve(previewReply({ header: ['of-a', 'x'] })))) : previewReply({ header: ['of-b', 'x'] }),
+    },
+  });
+  const { page } = rig;
+  try {
+    await openThroughDialog(rig);
+    await page.click('#continue');
+    await waitFor(() => typeof release === 'function', 'the first request');
+    await rig.event('drag-drop', { paths: ['/d/b.csv'] });
+    await page.waitForFunction(() => document.querySelector('.doc-chip.on')?.textContent === 'b.csv');
+    release();
+    await page.waitForSelector('#reload-preview');
+    assert.equal(await page.$$eval('.preview-table', (n) => n.length), 0, "a's columns are not shown for b");
+    await page.click('#reload-preview');
+    await page.waitForFunction(() => document.querySelector('.col-name')?.textContent === 'of-b');
   } finally {
     await rig.close();
   }

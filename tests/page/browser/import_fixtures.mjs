@@ -58,7 +58,6 @@ export async function openRig({ paths = ['/data/a.csv'], reply, handlers = {}, v
 export async function openThroughDialog(rig) {
   const before = rig.callsOf('open_files').length;
   await rig.page.click('#open-files');
-  await rig.page.waitForFunction(() => true);
   await waitFor(() => rig.callsOf('open_files').length > before);
 }
 
