@@ -46,7 +46,6 @@ export async function openRig({ paths = ['/data/a.csv'], reply, handlers = {}, v
     viewport,
     handlers: {
       ...bootHandlers(),
-      app_info: () => ({ version: '1.0.0', copyright: '', crashReports: 'undetermined' }),
       pick_files: () => paths,
       open_files: typeof reply === 'function' ? reply : () => reply ?? { docs: [docInfo(1, 'a.csv')], errors: [] },
       close_doc: () => null,

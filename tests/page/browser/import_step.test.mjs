@@ -174,21 +174,3 @@ test('a drop in step 2 keeps step 2 without a preview; in step 3 it goes back to
     await rig.close();
   }
 });
-
-test('the privacy note follows the crash-report state the program gives', async () => {
-  for (const [crashReports, changes] of [['off', true], ['undetermined', false]]) {
-    const plain = await openRig();
-    const rig = await openRig({ handlers: { app_info: () => ({ version: '1.0.0', copyright: '', crashReports }) } });
-    try {
-      await plain.page.waitForSelector('.privacy-note');
-      await rig.page.waitForSelector('.privacy-note');
-      await waitFor(() => rig.callsOf('app_info').length > 0, 'the question');
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      const [a, b] = await Promise.all([plain, rig].map((r) => r.page.$eval('.privacy-note', (n) => n.textContent)));
-      assert.equal(a !== b, changes, crashReports);
-    } finally {
-      await plain.close();
-      await rig.close();
-    }
-  }
-});

@@ -4,8 +4,6 @@ import { state } from '../core/state.js';
 import { goToStep } from '../core/navigation.js';
 import * as i18n from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
-import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
 import { openDialog, pasteDialog, selectDocument, removeDocument } from './documents.js';
 
 const { translate, plural } = i18n;
@@ -13,24 +11,6 @@ const { translate, plural } = i18n;
 // Sizes as the message tables write them; a plain count of bytes until they do.
 function sizeText(bytes) {
   return typeof i18n.formatSize === 'function' ? i18n.formatSize(bytes) : `${i18n.formatNumber(bytes)} B`;
-}
-
-// Whether WebView crash reports are off, as the program tells it; until it has
-// answered, undetermined (the general privacy note shows).
-let crashReports = 'undetermined';
-let crashAsked = false;
-
-function askCrashState() {
-  if (crashAsked || typeof api.appInfo !== 'function') return;
-  crashAsked = true;
-  api.appInfo().then(
-    (info) => {
-      if (info?.crashReports !== 'off' && info?.crashReports !== 'on') return;
-      crashReports = info.crashReports;
-      if (crashReports === 'off') render();
-    },
-    () => {},
-  );
 }
 
 export function docDetails(doc) {
@@ -135,7 +115,6 @@ function docCard(doc) {
 }
 
 export function renderImportStep() {
-  askCrashState();
   const n = state.docs.length;
   return buildElement(
     'section',
@@ -154,7 +133,9 @@ export function renderImportStep() {
       'p',
       { class: 'alert info privacy-note' },
       icon('shield'),
-      buildElement('span', {}, translate(crashReports === 'off' ? 'import.privacyCrashOff' : 'import.privacy')),
+      // The crash-report state is not known to this step (it would take a call
+      // at boot): the general note shows, true whatever that state is.
+      buildElement('span', {}, translate('import.privacy')),
     ),
     buildElement(
       'footer',
