@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/filter_pattern.h"
+
 namespace velisk::gtk {
 namespace {
 
@@ -66,9 +68,8 @@ bool GtkDialogs::show(platform::DialogRequest request,
   for (const auto& f : request.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
-    // An extension list becomes "*.ext" patterns; "*" shows every file.
-    for (const auto& ext : f.extensions)
-      gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
+    // An extension list becomes "*.ext" patterns in any letter case; "*" shows every file.
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
   open_ = true;

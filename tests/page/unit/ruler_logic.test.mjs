@@ -1,0 +1,36 @@
+// The fixed-width ruler's arithmetic: lines, scale, clicks and keys.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from '../../../ui/src/views/ruler_logic.js';
+
+test('lines, width and scale', () => {
+  const lines = rulerLines(['a\tb', ...Array.from({ length: 50 }, (_, i) => `line ${i}`)]);
+  assert.equal(lines.length, 40);
+  assert.equal(lines[0], 'a→b');
+  assert.equal(rulerWidth(['abc']), 10);
+  assert.equal(rulerWidth(['😀'.repeat(12)]), 12, 'characters, not code units');
+  assert.equal(scaleLine(10), '0         1');
+  assert.equal(scaleLine(10).length, 11);
+  assert.equal(scaleLine(25), '0         10        20    ');
+});
+
+test('a click sets or removes the limit under it', () => {
+  const width = 8;
+  assert.equal(clickPosition(0.4 * width, width, 30), 0);
+  assert.equal(clickLimit([], 0), null, 'position 0 is ignored');
+  assert.equal(clickPosition(12.6 * width, width, 30), 13);
+  assert.equal(clickPosition(99 * width, width, 30), 30, 'held at the width');
+  assert.equal(clickPosition(-5, width, 30), 0);
+  const set = clickLimit([20, 4], 13);
+  assert.deepEqual(set, { positions: [4, 13, 20], selected: 13 });
+  assert.deepEqual(clickLimit(set.positions, 13), { positions: [4, 20], selected: null });
+});
+
+test('arrows move the selected limit, never onto another or outside 1..w', () => {
+  assert.deepEqual(moveLimit([5, 6], 5, 1, 30), { positions: [5, 6], selected: 5 });
+  assert.deepEqual(moveLimit([1, 9], 1, -1, 30), { positions: [1, 9], selected: 1 });
+  assert.deepEqual(moveLimit([5, 9], 5, 1, 30), { positions: [6, 9], selected: 6 });
+  assert.deepEqual(moveLimit([5, 9], 9, -1, 30), { positions: [5, 8], selected: 8 });
+  assert.deepEqual(moveLimit([30], 30, 1, 30), { positions: [30], selected: 30 });
+  assert.deepEqual(removeLimit([5, 9], 5), { positions: [9], selected: null });
+});

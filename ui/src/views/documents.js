@@ -1,0 +1,150 @@
+// The list of loaded documents: opening, pasting, selecting and removing. The
+// menu, the drop handler and the views reach these through the actions
+// `open`, `paste` and `openPaths`.
+import { state } from '../core/state.js';
+import { api } from '../core/page_bridge.js';
+import { render } from '../core/render.js';
+import { registerAction, runAction } from '../core/actions.js';
+import { buildElement } from '../core/dom.js';
+import { translate, plural } from '../i18n/index.js';
+import { showToast, showError } from '../ui/toasts.js';
+import { openModal } from '../ui/dialogs.js';
+import { pastedName } from './paste_name.js';
+import { refusalMessage } from './refusal_message.js';
+
+export const DATA_EXTENSIONS = ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'];
+
+export function openFilters() {
+  return [
+    { name: translate('filters.data'), extensions: DATA_EXTENSIONS },
+    { name: translate('filters.all'), extensions: ['*'] },
+  ];
+}
+
+export function activeDoc() {
+  return state.docs.find((doc) => doc.id === state.activeId) ?? null;
+}
+
+function clearPreview() {
+  state.preview = null;
+  state.jsonFields = null;
+}
+
+export async function openDialog() {
+  let paths;
+  try {
+    paths = await api.pickFiles(translate('import.openTitle'), openFilters(), true);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  await openPaths(paths ?? []);
+}
+
+export async function openPaths(paths) {
+  if (!Array.isArray(paths) || paths.length === 0) return;
+  let reply;
+  try {
+    reply = await api.openFiles(paths);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  for (const [name, error] of reply?.errors ?? []) {
+    showToast(`${name} : ${refusalMessage(error)}`, 'error', 8000);
+  }
+  const docs = reply?.docs ?? [];
+  for (const doc of docs) {
+    if (doc.repaired > 0) showToast(plural('import.repaired', doc.repaired, { name: doc.name }), 'warn', 12000);
+    if (doc.normalized) showToast(translate('import.normalized', { name: doc.name }), 'info', 10000);
+  }
+  if (docs.length > 0) {
+    state.docs.push(...docs);
+    state.activeId = docs[0].id;
+    clearPreview();
+    showToast(plural('import.added', docs.length), 'ok');
+    if (state.view !== 'anonymize' || state.step === 3) {
+      state.view = 'anonymize';
+      state.step = 1;
+    }
+  }
+  render();
+}
+
+// The paste dialog: resolves with the text as typed, or null.
+function askPastedText() {
+  return new Promise((resolve) => {
+    let given = null;
+    const area = buildElement('textarea', {
+      id: 'paste-text',
+      class: 'mono',
+      rows: 14,
+      spellcheck: false,
+      placeholder: translate('import.pastePlaceholder'),
+    });
+    openModal({
+      title: translate('import.pasteTitle'),
+      wide: true,
+      body: [buildElement('p', { class: 'help' }, translate('import.pasteHelp')), area],
+      actions: [
+        { label: translate('common.cancel'), kind: 'ghost' },
+        {
+          label: translate('common.ok'),
+          kind: 'primary',
+          handler: () => {
+            if (area.value.trim() === '') return false;
+            given = area.value;
+            return true;
+          },
+        },
+      ],
+      onClose: () => resolve(given),
+    });
+  });
+}
+
+export async function pasteDialog() {
+  const text = await askPastedText();
+  if (text === null) return;
+  let doc;
+  try {
+    doc = await api.loadText(text, pastedName(translate('import.pastedName'), state.docs));
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  state.docs.push(doc);
+  state.activeId = doc.id;
+  clearPreview();
+  state.view = 'anonymize';
+  state.step = 1;
+  render();
+}
+
+export function selectDocument(id) {
+  if (id === state.activeId || !state.docs.some((doc) => doc.id === id)) return;
+  state.activeId = id;
+  clearPreview();
+  render();
+  if (state.view === 'anonymize' && state.step === 2) runAction('loadPreview');
+}
+
+export async function removeDocument(id) {
+  try {
+    await api.closeDoc(id);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  state.docs = state.docs.filter((doc) => doc.id !== id);
+  state.results = state.results.filter((result) => result.docId !== id);
+  if (state.activeId === id || !state.docs.some((doc) => doc.id === state.activeId)) {
+    state.activeId = state.docs[0]?.id ?? null;
+    clearPreview();
+  }
+  render();
+}
+
+registerAction('open', openDialog);
+registerAction('paste', pasteDialog);
+registerAction('openPaths', openPaths);

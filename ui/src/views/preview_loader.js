@@ -1,0 +1,53 @@
+// Fetching the preview (or the JSON field list) of the active document. Only
+// the reply to the latest request counts: requests overlap while the user types
+// a separator or places limits.
+import { state } from '../core/state.js';
+import { api } from '../core/page_bridge.js';
+import { render } from '../core/render.js';
+import { registerAction } from '../core/actions.js';
+import { showError } from '../ui/toasts.js';
+
+let latestRequest = 0;
+let timer = null;
+
+export async function loadPreview() {
+  const doc = state.docs.find((d) => d.id === state.activeId);
+  if (!doc) return;
+  const request = ++latestRequest;
+  state.previewLoading = true;
+  render();
+  try {
+    if (doc.kind === 'json') {
+      const fields = await api.jsonFields(doc.id);
+      // A reply for a document that is no longer active must not show as its.
+      if (request === latestRequest && state.activeId === doc.id) {
+        state.jsonFields = fields;
+        state.preview = null;
+      }
+    } else {
+      const preview = await api.preview(doc.id, state.config.split);
+      if (request === latestRequest && state.activeId === doc.id) {
+        state.preview = preview;
+        state.jsonFields = null;
+      }
+    }
+  } catch (error) {
+    if (request === latestRequest) showError(error);
+  }
+  if (request === latestRequest) {
+    state.previewLoading = false;
+    render();
+  }
+}
+
+// One timer, restarted by each call.
+export function schedulePreview(delay = 250) {
+  clearTimeout(timer);
+  timer = setTimeout(() => {
+    timer = null;
+    loadPreview();
+  }, delay);
+}
+
+registerAction('loadPreview', loadPreview);
+registerAction('schedulePreview', schedulePreview);
