@@ -1,6 +1,9 @@
 // Turns a rejection of the core (error record or plain text) into a message.
 import { translate } from '../i18n/index.js';
-import { isErrorRecord } from '../bridge.js';
+
+// An error record has a member "code"; anything else is a plain text of the
+// framework (bridge.js's isErrorRecord, kept here so this runs without a page).
+const isErrorRecord = (value) => value !== null && typeof value === 'object' && 'code' in value;
 
 // The message of `key`, or undefined when the tables have none (translate
 // then gives the key back).
