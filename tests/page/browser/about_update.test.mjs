@@ -44,6 +44,18 @@ test('the guide: six sections, headings and paragraphs in order, one Close butto
   });
 });
 
+test('a dialog closed after a render gives the focus back to the new element of its opener\'s id', async () => {
+  await withPage({}, async (rig) => {
+    await rig.page.focus('#tab-words');
+    await rig.event('menu', 'guide');
+    await rig.page.waitForFunction(() => document.activeElement.closest('.modal'));
+    await rig.event('menu', 'view_reidentify');
+    await rig.page.keyboard.press('Escape');
+    assert.equal(await rig.page.evaluate(() => document.activeElement.id), 'tab-words');
+    assert.equal(await rig.page.$('.overlay'), null);
+  });
+});
+
 test('About: version, privacy note by crash-report state, copyright as text, legal page', async () => {
   const cases = [
     ['off', 'about.privacyCrashOff', false],

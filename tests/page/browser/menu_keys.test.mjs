@@ -172,3 +172,22 @@ test('a drag over the window marks the drop zone and the body; a drop opens the 
     assert.deepEqual(await marks(), [false, false]);
   });
 });
+
+test('every menu id of the native menu is heard without a failure', async () => {
+  const ids = [
+    'open', 'paste', 'save', 'new_project', 'import_table', 'export_table', 'undo', 'redo', 'copy_result',
+    'view_anonymize', 'view_reidentify', 'view_words', 'view_profiles', 'view_table',
+    'lang_fr', 'lang_en', 'theme_system', 'theme_light', 'theme_dark',
+    'guide', 'about', 'update_check', 'update_auto',
+  ];
+  assert.equal(ids.length, 23);
+  const handlers = { update_check: () => null, app_info: () => ({ name: 'Velisk', version: '0.1.0', copyright: '', crashReports: 'off' }) };
+  await withPage({ handlers: { ...bootHandlers(), ...handlers } }, async (rig) => {
+    for (const id of ids) await rig.event('menu', id);
+    await rig.page.waitForFunction(() => document.querySelectorAll('.overlay').length >= 2);
+    // The last view asked for and the last language and theme hold.
+    assert.equal(await rig.page.$eval('.tab.on', (e) => e.id), 'tab-profiles');
+    assert.equal(await rig.page.evaluate(() => document.documentElement.lang), 'en');
+    assert.equal(await rig.page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'dark');
+  });
+});

@@ -9,6 +9,14 @@ import { showError } from './toasts.js';
 // The delay before the first field takes the focus: the box is laid out by then.
 const FOCUS_DELAY_MS = 30;
 
+// A render while the dialog was open may have replaced the opener by a new
+// element of the same id: that one takes the focus then.
+function giveFocusBack(opener) {
+  if (!opener || opener === document.body) return;
+  const target = opener.isConnected ? opener : opener.id ? document.getElementById(opener.id) : null;
+  if (target && typeof target.focus === 'function') target.focus();
+}
+
 export function openModal({ title, body, actions = [], wide = false, onClose } = {}) {
   const opener = document.activeElement;
   let closed = false;
@@ -21,7 +29,7 @@ export function openModal({ title, body, actions = [], wide = false, onClose } =
     try {
       onClose?.();
     } finally {
-      if (opener && opener !== document.body && opener.isConnected && typeof opener.focus === 'function') opener.focus();
+      giveFocusBack(opener);
     }
   };
 
