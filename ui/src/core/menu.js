@@ -35,8 +35,6 @@ const MENU_ACTIONS = {
   update_auto: run('update_auto'),
 };
 
-export const MENU_IDS = Object.freeze(Object.keys(MENU_ACTIONS));
-
 export function handleMenu(id) {
   if (typeof id !== 'string' || !Object.hasOwn(MENU_ACTIONS, id)) return;
   try {
