@@ -48,8 +48,9 @@ constexpr CommandSpec kCommands[] = {
     // Update check and install: both block a worker on the network.
     {"update_check", CommandMode::Async, update_check},
     {"update_install", CommandMode::Async, update_install},
-    // The desktop: the legal page and the menu bar.
+    // The desktop: the legal page, the About dialog's facts and the menu bar.
     {"open_legal_url", CommandMode::Sync, open_legal_url},
+    {"app_info", CommandMode::Sync, app_info},
     {"set_menu_language", CommandMode::Sync, set_menu_language},
     // Results: decisions, output, saving.
     {"resolve_irregular", CommandMode::Async, resolve_irregular},

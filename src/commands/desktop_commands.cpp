@@ -7,6 +7,7 @@
 #include "core/json/json_writer.h"
 #include "core/menu/menu_model.h"
 #include "core/split/trim.h"
+#include "core/update/version.h"
 
 namespace velisk::commands {
 
@@ -21,6 +22,18 @@ void open_legal_url(CommandContext& ctx, const platform::Call&, Reply& reply) {
   if (auto opened = open_legal_page(load_branding().legal_url, ctx.desktop.url_opener()); !opened)
     return reply.fail(opened.error());
   reply.ok("null");
+}
+
+void app_info(CommandContext&, const platform::Call&, Reply& reply) {
+  const Branding& branding = load_branding();
+  std::string out;
+  json::ObjectWriter o(out);
+  json::write_string(o.key("name"), branding.name);
+  json::write_string(o.key("version"), update::running_version_text());
+  json::write_string(o.key("copyright"), branding.copyright);
+  json::write_string(o.key("crashReports"), "off");
+  o.end();
+  reply.ok(out);
 }
 
 void set_menu_language(CommandContext& ctx, const platform::Call& call, Reply& reply) {

@@ -13,6 +13,9 @@ namespace velisk::commands {
 
 // sync: {} → null; opens the branding record's legal page, without waiting.
 void open_legal_url(CommandContext& ctx, const platform::Call& call, Reply& reply);
+// sync: {} → {name, version, copyright, crashReports}; what the About dialog
+// shows. This build sends no crash reports, so crashReports is always "off".
+void app_info(CommandContext& ctx, const platform::Call& call, Reply& reply);
 // sync: {lang, autoUpdate} → null; the menu bar built again in `lang`.
 void set_menu_language(CommandContext& ctx, const platform::Call& call, Reply& reply);
 

@@ -11,6 +11,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { Driver } from './webdriver.mjs';
 import { hasXdotool, pause, xdotool } from './x11.mjs';
+import { text, pluralText } from '../page/texts.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
@@ -67,15 +68,31 @@ function invokeInPage(driver, cmd, args) {
   );
 }
 
-async function startSession() {
-  const driver = await Driver.start({ env });
+// Every window shown but the program's own (a file dialog the page opened).
+async function closeOtherWindows() {
+  for (const id of visibleWindows('.')) {
+    let name = '';
+    try {
+      name = xdotool('getwindowname', id).trim();
+    } catch {
+      continue;
+    }
+    if (name === 'Velisk' || name === '') continue;
+    xdotool('mousemove', '--window', id, 40, 40);
+    await pause(300);
+    xdotool('key', 'Escape');
+    for (let i = 0; i < 30 && visibleWindows('.').includes(id); i++) await pause(100);
+  }
+}
+
+async function startSession(sessionEnv = env) {
+  const driver = await Driver.start({ env: sessionEnv });
   drivers.push(driver);
   await driver.newSession(TEST_SHELL, ['--automation']);
   await driver.cmd('POST', '/timeouts', { script: 10000, pageLoad: 10000 });
-  await driver.waitFor(
-    `const e = document.getElementById('table-state'); return e && e.classList.contains('ready');`,
-    { what: 'the page' },
-  );
+  await driver.waitFor("return !!document.getElementById('table-chip')", { what: 'the page' });
+  // The boot's table_info is answered before this later call.
+  await invokeInPage(driver, 'table_info', {});
   return driver;
 }
 
@@ -98,11 +115,7 @@ describe('the menu bar of the test build', { skip: needs }, () => {
       `window.__menu = [];
        window.__keys = [];
        window.__copies = 0;
-       window.__velisk.listen('menu', (id) => {
-         window.__menu.push(id);
-         if (id === 'open')
-           window.__velisk.invoke('pick_files', { title: 'Ouvrir (menu)', filters: [], multiple: true });
-       });
+       window.__velisk.listen('menu', (id) => window.__menu.push(id));
        document.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key !== 'Control') window.__keys.push(e.key); });
        document.addEventListener('copy', () => { window.__copies += 1; });`,
     );
@@ -141,7 +154,7 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     assert.deepEqual(await driver.execute('return window.__menu'), []);
   });
 
-  test('Ctrl+O after two rebuilds of the bar opens one dialog', async () => {
+  test('Ctrl+O after two rebuilds of the bar sends one "open" to the page', async () => {
     const height = await driver.execute('return window.innerHeight');
     for (const lang of ['en', 'fr'])
       assert.equal((await invokeInPage(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
@@ -151,24 +164,20 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     await driver.execute('window.__menu.length = 0; window.__keys.length = 0;');
     await pointInto('^Velisk$');
     xdotool('key', 'ctrl+o');
-    const dialog = xdotool('search', '--sync', '--onlyvisible', '--name', '^Ouvrir \\(menu\\)$').trim().split('\n')[0];
+    await driver.waitFor('return window.__menu.length >= 1', { what: 'the menu event' });
+    // Time for a second event, had a rebuild left an accelerator behind.
     await pause(1500);
-    assert.equal(visibleWindows('^Ouvrir \\(menu\\)$').length, 1);
     assert.deepEqual(await driver.execute('return window.__menu'), ['open']);
     // The shortcut is the menu's: the page never sees the key.
     assert.deepEqual(await driver.execute('return window.__keys'), []);
-    xdotool('mousemove', '--window', dialog, 40, 40);
-    await pause(300);
-    xdotool('key', 'Escape');
-    for (let i = 0; i < 50 && visibleWindows('^Ouvrir \\(menu\\)$').length > 0; i++) await pause(100);
-    assert.equal(visibleWindows('^Ouvrir \\(menu\\)$').length, 0);
+    await closeOtherWindows();
   });
 
   test('Ctrl+Z and Ctrl+C reach the page, and the copy is the page\'s', async () => {
     await driver.execute(
       `window.__menu.length = 0; window.__keys.length = 0; window.__copies = 0;
        const range = document.createRange();
-       range.selectNodeContents(document.querySelector('h1'));
+       range.selectNodeContents(document.querySelector('.topbar .brand'));
        getSelection().removeAllRanges();
        getSelection().addRange(range);`,
     );
@@ -182,32 +191,81 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     assert.deepEqual(await driver.execute('return window.__menu'), []);
   });
 
-  test('Ctrl+1 and F1 are the menu\'s', async () => {
+  test('Ctrl+2, Ctrl+1 and F1 are the menu\'s, and the page acts on them', async () => {
     await driver.execute('window.__menu.length = 0;');
     await pointInto('^Velisk$');
+    const onTab = () => driver.execute("return document.querySelector('.topbar .tab.on').id");
+    xdotool('key', 'ctrl+2');
+    await driver.waitFor('return window.__menu.length >= 1', { what: 'a menu event' });
+    assert.equal(await onTab(), 'tab-reidentify');
     xdotool('key', 'ctrl+1');
     xdotool('key', 'F1');
-    await driver.waitFor('return window.__menu.length >= 2', { what: 'two menu events' });
-    assert.deepEqual(await driver.execute('return window.__menu'), ['view_anonymize', 'guide']);
+    await driver.waitFor('return window.__menu.length >= 3', { what: 'three menu events' });
+    assert.deepEqual(await driver.execute('return window.__menu'), ['view_reidentify', 'view_anonymize', 'guide']);
+    assert.equal(await onTab(), 'tab-anonymize');
+    // The guide is the page's own dialog; Escape closes it.
+    const guideTitle = "const h = document.querySelector('.overlay .modal-head h2'); return h ? h.textContent : null;";
+    assert.equal(await driver.execute(guideTitle), text('fr', 'guide.title'));
+    await pause(300);
+    xdotool('key', 'Escape');
+    await driver.waitFor("return !document.querySelector('.overlay')", { what: 'the guide closed' });
   });
 });
 
+// The page as it stands in its window: language, theme, table chip.
+const pageFacts = (driver) =>
+  driver.execute(
+    `return {
+       lang: document.documentElement.lang,
+       theme: document.documentElement.getAttribute('data-theme'),
+       tab: document.getElementById('tab-anonymize').textContent,
+       chip: document.getElementById('table-chip').textContent,
+       navigator: navigator.language,
+     };`,
+  );
+
 describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
-  test('the page\'s local storage survives a restart, kept in the local data folder', async () => {
-    const first = await startSession();
+  test('the page boots in the language of the locale', async () => {
+    for (const [LANG, lang] of [['fr_FR.UTF-8', 'fr'], ['en_US.UTF-8', 'en']]) {
+      const dataHome = mkdtempSync(join(home, 'lang-'));
+      const driver = await startSession({ ...env, LANG, XDG_DATA_HOME: dataHome });
+      try {
+        const facts = await pageFacts(driver);
+        assert.deepEqual(facts, {
+          lang,
+          theme: null,
+          tab: text(lang, 'nav.anonymize'),
+          chip: pluralText(lang, 'table.count', 0),
+          navigator: lang === 'fr' ? 'fr-FR' : 'en-US',
+        }, LANG);
+      } finally {
+        await endSession(driver);
+      }
+    }
+  });
+
+  test('the language and theme chosen from the menu survive a restart, kept in the local data folder', async () => {
+    const sessionEnv = { ...env, XDG_DATA_HOME: mkdtempSync(join(home, 'restart-')) };
+    const first = await startSession(sessionEnv);
     try {
-      await first.execute("localStorage.setItem('veilmaskwright.lang', 'en');");
+      assert.equal((await pageFacts(first)).lang, 'fr');
+      // The page's own handling of the menu's items, as the window delivers them.
+      await first.execute("window.__velisk.event('menu', '\"lang_en\"'); window.__velisk.event('menu', '\"theme_dark\"');");
+      assert.deepEqual(await pageFacts(first), {
+        lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize'), chip: pluralText('en', 'table.count', 0), navigator: 'fr-FR',
+      });
       // WebKit commits the page's storage to disk on a timer of its own.
       await pause(1000);
-      assert.equal(await first.execute('return navigator.language'), 'fr-FR');
     } finally {
       await endSession(first);
     }
-    const folder = join(env.XDG_DATA_HOME, 'fr.veilmaskwright');
+    const folder = join(sessionEnv.XDG_DATA_HOME, 'fr.veilmaskwright');
     assert.ok(existsSync(join(folder, 'localstorage')), `no local storage in ${folder}`);
-    const second = await startSession();
+    const second = await startSession(sessionEnv);
     try {
-      assert.equal(await second.execute("return localStorage.getItem('veilmaskwright.lang')"), 'en');
+      assert.deepEqual(await pageFacts(second), {
+        lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize'), chip: pluralText('en', 'table.count', 0), navigator: 'fr-FR',
+      });
     } finally {
       await endSession(second);
     }
@@ -223,11 +281,11 @@ describe('the web view\'s default environment', { skip: !TEST_SHELL && 'VELISK_T
     drivers.push(driver);
     try {
       await driver.newSession(TEST_SHELL, ['--automation']);
-      const text = await driver.waitFor(
-        `const e = document.getElementById('table-state'); return e && e.classList.contains('ready') && e.textContent;`,
+      const chip = await driver.waitFor(
+        "const e = document.getElementById('table-chip'); return e && e.textContent;",
         { what: 'the page' },
       );
-      assert.equal(text, 'Table de correspondance : 0 entrée');
+      assert.equal(chip, pluralText('fr', 'table.count', 0));
     } finally {
       await endSession(driver);
     }

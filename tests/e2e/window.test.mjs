@@ -1,7 +1,7 @@
 // The real program in its window, driven by WebKitWebDriver: the test build of
 // the shell (velisk-test-shell --automation), under Xvfb.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { Driver, freePort } from './webdriver.mjs';
 import { hasXdotool, pause, xdotool } from './x11.mjs';
+import { pluralText } from '../page/texts.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 const PRODUCT = process.env.VELISK_PRODUCT;
@@ -20,6 +21,11 @@ const PAGE = 'app://localhost/index.html';
 const home = mkdtempSync(join(tmpdir(), 'velisk-e2e-'));
 const env = {
   GSETTINGS_BACKEND: 'memory',
+  // The page's language follows the web view's, which follows the locale.
+  LC_ALL: '',
+  LC_MESSAGES: '',
+  LANGUAGE: '',
+  LANG: 'fr_FR.UTF-8',
   XDG_CONFIG_HOME: join(home, 'config'),
   XDG_DATA_HOME: join(home, 'data'),
   XDG_CACHE_HOME: join(home, 'cache'),
@@ -61,13 +67,16 @@ function invokeBuilt(driver, cmd, argsSource) {
   );
 }
 
-// Waits until the page has shown the table state, after a load.
-function pageReady(driver) {
-  return driver.waitFor(
-    `const e = document.getElementById('table-state');
-     return e && e.classList.contains('ready') && e.textContent;`,
-    { what: 'the table state on the page' },
-  );
+// The table chip's text for an empty table, in the page's French.
+const EMPTY_TABLE = pluralText('fr', 'table.count', 0);
+
+// Waits until the page has shown its top bar with the table chip, after a load;
+// gives the chip's text.
+async function pageReady(driver) {
+  await driver.waitFor("return !!document.getElementById('table-chip')", { what: 'the table chip on the page' });
+  // The boot's table_info is answered before this later call.
+  assert.equal((await invokeInPage(driver, 'table_info', {})).ok, true);
+  return driver.execute("return document.getElementById('table-chip').textContent");
 }
 
 describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
@@ -88,28 +97,26 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     }
   });
 
-  test('the window opens on the page, which shows the table state', async () => {
+  test('the window opens on the page, which shows its top bar and the table chip', async () => {
     const handles = await driver.cmd('GET', '/window/handles');
     assert.equal(handles.length, 1);
     const rect = await driver.cmd('GET', '/window/rect');
     assert.ok(rect.width >= 960 && rect.height >= 620, `window too small: ${JSON.stringify(rect)}`);
 
-    const text = await driver.waitFor(
-      `const e = document.getElementById('table-state');
-       return e && e.classList.contains('ready') && e.textContent;`,
-      { what: 'the table state on the page' },
-    );
-    assert.equal(text, 'Table de correspondance : 0 entrée');
+    assert.equal(await pageReady(driver), EMPTY_TABLE);
     assert.equal(await driver.cmd('GET', '/url'), PAGE);
     assert.equal(await driver.cmd('GET', '/title'), 'Velisk');
-    assert.equal(await driver.execute("return document.querySelector('h1').textContent"), 'Velisk');
+    assert.equal(await driver.execute("return document.querySelector('.topbar .brand').textContent"), 'Velisk');
+    assert.equal(await driver.execute('return document.querySelectorAll(".topbar .tab").length'), 4);
+    assert.equal(await driver.execute('return document.documentElement.lang'), 'fr');
   });
 
   test('the style sheet applies and the policy keeps inline script out', async () => {
     const styled = await driver.execute(
-      "return getComputedStyle(document.querySelector('.table-state')).borderTopStyle",
+      `const sheet = document.styleSheets[0];
+       return document.styleSheets.length === 1 && sheet.href === 'app://localhost/style.css' && sheet.cssRules.length > 0;`,
     );
-    assert.equal(styled, 'solid');
+    assert.equal(styled, true);
     const inline = await driver.execute(
       `const s = document.createElement('script');
        s.textContent = 'window.__inlineRan = true;';
@@ -272,7 +279,7 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       // A new load of the page itself is allowed, and its calls are answered.
       await driver.execute('location.href = arguments[0];', [root]);
       await driver.waitFor(`return location.href === '${root}'`);
-      assert.equal(await pageReady(driver), 'Table de correspondance : 0 entrée');
+      assert.equal(await pageReady(driver), EMPTY_TABLE);
       await driver.execute('window.__stillHere = true;');
       for (const move of ['location.reload()', 'history.back()', 'history.go(-1)']) {
         await driver.execute(move);

@@ -41,3 +41,15 @@ test('set_menu_language reads lang, then autoUpdate, and rebuilds the bar', asyn
   assert.deepEqual(other.map(([label]) => label), ['&Fichier', '&Édition', '&Outils', '&Affichage', '&Aide']);
   assert.deepEqual(other[3][1][0], ['Langue', ['   Français', '   English']]);
 });
+
+test('app_info gives the About dialog its facts: name, build version, copyright, no crash reports', async () => {
+  const r = await replies([{ cmd: 'app_info' }, { cmd: 'app_info', args: { extra: 1 } }]);
+  for (const reply of r) {
+    assert.equal(reply.ok, true);
+    assert.deepEqual(Object.keys(reply.result), ['name', 'version', 'copyright', 'crashReports']);
+    assert.equal(reply.result.name, 'Velisk');
+    assert.match(reply.result.version, /^\d+\.\d+\.\d+$/);
+    assert.equal(reply.result.copyright, '© 2026 Velisk. Tous droits réservés.');
+    assert.equal(reply.result.crashReports, 'off');
+  }
+});

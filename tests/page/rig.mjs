@@ -20,23 +20,29 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const ORIGIN = 'http://velisk.test';
+// The window's policy (src/platform/gtk/page_policy.h): no inline script or
+// style, so the tests meet what the window allows.
+const POLICY =
+  "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +
+  "connect-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-let bundled;
-async function bundle() {
-  if (!bundled) {
+// The bundle of each entry point, made once per test file.
+const bundled = new Map();
+async function bundle(entry) {
+  if (!bundled.has(entry)) {
     const dir = mkdtempSync(path.join(tmpdir(), 'velisk-page-'));
     const outfile = path.join(dir, 'app.js');
     await build({
-      entryPoints: [path.join(root, 'ui/src/main.js')],
+      entryPoints: [path.join(root, entry)],
       bundle: true,
       format: 'esm',
       target: 'es2022',
       outfile,
       logLevel: 'warning',
     });
-    bundled = readFileSync(outfile, 'utf8');
+    bundled.set(entry, readFileSync(outfile, 'utf8'));
   }
-  return bundled;
+  return bundled.get(entry);
 }
 
 export class Rejection {
@@ -65,9 +71,19 @@ export async function closeBrowser() {
 
 // Opens the page. `storage` presets local storage (names without the prefix),
 // `locale` the web view's language, `colorScheme` 'light' or 'dark',
-// `viewport` {width, height}.
-export async function openPage({ handlers = {}, storage = {}, locale = 'fr-FR', colorScheme = 'light', viewport } = {}) {
-  const script = await bundle();
+// `viewport` {width, height}. `entry` replaces the page's script by another
+// module of the repository (a test page built on the page's own modules);
+// `clock` installs Playwright's fake clock before the page loads.
+export async function openPage({
+  handlers = {},
+  storage = {},
+  locale = 'fr-FR',
+  colorScheme = 'light',
+  viewport,
+  entry = 'ui/src/main.js',
+  clock = false,
+} = {}) {
+  const script = await bundle(entry);
   const context = await (await sharedBrowser()).newContext({
     locale,
     colorScheme,
@@ -91,11 +107,16 @@ export async function openPage({ handlers = {}, storage = {}, locale = 'fr-FR', 
     callsOf(cmd) {
       return this.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
     },
+    // The texts of the toasts shown, in order.
+    toasts() {
+      return page.$$eval('#toasts .toast', (nodes) => nodes.map((n) => ({ kind: [...n.classList].filter((c) => c !== 'toast').join(' '), text: n.textContent })));
+    },
     async close() {
       await context.close();
     },
   };
   page.on('pageerror', (error) => rig.errors.push(error.message));
+  if (clock) await page.clock.install();
   await page.exposeFunction('nativeCall', async (line) => {
     const { cmd, args } = JSON.parse(line);
     rig.calls.push({ cmd, args });
@@ -122,7 +143,12 @@ export async function openPage({ handlers = {}, storage = {}, locale = 'fr-FR', 
     };
     const file = files[name];
     if (!file) return route.fulfill({ status: 404, body: '' });
-    return route.fulfill({ status: 200, contentType: file[0], body: file[1]() });
+    return route.fulfill({
+      status: 200,
+      contentType: file[0],
+      headers: { 'Content-Security-Policy': POLICY },
+      body: file[1](),
+    });
   });
   await page.goto(`${ORIGIN}/index.html`);
   return rig;
@@ -131,7 +157,7 @@ export async function openPage({ handlers = {}, storage = {}, locale = 'fr-FR', 
 // A handler set that answers the calls every page makes at boot.
 export function bootHandlers() {
   return {
-    set_menu_language: () => true,
+    set_menu_language: () => null,
     table_info: () => ({ count: 0, groups: [], ignored: 0 }),
   };
 }

@@ -6,7 +6,8 @@
 //   new_project, import_table, export_table,
 //   view_table, openTableViewer, askPassword(opts)      [table card]
 //   discardProfileCache                                 [profiles]
-//   undo, redo, guide, about, update_check, update_auto [frame]
+//   undo, redo, guide, about, update_check, update_auto,
+//   language(lang), theme(name)                         [frame]
 const actions = new Map();
 
 export function registerAction(name, fn) {

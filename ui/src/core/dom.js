@@ -19,8 +19,10 @@ export function buildElement(tag, attributes, ...children) {
   for (const [name, value] of Object.entries(attributes ?? {})) {
     if (value === null || value === undefined || value === false) continue;
     if (name === 'class') node.className = value;
-    else if (name.startsWith('on') && typeof value === 'function') node.addEventListener(name.slice(2), value);
-    else if (PROPERTIES.has(name)) node[name] = value;
+    else if (/^on/i.test(name)) {
+      // Handlers are functions only: a text here would be a script made from data.
+      if (typeof value === 'function') node.addEventListener(name.slice(2), value);
+    } else if (PROPERTIES.has(name)) node[name] = value;
     else node.setAttribute(name, value === true ? '' : String(value));
   }
   appendChildren(node, children);

@@ -44,4 +44,6 @@ export const api = {
   setMenu: (lang, autoUpdate) => invoke('set_menu_language', { lang, autoUpdate }),
   updateCheck: () => invoke('update_check', {}),
   updateInstall: () => invoke('update_install', {}),
+  // The About dialog's facts: {name, version, copyright, crashReports}.
+  appInfo: () => invoke('app_info', {}),
 };

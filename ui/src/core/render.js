@@ -1,11 +1,71 @@
 // The page's render function: registered once at boot (the shell's), called by
-// every change of state that must show.
+// every change of state that must show. The whole of #app is rebuilt each time,
+// so what the user would lose in a rebuild (scroll offsets, the focus, the caret
+// in a field) is recorded first and given back to the new elements.
 let renderer = () => {};
+
+const SCROLLERS = '.table-scroll, .ruler-scroll';
 
 export function setRenderer(fn) {
   renderer = fn;
 }
 
+// The caret and selection of a text field; null for fields without one
+// (number inputs throw on selectionStart, check boxes give null).
+function selectionOf(element) {
+  try {
+    if (typeof element.selectionStart !== 'number') return null;
+    return [element.selectionStart, element.selectionEnd, element.selectionDirection];
+  } catch {
+    return null;
+  }
+}
+
+function record(root) {
+  const scrollers = [...root.querySelectorAll(SCROLLERS)].map((e) => [e.scrollLeft, e.scrollTop]);
+  const main = root.querySelector('#main');
+  const active = document.activeElement;
+  let focus = null;
+  // Only the rebuilt part loses its focus: a dialog over the page keeps its own.
+  if (active && active !== document.body && active.id && root.contains(active)) {
+    focus = { id: active.id, selection: selectionOf(active), scrollTop: active.scrollTop, scrollLeft: active.scrollLeft };
+  }
+  return { scrollers, mainTop: main ? main.scrollTop : 0, focus };
+}
+
+function restore(root, saved) {
+  const scrollers = root.querySelectorAll(SCROLLERS);
+  saved.scrollers.forEach(([left, top], i) => {
+    const element = scrollers[i];
+    if (!element) return;
+    element.scrollLeft = left;
+    element.scrollTop = top;
+  });
+  const main = root.querySelector('#main');
+  if (main) main.scrollTop = saved.mainTop;
+  if (!saved.focus) return;
+  const element = document.getElementById(saved.focus.id);
+  if (!element || !root.contains(element)) return;
+  element.focus({ preventScroll: true });
+  if (saved.focus.selection && selectionOf(element)) {
+    const [start, end, direction] = saved.focus.selection;
+    try {
+      element.setSelectionRange(start, end, direction ?? 'none');
+    } catch {
+      // a field whose type changed in between keeps the caret it has
+    }
+  }
+  element.scrollTop = saved.focus.scrollTop;
+  element.scrollLeft = saved.focus.scrollLeft;
+}
+
 export function render() {
+  const root = typeof document === 'undefined' ? null : document.getElementById('app');
+  if (!root) {
+    renderer();
+    return;
+  }
+  const saved = record(root);
   renderer();
+  restore(root, saved);
 }

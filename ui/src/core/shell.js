@@ -2,23 +2,70 @@
 import { buildElement } from './dom.js';
 import { state } from './state.js';
 import { setView } from './navigation.js';
+import { runAction } from './actions.js';
 import { renderView } from '../views/index.js';
-import { translate, plural } from '../i18n/index.js';
+import { translate, plural, APP_NAME } from '../i18n/index.js';
+import { icon } from '../ui/icons.js';
+
+const TABS = [
+  ['anonymize', 'shield'],
+  ['reidentify', 'undo'],
+  ['words', 'words'],
+  ['profiles', 'profile'],
+];
+
+export function tableCount() {
+  const count = Number(state.table?.count);
+  return Number.isFinite(count) && count > 0 ? count : 0;
+}
+
+function openTab(view) {
+  // The profiles view reads the store afresh each time it is opened.
+  if (view === 'profiles') runAction('discardProfileCache');
+  setView(view);
+}
+
+function tableChip() {
+  const count = tableCount();
+  return buildElement(
+    'button',
+    {
+      id: 'table-chip',
+      type: 'button',
+      class: count ? 'table-chip' : 'table-chip empty',
+      title: translate('table.view'),
+      // The chip opens the viewer only when there is something in it.
+      onclick: () => {
+        if (tableCount() > 0) runAction('view_table');
+      },
+    },
+    icon('lock'),
+    buildElement('span', {}, plural('table.count', count)),
+  );
+}
 
 function topBar() {
-  const tabs = ['anonymize', 'reidentify', 'words', 'profiles'].map((view) =>
+  const tabs = TABS.map(([view, iconName]) =>
     buildElement(
       'button',
-      { class: state.view === view ? 'tab on' : 'tab', role: 'tab', 'aria-selected': String(state.view === view), onclick: () => setView(view) },
-      translate(`nav.${view}`),
+      {
+        type: 'button',
+        id: `tab-${view}`,
+        class: state.view === view ? 'tab on' : 'tab',
+        role: 'tab',
+        'aria-selected': String(state.view === view),
+        onclick: () => openTab(view),
+      },
+      icon(iconName),
+      buildElement('span', {}, translate(`nav.${view}`)),
     ),
   );
   return buildElement(
     'header',
     { class: 'topbar' },
-    buildElement('div', { class: 'brand' }, 'Velisk'),
+    buildElement('div', { class: 'brand' }, buildElement('span', { class: 'logo' }, icon('shield')), buildElement('span', {}, APP_NAME)),
     buildElement('nav', { class: 'tabs', role: 'tablist' }, tabs),
-    buildElement('button', { class: 'table-chip', title: translate('table.view') }, plural('table.count', state.table.count)),
+    tableChip(),
   );
 }
 

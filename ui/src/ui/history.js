@@ -1,5 +1,43 @@
 // Undo and redo of the settings (the config of PageState alone).
-export function snapshotNow() {}
-export function snapshotLater() {}
-export function undo() {}
-export function redo() {}
+import { state, defaultConfig } from '../core/state.js';
+import { render } from '../core/render.js';
+import { runAction, registerAction } from '../core/actions.js';
+import { translate } from '../i18n/index.js';
+import { SettingsHistory } from './settings_history.js';
+import { showToast } from './toasts.js';
+
+const history = new SettingsHistory(JSON.stringify(defaultConfig()));
+const configJson = () => JSON.stringify(state.config);
+
+export function snapshotNow() {
+  history.drop();
+  history.record(configJson());
+}
+
+export function snapshotLater() {
+  history.later(configJson);
+}
+
+function restore(json, emptyKey) {
+  if (json === null) {
+    showToast(translate(emptyKey), 'info', 2000);
+    return;
+  }
+  const before = JSON.stringify(state.config.split);
+  state.config = JSON.parse(json);
+  render();
+  // Only a change of the splitting changes what the preview shows.
+  if (JSON.stringify(state.config.split) !== before) runAction('loadPreview');
+}
+
+export function undo() {
+  // A typing step still waiting is recorded first (flush inside undo()).
+  restore(history.undo(), 'history.nothingUndo');
+}
+
+export function redo() {
+  restore(history.redo(), 'history.nothingRedo');
+}
+
+registerAction('undo', undo);
+registerAction('redo', redo);

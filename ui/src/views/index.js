@@ -8,6 +8,11 @@ import { renderResultsStep } from './results_step.js';
 import { renderReidentifyView } from './reidentify.js';
 import { renderWordsView } from './words.js';
 import { renderProfilesView } from './profiles.js';
+// The frame's dialogs and the settings history register their actions too.
+import './guide.js';
+import './about.js';
+import './update_dialog.js';
+import '../ui/history.js';
 
 const steps = { 1: renderImportStep, 2: renderColumnsStep, 3: renderResultsStep };
 

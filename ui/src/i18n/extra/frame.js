@@ -1,2 +1,11 @@
 // Texts of the frame views that the main tables lack.
-export default { fr: {}, en: {} };
+export default {
+  fr: {
+    'about.version': 'Version {v}',
+    'about.legal': 'Mentions légales',
+  },
+  en: {
+    'about.version': 'Version {v}',
+    'about.legal': 'Legal notice',
+  },
+};

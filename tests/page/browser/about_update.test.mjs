@@ -1,0 +1,189 @@
+// The guide, the About dialog and the update check with its dialog.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { openPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
+import { text } from '../texts.mjs';
+
+after(closeBrowser);
+
+const appInfo = (crashReports = 'off', copyright = '© 2026 <b>Velisk</b>') => () => ({
+  name: 'Velisk',
+  version: '1.3.0',
+  copyright,
+  crashReports,
+});
+
+async function withPage(handlers, fn, options = {}) {
+  const rig = await openPage({ handlers: { ...bootHandlers(), ...handlers }, ...options });
+  try {
+    await rig.page.waitForSelector('#table-chip');
+    await fn(rig);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+}
+
+const modalTexts = (rig) =>
+  rig.page.$$eval('.overlay .modal', (boxes) =>
+    boxes.map((b) => ({
+      title: b.querySelector('.modal-head h2').textContent,
+      paragraphs: [...b.querySelectorAll('.modal-body p, .modal-body h2, .modal-body h3, .modal-body pre')].map((p) => p.textContent),
+      buttons: [...b.querySelectorAll('.modal-foot button')].map((e) => e.textContent),
+    })),
+  );
+
+test('the guide: six sections, headings and paragraphs in order, one Close button', async () => {
+  await withPage({}, async (rig) => {
+    await rig.event('menu', 'guide');
+    const [guide] = await modalTexts(rig);
+    const expected = [];
+    for (let k = 1; k <= 6; k++) expected.push(text('fr', `guide.s${k}Title`), text('fr', `guide.s${k}`));
+    assert.deepEqual(guide, { title: text('fr', 'guide.title'), paragraphs: expected, buttons: [text('fr', 'common.close')] });
+    assert.equal(await rig.page.$eval('.modal', (m) => m.className), 'modal wide');
+  });
+});
+
+test('a dialog closed after a render gives the focus back to the new element of its opener\'s id', async () => {
+  await withPage({}, async (rig) => {
+    await rig.page.focus('#tab-words');
+    await rig.event('menu', 'guide');
+    await rig.page.waitForFunction(() => document.activeElement.closest('.modal'));
+    await rig.event('menu', 'view_reidentify');
+    await rig.page.keyboard.press('Escape');
+    assert.equal(await rig.page.evaluate(() => document.activeElement.id), 'tab-words');
+    assert.equal(await rig.page.$('.overlay'), null);
+  });
+});
+
+test('About: version, privacy note by crash-report state, copyright as text, legal page', async () => {
+  const cases = [
+    ['off', 'about.privacyCrashOff', false],
+    ['on', 'about.privacy', true],
+    ['unknown', 'about.privacy', false],
+  ];
+  for (const [state, privacy, warning] of cases) {
+    await withPage({ app_info: appInfo(state) }, async (rig) => {
+      await rig.event('menu', 'about');
+      await rig.page.waitForSelector('.modal');
+      const [about] = await modalTexts(rig);
+      assert.equal(about.title, text('fr', 'about.title'));
+      const expected = [
+        'Velisk',
+        text('fr', 'about.version', { v: '1.3.0' }),
+        text('fr', 'about.text'),
+        text('fr', privacy),
+        ...(warning ? [text('fr', 'about.crashReportsOn')] : []),
+        '© 2026 <b>Velisk</b>',
+      ];
+      assert.deepEqual(about.paragraphs, expected, state);
+      assert.equal(await rig.page.$('.modal-body b'), null);
+      assert.equal(await rig.page.$('.about-crash .icon-alert') !== null, warning);
+    });
+  }
+  await withPage({ app_info: appInfo(), open_legal_url: () => { throw rejectWith({ code: 'notFound', detail: 'élément introuvable' }); } }, async (rig) => {
+    await rig.event('menu', 'about');
+    await rig.page.click('#about-legal');
+    await rig.page.waitForSelector('.toast.error');
+    assert.equal(rig.callsOf('open_legal_url').length, 1);
+  });
+  // Without app_info the dialog still opens; the state is undetermined.
+  await withPage({}, async (rig) => {
+    await rig.event('menu', 'about');
+    await rig.page.waitForSelector('.modal');
+    const [about] = await modalTexts(rig);
+    assert.deepEqual(about.paragraphs, ['Velisk', text('fr', 'about.text'), text('fr', 'about.privacy')]);
+  });
+});
+
+test('update check from the menu: up to date, not configured, failing', async () => {
+  await withPage({ app_info: appInfo(), update_check: () => null }, async (rig) => {
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.toast');
+    assert.deepEqual(await rig.toasts(), [{ kind: 'ok', text: text('fr', 'update.upToDate', { v: '1.3.0' }) }]);
+    if (text('fr', 'update.upToDate') !== 'update.upToDate')
+      assert.equal((await rig.toasts())[0].text, 'Velisk est à jour (version 1.3.0).');
+  });
+  const notConfigured = { code: 'updaterNotConfigured', detail: 'mises à jour non configurées' };
+  await withPage({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.toast');
+    const toast = (await rig.toasts())[0];
+    assert.equal(toast.kind, 'error');
+    if (text('fr', 'errors.updaterNotConfigured') !== 'errors.updaterNotConfigured')
+      assert.equal(toast.text, text('fr', 'errors.updaterNotConfigured'));
+  });
+  // The same check at boot says nothing.
+  await withPage({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
+    await rig.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
+    assert.equal(rig.callsOf('update_check').length, 1);
+    assert.deepEqual(await rig.toasts(), []);
+  }, { storage: { autoUpdate: '1' } });
+});
+
+test('an update: the dialog, notes as text, no notes block without notes', async () => {
+  const offer = { version: '1.4.0', current: '1.3.0', notes: '<img src=x onerror="window.__pwned=1">\n- corrections' };
+  await withPage({ update_check: () => offer }, async (rig) => {
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.modal');
+    const [dialog] = await modalTexts(rig);
+    assert.deepEqual(dialog, {
+      title: text('fr', 'update.available', { v: '1.4.0' }),
+      paragraphs: [text('fr', 'update.text', { v: '1.4.0', current: '1.3.0' }), offer.notes, ''],
+      buttons: [text('fr', 'update.later'), text('fr', 'update.install')],
+    });
+    assert.equal(await rig.page.$('.modal img'), null);
+    assert.equal(await rig.page.evaluate(() => window.__pwned), undefined);
+  });
+  await withPage({ update_check: () => ({ ...offer, notes: null }) }, async (rig) => {
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.modal');
+    assert.equal(await rig.page.$('.modal pre'), null);
+  });
+});
+
+test('Install twice starts one installation, even from a second dialog; Later is inert until it fails', async () => {
+  let fail;
+  const installs = [];
+  const handlers = {
+    update_check: () => ({ version: '1.4.0', current: '1.3.0', notes: null }),
+    update_install: () => {
+      installs.push(1);
+      return new Promise((_, reject) => {
+        fail = () => reject(rejectWith({ code: 'update', detail: 'signature invalide' }));
+      });
+    },
+  };
+  await withPage(handlers, async (rig) => {
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.modal');
+    const install = '.modal .modal-foot .btn.primary';
+    await rig.page.click(install);
+    await rig.page.click(install);
+    assert.equal(await rig.page.$eval('.update-status', (e) => e.textContent), text('fr', 'update.downloading'));
+    await rig.page.click('.modal .modal-foot .btn.ghost');
+    assert.equal((await modalTexts(rig)).length, 1, 'Later is inert while installing');
+
+    // A second dialog shares the one installation in progress.
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForFunction(() => document.querySelectorAll('.modal').length === 2);
+    await rig.page.click(`.overlay:last-of-type ${install}`);
+    assert.equal(installs.length, 1);
+    await rig.page.keyboard.press('Escape');
+    assert.equal((await modalTexts(rig)).length, 0, 'Escape still closes');
+
+    await rig.event('menu', 'update_check');
+    await rig.page.waitForSelector('.modal');
+    await rig.page.click(install);
+    assert.equal(installs.length, 1);
+    fail();
+    await rig.page.waitForSelector('.toast.error');
+    assert.equal(await rig.page.$eval('.update-status', (e) => e.textContent), '');
+    await rig.page.click(install);
+    assert.equal(installs.length, 2);
+    fail();
+    await rig.page.waitForFunction(() => document.querySelectorAll('.toast.error').length === 2);
+    await rig.page.click('.modal .modal-foot .btn.ghost');
+    assert.equal((await modalTexts(rig)).length, 0);
+  });
+});

@@ -1,0 +1,50 @@
+// The message of a rejection: an error record by its code, a plain text of the
+// framework after the generic opening.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { describeError, errorMessage } from '../../../ui/src/ui/errors.js';
+import { translate, setLanguage } from '../../../ui/src/i18n/index.js';
+
+const french = {
+  'errors.other': "Une erreur inattendue s'est produite",
+  'errors.detail': 'Détail',
+  'errors.notFound': "Ce fichier n'est plus disponible : rouvrez-le.",
+  'errors.clipboard': 'La copie a échoué : rien n\'a été copié.',
+};
+const text = (key) => french[key];
+
+test('error records and framework texts give the page\'s own messages', () => {
+  const cases = [
+    [{ code: 'notFound', detail: 'document 4 introuvable' }, french['errors.notFound']],
+    [{ code: 'other', detail: 'panne interne' }, french['errors.other']],
+    [{ code: 'unknownCode', detail: 'ce que dit le cœur' }, `${french['errors.other']} (ce que dit le cœur)`],
+    [{ code: 'unknownCode' }, `${french['errors.other']} ()`],
+    [
+      { code: 'clipboard', detail: 'presse-papiers indisponible : Access is denied : again' },
+      `${french['errors.clipboard']} Détail : Access is denied : again`,
+    ],
+    [{ code: 'clipboard', detail: 'sans séparateur' }, `${french['errors.clipboard']} Détail : sans séparateur`],
+    [{ code: 'clipboard', detail: '' }, french['errors.clipboard']],
+    [
+      'invalid args `id` for command `close_doc`: invalid type: string "x", expected u64',
+      `${french['errors.other']} (invalid args \`id\` for command \`close_doc\`: invalid type: string "x", expected u64)`,
+    ],
+    ['Command nosuch not found', `${french['errors.other']} (Command nosuch not found)`],
+    [null, `${french['errors.other']} (null)`],
+  ];
+  for (const [error, expected] of cases) assert.equal(describeError(error, text), expected, JSON.stringify(error));
+});
+
+test('errorMessage reads the page\'s tables in the current language', () => {
+  for (const lang of ['fr', 'en']) {
+    setLanguage(lang);
+    const other = translate('errors.other');
+    assert.equal(errorMessage({ code: 'noSuchCode', detail: 'd' }), `${other} (d)`);
+    assert.equal(errorMessage('boom'), `${other} (boom)`);
+    const notFound = translate('errors.notFound');
+    // Until the tables hold the message, the code counts as unknown.
+    const expected = notFound === 'errors.notFound' ? `${other} (x)` : notFound;
+    assert.equal(errorMessage({ code: 'notFound', detail: 'x' }), expected);
+  }
+  setLanguage('fr');
+});
