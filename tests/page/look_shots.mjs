@@ -26,7 +26,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   ];
   for (const [name, scheme, lang, viewport, dialog] of shots) {
     const rig = await openPage({ handlers: bootHandlers(), colorScheme: scheme, viewport });
-    await rig.page.addScriptTag({ content: script });
+    await rig.page.evaluate(script);
     await rig.page.evaluate(([lang, dialog]) => window.__lookDemo(lang, { dialog }), [lang, dialog]);
     // Let the entrance animations end before the picture.
     await rig.page.waitForTimeout(400);

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
-import { openViews, built } from './others_rig.mjs';
+import { openViews } from '../support/others_rig.mjs';
 import { defaultConfig } from '../../../ui/src/core/state.js';
 import { setLanguage, translate } from '../../../ui/src/i18n/index.js';
 import { profileSummary } from '../../../ui/src/views/profile_logic.js';
@@ -52,7 +52,7 @@ test('the list shows each profile with its summary; a failed listing shows an em
   try {
     await failing.page.waitForSelector('#view-profiles .empty');
     assert.equal(failing.callsOf('profiles_list').length, 1);
-    if (built.toasts) assert.match((await failing.toasts()).at(-1).kind, /\berror\b/);
+    assert.match((await failing.toasts()).at(-1).kind, /\berror\b/);
     assert.deepEqual(failing.errors, []);
   } finally {
     await failing.close();
@@ -67,7 +67,7 @@ test('a name of spaces only is refused before any call', async () => {
     await rig.page.press('#profile-name', 'Enter');
     await settle(rig);
     assert.deepEqual(rig.callsOf('profile_save'), []);
-    if (built.toasts) {
+    {
       const toasts = await rig.toasts();
       assert.match(toasts.at(-1).kind, /\bwarn\b/);
       assert.ok(toasts.at(-1).text.includes(translate('profiles.nameMissing')));
@@ -136,7 +136,7 @@ test('applying fills the defaults around the profile, six detections in the defa
 
     // No document loaded: the view stays.
     assert.equal(await rig.state(() => window.__page.state.view), 'profiles');
-    if (built.toasts) assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.applied', { name: 'courriel' })));
+    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.applied', { name: 'courriel' })));
 
     // Editing the applied settings leaves the listed profile as it was.
     await rig.page.evaluate(() => window.__page.state.config.patterns[0].start = 99);
@@ -171,7 +171,7 @@ test('applying with documents loaded goes to step 2 and asks for a preview', asy
   }
 });
 
-test('undo right after applying gives the previous settings back', { skip: !built.history && 'the settings history is not built yet' }, async () => {
+test('undo right after applying gives the previous settings back', async () => {
   const rig = await profilesView({ profiles_list: () => [listed('p', { normalize: true, words: [{ word: 'x', replacement: 'Y' }] })] });
   try {
     const before = await config(rig);
@@ -227,7 +227,7 @@ test('import lists again and leaves the current settings as they were', async ()
     assert.deepEqual(rig.callsOf('profile_import'), [{ path: '/home/u/p.json' }]);
     assert.equal(rig.callsOf('profiles_list').length, 2);
     assert.deepEqual(await config(rig), before);
-    if (built.toasts) assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.imported', { name: 'importé' })));
+    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.imported', { name: 'importé' })));
   } finally {
     await rig.close();
   }
@@ -239,7 +239,7 @@ test('delete asks first; declined, nothing is deleted', async () => {
   try {
     await rig.page.waitForSelector('.profile-card');
     await rig.page.click('.profile-delete');
-    if (built.dialogs) {
+    {
       await rig.page.waitForSelector('.modal');
       assert.ok((await rig.page.textContent('.modal')).includes(translate('profiles.deleteHelp', { name: 'vieux' })));
       await rig.page.keyboard.press('Escape');
@@ -249,9 +249,6 @@ test('delete asks first; declined, nothing is deleted', async () => {
       await rig.page.click(`.modal .btn.danger`);
       await rig.page.waitForSelector('#view-profiles .empty');
       assert.deepEqual(rig.callsOf('profile_delete'), [{ name: 'vieux' }]);
-    } else {
-      await settle(rig);
-      assert.deepEqual(rig.callsOf('profile_delete'), []);
     }
   } finally {
     await rig.close();

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
-import { openViews, built } from './others_rig.mjs';
+import { openViews } from '../support/others_rig.mjs';
 import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
 
 after(closeBrowser);
@@ -30,7 +30,7 @@ test('a blank answer or an empty table is refused with a warning before any call
       await rig.page.click('#reid-run');
       await rig.page.waitForTimeout(100);
       assert.deepEqual(rig.callsOf('reidentify_text'), [], message);
-      if (built.toasts) {
+      {
         const toasts = await rig.toasts();
         assert.equal(toasts.length, 1);
         assert.match(toasts[0].kind, /\bwarn\b/);
@@ -125,7 +125,7 @@ test('a failed restore leaves the last result in place', async () => {
     assert.equal(rig.callsOf('reidentify_text').length, 2);
     assert.equal(await rig.page.inputValue('#reid-output'), 'un!');
     assert.equal(await rig.state(() => window.__page.state.reid.input), 'un');
-    if (built.toasts) assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
+    assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();
@@ -166,7 +166,7 @@ test('the restored text is copied through the core, the web view only when the c
       await rig.page.waitForTimeout(100);
       assert.deepEqual(rig.callsOf('copy_text'), [{ text: 'Jeanne Martin' }]);
       assert.deepEqual(await webCopies(), web);
-      if (built.toasts) {
+      {
         const last = (await rig.toasts()).at(-1);
         assert.match(last.kind, /\bok\b/);
         assert.ok(last.text.includes(translate('export.copied')));
@@ -193,7 +193,7 @@ test('a copy that fails in the core is shown as a failure and not retried elsewh
     await rig.page.click('#reid-copy');
     await rig.page.waitForTimeout(100);
     assert.deepEqual(await webCopies(), []);
-    if (built.toasts) assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
+    assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
   } finally {
     await rig.close();
   }

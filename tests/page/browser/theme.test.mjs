@@ -12,7 +12,8 @@ const DARK = { bg: 'rgb(19, 21, 20)', fg: 'rgb(232, 235, 232)', acc: 'rgb(95, 17
 
 async function sheet(options = {}) {
   const rig = await openPage({ handlers: bootHandlers(), ...options });
-  await rig.page.addScriptTag({ content: await demoScript() });
+  // Evaluated by the driver: the page's policy lets no inline script in.
+  await rig.page.evaluate(await demoScript());
   await rig.page.evaluate(() => window.__lookDemo('fr'));
   return rig;
 }

@@ -3,7 +3,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser } from '../rig.mjs';
-import { openViews } from './others_rig.mjs';
+import { openViews } from '../support/others_rig.mjs';
 
 after(closeBrowser);
 

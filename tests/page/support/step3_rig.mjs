@@ -1,51 +1,6 @@
-// The page for the tests of step 3: the rig's page, reloaded with a test bundle
-// that also exposes the page's state and actions (window.__page). While the
-// toasts and dialogs of the page are placeholders, look-alikes stand in.
-import { build } from 'esbuild';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+// The page for the tests of step 3, with a handle on its state and actions
+// (tests/page/support/page_entry.js).
 import { openPage, bootHandlers } from '../rig.mjs';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../../..');
-
-function isPlaceholder(file) {
-  const source = readFileSync(file, 'utf8');
-  return /\bvoid (text|title)\b/.test(source) || source.trim() === 'export default {};';
-}
-
-let bundled;
-async function bundle() {
-  if (bundled) return bundled;
-  const swaps = new Map();
-  const doubles = [['ui/src/ui/toasts.js', 'toasts_double.js'], ['ui/src/ui/dialogs.js', 'dialogs_double.js'], ['ui/src/i18n/fr.js', 'fr_double.js']];
-  for (const [file, double] of doubles) {
-    const real = path.join(root, file);
-    if (isPlaceholder(real)) swaps.set(real, path.join(here, double));
-  }
-  const result = await build({
-    entryPoints: [path.join(here, 'step3_entry.js')],
-    bundle: true,
-    format: 'esm',
-    target: 'es2022',
-    write: false,
-    logLevel: 'warning',
-    plugins: [
-      {
-        name: 'placeholders',
-        setup(b) {
-          b.onResolve({ filter: /(toasts|dialogs|fr)\.js$/ }, (args) => {
-            const target = path.resolve(args.resolveDir, args.path);
-            return swaps.has(target) ? { path: swaps.get(target) } : undefined;
-          });
-        },
-      },
-    ],
-  });
-  bundled = result.outputFiles[0].text;
-  return bundled;
-}
 
 // A text document as the core describes it.
 export function textDoc(id, name) {
@@ -65,13 +20,13 @@ export function reply(resultId, docId, over = {}) {
 }
 
 export async function openStep3({ handlers = {}, storage = {}, viewport } = {}) {
-  const script = await bundle();
-  const rig = await openPage({ handlers: { ...bootHandlers(), ...handlers }, storage, viewport });
+  const rig = await openPage({
+    handlers: { ...bootHandlers(), ...handlers },
+    storage,
+    viewport,
+    entry: 'tests/page/support/page_entry.js',
+  });
   const { page } = rig;
-  await page.route('http://velisk.test/app.js', (route) =>
-    route.fulfill({ status: 200, contentType: 'text/javascript', body: script }),
-  );
-  await page.reload();
   await page.waitForFunction(() => window.__page !== undefined);
   rig.calls.length = 0;
 

@@ -11,15 +11,7 @@ import { showToast, showError } from '../ui/toasts.js';
 import { openModal } from '../ui/dialogs.js';
 import { pastedName } from './paste_name.js';
 import { refusalMessage } from './refusal_message.js';
-
-export const DATA_EXTENSIONS = ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'];
-
-export function openFilters() {
-  return [
-    { name: translate('filters.data'), extensions: DATA_EXTENSIONS },
-    { name: translate('filters.all'), extensions: ['*'] },
-  ];
-}
+import { dataFilters } from './file_filters.js';
 
 export function activeDoc() {
   return state.docs.find((doc) => doc.id === state.activeId) ?? null;
@@ -33,7 +25,7 @@ function clearPreview() {
 export async function openDialog() {
   let paths;
   try {
-    paths = await api.pickFiles(translate('import.openTitle'), openFilters(), true);
+    paths = await api.pickFiles(translate('import.openTitle'), dataFilters(), true);
   } catch (error) {
     showError(error);
     return;

@@ -2,20 +2,13 @@
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
 import { goToStep } from '../core/navigation.js';
-import * as i18n from '../i18n/index.js';
+import { translate, plural, formatSize } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { openDialog, pasteDialog, selectDocument, removeDocument } from './documents.js';
 
-const { translate, plural } = i18n;
-
-// Sizes as the message tables write them; a plain count of bytes until they do.
-function sizeText(bytes) {
-  return typeof i18n.formatSize === 'function' ? i18n.formatSize(bytes) : `${i18n.formatNumber(bytes)} B`;
-}
-
 export function docDetails(doc) {
   return [
-    sizeText(doc.size),
+    formatSize(doc.size),
     doc.encodingLabel,
     doc.kind === 'json' ? 'JSON' : translate(`eol.${doc.eol}`),
     plural('import.lines', doc.lines),

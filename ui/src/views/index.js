@@ -1,6 +1,7 @@
 // The views of the page, by PageState.view (and step for the anonymize view).
 // Importing the view modules here also registers their actions.
 import { state } from '../core/state.js';
+import { buildElement } from '../core/dom.js';
 import { renderStepper } from './stepper.js';
 import { renderImportStep } from './import_step.js';
 import { renderColumnsStep } from './columns_step.js';
@@ -25,6 +26,13 @@ export function renderView() {
     case 'profiles':
       return [renderProfilesView()];
     default:
-      return [renderStepper(), (steps[state.step] ?? renderImportStep)()];
+      return [
+        buildElement(
+          'div',
+          { class: 'view view-wide', id: 'view-anonymize' },
+          renderStepper(),
+          (steps[state.step] ?? renderImportStep)(),
+        ),
+      ];
   }
 }

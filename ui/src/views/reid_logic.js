@@ -1,5 +1,4 @@
 // The restoration record of the re-identification view, built from the core's reply.
-import { translate } from '../i18n/index.js';
 
 // Each report list shows at most this many chips.
 export const LIST_LIMIT = 50;
@@ -30,10 +29,3 @@ export function ambiguousChips(reid) {
   return reid.ambiguous.slice(0, LIST_LIMIT).map((a) => `${a.replacement} → ${a.original}`);
 }
 
-// The filters of the open-files dialog, also used for answers and restored texts.
-export function dataFilters() {
-  return [
-    { name: translate('filters.data'), extensions: ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'] },
-    { name: translate('filters.all'), extensions: ['*'] },
-  ];
-}

@@ -16,9 +16,9 @@ import {
   unknownChips,
   nearChips,
   ambiguousChips,
-  dataFilters,
   RESTORED_FILE_NAME,
 } from './reid_logic.js';
+import { dataFilters } from './file_filters.js';
 
 // Grows with every restore and import: a reply that arrives after the answer
 // was replaced by an import belongs to the old answer and is dropped.

@@ -3,28 +3,10 @@
 import { buildElement as el } from '../core/dom.js';
 import { state } from '../core/state.js';
 import { icon } from '../ui/icons.js';
-import * as i18n from '../i18n/index.js';
-import { translate, plural, formatNumber } from '../i18n/index.js';
+import { translate, plural, formatNumber, formatSize } from '../i18n/index.js';
 import { renderRetrieveSection } from './retrieve_section.js';
 import { decideIrregular, decideUnrecognized, isDeciding } from './run.js';
 import { pendingDecision, irregularLineList, unrecognizedLineList, overflowLineList } from './results_logic.js';
-
-const SIZE_UNITS = { fr: ['o', 'Ko', 'Mo', 'Go'], en: ['B', 'KB', 'MB', 'GB'] };
-
-// The shared size writer when the message tables bring one.
-function formatSize(bytes) {
-  const shared = Reflect.get(i18n, 'formatSize');
-  if (typeof shared === 'function') return shared(bytes);
-  const units = SIZE_UNITS[i18n.language()] ?? SIZE_UNITS.fr;
-  let value = bytes;
-  let unit = 0;
-  while (value >= 1024 && unit < units.length - 1) {
-    value /= 1024;
-    unit += 1;
-  }
-  const shown = new Intl.NumberFormat(i18n.language(), { maximumFractionDigits: unit === 0 ? 0 : 1 }).format(value);
-  return `${shown} ${units[unit]}`;
-}
 
 function statItems(result) {
   const s = result.stats;

@@ -15,15 +15,7 @@ import {
   EXISTING_LIST_LIMIT,
   UNMAPPABLE_LIST_LIMIT,
 } from './results_logic.js';
-
-// The same types as the open dialog, so a result can be saved under any of them.
-const DATA_EXTENSIONS = ['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'];
-function dataFilters() {
-  return [
-    { name: translate('filters.data'), extensions: DATA_EXTENSIONS },
-    { name: translate('filters.all'), extensions: ['*'] },
-  ];
-}
+import { dataFilters } from './file_filters.js';
 
 function refusePending(pending) {
   showToast(translate(`errors.${pending}`), 'error', 8000);

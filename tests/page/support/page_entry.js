@@ -1,0 +1,13 @@
+// Test-only entry of the page: the product's script, plus a handle on its
+// state, actions and texts, so that tests can seed documents and results, run
+// or stand in for other views' actions and read the settings. Never part of
+// the product bundle.
+import '../../../ui/src/main.js';
+import { state } from '../../../ui/src/core/state.js';
+import { registerAction, runAction } from '../../../ui/src/core/actions.js';
+import { render } from '../../../ui/src/core/render.js';
+import { setView } from '../../../ui/src/core/navigation.js';
+import { undo } from '../../../ui/src/ui/history.js';
+import { translate, plural, formatNumber } from '../../../ui/src/i18n/index.js';
+
+window.__page = { state, registerAction, runAction, render, setView, undo, translate, plural, formatNumber };
