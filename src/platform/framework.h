@@ -52,7 +52,7 @@ struct AppConfig {
 // The web view's own environment: where the page's storage lives, and the
 // language the page is told the user reads.
 struct WebViewEnvironment {
-  std::string data_dir;  // an existing folder
+  std::string data_dir;  // an existing folder; empty for the web view's default place
   std::string language;  // a language tag ("fr-FR"); empty for the web view's default
 };
 

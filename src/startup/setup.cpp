@@ -12,12 +12,13 @@ namespace velisk {
 namespace {
 
 // The web view's own environment: its data in the local data folder, created
-// first, and the user's language. Nothing when the folder cannot be had: the
-// window then opens in the web view's default environment, without a word.
-std::optional<platform::WebViewEnvironment> webview_environment() {
+// first, and the user's language. When the folder cannot be had the page's data
+// stays in the web view's default place, without a word; the language holds
+// either way, so the page still opens in the user's language.
+platform::WebViewEnvironment webview_environment() {
   auto folder = folders::local_data_dir();
-  if (!folder || !folders::create_dir_all(*folder)) return std::nullopt;
-  return platform::WebViewEnvironment{std::move(*folder), user_ui_language()};
+  if (!folder || !folders::create_dir_all(*folder)) return {std::string(), user_ui_language()};
+  return {std::move(*folder), user_ui_language()};
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ std::optional<std::string> setup_app(platform::SetupContext& ctx) {
                                  [](const auto& w) { return w.label == "main"; });
   if (main == windows.end()) return std::string("fenêtre principale absente de la configuration");
   const auto environment = webview_environment();
-  if (auto error = ctx.create_window(*main, environment ? &*environment : nullptr)) return error;
+  if (auto error = ctx.create_window(*main, &environment)) return error;
   // Leftovers of an interrupted write are settled before any new one starts.
   settle_temp_files(folders::app_data_dir());
 

@@ -158,11 +158,16 @@ void free_view_state(gpointer data, GClosure*) { delete static_cast<ViewState*>(
 
 WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environment) {
   if (!environment) return WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
-  const std::string cache = environment->data_dir + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  WebKitWebContext* context = nullptr;
+  if (environment->data_dir.empty()) {
+    context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+  } else {
+    const std::string cache = environment->data_dir + "/cache";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+  }
   if (!environment->language.empty()) {
     const gchar* languages[] = {environment->language.c_str(), nullptr};
     webkit_web_context_set_preferred_languages(context, languages);
