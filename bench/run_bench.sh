@@ -129,7 +129,7 @@ for s in "${sizes[@]}"; do
   size=$(stat -c %s "$csv")
   # Miller numbering one column: each distinct first name gets the next number.
   read -r mlr_s mlr_kib < <(best_command mlr --icsv --ocsv put \
-    'if (!haskey(@n, $prenom)) { @n[$prenom] = "PRENOM_" . (length(@n) + 1) } $prenom = @n[$prenom]' "$csv")
+    'begin { @n = {} } if (!haskey(@n, $prenom)) { @n[$prenom] = "PRENOM_" . (length(@n) + 1) } $prenom = @n[$prenom]' "$csv")
   read -r cat_s _ < <(best_command cat "$csv")
   awk -v s="$s" -v size="$size" -v t="$mlr_s" -v k="$mlr_kib" \
     'BEGIN { printf "%-5s %-6s %9s %9.2f %9.1f %9.0f %8.2f\n", "mlr", s, "-", t, size / 1e6 / t, k / 1024, k * 1024 / size }'

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
+#include "core/util/big_buffer.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
 
@@ -23,6 +25,21 @@ int injected_failure(const std::string& path) {
   if (g_faults.empty()) return 0;
   const auto it = g_faults.find(path);
   return it == g_faults.end() ? 0 : it->second;
+}
+
+// A big file goes through a small buffer that stays in the cache into memory
+// backed beforehand, so the document's memory is written once instead of
+// being zeroed first and then read into. Same contract as read_to_end.
+int read_big_file(int fd, std::string& out, std::size_t size_hint) {
+  constexpr std::size_t kChunk = std::size_t{256} << 10;
+  util::reserve_prefaulted(out, size_hint + 1);
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  for (;;) {
+    const posix::Transfer t = posix::read_full(fd, chunk.get(), kChunk);
+    out.append(chunk.get(), t.done);
+    if (t.error) return t.error;
+    if (t.done < kChunk) return 0;  // end of file
+  }
 }
 
 }  // namespace
@@ -48,7 +65,9 @@ Result<std::string, AppError> read_regular_file(const std::string& path) {
 
   std::string bytes;
   try {
-    if (const int err = posix::read_to_end(fd.get(), bytes, static_cast<std::size_t>(st.st_size)))
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (const int err = size >= util::kPrefaultMinBytes ? read_big_file(fd.get(), bytes, size)
+                                                        : posix::read_to_end(fd.get(), bytes, size))
       return Err{AppError::from_errno(err)};
   } catch (const std::bad_alloc&) {
     return Err{AppError::from_errno(ENOMEM)};

@@ -17,7 +17,7 @@ bool recognise_json(std::string_view text) {
   if (pos >= text.size() || (text[pos] != '{' && text[pos] != '[')) return false;
   // The scanner itself decides, from the text's first byte: a leading U+00A0
   // is White_Space here but not JSON white space, so such a text is no JSON.
-  return json::scan_json(text).ok();
+  return json::check_json(text).ok();
 }
 
 DocumentFacts prepare_document_text(std::string& text) {

@@ -19,6 +19,7 @@
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
+#include "core/util/big_buffer.h"
 #include "core/util/span_replacements.h"
 
 namespace velisk::engine {
@@ -356,6 +357,9 @@ PassResult TextPass::run() {
   if (!prepare() || !collect_global_values()) return Err{PassError::cancelled()};
   if (auto failed = build_matchers()) return Err{std::move(*failed)};
   out_.reserve(text_.size() + text_.size() / 8);
+  // Backed up to the input's length only: the room beyond is for longer
+  // replacements, and memory never written stays out of the peak.
+  util::prefault(out_.data(), text_.size());
   if (auto failed = main_pass()) return Err{std::move(*failed)};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;

@@ -47,23 +47,71 @@ std::string_view eol_name(EolKind kind) {
   return "LF";
 }
 
-EolCensus eol_census(std::string_view text) {
-  EolCensus c;
-  LineCursor cur(text);
-  std::uint64_t unended = 0;
-  while (auto line = next_line(cur)) {
-    const std::string_view t = line->terminator;
-    if (t.empty()) {
-      ++unended;
-    } else if (t.size() == 2) {
-      ++c.crlf;
-    } else if (t[0] == '\n') {
-      ++c.lf;
-    } else {
-      ++c.cr;
+namespace {
+
+struct BreakCounts {
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  std::uint64_t crlf = 0;  // CR immediately followed by LF
+};
+
+// The break bytes of a whole text, counted without walking it line by line:
+// a document of short lines would otherwise cost a call per line.
+BreakCounts count_breaks(std::string_view text) {
+  BreakCounts n;
+  const char* const p = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  // Byte counters go down by one per hit (a match is all ones) and are
+  // summed before any of them can wrap.
+  while (i + 17 <= size) {
+    __m128i acc_lf = zero;
+    __m128i acc_cr = zero;
+    __m128i acc_crlf = zero;
+    for (int round = 0; round < 255 && i + 17 <= size; ++round, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
+      acc_lf = _mm_sub_epi8(acc_lf, _mm_cmpeq_epi8(v, lf));
+      acc_cr = _mm_sub_epi8(acc_cr, is_cr);
+      acc_crlf = _mm_sub_epi8(acc_crlf, _mm_and_si128(is_cr, _mm_cmpeq_epi8(next, lf)));
+    }
+    const auto total = [&](__m128i acc) {
+      const __m128i sums = _mm_sad_epu8(acc, zero);
+      return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    };
+    n.lf += total(acc_lf);
+    n.cr += total(acc_cr);
+    n.crlf += total(acc_crlf);
+  }
+#endif
+  for (; i < size; ++i) {
+    if (p[i] == '\n') {
+      ++n.lf;
+    } else if (p[i] == '\r') {
+      ++n.cr;
+      if (i + 1 < size && p[i + 1] == '\n') ++n.crlf;
     }
   }
-  c.lines = c.lf + c.crlf + c.cr + unended;
+  return n;
+}
+
+}  // namespace
+
+EolCensus eol_census(std::string_view text) {
+  EolCensus c;
+  // A CR LF ends one line; every other LF or CR ends one of its own.
+  const BreakCounts n = count_breaks(text);
+  c.crlf = n.crlf;
+  c.lf = n.lf - n.crlf;
+  c.cr = n.cr - n.crlf;
+  const bool unended = !text.empty() && text.back() != '\n' && text.back() != '\r';
+  c.lines = c.lf + c.crlf + c.cr + (unended ? 1 : 0);
   const int kinds = (c.lf != 0) + (c.crlf != 0) + (c.cr != 0);
   if (kinds >= 2) {
     c.kind = EolKind::Mixed;

@@ -7,6 +7,7 @@
 #include "core/text/utf16.h"
 #include "core/text/utf8.h"
 #include "core/text/windows1252.h"
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -46,7 +47,7 @@ DecodedText decode_text(std::string bytes) {
     }
     const Utf8Stats stats = count_utf8_stats(body);
     std::string text;
-    text.reserve(body.size() + 2 * stats.invalid);
+    util::reserve_prefaulted(text, body.size() + 2 * stats.invalid);
     const std::uint64_t repaired = append_repaired_utf8(text, body);
     return {std::move(text), TextEncoding::utf8Bom, repaired};
   }
@@ -75,7 +76,7 @@ DecodedText decode_text(std::string bytes) {
     return {decode_windows1252(view), TextEncoding::windows1252, 0};
   }
   std::string text;
-  text.reserve(view.size() + 2 * stats.invalid);
+  util::reserve_prefaulted(text, view.size() + 2 * stats.invalid);
   const std::uint64_t repaired = append_repaired_utf8(text, view);
   return {std::move(text), TextEncoding::utf8, repaired};
 }

@@ -4,9 +4,15 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
+
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -27,6 +33,20 @@ bool surely_composed(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixty-four bytes a round: a byte is at least CC when it is its own
+  // maximum with CC.
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(0xCC));
+  const auto at_least = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, limit), v);
+  };
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(at_least(i), at_least(i + 16)),
+                                     _mm_or_si128(at_least(i + 32), at_least(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+  }
+#endif
   // A byte is at least CC when adding 0x34 to its low seven bits, or its
   // value, reaches the high bit of the byte with the high bit already set.
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
@@ -68,7 +88,7 @@ std::optional<std::string> compose(std::string_view text, std::size_t piece_byte
     }
     if (!out) {
       out.emplace();
-      out->reserve(text.size() + 16);
+      util::reserve_prefaulted(*out, text.size() + 16);
       out->append(text.substr(0, start));
     }
     status = U_ZERO_ERROR;
