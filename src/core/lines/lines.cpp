@@ -47,14 +47,6 @@ std::string_view eol_name(EolKind kind) {
   return "LF";
 }
 
-namespace {
-
-struct BreakCounts {
-  std::uint64_t lf = 0;
-  std::uint64_t cr = 0;
-  std::uint64_t crlf = 0;  // CR immediately followed by LF
-};
-
 // The break bytes of a whole text, counted without walking it line by line:
 // a document of short lines would otherwise cost a call per line.
 BreakCounts count_breaks(std::string_view text) {
@@ -101,12 +93,11 @@ BreakCounts count_breaks(std::string_view text) {
   return n;
 }
 
-}  // namespace
+EolCensus eol_census(std::string_view text) { return census_of(count_breaks(text), text); }
 
-EolCensus eol_census(std::string_view text) {
+EolCensus census_of(const BreakCounts& n, std::string_view text) {
   EolCensus c;
   // A CR LF ends one line; every other LF or CR ends one of its own.
-  const BreakCounts n = count_breaks(text);
   c.crlf = n.crlf;
   c.lf = n.lf - n.crlf;
   c.cr = n.cr - n.crlf;
