@@ -56,6 +56,14 @@ TEST(LinesEolCensusBulk, CountsAsTheLinesDo) {
   EXPECT_EQ(eol_census(text).kind, EolKind::CrLf);
   EXPECT_EQ(eol_census(crlf_only + "\r").kind, EolKind::Cr);
   EXPECT_EQ(eol_census(crlf_only).lines, 1u);
+  std::string lf_only;
+  for (int i = 0; i < 50000; ++i) lf_only += "ab\n";
+  EXPECT_EQ(eol_census(lf_only).lf, 50000u);
+  EXPECT_EQ(eol_census(lf_only).lines, 50000u);
+  std::string dense(70000, '\n');
+  EXPECT_EQ(eol_census(dense).lf, 70000u);
+  std::string dense_cr(70001, '\r');
+  EXPECT_EQ(eol_census(dense_cr).cr, 70001u);
 }
 
 }  // namespace
