@@ -11,7 +11,8 @@
 #
 #   bench/run_bench.sh [build dir] [sizes...]     e.g. bench/run_bench.sh build-rel 100M
 # VELISK_BENCH_DATA names the folder for the generated files (default
-# /tmp/velisk-bench); VELISK_BENCH_KEEP=1 keeps them afterwards.
+# /tmp/velisk-bench); VELISK_BENCH_KEEP=1 keeps them afterwards;
+# VELISK_BENCH_HARNESS times another build's harness (to compare two builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -25,7 +26,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELISK_DESKTOP=OFF >/dev/null
 fi
 cmake --build "$build" -j2 --target velisk-harness velisk_bench_data >/dev/null
-harness="$root/$build/bin/velisk-harness"
+harness="${VELISK_BENCH_HARNESS:-$root/$build/bin/velisk-harness}"
 gen="$root/$build/bin/velisk_bench_data"
 
 # Miller is the reference only; the program does not need it.
