@@ -356,10 +356,9 @@ PassResult TextPass::run() {
   set_up();
   if (!prepare() || !collect_global_values()) return Err{PassError::cancelled()};
   if (auto failed = build_matchers()) return Err{std::move(*failed)};
-  out_.reserve(text_.size() + text_.size() / 8);
-  // Backed up to the input's length only: the room beyond is for longer
-  // replacements, and memory never written stays out of the peak.
-  util::prefault(out_.data(), text_.size());
+  // The output's length is not known (deleted columns shorten it, longer
+  // replacements lengthen it): its room is backed as it fills, in large pages.
+  util::reserve_large_pages(out_, text_.size() + text_.size() / 8);
   if (auto failed = main_pass()) return Err{std::move(*failed)};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;

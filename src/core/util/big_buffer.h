@@ -17,7 +17,13 @@ inline constexpr std::size_t kPrefaultMinBytes = std::size_t{16} << 20;
 void prefault(void* data, std::size_t size) noexcept;
 
 // Reserves room for `capacity` bytes in `s` (as reserve does, keeping its
-// text) and has the room beyond the text backed at once.
+// text) and has the room beyond the text backed at once. For a buffer that
+// will be filled.
 void reserve_prefaulted(std::string& s, std::size_t capacity);
+
+// Reserves room as reserve does, and asks that the room be backed in large
+// pages as it fills, without backing any of it now. For a buffer whose final
+// length is not known: room never written stays out of the memory in use.
+void reserve_large_pages(std::string& s, std::size_t capacity);
 
 }  // namespace velisk::util

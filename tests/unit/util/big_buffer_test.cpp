@@ -40,5 +40,17 @@ TEST(UtilBigBuffer, ReserveKeepsTheTextAndGivesTheRoom) {
   }
 }
 
+TEST(UtilBigBuffer, LargePagesKeepTheTextAndGiveTheRoom) {
+  for (const std::size_t capacity : {std::size_t{40}, kPrefaultMinBytes + 5}) {
+    std::string s = "abc";
+    reserve_large_pages(s, capacity);
+    EXPECT_EQ(s, "abc");
+    EXPECT_GE(s.capacity(), capacity);
+    s.append(capacity - 3, 'y');
+    EXPECT_EQ(s.substr(0, 4), "abcy");
+    EXPECT_EQ(s.size(), capacity);
+  }
+}
+
 }  // namespace
 }  // namespace velisk::util
