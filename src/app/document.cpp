@@ -23,8 +23,9 @@ void write_doc_info(std::string& out, const DocInfo& info) {
 }
 
 Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::string text,
-                      text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired) {
-  const engine::DocumentFacts facts = engine::prepare_document_text(text);
+                      text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired,
+                      const text::ByteFacts* known) {
+  const engine::DocumentFacts facts = engine::prepare_document_text(text, known);
   DocInfo info;
   info.id = state.new_id();
   info.name = name;

@@ -9,6 +9,7 @@
 
 #include "app/app_error.h"
 #include "core/lines/lines.h"
+#include "core/text/byte_facts.h"
 #include "core/text/encoding.h"
 #include "core/util/result.h"
 
@@ -43,8 +44,11 @@ void write_doc_info(std::string& out, const DocInfo& info);
 // Composes the text, takes its census, tries it as JSON, draws a new id and
 // stores the document. Fails only with `other` when a failed job broke the
 // documents lock: the document is then not stored.
+// `known`: the facts of the bytes the text was decoded from, when the text is
+// those bytes (UTF-8, its mark apart, nothing repaired).
 Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::string text,
-                      text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired);
+                      text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired,
+                      const text::ByteFacts* known = nullptr);
 
 // The shared document of an id; `notFound` when none has it (never loaded,
 // or closed), `other` for a broken lock.

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 
+#include "core/util/big_buffer.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
 
@@ -25,6 +27,23 @@ int injected_failure(const std::string& path) {
   return it == g_faults.end() ? 0 : it->second;
 }
 
+// A big file goes through a small buffer that stays in the cache into memory
+// backed beforehand, so the document's memory is written once instead of
+// being zeroed first and then read into; each piece is scanned while it is
+// still in the cache. Same contract as read_to_end.
+int read_big_file(int fd, std::string& out, std::size_t size_hint, text::ByteFactsScan& scan) {
+  constexpr std::size_t kChunk = std::size_t{256} << 10;
+  util::reserve_prefaulted(out, size_hint + 1);
+  const std::unique_ptr<char[]> chunk(new char[kChunk]);
+  for (;;) {
+    const posix::Transfer t = posix::read_full(fd, chunk.get(), kChunk);
+    out.append(chunk.get(), t.done);
+    scan.take(out);
+    if (t.error) return t.error;
+    if (t.done < kChunk) return 0;  // end of file
+  }
+}
+
 }  // namespace
 
 void inject_read_failure(std::string path, int err) {
@@ -37,7 +56,8 @@ const char* not_regular_file_text(mode_t mode) {
   return S_ISDIR(mode) ? kFolderNotFileText : kNotRegularFileText;
 }
 
-Result<std::string, AppError> read_regular_file(const std::string& path) {
+Result<std::string, AppError> read_regular_file(const std::string& path, std::optional<text::ByteFacts>* facts) {
+  if (facts) facts->reset();
   if (const int err = injected_failure(path)) return Err{AppError::from_errno(err)};
 
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -48,8 +68,14 @@ Result<std::string, AppError> read_regular_file(const std::string& path) {
 
   std::string bytes;
   try {
-    if (const int err = posix::read_to_end(fd.get(), bytes, static_cast<std::size_t>(st.st_size)))
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size >= util::kPrefaultMinBytes) {
+      text::ByteFactsScan scan;
+      if (const int err = read_big_file(fd.get(), bytes, size, scan)) return Err{AppError::from_errno(err)};
+      if (facts) *facts = scan.finish(bytes);
+    } else if (const int err = posix::read_to_end(fd.get(), bytes, size)) {
       return Err{AppError::from_errno(err)};
+    }
   } catch (const std::bad_alloc&) {
     return Err{AppError::from_errno(ENOMEM)};
   } catch (const std::length_error&) {

@@ -4,9 +4,11 @@
 // on the window is refused at once instead of holding a worker forever.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "app/app_error.h"
+#include "core/text/byte_facts.h"
 #include "core/util/result.h"
 
 namespace velisk {
@@ -22,8 +24,11 @@ const char* not_regular_file_text(mode_t mode);
 // The whole content of the regular file at `path` (pass the admission key the
 // caller checked). Failures: fileNotFound, permissionDenied, io with the
 // system's text (a lack of memory included), io for a folder or any other
-// file that is not a regular one.
-Result<std::string, AppError> read_regular_file(const std::string& path);
+// file that is not a regular one. A big file's bytes are scanned as they are
+// read; with `facts` given, it receives what was found of them (it stays
+// empty for a small file).
+Result<std::string, AppError> read_regular_file(const std::string& path,
+                                                std::optional<text::ByteFacts>* facts = nullptr);
 
 // Test builds make the reads of one path fail with a system error number, as
 // when the file's mode forbids reading (which does not stop root). The

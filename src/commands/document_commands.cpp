@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,17 @@ Result<DocInfo, AppError> open_one(AppState& state, const std::string& path) {
   auto key = check_read_allowed(state, path);
   if (!key) return Err{std::move(key.error())};
   try {
-    auto bytes = read_regular_file(*key);
+    std::optional<text::ByteFacts> facts;
+    auto bytes = read_regular_file(*key, &facts);
     if (!bytes) return Err{std::move(bytes.error())};
     const std::uint64_t size = bytes->size();
-    text::DecodedText decoded = text::decode_text(std::move(*bytes));
+    const text::ByteFacts* known = facts ? &*facts : nullptr;
+    text::DecodedText decoded = text::decode_text(std::move(*bytes), known);
+    // The facts of the bytes describe the text only when it is those bytes.
+    const bool same_bytes = (decoded.encoding == text::TextEncoding::utf8 ||
+                             decoded.encoding == text::TextEncoding::utf8Bom) && decoded.repaired == 0;
     return load_document(state, display_name(path), std::move(decoded.text), decoded.encoding, size,
-                         decoded.repaired);
+                         decoded.repaired, same_bytes ? known : nullptr);
   } catch (const std::bad_alloc&) {
     // Decoding or composing a large file may need a second copy of it: that
     // file fails alone, as when reading it did not fit.

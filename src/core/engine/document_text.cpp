@@ -17,13 +17,15 @@ bool recognise_json(std::string_view text) {
   if (pos >= text.size() || (text[pos] != '{' && text[pos] != '[')) return false;
   // The scanner itself decides, from the text's first byte: a leading U+00A0
   // is White_Space here but not JSON white space, so such a text is no JSON.
-  return json::scan_json(text).ok();
+  return json::check_json(text).ok();
 }
 
-DocumentFacts prepare_document_text(std::string& text) {
+DocumentFacts prepare_document_text(std::string& text, const text::ByteFacts* known) {
   DocumentFacts facts;
-  facts.normalized = text::nfc(text);
-  facts.census = lines::eol_census(text);
+  // A mark before the text holds no line break, and its first byte keeps
+  // surely_composed false, so the facts of the bytes serve the text.
+  if (!known || !known->surely_composed) facts.normalized = text::nfc(text);
+  facts.census = known && !facts.normalized ? lines::census_of(known->breaks, text) : lines::eol_census(text);
   facts.json = recognise_json(text);
   return facts;
 }

@@ -19,6 +19,7 @@
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
+#include "core/util/big_buffer.h"
 #include "core/util/span_replacements.h"
 
 namespace velisk::engine {
@@ -355,7 +356,9 @@ PassResult TextPass::run() {
   set_up();
   if (!prepare() || !collect_global_values()) return Err{PassError::cancelled()};
   if (auto failed = build_matchers()) return Err{std::move(*failed)};
-  out_.reserve(text_.size() + text_.size() / 8);
+  // The output's length is not known (deleted columns shorten it, longer
+  // replacements lengthen it): its room is backed as it fills, in large pages.
+  util::reserve_large_pages(out_, text_.size() + text_.size() / 8);
   if (auto failed = main_pass()) return Err{std::move(*failed)};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;

@@ -21,6 +21,7 @@
 #include "core/json/json_string_free_text.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
+#include "core/util/big_buffer.h"
 #include "core/util/span_replacements.h"
 
 namespace velisk::json {
@@ -310,7 +311,7 @@ class JsonPass {
     std::size_t size = text_.size();
     for (const auto& [span, replacement] : map_.entries()) size = size - (span.end - span.start) + replacement.size();
     std::string output;
-    output.reserve(size);
+    util::reserve_prefaulted(output, size);
     util::rebuild_text(map_, text_, output);
     return output;
   }

@@ -66,8 +66,10 @@ struct Frame {
 
 class JsonScanner {
  public:
-  JsonScanner(std::string_view text, JsonScan&& reuse)
-      : s_(text), n_(text.size()), table_(std::make_shared<JsonPathTable>()), scan_(std::move(reuse)) {
+  // `record` false only checks the text: the same faults at the same
+  // offsets, but no list is kept (a document being opened needs no more).
+  JsonScanner(std::string_view text, JsonScan&& reuse, bool record = true)
+      : s_(text), n_(text.size()), record_(record), table_(std::make_shared<JsonPathTable>()), scan_(std::move(reuse)) {
     scan_.items.clear();
     scan_.objects.members_.clear();
     scan_.objects.ranges_.clear();
@@ -119,6 +121,7 @@ class JsonScanner {
   }
 
   void push_item(std::size_t start, std::size_t end, JsonKind kind) {
+    if (!record_) return;
     scan_.items.push_back(JsonItem{owner_, table_->path_of(node_), start, end, kind});
   }
 
@@ -176,7 +179,7 @@ class JsonScanner {
           ++pos_;
           return Step::AfterValue;
         }
-        const std::uint32_t element = table_->array_child(node_);
+        const std::uint32_t element = record_ ? table_->array_child(node_) : 0;
         stack_.push_back(Frame{false, node_, element, 0, 0});
         node_ = element;
         owner_.reset();
@@ -185,14 +188,14 @@ class JsonScanner {
       case '{': {
         if (stack_.size() + 1 > kMaxJsonDepth) return failed(pos_);
         const std::size_t index = scan_.objects.ranges_.size();
-        scan_.objects.ranges_.push_back({scan_.objects.members_.size(), 0});
+        if (record_) scan_.objects.ranges_.push_back({scan_.objects.members_.size(), 0});
         ++pos_;
         skip_white();
         if (pos_ < n_ && s_[pos_] == '}') {
           ++pos_;
           return Step::AfterValue;
         }
-        staging(stack_.size()).clear();
+        if (record_) staging(stack_.size()).clear();
         stack_.push_back(Frame{true, node_, 0, 0, index});
         return Step::Member;
       }
@@ -217,7 +220,7 @@ class JsonScanner {
     const std::size_t key_start = pos_;
     const std::size_t z = closing_quote(pos_);
     if (z == kNoPos) return failed(n_);
-    scan_.keys.push_back(JsonKeySpan{key_start, z + 1});
+    if (record_) scan_.keys.push_back(JsonKeySpan{key_start, z + 1});
     std::string_view key = s_.substr(key_start + 1, z - key_start - 1);
     if (!plain_key(key)) {
       key_.clear();
@@ -229,6 +232,7 @@ class JsonScanner {
     if (pos_ == n_) return failed(n_);
     if (s_[pos_] != ':') return failed(pos_);
     ++pos_;
+    if (!record_) return Step::Value;
     node_ = table_->member_child(f.node, key, f.hint);
     auto& members = staging(stack_.size() - 1);
     owner_ = JsonOwner{f.object_index, members.size()};
@@ -241,7 +245,7 @@ class JsonScanner {
     while (!stack_.empty()) {
       const Frame f = stack_.back();
       const std::size_t depth = stack_.size() - 1;
-      if (f.object) staging_[depth].back().value_end = pos_;
+      if (f.object && record_) staging_[depth].back().value_end = pos_;
       skip_white();
       if (pos_ == n_) return failed(n_);
       const char c = s_[pos_];
@@ -255,7 +259,7 @@ class JsonScanner {
       // A comma just before the closing bracket fails there: it cannot begin a value.
       if (c != (f.object ? '}' : ']')) return failed(pos_);
       ++pos_;
-      if (f.object) {
+      if (f.object && record_) {
         // The members are complete: they join the flat list in one piece.
         auto& r = scan_.objects.ranges_[f.object_index];
         const auto& members = staging_[depth];
@@ -273,6 +277,7 @@ class JsonScanner {
   std::size_t n_;
   std::size_t pos_ = 0;
   std::size_t fail_ = 0;
+  bool record_ = true;
   std::shared_ptr<JsonPathTable> table_;
   std::uint32_t node_ = JsonPathTable::kRoot;  // path of the value expected next
   std::optional<JsonOwner> owner_;
@@ -283,6 +288,12 @@ class JsonScanner {
 };
 
 Result<JsonScan, std::uint64_t> scan_json(std::string_view text) { return JsonScanner(text, JsonScan{}).run(); }
+
+Status<std::uint64_t> check_json(std::string_view text) {
+  auto r = JsonScanner(text, JsonScan{}, false).run();
+  if (!r.ok()) return Err{r.error()};
+  return ok_unit;
+}
 
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out) {
   auto r = JsonScanner(text, std::move(out)).run();

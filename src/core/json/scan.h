@@ -93,6 +93,10 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // The scan of one or more top-level objects or arrays, or the byte offset of the first fault.
 Result<JsonScan, std::uint64_t> scan_json(std::string_view text);
 
+// Whether scan_json would succeed, and the same fault offset when it would
+// not, without keeping anything of the scan.
+Status<std::uint64_t> check_json(std::string_view text);
+
 // The same into `out`, reusing the capacity of its lists; on failure `out` is left empty.
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
 

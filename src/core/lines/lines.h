@@ -58,4 +58,22 @@ struct EolCensus {
 
 EolCensus eol_census(std::string_view text);
 
+// The break bytes of a text: enough for its census, and summed piece by
+// piece when the text is read in pieces that do not split a CR LF.
+struct BreakCounts {
+  std::uint64_t lf = 0;
+  std::uint64_t cr = 0;
+  std::uint64_t crlf = 0;  // CR immediately followed by LF
+  BreakCounts& operator+=(const BreakCounts& o) {
+    lf += o.lf;
+    cr += o.cr;
+    crlf += o.crlf;
+    return *this;
+  }
+};
+BreakCounts count_breaks(std::string_view text);
+
+// The census of `text` from the break counts of the same text.
+EolCensus census_of(const BreakCounts& breaks, std::string_view text);
+
 }  // namespace velisk::lines

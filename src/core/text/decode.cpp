@@ -7,6 +7,7 @@
 #include "core/text/utf16.h"
 #include "core/text/utf8.h"
 #include "core/text/windows1252.h"
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -35,18 +36,20 @@ bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes
 
 }  // namespace
 
-DecodedText decode_text(std::string bytes) {
+DecodedText decode_text(std::string bytes, const ByteFacts* facts) {
   const std::string_view view = bytes;
+  // The mark is one whole character: the body is valid exactly when all is.
+  const auto valid = [facts](std::string_view part) { return facts ? facts->valid_utf8 : is_valid_utf8(part); };
 
   if (view.size() >= 3 && starts_with(view, "\xEF\xBB\xBF")) {
     const std::string_view body = view.substr(3);
-    if (is_valid_utf8(body)) {
+    if (valid(body)) {
       bytes.erase(0, 3);  // in place: no second buffer
       return {std::move(bytes), TextEncoding::utf8Bom, 0};
     }
     const Utf8Stats stats = count_utf8_stats(body);
     std::string text;
-    text.reserve(body.size() + 2 * stats.invalid);
+    util::reserve_prefaulted(text, body.size() + 2 * stats.invalid);
     const std::uint64_t repaired = append_repaired_utf8(text, body);
     return {std::move(text), TextEncoding::utf8Bom, repaired};
   }
@@ -66,7 +69,7 @@ DecodedText decode_text(std::string bytes) {
     return {decode_utf16(view, *order), encoding, 0};
   }
 
-  if (is_valid_utf8(view)) return {std::move(bytes), TextEncoding::utf8, 0};
+  if (valid(view)) return {std::move(bytes), TextEncoding::utf8, 0};
 
   // Few characters beyond ASCII, or many damaged sequences for each of them:
   // the file was not meant as UTF-8.
@@ -75,7 +78,7 @@ DecodedText decode_text(std::string bytes) {
     return {decode_windows1252(view), TextEncoding::windows1252, 0};
   }
   std::string text;
-  text.reserve(view.size() + 2 * stats.invalid);
+  util::reserve_prefaulted(text, view.size() + 2 * stats.invalid);
   const std::uint64_t repaired = append_repaired_utf8(text, view);
   return {std::move(text), TextEncoding::utf8, repaired};
 }

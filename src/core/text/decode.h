@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text/byte_facts.h"
 #include "core/text/encoding.h"
 
 namespace velisk::text {
@@ -14,7 +15,8 @@ struct DecodedText {
 };
 
 // Takes the buffer over: pass it with std::move so that valid UTF-8 without a
-// mark becomes the text without a copy. Never fails.
-DecodedText decode_text(std::string bytes);
+// mark becomes the text without a copy. Never fails. `facts`, when given, are
+// those of these very bytes: their validity is not checked a second time.
+DecodedText decode_text(std::string bytes, const ByteFacts* facts = nullptr);
 
 }  // namespace velisk::text

@@ -4,9 +4,15 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
+
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -18,30 +24,6 @@ const icu::Normalizer2& nfc_normalizer() {
     return U_SUCCESS(status) ? n : nullptr;
   }();
   return *instance;
-}
-
-// Every character below U+0300 is unchanged by composition and combines with
-// nothing below U+0300; their UTF-8 lead bytes are all below CC. Most Latin
-// text passes this byte scan and never reaches ICU.
-bool surely_composed(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  // A byte is at least CC when adding 0x34 to its low seven bits, or its
-  // value, reaches the high bit of the byte with the high bit already set.
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kAdd = 0x3434343434343434ULL;  // 0x4C + 0x34 = 0x80
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p + i, 8);
-    // For a byte b with the high bit set: (b & 7F) + 34 has bit 7 set exactly when b >= CC.
-    if ((((v & kLow) + kAdd) & v & kHigh) != 0) return false;
-  }
-  for (; i < n; ++i) {
-    if (p[i] >= 0xCC) return false;
-  }
-  return true;
 }
 
 // Normalisation does not look across a character that has a boundary before it.
@@ -68,7 +50,7 @@ std::optional<std::string> compose(std::string_view text, std::size_t piece_byte
     }
     if (!out) {
       out.emplace();
-      out->reserve(text.size() + 16);
+      util::reserve_prefaulted(*out, text.size() + 16);
       out->append(text.substr(0, start));
     }
     status = U_ZERO_ERROR;
@@ -83,6 +65,44 @@ std::optional<std::string> compose(std::string_view text, std::size_t piece_byte
 }
 
 }  // namespace
+
+// Every character below U+0300 is unchanged by composition and combines with
+// nothing below U+0300; their UTF-8 lead bytes are all below CC. Most Latin
+// text passes this byte scan and never reaches ICU.
+bool surely_composed(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixty-four bytes a round: a byte is at least CC when it is its own
+  // maximum with CC.
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(0xCC));
+  const auto at_least = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, limit), v);
+  };
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(at_least(i), at_least(i + 16)),
+                                     _mm_or_si128(at_least(i + 32), at_least(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return false;
+  }
+#endif
+  // A byte is at least CC when adding 0x34 to its low seven bits, or its
+  // value, reaches the high bit of the byte with the high bit already set.
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr std::uint64_t kAdd = 0x3434343434343434ULL;  // 0x4C + 0x34 = 0x80
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    // For a byte b with the high bit set: (b & 7F) + 34 has bit 7 set exactly when b >= CC.
+    if ((((v & kLow) + kAdd) & v & kHigh) != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (p[i] >= 0xCC) return false;
+  }
+  return true;
+}
 
 bool nfc(std::string& text, std::size_t piece_bytes) {
   auto composed = compose(text, piece_bytes);

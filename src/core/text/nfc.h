@@ -11,6 +11,9 @@ namespace velisk::text {
 // Composes `text` in place; returns true when that changed it. An unchanged
 // text is not copied. `piece_bytes` bounds each call into ICU.
 bool nfc(std::string& text, std::size_t piece_bytes = kIcuPieceBytes);
+// True when composition surely leaves `text` as it is: no byte of it could
+// begin a character at or above U+0300. A byte scan, without ICU.
+bool surely_composed(std::string_view text);
 // The composed form of `text`.
 std::string nfc_copy(std::string_view text, std::size_t piece_bytes = kIcuPieceBytes);
 

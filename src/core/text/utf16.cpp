@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/text/utf8.h"
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -73,7 +74,9 @@ std::string decode_utf16(std::string_view bytes, ByteOrder order) {
     k += d.units;
   }
 
-  std::string out(length, '\0');
+  std::string out;
+  util::reserve_prefaulted(out, length);
+  out.resize(length);
   char* o = out.data();
   for (std::size_t k = 0; k < units;) {
     if (k + 4 <= units && four_ascii_units(p + 2 * k, order)) {

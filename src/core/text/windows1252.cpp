@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/text/utf8.h"
+#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -106,7 +107,9 @@ std::string decode_windows1252(std::string_view bytes) {
     if (p[i] >= 0x80) extra += kForms[p[i] - 0x80].length - 1u;
   }
 
-  std::string out(n + extra, '\0');
+  std::string out;
+  util::reserve_prefaulted(out, n + extra);
+  out.resize(n + extra);
   char* o = out.data();
   i = 0;
   while (i < n) {

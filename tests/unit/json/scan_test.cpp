@@ -34,6 +34,10 @@ TEST_P(JsonScanFailure, FailsAtTheFirstFault) {
   const auto r = scan_json(GetParam().text);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), GetParam().position);
+  // The check that keeps nothing fails at the same byte.
+  const auto checked = check_json(GetParam().text);
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.error(), GetParam().position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,6 +157,7 @@ class JsonScanPaths : public ::testing::TestWithParam<PathCase> {};
 TEST_P(JsonScanPaths, BuildsFieldPaths) {
   const auto r = scan_json(GetParam().text);
   ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(check_json(GetParam().text).ok());
   std::vector<std::string> paths;
   for (const auto& i : r->items) paths.push_back(r->path(i.path_id));
   EXPECT_EQ(paths, GetParam().paths);
@@ -283,6 +288,7 @@ class JsonScanPathNumbers : public ::testing::TestWithParam<PathNumbersCase> {};
 TEST_P(JsonScanPathNumbers, NumbersEachDistinctPathOnceInTheOrderMet) {
   const auto r = scan_json(GetParam().text);
   ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(check_json(GetParam().text).ok());
   std::vector<std::string> paths;
   for (std::uint32_t id = 0; id < r->path_count(); ++id) paths.emplace_back(r->path(id));
   EXPECT_EQ(paths, GetParam().paths);

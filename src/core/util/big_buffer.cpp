@@ -1,0 +1,64 @@
+#include "core/util/big_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace velisk::util {
+namespace {
+
+struct Pages {
+  void* start = nullptr;
+  std::size_t length = 0;
+};
+
+// The whole pages inside a big buffer: its ends may share a page with other
+// memory, which is left alone. Empty below kPrefaultMinBytes.
+Pages whole_pages(void* data, std::size_t size) {
+  static const std::uintptr_t page = [] {
+    const long n = ::sysconf(_SC_PAGESIZE);
+    return n > 0 ? static_cast<std::uintptr_t>(n) : std::uintptr_t{4096};
+  }();
+  if (data == nullptr || size < kPrefaultMinBytes) return {};
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + size) & ~(page - 1);
+  if (last <= first) return {};
+  return {reinterpret_cast<void*>(first), last - first};
+}
+
+void ask_large_pages(const Pages& p) {
+#if defined(MADV_HUGEPAGE)
+  // A hint only: fewer, larger pages to back and to map.
+  if (p.length != 0) (void)::madvise(p.start, p.length, MADV_HUGEPAGE);
+#else
+  (void)p;
+#endif
+}
+
+}  // namespace
+
+void prefault(void* data, std::size_t size) noexcept {
+  const Pages p = whole_pages(data, size);
+  if (p.length == 0) return;
+  ask_large_pages(p);
+#if defined(MADV_POPULATE_WRITE)
+  // Backs every page as a write would, but keeps what the pages hold. A
+  // refusal (an older system, or no memory to spare now) leaves the pages
+  // to be backed on first touch, where a lack of memory shows as it always did.
+  (void)::madvise(p.start, p.length, MADV_POPULATE_WRITE);
+#endif
+}
+
+void reserve_prefaulted(std::string& s, std::size_t capacity) {
+  s.reserve(capacity);
+  prefault(s.data() + s.size(), s.capacity() - s.size());
+}
+
+void reserve_large_pages(std::string& s, std::size_t capacity) {
+  s.reserve(capacity);
+  ask_large_pages(whole_pages(s.data() + s.size(), s.capacity() - s.size()));
+}
+
+}  // namespace velisk::util
