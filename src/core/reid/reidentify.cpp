@@ -69,6 +69,10 @@ std::optional<IpAddress> parse_replacement_ip(std::string_view text) {
   return ip;
 }
 
+bool is_ascii_hex(char c) {
+  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+}
+
 std::size_t count_chars(std::string_view s) {
   std::size_t n = 0;
   for (char ch : s) n += !text::is_utf8_continuation(ch);
@@ -150,11 +154,16 @@ class RestoredSpans {
 
   void new_run() { runs_.emplace_back(); }
 
+  // Every pass asks in text order, so each run is walked once per pass by a
+  // cursor; a question further back starts the walk again.
   bool is_free(std::size_t start, std::size_t end) const {
-    for (const auto& run : runs_) {
-      auto it = std::upper_bound(run.begin(), run.end(), start,
-                                 [](std::size_t pos, const Span& s) { return pos < s.end; });
-      if (it != run.end() && it->start < end) return false;
+    if (start < last_start_ || cursors_.size() != runs_.size()) cursors_.assign(runs_.size(), 0);
+    last_start_ = start;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      const auto& run = runs_[r];
+      std::size_t& c = cursors_[r];
+      while (c < run.size() && run[c].end <= start) ++c;
+      if (c < run.size() && run[c].start < end) return false;
     }
     return true;
   }
@@ -168,6 +177,7 @@ class RestoredSpans {
       auto it = std::upper_bound(run.begin(), run.end(), start,
                                  [](std::size_t pos, const Span& s) { return pos < s.start; });
       run.insert(it, {start, end, original});
+      cursors_.clear();  // positions moved
     }
     ++count_;
   }
@@ -201,6 +211,8 @@ class RestoredSpans {
  private:
   std::vector<std::vector<Span>> runs_;
   std::uint64_t count_ = 0;
+  mutable std::vector<std::size_t> cursors_;
+  mutable std::size_t last_start_ = 0;
 };
 
 using Pair = std::pair<std::string_view, std::string_view>;
@@ -269,8 +281,21 @@ class Restorer {
     for (const AddressSpan& span : scan_addresses(input_, hardware, !ix_.ip.empty())) restore_address(span);
     if (ix_.mac.empty()) return;
     spans_.new_run();
-    AddressMatchIterator it(input_);
-    while (auto span = next_bare_mac_match(it)) restore_address(*span);
+    // A bare MAC is a run of exactly twelve hex digits, which holds one of
+    // every twelfth byte: only the runs through those bytes are looked at.
+    const std::string_view s = input_;
+    for (std::size_t p = 11; p < s.size(); p += 12) {
+      if (!is_ascii_hex(s[p])) continue;
+      std::size_t start = p, end = p + 1;
+      while (start > 0 && is_ascii_hex(s[start - 1])) --start;
+      while (end < s.size() && is_ascii_hex(s[end])) ++end;
+      if (end - start == 12) {
+        AddressMatchIterator it(s, start, end);
+        if (auto span = next_bare_mac_match(it)) restore_address(*span);
+      }
+      // On from the first sampled byte past this run.
+      p += (end - 1 - p) / 12 * 12;
+    }
   }
 
   static std::optional<search::LiteralAutomaton> automaton(const std::vector<std::string_view>& patterns) {

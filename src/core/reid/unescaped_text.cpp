@@ -1,6 +1,7 @@
 #include "core/reid/unescaped_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/text/unicode.h"
@@ -16,6 +17,32 @@ constexpr bool is_ascii_punctuation(unsigned char c) {
          (c >= 0x7B && c <= 0x7E);
 }
 
+// Copies data[i..) lower-cased to `out` up to the first backslash or byte
+// above 7F; answers where it stopped. Eight bytes at a time where it can.
+std::size_t lower_ascii(const char* data, std::size_t i, std::size_t n, char* out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::size_t begin = i;
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    const std::uint64_t slash = w ^ (kOnes * '\\');
+    // A byte above 7F, or one equal to the backslash: finish bytewise.
+    if (((w | ((slash - kOnes) & ~slash)) & kHigh) != 0) break;
+    const std::uint64_t from_a = w + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHigh) >> 2;
+    std::memcpy(out + (i - begin), &w, 8);
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const char ch = data[i];
+    if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\\') break;
+    out[i - begin] = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  }
+  return i;
+}
+
 std::size_t char_size(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -23,57 +50,66 @@ std::size_t char_size(unsigned char lead) {
 }  // namespace
 
 UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input), text_(input) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+  const char* data = input.data();
   const std::size_t n = input.size();
   // Without a backslash, the plain copy is the input itself.
-  if (!lower && std::memchr(input.data(), '\\', n) == nullptr) return;
+  if (!lower && std::memchr(data, '\\', n) == nullptr) return;
 
-  owned_.reserve(n);
+  owned_.resize(n);  // room enough, but where a lower case is longer
+  std::size_t out = 0;
+  auto room = [&](std::size_t more) {
+    if (out + more > owned_.size()) owned_.resize(std::max(owned_.size() * 2, out + more));
+  };
   std::size_t i = 0;
   while (i < n) {
-    // A stretch of ASCII other than the backslash, in one go.
+    // The stretch before the next backslash or, when lowering, the next
+    // non-ASCII byte, in one go.
     std::size_t j = i;
-    while (j < n && bytes[j] < 0x80 && bytes[j] != '\\') ++j;
-    if (j > i) {
-      const std::size_t at = owned_.size();
-      owned_.append(input.data() + i, j - i);
-      if (lower) {
-        char* p = owned_.data() + at;
-        for (std::size_t k = 0; k < j - i; ++k)
-          p[k] = static_cast<char>(p[k] + ((p[k] >= 'A' && p[k] <= 'Z') ? 32 : 0));
-      }
-      i = j;
-      if (i == n) break;
+    if (lower) {
+      room(n - i);
+      j = lower_ascii(data, i, n, owned_.data() + out);
+    } else {
+      const void* slash = std::memchr(data + i, '\\', n - i);
+      j = slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - data) : n;
+      room(j - i);
+      std::memcpy(owned_.data() + out, data + i, j - i);
     }
-    if (bytes[i] == '\\') {
-      if (i + 1 < n && is_ascii_punctuation(bytes[i + 1])) {
-        add_uneven(owned_.size(), 1, i, 2);
-        owned_.push_back(static_cast<char>(bytes[i + 1]));
+    out += j - i;
+    i = j;
+    if (i == n) break;
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b == '\\') {
+      room(1);
+      if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(data[i + 1]))) {
+        add_uneven(out, 1, i, 2);
+        owned_[out++] = data[i + 1];
         i += 2;
       } else {
         // Kept as it stands; what follows is read normally.
-        owned_.push_back('\\');
+        owned_[out++] = '\\';
         ++i;
       }
       continue;
     }
-    const std::size_t size = char_size(bytes[i]);
-    if (!lower) {
-      owned_.append(input.data() + i, size);
-      i += size;
-      continue;
-    }
+    // A character above U+007F, when lowering.
+    const std::size_t size = char_size(b);
     std::size_t pos = i;
     const char32_t c = text::next_char(input, pos);
     if (c <= 0xBF) {
-      owned_.append(input.data() + i, size);
+      room(size);
+      std::memcpy(owned_.data() + out, data + i, size);
+      out += size;
     } else {
-      const std::size_t at = owned_.size();
-      util::append_lower(owned_, c);
-      if (owned_.size() - at != size) add_uneven(at, owned_.size() - at, i, size);
+      lowered_.clear();
+      util::append_lower(lowered_, c);
+      room(lowered_.size());
+      std::memcpy(owned_.data() + out, lowered_.data(), lowered_.size());
+      if (lowered_.size() != size) add_uneven(out, lowered_.size(), i, size);
+      out += lowered_.size();
     }
     i += size;
   }
+  owned_.resize(out);
   text_ = owned_;
 }
 

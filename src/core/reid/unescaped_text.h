@@ -50,6 +50,7 @@ class UnescapedText {
   std::string owned_;       // the copy, when it differs from the input
   std::string_view text_;   // owned_, or the input itself
   std::vector<Uneven> uneven_;  // by position
+  std::string lowered_;  // one character's lower case
 };
 
 }  // namespace velisk::reid

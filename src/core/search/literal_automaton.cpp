@@ -1,9 +1,14 @@
 #include "core/search/literal_automaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velisk::search {
 namespace {
@@ -37,6 +42,7 @@ class AutomatonBuilder {
       if (!number_states()) return Err{AutomatonError{kTooLarge}};
       fill_transitions();
       fill_outputs();
+      list_start_bytes();
       a_.pattern_count_ = patterns_.size();
       return std::move(a_);
     } catch (const std::bad_alloc&) {
@@ -298,6 +304,18 @@ class AutomatonBuilder {
     }
   }
 
+  void list_start_bytes() {
+    LiteralAutomaton& a = a_;
+    std::uint32_t count = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (a.dense_[a.classes_[b]] == 0) continue;
+      a.starts_[b] = true;
+      if (count < a.start_bytes_.size()) a.start_bytes_[count] = static_cast<std::uint8_t>(b);
+      ++count;
+    }
+    a.start_count_ = count <= a.start_bytes_.size() ? count : 0;
+  }
+
   std::span<const std::string_view> patterns_;
   std::uint64_t max_states_;
   std::uint64_t row_budget_;
@@ -389,6 +407,25 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
   if (done) return;
   out.resize(before);
   for_each_match(text, emit);
+}
+
+std::size_t LiteralAutomaton::next_start(const unsigned char* bytes, std::size_t i, std::size_t n) const {
+#if defined(__SSE2__)
+  {
+    __m128i wanted[8];
+    for (std::uint32_t k = 0; k < start_count_; ++k) wanted[k] = _mm_set1_epi8(static_cast<char>(start_bytes_[k]));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      __m128i hit = _mm_cmpeq_epi8(v, wanted[0]);
+      for (std::uint32_t k = 1; k < start_count_; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, wanted[k]));
+      if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (starts_[bytes[i]]) return i;
+  return n;
 }
 
 std::vector<LiteralMatch> LiteralAutomaton::find_leftmost_longest(std::string_view text) const {
