@@ -1,6 +1,7 @@
 #include "core/reid/reidentify.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,10 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/addresses/address.h"
 #include "core/addresses/address_scan.h"
@@ -67,6 +72,20 @@ std::optional<IpAddress> parse_replacement_ip(std::string_view text) {
   auto ip = parse_ip(text);
   if (ip && ip->v6) return std::nullopt;
   return ip;
+}
+
+// Room for a text of `bytes`; fresh memory for a long one is faulted in far
+// faster in huge pages, so the kernel is told where they may go (a hint only).
+void reserve_long_text(std::string& out, std::size_t bytes) {
+  out.reserve(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 4 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 bool is_ascii_hex(char c) {
@@ -187,7 +206,7 @@ class RestoredSpans {
   // The input with every stretch replaced by its original, as it is.
   std::string apply(std::string_view input) const {
     std::string out;
-    out.reserve(input.size());
+    reserve_long_text(out, input.size());
     std::vector<std::size_t> next(runs_.size(), 0);
     std::size_t at = 0;
     while (true) {
@@ -231,6 +250,7 @@ class Restorer {
     if (!ix_.short_order.empty()) ambiguous_pass();
     return result();
   }
+
 
  private:
   const UnescapedText& lower() {

@@ -55,10 +55,15 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
   // Without a backslash, the plain copy is the input itself.
   if (!lower && std::memchr(data, '\\', n) == nullptr) return;
 
-  owned_.resize(n);  // room enough, but where a lower case is longer
+  owned_ = mapping::MemoryBlock(n, false);  // room enough, but where a lower case is longer
+  char* buf = static_cast<char*>(owned_.data());
   std::size_t out = 0;
   auto room = [&](std::size_t more) {
-    if (out + more > owned_.size()) owned_.resize(std::max(owned_.size() * 2, out + more));
+    if (out + more <= owned_.size()) return;
+    mapping::MemoryBlock bigger(std::max(owned_.size() * 2, out + more), false);
+    if (out > 0) std::memcpy(bigger.data(), buf, out);
+    owned_ = std::move(bigger);
+    buf = static_cast<char*>(owned_.data());
   };
   std::size_t i = 0;
   while (i < n) {
@@ -67,12 +72,12 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
     std::size_t j = i;
     if (lower) {
       room(n - i);
-      j = lower_ascii(data, i, n, owned_.data() + out);
+      j = lower_ascii(data, i, n, buf + out);
     } else {
       const void* slash = std::memchr(data + i, '\\', n - i);
       j = slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - data) : n;
       room(j - i);
-      std::memcpy(owned_.data() + out, data + i, j - i);
+      std::memcpy(buf + out, data + i, j - i);
     }
     out += j - i;
     i = j;
@@ -82,11 +87,11 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
       room(1);
       if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(data[i + 1]))) {
         add_uneven(out, 1, i, 2);
-        owned_[out++] = data[i + 1];
+        buf[out++] = data[i + 1];
         i += 2;
       } else {
         // Kept as it stands; what follows is read normally.
-        owned_[out++] = '\\';
+        buf[out++] = '\\';
         ++i;
       }
       continue;
@@ -97,20 +102,19 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
     const char32_t c = text::next_char(input, pos);
     if (c <= 0xBF) {
       room(size);
-      std::memcpy(owned_.data() + out, data + i, size);
+      std::memcpy(buf + out, data + i, size);
       out += size;
     } else {
       lowered_.clear();
       util::append_lower(lowered_, c);
       room(lowered_.size());
-      std::memcpy(owned_.data() + out, lowered_.data(), lowered_.size());
+      std::memcpy(buf + out, lowered_.data(), lowered_.size());
       if (lowered_.size() != size) add_uneven(out, lowered_.size(), i, size);
       out += lowered_.size();
     }
     i += size;
   }
-  owned_.resize(out);
-  text_ = owned_;
+  text_ = std::string_view(buf, out);
 }
 
 void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size) {
@@ -128,7 +132,8 @@ SourceRange UnescapedText::offset(std::size_t i) const {
     in = u.in + u.in_size + (i - u.out - u.out_size);
   }
   // Bytes line up: the whole input character that holds this byte.
-  const std::size_t start = text::floor_char_boundary(input_, in);
+  const std::size_t start =
+      in < input_.size() && text::is_utf8_continuation(input_[in]) ? text::floor_char_boundary(input_, in) : in;
   const auto lead = static_cast<unsigned char>(input_[start]);
   return {start, std::min(input_.size(), start + char_size(lead))};
 }

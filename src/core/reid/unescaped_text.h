@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/mapping/memory_block.h"
+
 namespace velisk::reid {
 
 // The input range of the characters that produced one byte of the copy.
@@ -31,6 +33,9 @@ class UnescapedText {
   // The input range that the range [start, end) of text() came from (end > start):
   // from the start of offset(start) to the end of offset(end - 1).
   std::pair<std::size_t, std::size_t> to_source(std::size_t start, std::size_t end) const {
+    // Most copies line up with their input byte for byte, and most ranges
+    // begin and end on its character boundaries.
+    if (uneven_.empty() && on_boundary(start) && on_boundary(end)) return {start, end};
     return {offset(start).start, offset(end - 1).end};
   }
 
@@ -44,10 +49,15 @@ class UnescapedText {
     std::size_t in = 0;  // first input byte
     std::size_t in_size = 0;
   };
+  bool on_boundary(std::size_t i) const {
+    return i >= input_.size() || (static_cast<unsigned char>(input_[i]) & 0xC0) != 0x80;
+  }
   void add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size);
 
   std::string_view input_;
-  std::string owned_;       // the copy, when it differs from the input
+  // The copy, when it differs from the input: in a block of its own, since
+  // fresh memory is best taken in huge pages for a long text.
+  mapping::MemoryBlock owned_;
   std::string_view text_;   // owned_, or the input itself
   std::vector<Uneven> uneven_;  // by position
   std::string lowered_;  // one character's lower case
