@@ -126,3 +126,22 @@ TEST(ReidentifyReply, WritesCompactJsonInMemberOrder) {
 
 }  // namespace
 }  // namespace velisk::reid
+
+namespace velisk::reid {
+namespace {
+
+// Bare MACs are looked for through every twelfth byte: one must be found
+// wherever it starts, and a longer run of hex digits is none.
+TEST(ReidentifyBareMac, FoundAtEveryOffset) {
+  const std::vector<TableEntry> entries = {{"mac", "02:00:00:AA:BB:CC", "00:11:22:33:44:55"}};
+  for (std::size_t lead = 0; lead < 30; ++lead) {
+    const std::string pad = std::string(lead, 'x') + " ";
+    const std::string text = pad + "020000aabbcc " + pad + "020000AABBCCD 0020000aabbcc ab";
+    const ReidentifyResult r = reidentify(text, entries);
+    EXPECT_EQ(r.text, pad + "00:11:22:33:44:55 " + pad + "020000AABBCCD 0020000aabbcc ab") << lead;
+    EXPECT_EQ(r.replaced, 1u) << lead;
+  }
+}
+
+}  // namespace
+}  // namespace velisk::reid
