@@ -8,7 +8,11 @@
 namespace velisk::reid {
 namespace {
 
-constexpr std::string_view kSeparators = "[\\s_\\-.:#\xC2\xB0/]{0,3}";
+// White space spelt out, so that it is the White_Space set whatever the
+// engine's own \s holds.
+constexpr std::string_view kSeparators =
+    "[\\x{9}-\\x{D}\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"
+    "_\\-.:#\xC2\xB0/]{0,3}";
 constexpr std::string_view kDigits = "([0-9]+)";
 
 bool is_letter_or_digit(char32_t c) { return text::is_alphabetic(c) || text::is_numeric(c); }

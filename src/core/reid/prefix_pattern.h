@@ -16,8 +16,8 @@ std::size_t count_letters_and_digits(std::string_view text);
 
 // For a lower-cased prefix: each letter or digit as itself, each run of other
 // characters as up to three separators, one more such run after the last
-// letter or digit, then the digits. "client_" gives
-// "client[\s_\-.:#°/]{0,3}([0-9]+)".
+// letter or digit, then the digits: "client_" gives "client", up to three
+// characters among white space and _ - . : # ° /, then "([0-9]+)".
 std::string loose_prefix_pattern(std::string_view lowered_prefix);
 // The prefix as it stands, every ASCII character other than a letter or a
 // digit escaped, then the digits: "IP_" gives "IP\_([0-9]+)".
