@@ -203,10 +203,21 @@ class RestoredSpans {
 
   std::uint64_t size() const { return count_; }
 
-  // The input with every stretch replaced by its original, as it is.
+  // The input with every stretch replaced by its original, as it is. The
+  // size is known first, so the pieces are copied without any growing.
   std::string apply(std::string_view input) const {
+    std::size_t total = input.size();
+    for (const auto& run : runs_)
+      for (const Span& span : run) total = total - (span.end - span.start) + span.original.size();
     std::string out;
-    reserve_long_text(out, input.size());
+    reserve_long_text(out, total);
+    out.resize(total);
+    char* w = out.data();
+    auto copy = [&w](std::string_view piece) {
+      if (piece.empty()) return;
+      std::memcpy(w, piece.data(), piece.size());
+      w += piece.size();
+    };
     std::vector<std::size_t> next(runs_.size(), 0);
     std::size_t at = 0;
     while (true) {
@@ -219,11 +230,11 @@ class RestoredSpans {
         }
       if (!first) break;
       ++next[from];
-      out.append(input.substr(at, first->start - at));
-      out.append(first->original);
+      copy(input.substr(at, first->start - at));
+      copy(first->original);
       at = first->end;
     }
-    out.append(input.substr(at));
+    copy(input.substr(at));
     return out;
   }
 

@@ -96,8 +96,8 @@ class LiteralAutomaton {
       for (std::size_t i = at; i < n; ++i) {
         // At the root with nothing pending, only a byte that begins a
         // pattern can change anything.
-        if (s == 0 && !have && start_count_ != 0) [[unlikely]] {
-          i = next_start(bytes, i, n);
+        if (s == 0 && !have && start_count_ != 0 && !starts_[bytes[i]]) [[unlikely]] {
+          i = next_start(bytes, i + 1, n);
           if (i == n) break;
         }
         s = step(s, classes_[bytes[i]]);
