@@ -337,14 +337,20 @@ class Restorer {
 
   void exact_pass() {
     std::vector<std::string_view> patterns;
+    // The targets in pattern order, side by side: one read per match.
+    std::vector<Target> by_pattern;
     patterns.reserve(ix_.literal_order.size());
-    for (std::uint32_t t : ix_.literal_order) patterns.push_back(ix_.targets[t].replacement);
+    by_pattern.reserve(ix_.literal_order.size());
+    for (std::uint32_t t : ix_.literal_order) {
+      patterns.push_back(ix_.targets[t].replacement);
+      by_pattern.push_back(ix_.targets[t]);
+    }
     auto search = automaton(patterns);
     if (!search) return;
     spans_.new_run();
     const std::string_view text = plain_.text();
     search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      const Target& t = ix_.targets[ix_.literal_order[m.pattern]];
+      const Target& t = by_pattern[m.pattern];
       const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
                                       : util::is_whole_word(text, m.start, m.end);
       if (!bounded) return;
@@ -367,12 +373,14 @@ class Restorer {
       if (!fresh && it->second != t) it->second = kNone;
     }
     std::vector<std::string_view> patterns;
-    std::vector<std::uint32_t> values;
+    std::vector<Target> values;  // by pattern, side by side
+    std::vector<bool> usable;
     patterns.reserve(index.size());
     values.reserve(index.size());
     for (const auto& [key, t] : index) {
       patterns.push_back(key);
-      values.push_back(t);
+      values.push_back(t == kNone ? Target{} : ix_.targets[t]);
+      usable.push_back(t != kNone);
     }
     auto search = automaton(patterns);
     if (!search) return;
@@ -380,8 +388,8 @@ class Restorer {
     const UnescapedText& low = lower();
     const std::string_view text = low.text();
     search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      if (values[m.pattern] == kNone) return;
-      const Target& t = ix_.targets[values[m.pattern]];
+      if (!usable[m.pattern]) return;
+      const Target& t = values[m.pattern];
       const auto [start, end] = low.to_source(m.start, m.end);
       if (!spans_.is_free(start, end)) return;
       if (t.numbered) {

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +22,23 @@ namespace {
 // eight stretches only pay on longer texts.
 constexpr std::size_t kMinStretch = 16;
 constexpr std::size_t kMinStretchOfEight = 64;
+
+// Room for `count` elements, with the kernel told that a large table may be
+// backed by huge pages: a scan reads it at random, and on a virtual machine a
+// miss in the address translation costs as much as the miss in the cache.
+template <class T>
+void reserve_table(std::vector<T>& v, std::size_t count) {
+  v.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr const char* kTooLarge = "liste trop grande pour la recherche";
@@ -248,8 +270,10 @@ class AutomatonBuilder {
   void fill_transitions() {
     LiteralAutomaton& a = a_;
     const std::uint32_t width = 1u << a.shift_;
+    reserve_table(a.dense_, a.dense_end_);
     a.dense_.assign(a.dense_end_, 0);
     a.dense_depths_.resize(a.dense_end_ >> a.shift_);
+    reserve_table(a.deep_, deep_words_);
     a.deep_.resize(deep_words_);
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const Node& n = nodes_[u];
@@ -292,7 +316,9 @@ class AutomatonBuilder {
     LiteralAutomaton& a = a_;
     std::size_t count = 0;
     for (const Node& n : nodes_) count += n.output;
+    reserve_table(a.outputs_, count);
     a.outputs_.resize(count);
+    reserve_table(a.output_patterns_, order_.size());
     for (const Node& n : nodes_) {
       if (!n.output) continue;
       LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
