@@ -1,8 +1,8 @@
 #include "core/reid/reidentify.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
