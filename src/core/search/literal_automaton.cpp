@@ -340,6 +340,23 @@ class AutomatonBuilder {
       ++count;
     }
     a.start_count_ = count <= a.start_bytes_.size() ? count : 0;
+
+    std::uint32_t pairs = 0;
+    for (std::uint32_t k : order_) {
+      const std::string_view p = patterns_[k];
+      if (p.size() < 2) return;  // a pattern of one byte: no pair filter
+      const auto first = static_cast<std::uint8_t>(p[0]), second = static_cast<std::uint8_t>(p[1]);
+      bool known = false;
+      for (std::uint32_t j = 0; j < std::min<std::uint32_t>(pairs, 4); ++j)
+        known = known || (a.pair_first_[j] == first && a.pair_second_[j] == second);
+      if (known) continue;
+      if (pairs < 4) {
+        a.pair_first_[pairs] = first;
+        a.pair_second_[pairs] = second;
+      }
+      ++pairs;
+    }
+    a.pair_count_ = a.start_count_ != 0 && pairs <= 4 ? pairs : 0;
   }
 
   std::span<const std::string_view> patterns_;
@@ -436,6 +453,28 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
 }
 
 std::size_t LiteralAutomaton::next_start(const unsigned char* bytes, std::size_t i, std::size_t n) const {
+  if (pair_count_ != 0) {
+#if defined(__SSE2__)
+    __m128i first[4], second[4];
+    for (std::uint32_t k = 0; k < pair_count_; ++k) {
+      first[k] = _mm_set1_epi8(static_cast<char>(pair_first_[k]));
+      second[k] = _mm_set1_epi8(static_cast<char>(pair_second_[k]));
+    }
+    for (; i + 17 <= n; i += 16) {
+      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v0, first[0]), _mm_cmpeq_epi8(v1, second[0]));
+      for (std::uint32_t k = 1; k < pair_count_; ++k)
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
+      if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i + 1 < n; ++i)
+      for (std::uint32_t k = 0; k < pair_count_; ++k)
+        if (bytes[i] == pair_first_[k] && bytes[i + 1] == pair_second_[k]) return i;
+    return n;  // a last byte alone begins no pattern
+  }
 #if defined(__SSE2__)
   {
     __m128i wanted[8];

@@ -224,6 +224,11 @@ class LiteralAutomaton {
   std::array<std::uint8_t, 8> start_bytes_{};
   std::uint32_t start_count_ = 0;
   std::array<bool, 256> starts_{};
+  // Likewise the first two bytes of the patterns, when every pattern has two
+  // and they form few pairs: a far rarer sight in a text than one byte.
+  std::array<std::uint8_t, 4> pair_first_{};
+  std::array<std::uint8_t, 4> pair_second_{};
+  std::uint32_t pair_count_ = 0;
   std::size_t state_count_ = 0;
   std::size_t pattern_count_ = 0;
 };
