@@ -7,6 +7,7 @@
 #include "commands/json_fields_command.h"
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
+#include "commands/reidentify_command.h"
 #include "commands/resolve_commands.h"
 #include "commands/result_commands.h"
 #include "commands/save_commands.h"
@@ -31,6 +32,7 @@ constexpr CommandSpec kCommands[] = {
     {"table_export", CommandMode::Async, table_export},
     {"table_import", CommandMode::Async, table_import},
     {"file_is_encrypted", CommandMode::Sync, file_is_encrypted},
+    {"reidentify_text", CommandMode::Async, reidentify_text},
     {"profiles_list", CommandMode::Sync, profiles_list},
     {"profile_save", CommandMode::Sync, profile_save},
     {"profile_delete", CommandMode::Sync, profile_delete},

@@ -1,9 +1,19 @@
 #include "core/search/literal_automaton.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velisk::search {
 namespace {
@@ -12,6 +22,23 @@ namespace {
 // eight stretches only pay on longer texts.
 constexpr std::size_t kMinStretch = 16;
 constexpr std::size_t kMinStretchOfEight = 64;
+
+// Room for `count` elements, with the kernel told that a large table may be
+// backed by huge pages: a scan reads it at random, and on a virtual machine a
+// miss in the address translation costs as much as the miss in the cache.
+template <class T>
+void reserve_table(std::vector<T>& v, std::size_t count) {
+  v.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr const char* kTooLarge = "liste trop grande pour la recherche";
@@ -37,6 +64,7 @@ class AutomatonBuilder {
       if (!number_states()) return Err{AutomatonError{kTooLarge}};
       fill_transitions();
       fill_outputs();
+      list_start_bytes();
       a_.pattern_count_ = patterns_.size();
       return std::move(a_);
     } catch (const std::bad_alloc&) {
@@ -242,8 +270,10 @@ class AutomatonBuilder {
   void fill_transitions() {
     LiteralAutomaton& a = a_;
     const std::uint32_t width = 1u << a.shift_;
+    reserve_table(a.dense_, a.dense_end_);
     a.dense_.assign(a.dense_end_, 0);
     a.dense_depths_.resize(a.dense_end_ >> a.shift_);
+    reserve_table(a.deep_, deep_words_);
     a.deep_.resize(deep_words_);
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const Node& n = nodes_[u];
@@ -286,7 +316,9 @@ class AutomatonBuilder {
     LiteralAutomaton& a = a_;
     std::size_t count = 0;
     for (const Node& n : nodes_) count += n.output;
+    reserve_table(a.outputs_, count);
     a.outputs_.resize(count);
+    reserve_table(a.output_patterns_, order_.size());
     for (const Node& n : nodes_) {
       if (!n.output) continue;
       LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
@@ -296,6 +328,35 @@ class AutomatonBuilder {
       for (std::uint32_t k = n.lo; k < n.own_end; ++k) a.output_patterns_.push_back(order_[k]);
       o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id);
     }
+  }
+
+  void list_start_bytes() {
+    LiteralAutomaton& a = a_;
+    std::uint32_t count = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+      if (a.dense_[a.classes_[b]] == 0) continue;
+      a.starts_[b] = true;
+      if (count < a.start_bytes_.size()) a.start_bytes_[count] = static_cast<std::uint8_t>(b);
+      ++count;
+    }
+    a.start_count_ = count <= a.start_bytes_.size() ? count : 0;
+
+    std::uint32_t pairs = 0;
+    for (std::uint32_t k : order_) {
+      const std::string_view p = patterns_[k];
+      if (p.size() < 2) return;  // a pattern of one byte: no pair filter
+      const auto first = static_cast<std::uint8_t>(p[0]), second = static_cast<std::uint8_t>(p[1]);
+      bool known = false;
+      for (std::uint32_t j = 0; j < std::min<std::uint32_t>(pairs, 4); ++j)
+        known = known || (a.pair_first_[j] == first && a.pair_second_[j] == second);
+      if (known) continue;
+      if (pairs < 4) {
+        a.pair_first_[pairs] = first;
+        a.pair_second_[pairs] = second;
+      }
+      ++pairs;
+    }
+    a.pair_count_ = a.start_count_ != 0 && pairs <= 4 ? pairs : 0;
   }
 
   std::span<const std::string_view> patterns_;
@@ -389,6 +450,47 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
   if (done) return;
   out.resize(before);
   for_each_match(text, emit);
+}
+
+std::size_t LiteralAutomaton::next_start(const unsigned char* bytes, std::size_t i, std::size_t n) const {
+  if (pair_count_ != 0) {
+#if defined(__SSE2__)
+    __m128i first[4], second[4];
+    for (std::uint32_t k = 0; k < pair_count_; ++k) {
+      first[k] = _mm_set1_epi8(static_cast<char>(pair_first_[k]));
+      second[k] = _mm_set1_epi8(static_cast<char>(pair_second_[k]));
+    }
+    for (; i + 17 <= n; i += 16) {
+      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+      __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v0, first[0]), _mm_cmpeq_epi8(v1, second[0]));
+      for (std::uint32_t k = 1; k < pair_count_; ++k)
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v0, first[k]), _mm_cmpeq_epi8(v1, second[k])));
+      if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i + 1 < n; ++i)
+      for (std::uint32_t k = 0; k < pair_count_; ++k)
+        if (bytes[i] == pair_first_[k] && bytes[i + 1] == pair_second_[k]) return i;
+    return n;  // a last byte alone begins no pattern
+  }
+#if defined(__SSE2__)
+  {
+    __m128i wanted[8];
+    for (std::uint32_t k = 0; k < start_count_; ++k) wanted[k] = _mm_set1_epi8(static_cast<char>(start_bytes_[k]));
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      __m128i hit = _mm_cmpeq_epi8(v, wanted[0]);
+      for (std::uint32_t k = 1; k < start_count_; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, wanted[k]));
+      if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (starts_[bytes[i]]) return i;
+  return n;
 }
 
 std::vector<LiteralMatch> LiteralAutomaton::find_leftmost_longest(std::string_view text) const {

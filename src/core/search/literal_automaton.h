@@ -94,6 +94,12 @@ class LiteralAutomaton {
       bool have = false;
       LiteralMatch best;
       for (std::size_t i = at; i < n; ++i) {
+        // At the root with nothing pending, only a byte that begins a
+        // pattern can change anything.
+        if (s == 0 && !have && start_count_ != 0 && !starts_[bytes[i]]) [[unlikely]] {
+          i = next_start(bytes, i + 1, n);
+          if (i == n) break;
+        }
         s = step(s, classes_[bytes[i]]);
         const std::size_t pos = i + 1;
         if (has_output(s)) {
@@ -113,6 +119,9 @@ class LiteralAutomaton {
     }
   }
   std::vector<LiteralMatch> find_leftmost_longest(std::string_view text) const;
+
+  // The first position at or after `i` whose byte begins a pattern, or n.
+  std::size_t next_start(const unsigned char* bytes, std::size_t i, std::size_t n) const;
 
  private:
   friend class AutomatonBuilder;
@@ -210,6 +219,16 @@ class LiteralAutomaton {
   std::uint32_t output_first_ = 0;
   std::uint32_t output_end_ = 0;
   std::uint32_t max_depth_ = 0;  // the longest pattern
+  // The bytes that begin a pattern, when they are few enough for a skip to
+  // them, sixteen at a time, to pay (start_count_ 0: there are more, or none).
+  std::array<std::uint8_t, 8> start_bytes_{};
+  std::uint32_t start_count_ = 0;
+  std::array<bool, 256> starts_{};
+  // Likewise the first two bytes of the patterns, when every pattern has two
+  // and they form few pairs: a far rarer sight in a text than one byte.
+  std::array<std::uint8_t, 4> pair_first_{};
+  std::array<std::uint8_t, 4> pair_second_{};
+  std::uint32_t pair_count_ = 0;
   std::size_t state_count_ = 0;
   std::size_t pattern_count_ = 0;
 };

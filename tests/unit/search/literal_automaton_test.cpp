@@ -209,3 +209,37 @@ TEST(SearchLiteralAutomatonLimits, RefusesAListBeyondItsStatesAsAnError) {
 
 }  // namespace
 }  // namespace velisk::search
+
+namespace velisk::search {
+namespace {
+
+// Patterns that begin with few distinct bytes, in a text mostly of other
+// bytes: the leftmost-longest search skips to the bytes (or pairs of bytes)
+// that begin a pattern, sixteen at a time, and must land on each of them
+// wherever it falls.
+TEST(SearchLiteralAutomatonRandom, AgreesWhenSkippingToPatternStarts) {
+  std::mt19937 gen(4242);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::string starts = trial % 2 ? "q" : "qxz\xc3\xff";
+    // One trial in three has at most four patterns of two bytes or more,
+    // which the search finds by their first two bytes.
+    const bool pairs = trial % 3 == 0;
+    std::vector<std::string> patterns;
+    for (std::size_t i = 0, count = 1 + gen() % (pairs ? 4 : 9); i < count; ++i) {
+      std::string w(1, starts[gen() % starts.size()]);
+      for (std::size_t k = 0, n = (pairs ? 1 : 0) + gen() % 5; k < n; ++k) w.push_back("qabx"[gen() % 4]);
+      patterns.push_back(w);
+    }
+    std::string text;
+    for (std::size_t i = 0, n = gen() % 400; i < n; ++i) {
+      if (gen() % 10 == 0) text += patterns[gen() % patterns.size()];
+      else text.push_back("abcdefgh q"[gen() % 10]);
+    }
+    for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly})
+      ASSERT_EQ(build_ok(patterns, limits).find_leftmost_longest(text), naive_leftmost_longest(patterns, text))
+          << "trial " << trial;
+  }
+}
+
+}  // namespace
+}  // namespace velisk::search

@@ -1,0 +1,35 @@
+#include "commands/reidentify_command.h"
+
+#include <optional>
+#include <utility>
+
+#include "app/args.h"
+
+namespace velisk::commands {
+
+Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const std::shared_ptr<AppState>& state) {
+  std::optional<TableEntries> entries;
+  {
+    auto table = state->table.lock();
+    if (!table) return Err{table.error()};
+    entries.emplace((*table)->table.entries());
+  }
+  reid::ReidentifyResult result = reid::reidentify(text, *entries);
+  return result;
+}
+
+void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto value = args.value("text");
+  if (!value || !(*value)->is_string()) return reply.reject_text(args.string("text").error().text);
+  // The call belongs to this command's run: its text is taken, not copied.
+  auto& held = const_cast<nlohmann::json&>(**value);
+  std::string text = std::move(held.get_ref<std::string&>());
+  auto result = reidentify_job(std::move(text), ctx.state);
+  if (!result) return reply.fail(result.error());
+  std::string out;
+  reid::write_reidentify_result(out, *result);
+  reply.ok(std::move(out));
+}
+
+}  // namespace velisk::commands

@@ -1,0 +1,21 @@
+#pragma once
+// The command behind the restoring view: the real values back in a pasted answer.
+#include <memory>
+#include <string>
+
+#include "app/app_error.h"
+#include "app/command.h"
+#include "core/reid/reidentify.h"
+#include "core/util/result.h"
+
+namespace velisk::commands {
+
+// async: {text} → {text, replaced, unknown, near, ambiguous}.
+void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& reply);
+
+// The blocking work: the table's entries are taken under its lock, which is
+// released before the restoring starts; the entries stay valid without it,
+// since a copy shares the table's sealed storage and never sees its changes.
+Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const std::shared_ptr<AppState>& state);
+
+}  // namespace velisk::commands

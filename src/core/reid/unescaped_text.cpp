@@ -1,0 +1,141 @@
+#include "core/reid/unescaped_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/text/unicode.h"
+#include "core/text/utf8.h"
+#include "core/util/to_lower.h"
+
+namespace velisk::reid {
+namespace {
+
+// The 32 printable ASCII characters that are neither letters, digits nor the space.
+constexpr bool is_ascii_punctuation(unsigned char c) {
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+         (c >= 0x7B && c <= 0x7E);
+}
+
+// Copies data[i..) lower-cased to `out` up to the first backslash or byte
+// above 7F; answers where it stopped. Eight bytes at a time where it can.
+std::size_t lower_ascii(const char* data, std::size_t i, std::size_t n, char* out) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::size_t begin = i;
+  while (i + 8 <= n) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    const std::uint64_t slash = w ^ (kOnes * '\\');
+    // A byte above 7F, or one equal to the backslash: finish bytewise.
+    if (((w | ((slash - kOnes) & ~slash)) & kHigh) != 0) break;
+    const std::uint64_t from_a = w + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHigh) >> 2;
+    std::memcpy(out + (i - begin), &w, 8);
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const char ch = data[i];
+    if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\\') break;
+    out[i - begin] = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  }
+  return i;
+}
+
+std::size_t char_size(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+}  // namespace
+
+UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input), text_(input) {
+  const char* data = input.data();
+  const std::size_t n = input.size();
+  // Without a backslash, the plain copy is the input itself.
+  if (!lower && std::memchr(data, '\\', n) == nullptr) return;
+
+  owned_ = mapping::MemoryBlock(n, false);  // room enough, but where a lower case is longer
+  char* buf = static_cast<char*>(owned_.data());
+  std::size_t out = 0;
+  auto room = [&](std::size_t more) {
+    if (out + more <= owned_.size()) return;
+    mapping::MemoryBlock bigger(std::max(owned_.size() * 2, out + more), false);
+    if (out > 0) std::memcpy(bigger.data(), buf, out);
+    owned_ = std::move(bigger);
+    buf = static_cast<char*>(owned_.data());
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    // The stretch before the next backslash or, when lowering, the next
+    // non-ASCII byte, in one go.
+    std::size_t j = i;
+    if (lower) {
+      room(n - i);
+      j = lower_ascii(data, i, n, buf + out);
+    } else {
+      const void* slash = std::memchr(data + i, '\\', n - i);
+      j = slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - data) : n;
+      room(j - i);
+      std::memcpy(buf + out, data + i, j - i);
+    }
+    out += j - i;
+    i = j;
+    if (i == n) break;
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b == '\\') {
+      room(1);
+      if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(data[i + 1]))) {
+        add_uneven(out, 1, i, 2);
+        buf[out++] = data[i + 1];
+        i += 2;
+      } else {
+        // Kept as it stands; what follows is read normally.
+        buf[out++] = '\\';
+        ++i;
+      }
+      continue;
+    }
+    // A character above U+007F, when lowering.
+    const std::size_t size = char_size(b);
+    std::size_t pos = i;
+    const char32_t c = text::next_char(input, pos);
+    if (c <= 0xBF) {
+      room(size);
+      std::memcpy(buf + out, data + i, size);
+      out += size;
+    } else {
+      lowered_.clear();
+      util::append_lower(lowered_, c);
+      room(lowered_.size());
+      std::memcpy(buf + out, lowered_.data(), lowered_.size());
+      if (lowered_.size() != size) add_uneven(out, lowered_.size(), i, size);
+      out += lowered_.size();
+    }
+    i += size;
+  }
+  text_ = std::string_view(buf, out);
+}
+
+void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size) {
+  uneven_.push_back({out, out_size, in, in_size});
+}
+
+SourceRange UnescapedText::offset(std::size_t i) const {
+  // The last uneven character at or before byte i.
+  auto it = std::upper_bound(uneven_.begin(), uneven_.end(), i,
+                             [](std::size_t pos, const Uneven& u) { return pos < u.out; });
+  std::size_t in = i;
+  if (it != uneven_.begin()) {
+    const Uneven& u = *std::prev(it);
+    if (i < u.out + u.out_size) return {u.in, u.in + u.in_size};
+    in = u.in + u.in_size + (i - u.out - u.out_size);
+  }
+  // Bytes line up: the whole input character that holds this byte.
+  const std::size_t start =
+      in < input_.size() && text::is_utf8_continuation(input_[in]) ? text::floor_char_boundary(input_, in) : in;
+  const auto lead = static_cast<unsigned char>(input_[start]);
+  return {start, std::min(input_.size(), start + char_size(lead))};
+}
+
+}  // namespace velisk::reid

@@ -1,0 +1,78 @@
+#include "core/reid/unescaped_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/reid/token_bound.h"
+
+namespace velisk::reid {
+namespace {
+
+std::vector<SourceRange> offsets_of(const UnescapedText& u) {
+  std::vector<SourceRange> out;
+  for (std::size_t i = 0; i < u.text().size(); ++i) out.push_back(u.offset(i));
+  return out;
+}
+
+struct UnescapeCase {
+  const char* name;
+  std::string input;
+  bool lower;
+  std::string text;
+  std::vector<SourceRange> offsets;
+};
+
+class Unescape : public ::testing::TestWithParam<UnescapeCase> {};
+
+TEST_P(Unescape, GivesTheCopyAndTheWayBack) {
+  const UnescapeCase& c = GetParam();
+  const UnescapedText u(c.input, c.lower);
+  EXPECT_EQ(u.text(), c.text);
+  EXPECT_EQ(offsets_of(u), c.offsets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unescape,
+    ::testing::Values(
+        UnescapeCase{"plain_stays", "Ab", false, "Ab", {{0, 1}, {1, 2}}},
+        UnescapeCase{"ascii_lowered", "Ab", true, "ab", {{0, 1}, {1, 2}}},
+        UnescapeCase{"punctuation_escape", "a\\_b", false, "a_b", {{0, 1}, {1, 3}, {3, 4}}},
+        UnescapeCase{"two_backslashes_give_one", "\\\\n", false, "\\n", {{0, 2}, {2, 3}}},
+        UnescapeCase{"backslash_letter_stays", "\\n", false, "\\n", {{0, 1}, {1, 2}}},
+        UnescapeCase{"backslash_space_and_last", "\\ x\\", false, "\\ x\\", {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+        UnescapeCase{"backslash_before_non_ascii", "\\é", true, "\\é", {{0, 1}, {1, 3}, {1, 3}}},
+        UnescapeCase{"same_length_lowering", "É_", true, "é_", {{0, 2}, {0, 2}, {2, 3}}},
+        // U+0130 lowers to "i" U+0307: three bytes from two.
+        UnescapeCase{"longer_lowering", "İ\\#x", true, "i\xCC\x87#x", {{0, 2}, {0, 2}, {0, 2}, {2, 4}, {4, 5}}},
+        UnescapeCase{"below_c0_unchanged", "\xC2\xB5", true, "\xC2\xB5", {{0, 2}, {0, 2}}},
+        UnescapeCase{"empty", "", true, "", {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(UnescapedText, MapsARangeToWholeInputCharacters) {
+  const std::string input = "x CLIENT\\_1 é";
+  const UnescapedText u(input, true);
+  ASSERT_EQ(u.text(), "x client_1 é");
+  EXPECT_EQ(u.to_source(2, 10), (std::pair<std::size_t, std::size_t>{2, 11}));
+  EXPECT_EQ(u.to_source(11, 13), (std::pair<std::size_t, std::size_t>{12, 14}));
+}
+
+struct BoundCase {
+  std::string text;
+  std::size_t start, end;
+  bool bounded;
+};
+
+TEST(TokenBound, LooksThroughUnderscoresOnly) {
+  const std::vector<BoundCase> cases = {
+      {"CLIENT_1", 0, 8, true},      {"_CLIENT_1_", 1, 9, true},  {"CLIENT_1_ x", 0, 8, true},
+      {"CLIENT_1_x", 0, 8, false},   {"xCLIENT_1", 1, 9, false},  {"CLIENT_12", 0, 8, false},
+      {"a__CLIENT_1", 3, 11, false}, {"-CLIENT_1.", 1, 9, true},  {"éCLIENT_1", 2, 10, false},
+      {"CLIENT_1٣", 0, 8, false},    {"«CLIENT_1»", 2, 10, true}, {"__CLIENT_1__", 2, 10, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_token_bounded(c.text, c.start, c.end), c.bounded) << c.text;
+}
+
+}  // namespace
+}  // namespace velisk::reid
