@@ -113,11 +113,18 @@ export const textsOf = (driver, selector) =>
   driver.execute('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);', [selector]);
 
 // Waits for an element the selector finds; gives its text.
-export function waitFor(driver, selector, what = selector, timeoutMs = 15000) {
-  return driver.waitFor(
-    `const el = document.querySelector(${JSON.stringify(selector)}); return el ? el.textContent || ' ' : null;`,
-    { what, timeoutMs },
-  );
+export async function waitFor(driver, selector, what = selector, timeoutMs = 15000) {
+  try {
+    return await driver.waitFor(
+      `const el = document.querySelector(${JSON.stringify(selector)}); return el ? el.textContent || ' ' : null;`,
+      { what, timeoutMs },
+    );
+  } catch (error) {
+    // What the page said meanwhile tells most failures.
+    const toasts = await textsOf(driver, '.toast').catch(() => []);
+    error.message += ` (toasts: ${JSON.stringify(toasts)})`;
+    throw error;
+  }
 }
 
 // Waits for a toast whose text contains `part`; gives the texts of the toasts.
