@@ -212,6 +212,9 @@ export const xclipRead = (target) =>
 
 // The window as the user sees it, saved as a PNG in /tmp.
 export async function screenshot(driver, name) {
+  // Two frames let the last change reach the screen: the driver's capture
+  // otherwise may show the frame before it.
+  await driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
   const data = await driver.cmd('GET', '/screenshot');
   const file = join(tmpdir(), `${name}.png`);
   writeFileSync(file, Buffer.from(data, 'base64'));

@@ -101,7 +101,8 @@ test('an answer restored with the reopened table, its reports shown, saved as UT
   assert.equal(output, "Contactez Bruno Petit (poste 00:1A:2B:3C:4D:5F).\nNOM_7 n'existe pas, NOM-1 est proche.\n");
   assert.equal(await textOf(driver, '#reid-replaced'), pluralText('fr', 'reid.replaced', 2));
   assert.deepEqual(await textsOf(driver, '#reid-unknown .chip'), ['NOM_7']);
-  assert.match(await textOf(driver, '#reid-unknown'), new RegExp(`^${pluralText('fr', 'reid.unknown', 1)}`));
+  assert.ok((await textOf(driver, '#reid-unknown')).startsWith(pluralText('fr', 'reid.unknown', 1)));
+  assert.ok((await textOf(driver, '#reid-near')).startsWith(pluralText('fr', 'reid.near', 1)));
   assert.deepEqual(await textsOf(driver, '#reid-near .chip'), ['NOM-1 ≈ NOM_1']);
   await screenshot(driver, 'path_table_restore');
 
