@@ -267,10 +267,11 @@ export async function run(driver) {
   });
 }
 
-// Saves the first result through its button and the save dialog.
+// Saves the first result through its button and the save dialog; gives the
+// toasts' texts.
 export async function saveResultThroughDialog(driver, path) {
   await click(driver, '.result-card .retrieve-actions button.primary');
   await answerFileDialog(text('fr', 'export.saveTitle'), path, { save: true });
   // "Fichier enregistré (…)": the part before the encoding.
-  await waitToast(driver, text('fr', 'export.saved', { encoding: '' }).split(' (')[0]);
+  return waitToast(driver, text('fr', 'export.saved', { encoding: '' }).split(' (')[0]);
 }

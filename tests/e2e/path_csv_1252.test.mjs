@@ -69,7 +69,8 @@ test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved a
   assert.match(lines[3].split(';')[2], /^[0-9A-F]{2}(-[0-9A-F]{2}){5}$/i);
   await screenshot(driver, 'path_csv_1252-result');
 
-  await saveResultThroughDialog(driver, saved);
+  const toasts = await saveResultThroughDialog(driver, saved);
+  assert.ok(toasts.includes(text('fr', 'export.saved', { encoding: 'Windows-1252' })), toasts.join(' / '));
   const bytes = readFileSync(saved);
   const expected = Buffer.from(preview.replace(/\r?\n/g, '\r\n'), 'latin1');
   assert.deepEqual(bytes, expected, 'Windows-1252 with CRLF, as the source');

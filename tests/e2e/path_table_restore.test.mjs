@@ -16,7 +16,7 @@ const tablePath = join(dir, 'table.anomap');
 const restoredPath = join(dir, 'réponse restaurée.txt');
 const PASSWORD = 'Correct horse 42';
 
-const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Petit;00:1A:2B:3C:4D:5F\n';
+const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Pétrel;00:1A:2B:3C:4D:5F\n';
 
 const chip = (driver) => textOf(driver, '#table-chip');
 
@@ -93,12 +93,12 @@ test('an answer restored with the reopened table, its reports shown, saved as UT
   // The assistant's answer: a numbered token, the fake MAC in lower case with
   // dashes, a token not in the table and a near spelling of one.
   const dashed = fakeMac.toLowerCase().replaceAll(':', '-');
-  const answer = `Contactez NOM_2 (poste ${dashed}).\nNOM_7 n'existe pas, NOM-1 est proche.\n`;
+  const answer = `Contactez NOM_2 (poste ${dashed}) à 9 h.\nNOM_7 n'existe pas, NOM-1 est proche.\n`;
   await setValue(driver, '#reid-input', answer);
   await click(driver, '#reid-run');
   await waitFor(driver, '#reid-replaced');
   const output = await driver.execute("return document.querySelector('#reid-output').value");
-  assert.equal(output, "Contactez Bruno Petit (poste 00:1A:2B:3C:4D:5F).\nNOM_7 n'existe pas, NOM-1 est proche.\n");
+  assert.equal(output, "Contactez Bruno Pétrel (poste 00:1A:2B:3C:4D:5F) à 9 h.\nNOM_7 n'existe pas, NOM-1 est proche.\n");
   assert.equal(await textOf(driver, '#reid-replaced'), pluralText('fr', 'reid.replaced', 2));
   assert.deepEqual(await textsOf(driver, '#reid-unknown .chip'), ['NOM_7']);
   assert.ok((await textOf(driver, '#reid-unknown')).startsWith(pluralText('fr', 'reid.unknown', 1)));
