@@ -1,0 +1,113 @@
+// The mapping table saved encrypted, opened again in a new project, and an
+// assistant's answer restored with it and saved.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  skipReason, scratch, startApp, stopApp, click, setValue, textOf, textsOf, waitFor, waitToast, text, pluralText,
+  pasteThroughDialog, toColumns, setColumnMode, run, answerFileDialog, answerPassword, screenshot,
+} from './page_steps.mjs';
+
+const skip = skipReason();
+const dir = scratch('velisk-table-');
+const tablePath = join(dir, 'table.anomap');
+const restoredPath = join(dir, 'réponse restaurée.txt');
+const PASSWORD = 'Correct horse 42';
+
+const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Pétrel;00:1A:2B:3C:4D:5F\n';
+
+const chip = (driver) => textOf(driver, '#table-chip');
+
+// Whether this build has the restoring command: it is asked directly, since the
+// page shows its absence only as an unexpected error.
+async function canRestore(driver) {
+  const reply = await driver.executeAsync(
+    `const done = arguments[0];
+     window.__velisk.invoke('reidentify_text', { text: '' }).then(() => done('ok'), (error) => done(String(error)));`,
+  );
+  return reply === 'ok' || !/not found/.test(reply);
+}
+
+let driver;
+let fakeMac;
+before(async () => {
+  if (!skip) driver = await startApp();
+});
+after(() => stopApp(driver));
+
+test('the table saved encrypted, a new project, the table opened again with a wrong then the right password', { skip }, async () => {
+  await pasteThroughDialog(driver, CSV);
+  await toColumns(driver);
+  await setColumnMode(driver, 0, 'numbering');
+  await setColumnMode(driver, 1, 'fakeMac');
+  await run(driver);
+  const rows = (await textOf(driver, '.result-card .result-preview')).trim().split('\n').map((l) => l.split(';'));
+  assert.equal(rows[1][0], 'NOM_1');
+  assert.equal(rows[2][0], 'NOM_2');
+  fakeMac = rows[2][1];
+  assert.match(fakeMac, /^[0-9A-F]{2}(:[0-9A-F]{2}){5}$/);
+  const entries = pluralText('fr', 'table.count', 4);
+  assert.equal(await chip(driver), entries);
+
+  // Saved encrypted: the password twice, then the save dialog.
+  await click(driver, '.table-card button.primary');
+  await answerPassword(driver, PASSWORD);
+  await answerFileDialog(text('fr', 'table.saveTitle'), tablePath, { save: true });
+  await waitToast(driver, text('fr', 'table.savedEncrypted'));
+  const saved = readFileSync(tablePath);
+  for (const clear of ['Anne Martin', 'NOM_1', '00:1A:2B:3C:4D:5E']) assert.ok(!saved.includes(clear), `${clear} in the clear`);
+
+  // A new project empties the table, once confirmed.
+  await click(driver, '.table-card button', text('fr', 'table.new'));
+  await waitFor(driver, '.modal .btn.danger');
+  await click(driver, '.modal .btn.danger');
+  await waitToast(driver, text('fr', 'table.newDone'));
+  assert.equal(await chip(driver), pluralText('fr', 'table.count', 0));
+
+  // Opened from the restore view: a wrong password is refused and loads
+  // nothing; the right one loads every entry.
+  await click(driver, '#tab-reidentify');
+  await waitFor(driver, '#reid-open-table');
+  const openTable = async (password) => {
+    await click(driver, '#reid-open-table');
+    await answerFileDialog(text('fr', 'table.openTitle'), tablePath);
+    await answerPassword(driver, password);
+  };
+  await openTable('wrong password');
+  await waitToast(driver, text('fr', 'errors.wrongPassword'));
+  assert.equal(await chip(driver), pluralText('fr', 'table.count', 0));
+  await openTable(PASSWORD);
+  await waitToast(driver, pluralText('fr', 'table.loaded', 4));
+  await driver.waitFor(`return document.querySelector('.reid-status')?.textContent.includes(${JSON.stringify(entries)})`);
+});
+
+test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip }, async (t) => {
+  assert.ok(fakeMac, 'the table of the test before');
+  if (!(await canRestore(driver))) {
+    t.skip('this build has no reidentify_text command');
+    return;
+  }
+
+  // The assistant's answer: a numbered token, the fake MAC in lower case with
+  // dashes, a token not in the table and a near spelling of one.
+  const dashed = fakeMac.toLowerCase().replaceAll(':', '-');
+  const answer = `Contactez NOM_2 (poste ${dashed}) à 9 h.\nNOM_7 n'existe pas, NOM-1 est proche.\n`;
+  await setValue(driver, '#reid-input', answer);
+  await click(driver, '#reid-run');
+  await waitFor(driver, '#reid-replaced');
+  const output = await driver.execute("return document.querySelector('#reid-output').value");
+  assert.equal(output, "Contactez Bruno Pétrel (poste 00:1A:2B:3C:4D:5F) à 9 h.\nNOM_7 n'existe pas, NOM-1 est proche.\n");
+  assert.equal(await textOf(driver, '#reid-replaced'), pluralText('fr', 'reid.replaced', 2));
+  assert.deepEqual(await textsOf(driver, '#reid-unknown .chip'), ['NOM_7']);
+  assert.ok((await textOf(driver, '#reid-unknown')).startsWith(pluralText('fr', 'reid.unknown', 1)));
+  assert.ok((await textOf(driver, '#reid-near')).startsWith(pluralText('fr', 'reid.near', 1)));
+  assert.deepEqual(await textsOf(driver, '#reid-near .chip'), ['NOM-1 ≈ NOM_1']);
+  await screenshot(driver, 'path_table_restore');
+
+  await click(driver, '#reid-save');
+  await answerFileDialog(text('fr', 'reid.saveTitle'), restoredPath, { save: true });
+  await waitToast(driver, text('fr', 'reid.saved'));
+  assert.deepEqual(readFileSync(restoredPath), Buffer.from(output, 'utf8'), 'UTF-8 without a BOM');
+});
