@@ -1,0 +1,66 @@
+// A fake-MAC column that holds host names, not MAC addresses: the run leaves
+// them in clear and blocks the result until the user decides; replacing them
+// gives fallback identifiers that the table keeps.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  needs, scratch, startApp, stopApp, click, answerOpen, waitForColumns, setMode, runAndWait,
+  waitText, texts, screenshot,
+} from './page_steps_b.mjs';
+import { text, pluralText } from '../page/texts.mjs';
+
+const place = scratch('fallback');
+let driver;
+
+before(async () => {
+  if (!needs) driver = await startApp(place.env);
+});
+after(async () => {
+  await stopApp(driver);
+  place.remove();
+});
+
+test('host names in a fake-MAC column are held back, then replaced by fallback identifiers', { skip: needs }, async () => {
+  const file = join(place.files, 'postes.csv');
+  writeFileSync(file, 'poste;mac;ville\nA1;00:1A:2B:3C:4D:5E;Lyon\nA2;srv-compta;Nice\nA3;imprimante-rdc;Brest\n');
+
+  await click(driver, '#open-files');
+  await answerOpen(text('fr', 'import.openTitle'), file);
+  await waitText(driver, '.doc-card .doc-name', 'postes.csv');
+  await click(driver, '#continue');
+  await waitForColumns(driver);
+  await setMode(driver, 'col-1', 'fakeMac');
+  await runAndWait(driver);
+
+  // Two cells without an address: a red decision, the way out closed.
+  const alert = pluralText('fr', 'export.unrecognizedAlert', 2, { lines: '3, 4' });
+  await waitText(driver, '.result-card .decision', alert);
+  const preview = (await texts(driver, '.result-preview'))[0];
+  // While the decision waits, the preview hides the cells left in clear.
+  assert.doesNotMatch(preview, /srv-compta|imprimante-rdc|00:1A:2B:3C:4D:5E/);
+  await waitText(driver, '.result-card .help', text('fr', 'export.masked'));
+  const blocked = await driver.execute(
+    "return [...document.querySelectorAll('.retrieve-actions .btn')].map((b) => b.disabled)",
+  );
+  assert.ok(blocked.length > 0 && blocked.every(Boolean), 'save and copy are closed while the decision waits');
+  screenshot('e2eb-fallback-pending');
+
+  await click(driver, '.decision .btn', text('fr', 'export.unrecognizedReplace'));
+  await waitText(driver, '.result-card .decided', pluralText('fr', 'export.unrecognizedReplaced', 2, { lines: '3, 4' }));
+  await waitText(driver, '#toasts .toast-text', pluralText('fr', 'export.unrecognizedReplaced', 2));
+  const replaced = (await texts(driver, '.result-preview'))[0];
+  const rows = replaced.trim().split('\n').map((line) => line.split(';'));
+  assert.deepEqual(rows.map((r) => [r[0], r[2]]), [['poste', 'ville'], ['A1', 'Lyon'], ['A2', 'Nice'], ['A3', 'Brest']]);
+  assert.match(rows[1][1], /^([0-9A-F]{2}:){5}[0-9A-F]{2}$/i);
+  assert.notEqual(rows[1][1], '00:1A:2B:3C:4D:5E');
+  assert.deepEqual([rows[2][1], rows[3][1]], ['MAC_1', 'MAC_2']);
+  assert.doesNotMatch(replaced, /srv-compta|imprimante-rdc/);
+  screenshot('e2eb-fallback-replaced');
+
+  // The way out opens, and the table holds the fake MAC and both identifiers.
+  await driver.waitFor("return [...document.querySelectorAll('.retrieve-actions .btn')].every((b) => !b.disabled)");
+  await waitText(driver, '#table-chip', pluralText('fr', 'table.count', 3));
+});
