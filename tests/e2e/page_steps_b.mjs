@@ -3,7 +3,7 @@
 // the native GTK file dialogs answered with xdotool, the clipboard read with xclip.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -113,9 +113,14 @@ export const toastTexts = (driver) => texts(driver, '#toasts .toast-text');
 // Removes every toast, so that the next ones are told apart.
 export const clearToasts = (driver) => driver.execute("document.getElementById('toasts')?.replaceChildren();");
 
-export function screenshot(name) {
+// A picture in the temporary folder: the page through the driver when one is
+// given (X does not see the web view's drawing), else the whole screen (the
+// native menus and dialogs).
+export async function screenshot(name, driver = null) {
+  const file = join(tmpdir(), `${name}.png`);
   try {
-    execFileSync('import', ['-window', 'root', join(tmpdir(), `${name}.png`)], { timeout: 10000 });
+    if (driver) writeFileSync(file, Buffer.from(await driver.cmd('GET', '/screenshot'), 'base64'));
+    else execFileSync('import', ['-window', 'root', file], { timeout: 10000 });
   } catch {
     // a missing picture fails nothing
   }

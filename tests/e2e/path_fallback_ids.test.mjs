@@ -46,7 +46,7 @@ test('host names in a fake-MAC column are held back, then replaced by fallback i
     "return [...document.querySelectorAll('.retrieve-actions .btn')].map((b) => b.disabled)",
   );
   assert.ok(blocked.length > 0 && blocked.every(Boolean), 'save and copy are closed while the decision waits');
-  screenshot('e2eb-fallback-pending');
+  await screenshot('e2eb-fallback-pending', driver);
 
   await click(driver, '.decision .btn', text('fr', 'export.unrecognizedReplace'));
   await waitText(driver, '.result-card .decided', pluralText('fr', 'export.unrecognizedReplaced', 2, { lines: '3, 4' }));
@@ -58,7 +58,7 @@ test('host names in a fake-MAC column are held back, then replaced by fallback i
   assert.notEqual(rows[1][1], '00:1A:2B:3C:4D:5E');
   assert.deepEqual([rows[2][1], rows[3][1]], ['MAC_1', 'MAC_2']);
   assert.doesNotMatch(replaced, /srv-compta|imprimante-rdc/);
-  screenshot('e2eb-fallback-replaced');
+  await screenshot('e2eb-fallback-replaced', driver);
 
   // The way out opens, and the table holds the fake MAC and both identifiers.
   await driver.waitFor("return [...document.querySelectorAll('.retrieve-actions .btn')].every((b) => !b.disabled)");
