@@ -180,8 +180,9 @@ export async function answerOpen(title, path) {
   await returnUntilClosed(id);
 }
 
-// Open dialog with several files: into their folder, then every file shown.
-export async function answerOpenAll(title, folder) {
+// Open dialog with several files: into their folder, then every file of the
+// list chosen (a click in the list's empty part gives it the keys) and opened.
+export async function answerOpenAll(title, folder, beforeOpen = async () => {}) {
   const id = await dialogWindow(title);
   xdotool('key', 'ctrl+l');
   await pause(200);
@@ -189,7 +190,13 @@ export async function answerOpenAll(title, folder) {
   await pause(600);
   xdotool('key', 'Return');
   await pause(900);
-  return id;
+  xdotool('mousemove', '--window', id, 600, 400);
+  xdotool('click', '1');
+  await pause(400);
+  xdotool('key', 'ctrl+a');
+  await pause(300);
+  await beforeOpen();
+  await returnUntilClosed(id);
 }
 
 // Save dialog: the name entry has the focus; a full path in it is taken whole.
@@ -201,13 +208,26 @@ export async function answerSave(title, path) {
   await returnUntilClosed(id);
 }
 
-// Folder dialog: the folder's path in the location entry.
+// Folder dialog: into the folder by its path, then the dialog's accept button
+// (bottom right; Return in the location entry only opens the folder).
 export async function answerFolder(title, folder) {
   const id = await dialogWindow(title);
+  // Out of "Recent", where a typed folder is not taken.
+  xdotool('key', 'alt+Home');
+  await pause(500);
   xdotool('key', 'ctrl+l');
   await pause(200);
   await pasteText(folder);
-  await returnUntilClosed(id);
+  await pause(900);
+  const geometry = Object.fromEntries(
+    xdotool('getwindowgeometry', '--shell', id).trim().split('\n').map((line) => line.split('=')),
+  );
+  for (let attempt = 0; attempt < 5 && visibleWindows('.').includes(id); attempt++) {
+    xdotool('mousemove', '--window', id, Number(geometry.WIDTH) - 50, Number(geometry.HEIGHT) - 24);
+    xdotool('click', '1');
+    await pause(800);
+  }
+  assert.ok(!visibleWindows('.').includes(id), 'the folder dialog did not close');
 }
 
 export function readClipboard(target) {

@@ -11,7 +11,6 @@ import {
   needs, scratch, startApp, stopApp, click, answerOpenAll, answerFolder, waitForColumns, setMode,
   runAndWait, waitText, toastTexts, clearToasts, screenshot,
 } from './page_steps_b.mjs';
-import { pause, xdotool } from './x11.mjs';
 import { text, pluralText } from '../page/texts.mjs';
 
 const place = scratch('saveall');
@@ -36,16 +35,8 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   execFileSync('mkfifo', [join(input, 'flux.csv')]);
 
   await click(driver, '#open-files');
-  const dialog = await answerOpenAll(text('fr', 'import.openTitle'), input);
-  // In the folder: every file of the list chosen, then Open.
-  xdotool('key', 'Tab');
-  await pause(300);
-  xdotool('key', 'ctrl+a');
-  await pause(300);
-  await screenshot('e2eb-saveall-open-dialog');
-  xdotool('key', 'Return');
+  await answerOpenAll(text('fr', 'import.openTitle'), input, () => screenshot('e2eb-saveall-open-dialog'));
   await driver.waitFor("return document.querySelectorAll('.doc-card').length === 2", { what: 'two documents' });
-  assert.equal(dialog.length > 0, true);
 
   const toasts = await toastTexts(driver);
   const refused = toasts.filter((t) => t.startsWith('flux.csv : '));
