@@ -11,6 +11,7 @@ import {
 } from './page_steps_b.mjs';
 import { pause, xdotool } from './x11.mjs';
 import { text, pluralText } from '../page/texts.mjs';
+import { TYPING_DELAY_MS } from '../../ui/src/ui/settings_history.js';
 
 const place = scratch('profiles');
 let driver;
@@ -59,6 +60,9 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: ne
   await typeWord(driver, 1, 'Acme SA', 'SOCIETE_1');
   const saved = { rows: [['Durand', 'CLIENT_A'], ['Acme SA', 'SOCIETE_1']], ignoreCase: false };
   assert.deepEqual(await wordsShown(driver), saved);
+  // Typing is recorded as one step once the typing timer has run; a change
+  // made before then would make one step of both.
+  await pause(TYPING_DELAY_MS + 300);
 
   await click(driver, '#tab-profiles');
   await driver.waitFor("return !!document.querySelector('#view-profiles .empty')", { what: 'the empty list' });
