@@ -119,6 +119,11 @@ export const clearToasts = (driver) => driver.execute("document.getElementById('
 export async function screenshot(name, driver = null) {
   const file = join(tmpdir(), `${name}.png`);
   try {
+    if (driver) {
+      // Two frames, so that the picture holds the last change.
+      await driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));');
+      await pause(300);
+    }
     if (driver) writeFileSync(file, Buffer.from(await driver.cmd('GET', '/screenshot'), 'base64'));
     else execFileSync('import', ['-window', 'root', file], { timeout: 10000 });
   } catch {

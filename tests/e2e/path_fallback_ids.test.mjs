@@ -2,12 +2,12 @@
 // them in clear and blocks the result until the user decides; replacing them
 // gives fallback identifiers that the table keeps.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, answerOpen, waitForColumns, setMode, runAndWait,
+  needs, scratch, startApp, stopApp, click, answerOpen, answerSave, waitForColumns, setMode, runAndWait,
   waitText, texts, screenshot,
 } from './page_steps_b.mjs';
 import { text, pluralText } from '../page/texts.mjs';
@@ -63,4 +63,11 @@ test('host names in a fake-MAC column are held back, then replaced by fallback i
   // The way out opens, and the table holds the fake MAC and both identifiers.
   await driver.waitFor("return [...document.querySelectorAll('.retrieve-actions .btn')].every((b) => !b.disabled)");
   await waitText(driver, '#table-chip', pluralText('fr', 'table.count', 3));
+
+  // Saved through the dialog: the file on disk is the replaced preview.
+  const saved = join(place.files, 'postes_sortie.csv');
+  await click(driver, '.retrieve-actions .btn.primary', text('fr', 'retrieve.save'));
+  await answerSave(text('fr', 'export.saveTitle'), saved);
+  await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);
+  assert.equal(readFileSync(saved, 'utf8'), replaced);
 });
