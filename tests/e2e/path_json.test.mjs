@@ -67,6 +67,10 @@ test('a numbered JSON field, the result copied as JSON text', { skip: needs }, a
   assert.deepEqual(names, [`${prefix}1`, `${prefix}2`, `${prefix}1`]);
   assert.deepEqual(value.clients.map((c) => c.ville), ['Lyon', 'Nice', 'Brest']);
   assert.deepEqual(value.clients.map((c) => c.note), ['appelle « Anne Dupré »', null, 'rappel']);
+  // Marked secret for clipboard managers, as every copy of a result.
+  const targets = readClipboard('TARGETS').toString('utf8').split('\n');
+  assert.ok(targets.includes('x-kde-passwordManagerHint'), targets.join(' '));
+  assert.equal(readClipboard('x-kde-passwordManagerHint').toString('latin1'), 'secret');
   // The copy is the preview's text, nothing else.
   assert.equal(copied.trim(), (await texts(driver, '.result-preview'))[0].trim());
   await waitText(driver, '#table-chip', pluralText('fr', 'table.count', 2));

@@ -38,10 +38,12 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   await answerOpenAll(text('fr', 'import.openTitle'), input, () => screenshot('e2eb-saveall-open-dialog'));
   await driver.waitFor("return document.querySelectorAll('.doc-card').length === 2", { what: 'two documents' });
 
-  const toasts = await toastTexts(driver);
-  const refused = toasts.filter((t) => t.startsWith('flux.csv : '));
-  assert.equal(refused.length, 1, JSON.stringify(toasts));
-  assert.ok(toasts.includes(pluralText('fr', 'import.added', 2)), JSON.stringify(toasts));
+  // One red refusal for the pipe, named, and one toast for the two added.
+  const toasts = await driver.execute(
+    "return [...document.querySelectorAll('#toasts .toast')].map((t) => [t.classList.contains('error'), t.querySelector('.toast-text').textContent])",
+  );
+  assert.deepEqual(toasts.filter(([, t]) => t.startsWith('flux.csv')), [[true, `flux.csv : ${text('fr', 'errors.io')}`]]);
+  assert.deepEqual(toasts.filter(([, t]) => t === pluralText('fr', 'import.added', 2)).length, 1, JSON.stringify(toasts));
   assert.deepEqual(
     await driver.execute("return [...document.querySelectorAll('.doc-card .doc-name strong')].map((e) => e.textContent).sort()"),
     ['agences.csv', 'contacts.csv'],
