@@ -71,3 +71,44 @@ test('host names in a fake-MAC column are held back, then replaced by fallback i
   await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);
   assert.equal(readFileSync(saved, 'utf8'), replaced);
 });
+
+test('host names kept at the user\'s word are saved in clear, with a warning', { skip: needs }, async () => {
+  const file = join(place.files, 'hotes.csv');
+  writeFileSync(file, 'poste;mac\nB1;routeur-etage2\nB2;01-23-45-67-89-AB\n');
+
+  await click(driver, '.step-foot .btn', text('fr', 'export.otherFiles'));
+  await click(driver, '#open-files');
+  await answerOpen(text('fr', 'import.openTitle'), file);
+  await waitText(driver, '.doc-card .doc-name', 'hotes.csv');
+  await click(driver, '#continue');
+  await waitForColumns(driver);
+  // The column's mode stays from the first file's run.
+  assert.equal(await driver.execute("return document.getElementById('col-1-mode').value"), 'fakeMac');
+  await runAndWait(driver, 2);
+
+  const card = await driver.waitFor(
+    `const card = [...document.querySelectorAll('.result-card')].find((c) => c.querySelector('.result-name').textContent === 'hotes.csv');
+     return card ? card.dataset.result : null;`,
+    { what: 'the card of hotes.csv' },
+  );
+  const inCard = (selector) => `.result-card[data-result="${card}"] ${selector}`;
+  await waitText(driver, inCard('.decision'), pluralText('fr', 'export.unrecognizedAlert', 1, { lines: '2' }));
+  await click(driver, inCard('.decision .btn'), text('fr', 'export.unrecognizedKeep'));
+  await waitText(driver, inCard('.decided'), pluralText('fr', 'export.unrecognizedKept', 1, { lines: '2' }));
+  await driver.waitFor(
+    `return [...document.querySelectorAll('#toasts .toast.warn .toast-text')]
+       .some((t) => t.textContent === ${JSON.stringify(pluralText('fr', 'export.unrecognizedKept', 1))});`,
+    { what: 'the warning toast' },
+  );
+  const kept = (await texts(driver, inCard('.result-preview')))[0];
+  const rows = kept.trim().split('\n').map((line) => line.split(';'));
+  assert.deepEqual(rows.slice(0, 2), [['poste', 'mac'], ['B1', 'routeur-etage2']]);
+  assert.match(rows[2][1], /^([0-9A-F]{2}-){5}[0-9A-F]{2}$/i);
+  assert.notEqual(rows[2][1].toUpperCase(), '01-23-45-67-89-AB');
+
+  const saved = join(place.files, 'hotes_sortie.csv');
+  await click(driver, inCard('.retrieve-actions .btn.primary'), text('fr', 'retrieve.save'));
+  await answerSave(text('fr', 'export.saveTitle'), saved);
+  await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);
+  assert.equal(readFileSync(saved, 'utf8'), kept);
+});
