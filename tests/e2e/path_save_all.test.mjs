@@ -61,8 +61,10 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   await waitText(driver, '#toasts .toast-text', pluralText('fr', 'export.savedAll', 2));
   const names = readdirSync(out).sort();
   assert.equal(names.length, 2, JSON.stringify(names));
+  const first = {};
   for (const name of names) {
     const saved = readFileSync(join(out, name), 'utf8');
+    first[name] = saved;
     assert.match(saved, /^nom;ville\n/);
     assert.doesNotMatch(saved, /Anne|Bruno|Chloé|David/);
   }
@@ -90,4 +92,12 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
     assert.equal(statSync(join(out, name)).mtimeMs, before[name]);
   }
   assert.deepEqual((await toastTexts(driver)).filter((t) => t === pluralText('fr', 'export.savedAll', 2)), []);
+
+  // Accepted the next time: both files are written again, nothing else appears.
+  await click(driver, '.save-all .btn');
+  await answerFolder(text('fr', 'export.saveAllTitle'), out);
+  await click(driver, '.overlay .modal-foot .btn.danger', text('fr', 'export.overwriteOk'));
+  await waitText(driver, '#toasts .toast-text', pluralText('fr', 'export.savedAll', 2));
+  assert.deepEqual(readdirSync(out).sort(), names);
+  for (const name of names) assert.deepEqual(readFileSync(join(out, name), 'utf8'), first[name]);
 });
