@@ -1,12 +1,12 @@
 // A JSON document with one field numbered: the result is copied whole, as
 // JSON text, and the clipboard gives it back.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, answerOpen, waitForColumns, setMode, runAndWait,
+  needs, scratch, startApp, stopApp, click, answerOpen, answerSave, waitForColumns, setMode, runAndWait,
   waitText, texts, readClipboard, screenshot,
 } from './page_steps_b.mjs';
 import { text, pluralText } from '../page/texts.mjs';
@@ -74,4 +74,11 @@ test('a numbered JSON field, the result copied as JSON text', { skip: needs }, a
   // The copy is the preview's text, nothing else.
   assert.equal(copied.trim(), (await texts(driver, '.result-preview'))[0].trim());
   await waitText(driver, '#table-chip', pluralText('fr', 'table.count', 2));
+
+  // Saved through the dialog, the file holds the same text.
+  const saved = join(place.files, 'clients_sortie.json');
+  await click(driver, '.result-card .retrieve-actions .btn.primary', text('fr', 'retrieve.saveJson'));
+  await answerSave(text('fr', 'export.saveTitle'), saved);
+  await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);
+  assert.equal(readFileSync(saved, 'utf8'), copied);
 });
