@@ -17,6 +17,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver xclip xdotool imagemagick fonts-dejavu-core chromium curl
+  # the window tests read the native menu through the accessibility bus
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   PACKAGES+=(nodejs npm)
