@@ -127,3 +127,22 @@ test('the builder: handlers from functions only, text never read as markup', asy
     assert.equal(built.disabled, false);
   });
 });
+
+test('a rebuild asked for while a button is held waits for the release, so the click lands', async () => {
+  await withPage(async (rig) => {
+    const box = await rig.page.locator('#f-button').boundingBox();
+    await rig.page.mouse.move(box.x + 5, box.y + 5);
+    await rig.page.mouse.down();
+    const before = await rig.page.evaluate(() => {
+      document.getElementById('f-button').__old = true;
+      const count = window.__renders();
+      window.__render();
+      return count;
+    });
+    assert.equal(await rig.page.evaluate(() => window.__renders()), before, 'no rebuild while pressed');
+    await rig.page.mouse.up();
+    assert.equal(await rig.page.evaluate(() => window.__clicks), 1);
+    await rig.page.waitForFunction((n) => window.__renders() === n + 1, before);
+    assert.equal(await rig.page.evaluate(() => document.getElementById('f-button').__old), undefined, 'rebuilt after');
+  });
+});

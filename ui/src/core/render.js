@@ -59,10 +59,40 @@ function restore(root, saved) {
   element.scrollLeft = saved.focus.scrollLeft;
 }
 
+// A rebuild between the press and the release of a mouse button would take the
+// pressed element away, and the click would be lost (a limit placed on the
+// ruler while a preview reply arrives, say): the rebuild waits for the release,
+// and for the click that comes with it.
+let pressed = false;
+let deferred = false;
+let watching = false;
+
+function watchPresses() {
+  watching = true;
+  document.addEventListener('pointerdown', () => {
+    pressed = true;
+  }, true);
+  const release = () => {
+    if (!pressed) return;
+    pressed = false;
+    if (!deferred) return;
+    deferred = false;
+    setTimeout(render, 0);
+  };
+  document.addEventListener('pointerup', release, true);
+  document.addEventListener('pointercancel', release, true);
+  window.addEventListener('blur', release);
+}
+
 export function render() {
   const root = typeof document === 'undefined' ? null : document.getElementById('app');
   if (!root) {
     renderer();
+    return;
+  }
+  if (!watching) watchPresses();
+  if (pressed) {
+    deferred = true;
     return;
   }
   const saved = record(root);
