@@ -28,21 +28,11 @@ fi
 cmake --build "$build" -j2 --target velisk-harness velisk_bench_data >/dev/null
 harness="${VELISK_BENCH_HARNESS:-$root/$build/bin/velisk-harness}"
 gen="$root/$build/bin/velisk_bench_data"
-
+# shellcheck source=bench/bench_lib.sh
+. bench/bench_lib.sh
 # Miller is the reference only; the program does not need it.
-if ! command -v mlr >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends miller >/dev/null
-fi
+need_tool mlr miller
 
-bytes_of() {
-  case "$1" in
-    *G) echo $(( ${1%G} * 1024 * 1024 * 1024 )) ;;
-    *M) echo $(( ${1%M} * 1000 * 1000 )) ;;
-    *) echo "$1" ;;
-  esac
-}
 
 mkdir -p "$data"
 need=0
@@ -80,31 +70,6 @@ const cases = {
 };
 for (const [name, config] of Object.entries(cases)) fs.writeFileSync(`${dir}/case-${name}.json`, JSON.stringify(config));
 JS
-
-# Better of two runs: the shortest time, and the peak of that run.
-best_case() {
-  local file="$1" settings="$2" best="" line
-  for _ in 1 2; do
-    line=$(node bench/drive_harness.mjs "$harness" "$file" "$settings")
-    if [ -z "$best" ] || node -e 'const [a,b]=process.argv.slice(1).map(JSON.parse); process.exit(a.runSeconds<b.runSeconds?0:1)' "$line" "$best"; then
-      best="$line"
-    fi
-  done
-  echo "$best"
-}
-
-# Seconds of the faster of two runs of a command (its output discarded), and the peak KiB of that run.
-best_command() {
-  local best_s="" best_kib="" t
-  for _ in 1 2; do
-    t=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null; } 2>&1 | tail -1)
-    if [ -z "$best_s" ] || awk -v a="${t% *}" -v b="$best_s" 'BEGIN{exit !(a<b)}'; then
-      best_s="${t% *}"
-      best_kib="${t#* }"
-    fi
-  done
-  echo "$best_s $best_kib"
-}
 
 printf '%-5s %-6s %9s %9s %9s %9s %8s %8s\n' case size open_s run_s run_MB/s peak_MiB peak/in entries
 for s in "${sizes[@]}"; do
