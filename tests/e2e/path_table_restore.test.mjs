@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
-  pathSession, click, setValue, textOf, textsOf, waitFor, waitToast, text, pluralText,
+  pathSession, click, setValue, textOf, textsOf, waitFor, waitToast, clearToasts, text, pluralText,
   pasteThroughDialog, toColumns, setMode, run, answerOpen, answerSave, answerPassword, screenshot,
 } from './page_steps.mjs';
 
@@ -102,6 +102,8 @@ test('an answer restored with the reopened table, its reports shown, saved as UT
   assert.ok((await textOf(driver, '#reid-unknown')).startsWith(pluralText('fr', 'reid.unknown', 1)));
   assert.ok((await textOf(driver, '#reid-near')).startsWith(pluralText('fr', 'reid.near', 1)));
   assert.deepEqual(await textsOf(driver, '#reid-near .chip'), ['NOM-1 ≈ NOM_1']);
+  // The reports are the picture, not the toasts of the table's opening.
+  await clearToasts(driver);
   await screenshot(driver, 'restore-reports');
 
   await click(driver, '#reid-save');
