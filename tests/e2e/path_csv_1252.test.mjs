@@ -43,6 +43,8 @@ test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved a
   await setMode(driver, 'col-2', 'fakeMac');
   await setValue(driver, '#pattern-email', true);
   await driver.waitFor("return document.querySelector('#pattern-email').checked && !!document.querySelector('#pattern-email-text')");
+  // The detection's box took the focus and the scroll: the picture is of the columns.
+  await driver.execute("document.querySelector('.preview-card')?.scrollIntoView({ block: 'start' })");
   await screenshot(driver, 'step2-column-modes');
 
   await run(driver);
