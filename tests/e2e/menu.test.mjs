@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver } from './webdriver.mjs';
+import { invoke, startApp, stopApp } from './page_steps.mjs';
 import { hasXdotool, pause, xdotool } from './x11.mjs';
 import { text, pluralText } from '../page/texts.mjs';
 
@@ -58,16 +59,6 @@ function screenshot(name) {
   execFileSync('import', ['-window', 'root', join(SCREENSHOTS, name)], { timeout: 10000 });
 }
 
-function invokeInPage(driver, cmd, args) {
-  return driver.executeAsync(
-    `const [cmd, args, done] = arguments;
-     window.__velisk.invoke(cmd, args).then(
-       (value) => done({ ok: true, value }),
-       (error) => done({ ok: false, error }));`,
-    [cmd, args],
-  );
-}
-
 // Every window shown but the program's own (a file dialog the page opened).
 async function closeOtherWindows() {
   for (const id of visibleWindows('.')) {
@@ -85,32 +76,13 @@ async function closeOtherWindows() {
   }
 }
 
-async function startSession(sessionEnv = env) {
-  const driver = await Driver.start({ env: sessionEnv });
-  drivers.push(driver);
-  await driver.newSession(TEST_SHELL, ['--automation']);
-  await driver.cmd('POST', '/timeouts', { script: 10000, pageLoad: 10000 });
-  await driver.waitFor("return !!document.getElementById('table-chip')", { what: 'the page' });
-  // The boot's table_info is answered before this later call.
-  await invokeInPage(driver, 'table_info', {});
-  return driver;
-}
-
-async function endSession(driver) {
-  try {
-    await driver.endSession();
-  } finally {
-    driver.kill();
-  }
-}
-
 const needs = (!TEST_SHELL && 'VELISK_TEST_SHELL is not set') || (!hasXdotool() && 'needs xdotool');
 
 describe('the menu bar of the test build', { skip: needs }, () => {
   let driver;
 
   before(async () => {
-    driver = await startSession();
+    driver = await startApp(env);
     await driver.execute(
       `window.__menu = [];
        window.__keys = [];
@@ -121,12 +93,12 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     );
   });
 
-  after(() => endSession(driver));
+  after(() => stopApp(driver));
 
   test('the menus open in French, then in English', async () => {
     await pointInto('^Velisk$');
     for (const [lang, file] of [['fr', 'menu-fr'], ['en', 'menu-en']]) {
-      assert.deepEqual(await invokeInPage(driver, 'set_menu_language', { lang, autoUpdate: lang === 'en' }),
+      assert.deepEqual(await invoke(driver, 'set_menu_language', { lang, autoUpdate: lang === 'en' }),
         { ok: true, value: null });
       await pause(300);
       xdotool('key', 'F10');
@@ -157,7 +129,7 @@ describe('the menu bar of the test build', { skip: needs }, () => {
   test('Ctrl+O after two rebuilds of the bar sends one "open" to the page', async () => {
     const height = await driver.execute('return window.innerHeight');
     for (const lang of ['en', 'fr'])
-      assert.equal((await invokeInPage(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
+      assert.equal((await invoke(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
     // One bar above the page, the old ones gone: the page keeps its height.
     await pause(300);
     assert.equal(await driver.execute('return window.innerHeight'), height);
@@ -228,7 +200,7 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
   test('the page boots in the language of the locale', async () => {
     for (const [LANG, lang] of [['fr_FR.UTF-8', 'fr'], ['en_US.UTF-8', 'en']]) {
       const dataHome = mkdtempSync(join(home, 'lang-'));
-      const driver = await startSession({ ...env, LANG, XDG_DATA_HOME: dataHome });
+      const driver = await startApp({ ...env, LANG, XDG_DATA_HOME: dataHome });
       try {
         const facts = await pageFacts(driver);
         assert.deepEqual(facts, {
@@ -239,14 +211,14 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
           navigator: lang === 'fr' ? 'fr-FR' : 'en-US',
         }, LANG);
       } finally {
-        await endSession(driver);
+        await stopApp(driver);
       }
     }
   });
 
   test('the language and theme chosen from the menu survive a restart, kept in the local data folder', async () => {
     const sessionEnv = { ...env, XDG_DATA_HOME: mkdtempSync(join(home, 'restart-')) };
-    const first = await startSession(sessionEnv);
+    const first = await startApp(sessionEnv);
     try {
       assert.equal((await pageFacts(first)).lang, 'fr');
       // The page's own handling of the menu's items, as the window delivers them.
@@ -257,17 +229,17 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
       // WebKit commits the page's storage to disk on a timer of its own.
       await pause(1000);
     } finally {
-      await endSession(first);
+      await stopApp(first);
     }
     const folder = join(sessionEnv.XDG_DATA_HOME, 'fr.veilmaskwright');
     assert.ok(existsSync(join(folder, 'localstorage')), `no local storage in ${folder}`);
-    const second = await startSession(sessionEnv);
+    const second = await startApp(sessionEnv);
     try {
       assert.deepEqual(await pageFacts(second), {
         lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize'), chip: pluralText('en', 'table.count', 0), navigator: 'fr-FR',
       });
     } finally {
-      await endSession(second);
+      await stopApp(second);
     }
   });
 });
@@ -287,7 +259,7 @@ describe('the web view\'s default environment', { skip: !TEST_SHELL && 'VELISK_T
       );
       assert.equal(chip, pluralText('fr', 'table.count', 0));
     } finally {
-      await endSession(driver);
+      await stopApp(driver);
     }
   });
 });

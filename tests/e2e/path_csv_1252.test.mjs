@@ -3,17 +3,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  skipReason, scratch, startApp, stopApp, click, setValue, textOf, waitFor, waitToast, text,
-  openThroughDialog, toColumns, setColumnMode, run, saveResultThroughDialog, xclipRead, screenshot,
+  pathSession, click, setValue, textOf, waitFor, waitToast, text,
+  openThroughDialog, toColumns, setMode, run, saveResultThroughDialog, readClipboard, screenshot,
 } from './page_steps.mjs';
 
-const skip = skipReason();
-const dir = scratch('velisk-1252-');
-const source = join(dir, 'clients.csv');
-const saved = join(dir, 'clients pseudonymisé.csv');
+const session = pathSession('1252');
+const source = join(session.files, 'clients.csv');
+const saved = join(session.files, 'clients pseudonymisé.csv');
 
 const ROWS = [
   ['nom', 'mail', 'mac', 'ip', 'ville'],
@@ -22,15 +21,10 @@ const ROWS = [
   ['Zoë Dupré', 'zoe@exemple.fr', 'A4-5E-60-C2-19-01', '10.0.0.7', 'Saint-Étienne'],
 ];
 
-let driver;
-before(async () => {
-  if (skip) return;
-  writeFileSync(source, Buffer.from(ROWS.map((r) => r.join(';')).join('\r\n') + '\r\n', 'latin1'));
-  driver = await startApp();
-});
-after(() => stopApp(driver));
+writeFileSync(source, Buffer.from(ROWS.map((r) => r.join(';')).join('\r\n') + '\r\n', 'latin1'));
 
-test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved as it came, copied as Markdown', { skip }, async () => {
+test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved as it came, copied as Markdown', { skip: session.skip }, async () => {
+  const { driver } = session;
   await openThroughDialog(driver, source);
   const details = await textOf(driver, '.doc-card .doc-details');
   assert.match(details, /Windows-1252/);
@@ -45,11 +39,13 @@ test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved a
   // The header row reads back in the right characters.
   assert.equal(await textOf(driver, '.preview-table tbody tr td:nth-child(2)'), 'Hélène Müller');
 
-  await setColumnMode(driver, 0, 'numbering');
-  await setColumnMode(driver, 2, 'fakeMac');
+  await setMode(driver, 'col-0', 'numbering');
+  await setMode(driver, 'col-2', 'fakeMac');
   await setValue(driver, '#pattern-email', true);
   await driver.waitFor("return document.querySelector('#pattern-email').checked && !!document.querySelector('#pattern-email-text')");
-  await screenshot(driver, 'path_csv_1252-columns');
+  // The detection's box took the focus and the scroll: the picture is of the columns.
+  await driver.execute("document.querySelector('.preview-card')?.scrollIntoView({ block: 'start' })");
+  await screenshot(driver, 'step2-column-modes');
 
   await run(driver);
   const preview = await textOf(driver, '.result-card .result-preview');
@@ -67,7 +63,7 @@ test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved a
   }
   // The dash spelling stays a dash spelling.
   assert.match(lines[3].split(';')[2], /^[0-9A-F]{2}(-[0-9A-F]{2}){5}$/i);
-  await screenshot(driver, 'path_csv_1252-result');
+  await screenshot(driver, 'step3-result');
 
   const toasts = await saveResultThroughDialog(driver, saved);
   assert.ok(toasts.includes(text('fr', 'export.saved', { encoding: 'Windows-1252' })), toasts.join(' / '));
@@ -82,14 +78,14 @@ test('a Windows-1252 CRLF CSV: numbered names, fake MACs, e-mails found, saved a
   await waitFor(driver, '.result-card .format-choice.on input[value=markdown]');
   await click(driver, '.result-card .retrieve-actions button.primary');
   await waitToast(driver, text('fr', 'retrieve.copiedMarkdown'));
-  const markdown = xclipRead().toString('utf8');
+  const markdown = readClipboard().toString('utf8');
   const rows = markdown.trim().split('\n');
   assert.equal(rows[0].replace(/\s+/g, ' '), '| nom | mail | mac | ip | ville |');
   assert.match(rows[1], /^\|[\s:|-]+\|$/);
   assert.equal(rows.length, 5);
   assert.ok(rows[2].includes('NOM_1') && rows[2].includes('EMAIL_1') && rows[2].includes('192.168.1.10') && rows[2].includes('Orléans'));
   assert.ok(!markdown.includes('Hélène') && !markdown.includes('00:1A:2B:3C:4D:5E'));
-  const targets = xclipRead('TARGETS').toString('utf8').split('\n');
+  const targets = readClipboard('TARGETS').toString('utf8').split('\n');
   assert.ok(targets.includes('x-kde-passwordManagerHint'), targets.join(' '));
-  assert.equal(xclipRead('x-kde-passwordManagerHint').toString('latin1'), 'secret');
+  assert.equal(readClipboard('x-kde-passwordManagerHint').toString('latin1'), 'secret');
 });

@@ -1,14 +1,14 @@
 // A space-aligned report split with the ruler: limits placed by clicks, a
 // narrow column numbered with tokens longer than it, and the overflow warning.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  skipReason, startApp, stopApp, setValue, textOf, textsOf, waitFor, text, pluralText,
-  pasteThroughDialog, toColumns, setColumnMode, run, screenshot,
+  pathSession, setValue, textOf, textsOf, waitFor, text, pluralText,
+  pasteThroughDialog, toColumns, setMode, run, screenshot,
 } from './page_steps.mjs';
 
-const skip = skipReason();
+const session = pathSession('fixed');
 
 // The code column is five characters wide: CODE_1 does not fit it. (The last
 // column has no width of its own, so the narrow one sits in the middle.)
@@ -43,13 +43,9 @@ async function clickRuler(driver, p) {
   await driver.cmd('DELETE', '/actions');
 }
 
-let driver;
-before(async () => {
-  if (!skip) driver = await startApp();
-});
-after(() => stopApp(driver));
 
-test('a fixed-width report split by ruler clicks; a numbered column narrower than its tokens warns of the overflow', { skip }, async () => {
+test('a fixed-width report split by ruler clicks; a numbered column narrower than its tokens warns of the overflow', { skip: session.skip }, async () => {
+  const { driver } = session;
   await pasteThroughDialog(driver, REPORT);
   await toColumns(driver);
   await setValue(driver, '#sep', 'fixed');
@@ -70,12 +66,12 @@ test('a fixed-width report split by ruler clicks; a numbered column narrower tha
   assert.equal(await textOf(driver, '.ruler-card .card-head .muted'), pluralText('fr', 'fixed.count', 2));
   assert.deepEqual(await textsOf(driver, '.preview-table tbody tr:first-child td:not(.ln)'), ['Anne Martin', 'A1', 'Lyon']);
 
-  await setColumnMode(driver, 1, 'numbering');
+  await setMode(driver, 'col-1', 'numbering');
   await setValue(driver, '#col-1-text', 'CODE_');
-  await screenshot(driver, 'path_fixed_width-ruler');
+  await screenshot(driver, 'step2-fixed-width-ruler');
   await run(driver);
   const warning = await waitFor(driver, '.result-card .alert.warn', 'the overflow warning');
-  await screenshot(driver, 'path_fixed_width-result');
+  await screenshot(driver, 'step3-overflow-warning');
   assert.equal(warning, pluralText('fr', 'export.overflow', 3, { lines: '2, 3, 4' }));
   const output = await textOf(driver, '.result-card .result-preview');
   const lines = output.trimEnd().split('\n');

@@ -4,17 +4,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  skipReason, scratch, startApp, stopApp, click, textOf, waitFor, waitToast, text, pluralText,
-  openThroughDialog, toColumns, setColumnMode, run, saveResultThroughDialog, screenshot,
+  pathSession, click, textOf, waitFor, waitToast, text, pluralText,
+  openThroughDialog, toColumns, setMode, run, saveResultThroughDialog, screenshot,
 } from './page_steps.mjs';
 
-const skip = skipReason();
-const dir = scratch('velisk-irregular-');
-const source = join(dir, 'contacts.csv');
-const saved = join(dir, 'contacts propre.csv');
+const session = pathSession('irregular');
+const source = join(session.files, 'contacts.csv');
+const saved = join(session.files, 'contacts propre.csv');
 
 const CSV = [
   'nom;ville',
@@ -24,20 +23,15 @@ const CSV = [
   'Denis Moreau;"Lille',
 ].join('\n') + '\n';
 
-let driver;
-before(async () => {
-  if (skip) return;
-  writeFileSync(source, CSV);
-  driver = await startApp();
-});
-after(() => stopApp(driver));
+writeFileSync(source, CSV);
 
-test('irregular lines block the save until they are removed; the saved file lacks them', { skip }, async () => {
+test('irregular lines block the save until they are removed; the saved file lacks them', { skip: session.skip }, async () => {
+  const { driver } = session;
   await openThroughDialog(driver, source);
   await toColumns(driver);
   // The preview counts fields only: the line of one field too many.
   assert.equal(await textOf(driver, '.split-summary .alert.warn'), pluralText('fr', 'columns.irregular', 1, { lines: '3' }));
-  await setColumnMode(driver, 0, 'numbering');
+  await setMode(driver, 'col-0', 'numbering');
   await run(driver);
 
   const alert = await waitFor(driver, '.result-card .decision', 'the decision on the irregular lines');
@@ -62,7 +56,7 @@ test('irregular lines block the save until they are removed; the saved file lack
     [Number(await driver.execute("return document.querySelector('.result-card').dataset.result"))],
   );
   assert.equal(refused, 'irregularPending');
-  await screenshot(driver, 'path_irregular-decision');
+  await screenshot(driver, 'step3-irregular-lines');
 
   await click(driver, '.result-card .decision .btn.danger');
   await waitFor(driver, '.result-card .decided.ok', 'the decision taken');

@@ -3,27 +3,18 @@
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, answerOpen, answerSave, waitForColumns, setMode, runAndWait,
-  waitText, texts, readClipboard, screenshot,
-} from './page_steps_b.mjs';
-import { text, pluralText } from '../page/texts.mjs';
+  pathSession, text, pluralText, click, answerSave, openThroughDialog, toColumns, setMode, run,
+  waitText, textsOf, readClipboard, screenshot,
+} from './page_steps.mjs';
 
-const place = scratch('json');
-let driver;
+const session = pathSession('json');
 
-before(async () => {
-  if (!needs) driver = await startApp(place.env);
-});
-after(async () => {
-  await stopApp(driver);
-  place.remove();
-});
-
-test('a numbered JSON field, the result copied as JSON text', { skip: needs }, async () => {
-  const file = join(place.files, 'clients.json');
+test('a numbered JSON field, the result copied as JSON text', { skip: session.skip }, async () => {
+  const { driver } = session;
+  const file = join(session.files, 'clients.json');
   const doc = {
     clients: [
       { nom: 'Anne Dupré', ville: 'Lyon', note: 'appelle « Anne Dupré »' },
@@ -33,11 +24,8 @@ test('a numbered JSON field, the result copied as JSON text', { skip: needs }, a
   };
   writeFileSync(file, `${JSON.stringify(doc, null, 2)}\n`);
 
-  await click(driver, '#open-files');
-  await answerOpen(text('fr', 'import.openTitle'), file);
-  await waitText(driver, '.doc-card .doc-name', 'clients.json');
-  await click(driver, '#continue');
-  await waitForColumns(driver);
+  await openThroughDialog(driver, file);
+  await toColumns(driver);
 
   // The field's row, found by its path.
   const position = await driver.waitFor(
@@ -53,8 +41,8 @@ test('a numbered JSON field, the result copied as JSON text', { skip: needs }, a
   await setMode(driver, `field-${position}`, 'numbering');
   const prefix = await driver.execute(`return document.getElementById('field-${position}-text').value`);
   assert.ok(prefix.length > 0);
-  await runAndWait(driver);
-  await screenshot('e2eb-json-result', driver);
+  await run(driver);
+  await screenshot(driver, 'step3-json');
 
   // A JSON result has no column choice: it is copied whole.
   await waitText(driver, '.result-card .retrieve', text('fr', 'retrieve.json'));
@@ -72,11 +60,11 @@ test('a numbered JSON field, the result copied as JSON text', { skip: needs }, a
   assert.ok(targets.includes('x-kde-passwordManagerHint'), targets.join(' '));
   assert.equal(readClipboard('x-kde-passwordManagerHint').toString('latin1'), 'secret');
   // The copy is the preview's text, nothing else.
-  assert.equal(copied.trim(), (await texts(driver, '.result-preview'))[0].trim());
+  assert.equal(copied.trim(), (await textsOf(driver, '.result-preview'))[0].trim());
   await waitText(driver, '#table-chip', pluralText('fr', 'table.count', 2));
 
   // Saved through the dialog, the file holds the same text.
-  const saved = join(place.files, 'clients_sortie.json');
+  const saved = join(session.files, 'clients_sortie.json');
   await click(driver, '.result-card .retrieve-actions .btn.primary', text('fr', 'retrieve.saveJson'));
   await answerSave(text('fr', 'export.saveTitle'), saved);
   await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);

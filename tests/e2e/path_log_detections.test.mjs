@@ -1,14 +1,14 @@
 // Log text pasted in the paste dialog, with only the automatic detections on:
 // e-mails, French phone numbers and an IBAN are replaced wherever they stand.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  skipReason, startApp, stopApp, setValue, textOf, pluralText,
+  pathSession, setValue, textOf, pluralText,
   pasteThroughDialog, toColumns, run, screenshot,
 } from './page_steps.mjs';
 
-const skip = skipReason();
+const session = pathSession('log');
 
 const LOG = [
   '2024-03-01 10:00:01 INFO login anne.martin@exemple.fr from 06 12 34 56 78',
@@ -17,13 +17,9 @@ const LOG = [
   '2024-03-01 10:02:00 INFO nothing personal here',
 ].join('\n') + '\n';
 
-let driver;
-before(async () => {
-  if (!skip) driver = await startApp();
-});
-after(() => stopApp(driver));
 
-test('pasted log text with detections only: every e-mail, phone and IBAN replaced, the rest as it was', { skip }, async () => {
+test('pasted log text with detections only: every e-mail, phone and IBAN replaced, the rest as it was', { skip: session.skip }, async () => {
+  const { driver } = session;
   await pasteThroughDialog(driver, LOG);
   await toColumns(driver);
   for (const kind of ['email', 'phoneFr', 'iban']) {
@@ -35,7 +31,7 @@ test('pasted log text with detections only: every e-mail, phone and IBAN replace
   assert.equal(await textOf(driver, '.selected-count'), pluralText('fr', 'columns.selected', 0));
 
   await run(driver);
-  await screenshot(driver, 'path_log_detections');
+  await screenshot(driver, 'step3-detections');
   const output = await textOf(driver, '.result-card .result-preview');
   assert.equal(
     output,

@@ -5,23 +5,16 @@ import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, choose, runAndWait, waitForColumns, setMode, waitText, screenshot,
-  hasAtspi, sessionBus, readMenuBar,
-} from './page_steps_b.mjs';
-import { pause, xdotool } from './x11.mjs';
-import { text, pluralText } from '../page/texts.mjs';
+  pathSession, skipReason, startApp, stopApp, text, pluralText, pause, xdotool, click, run, pasteThroughDialog,
+  toColumns, setMode, waitText, pointIntoWindow, screenshot,
+} from './page_steps.mjs';
+import { hasAtspi, sessionBus, readMenuBar } from './atspi_menu.mjs';
 
-const place = scratch('restart');
 // A bus of the test's own lets the menu bar be read through the accessibility tree.
-const bus = !needs && hasAtspi() ? sessionBus() : null;
-const env = { ...place.env, ...(bus?.env ?? {}) };
-let driver;
-
-after(async () => {
-  await stopApp(driver);
-  bus?.stop();
-  place.remove();
-});
+const bus = !skipReason() && hasAtspi() ? sessionBus() : null;
+// The program is started by the test itself, twice.
+const session = pathSession('restart', { start: false, env: bus?.env });
+after(() => bus?.stop());
 
 // The English bar, as the accessibility tree names it (mnemonics removed).
 const ENGLISH_BAR = [
@@ -48,14 +41,6 @@ async function assertEnglishBar() {
   ]);
 }
 
-// No window manager under Xvfb: the keys go to the window under the pointer.
-async function pointIntoWindow() {
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^Velisk$').trim().split('\n')[0];
-  xdotool('mousemove', '--window', id, 600, 400);
-  xdotool('windowfocus', id);
-  await pause(300);
-}
-
 // Walks the menus with keys; each step leaves the menu time to open.
 async function keys(...names) {
   for (const name of names) {
@@ -74,18 +59,16 @@ const facts = (d) =>
   );
 
 // A pasted text run with its first column numbered: a result card to read.
-async function pastedResult(d, lang) {
-  await click(d, '#paste-text-btn');
-  await choose(d, '#paste-text', 'nom;ville\nAnne;Lyon\nBruno;Nice\n', 'input');
-  await click(d, '.modal-foot .btn.primary', text(lang, 'common.ok'));
-  await click(d, '#continue');
-  await waitForColumns(d);
+async function pastedResult(d) {
+  await pasteThroughDialog(d, 'nom;ville\nAnne;Lyon\nBruno;Nice\n');
+  await toColumns(d);
   await setMode(d, 'col-0', 'numbering');
-  await runAndWait(d);
+  await run(d);
 }
 
-test('language, theme and output format survive a restart', { skip: needs }, async () => {
-  driver = await startApp(env);
+test('language, theme and output format survive a restart', { skip: session.skip }, async () => {
+  let driver = await startApp(session.env);
+  session.driver = driver;
   assert.deepEqual(await facts(driver), { lang: 'fr', theme: null, tab: text('fr', 'nav.anonymize') });
 
   // Affichage > Langue > English, by the keyboard: File, Edit, Tools, View.
@@ -102,20 +85,21 @@ test('language, theme and output format survive a restart', { skip: needs }, asy
   await keys('alt+v', 'Down', 'Right', 'Down', 'Down', 'Return');
   await driver.waitFor("return document.documentElement.getAttribute('data-theme') === 'dark'", { what: 'the dark theme' });
 
-  await pastedResult(driver, 'en');
+  await pastedResult(driver);
   await click(driver, '.format-choice input[value="markdown"]');
   await waitText(driver, '.retrieve-actions .btn', text('en', 'retrieve.copy_markdown'));
-  await screenshot('e2eb-restart-before', driver);
+  await screenshot(driver, 'dark-theme-english');
   // WebKit writes the page's storage to disk on a timer of its own.
   await pause(1500);
   await stopApp(driver);
-  driver = null;
+  session.driver = null;
 
-  driver = await startApp(env);
+  driver = await startApp(session.env);
+  session.driver = driver;
   assert.deepEqual(await facts(driver), { lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize') });
   if (bus) await assertEnglishBar();
   assert.equal(await driver.execute("return document.getElementById('table-chip').textContent"), pluralText('en', 'table.count', 0));
-  await pastedResult(driver, 'en');
+  await pastedResult(driver);
   assert.equal(await driver.execute('return document.querySelector(\'.format-choice input[value="markdown"]\').checked'), true);
   await waitText(driver, '.retrieve-actions .btn', text('en', 'retrieve.copy_markdown'));
 
@@ -123,11 +107,11 @@ test('language, theme and output format survive a restart', { skip: needs }, asy
   // (third item) opens the words view; the French bar has no Alt+T.
   await pointIntoWindow();
   await keys('alt+t');
-  await screenshot('e2eb-restart-menu-tools');
+  await screenshot(null, 'menu-tools');
   await keys('Down', 'Down', 'Return');
   await driver.waitFor("return !!document.getElementById('view-words')", { what: 'the words view from the English menu' });
   await pointIntoWindow();
   await keys('alt+v', 'Right');
-  await screenshot('e2eb-restart-menu-language');
+  await screenshot(null, 'menu-language');
   await keys('Escape', 'Escape', 'Escape');
 });

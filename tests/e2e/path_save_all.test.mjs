@@ -5,28 +5,19 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, answerOpenAll, answerFolder, waitForColumns, setMode,
-  runAndWait, waitText, toastTexts, clearToasts, screenshot,
-} from './page_steps_b.mjs';
-import { text, pluralText } from '../page/texts.mjs';
+  pathSession, text, pluralText, click, answerOpenAll, answerFolder, toColumns, setMode,
+  run, waitText, toastTexts, clearToasts, screenshot,
+} from './page_steps.mjs';
 
-const place = scratch('saveall');
-let driver;
+const session = pathSession('saveall');
 
-before(async () => {
-  if (!needs) driver = await startApp(place.env);
-});
-after(async () => {
-  await stopApp(driver);
-  place.remove();
-});
-
-test('save all into a folder, then a declined overwrite leaves the files alone', { skip: needs }, async () => {
-  const input = join(place.files, 'in');
-  const out = join(place.files, 'out');
+test('save all into a folder, then a declined overwrite leaves the files alone', { skip: session.skip }, async () => {
+  const { driver } = session;
+  const input = join(session.files, 'in');
+  const out = join(session.files, 'out');
   mkdirSync(input);
   mkdirSync(out);
   writeFileSync(join(input, 'agences.csv'), 'nom;ville\nAnne;Lyon\nBruno;Nice\n');
@@ -35,8 +26,9 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   execFileSync('mkfifo', [join(input, 'flux.csv')]);
 
   await click(driver, '#open-files');
-  await answerOpenAll(text('fr', 'import.openTitle'), input, () => screenshot('e2eb-saveall-open-dialog'));
+  await answerOpenAll(text('fr', 'import.openTitle'), input, () => screenshot(null, 'open-dialog-several-files'));
   await driver.waitFor("return document.querySelectorAll('.doc-card').length === 2", { what: 'two documents' });
+  await screenshot(driver, 'step1-documents');
 
   // One red refusal for the pipe, named, and one toast for the two added.
   const toasts = await driver.execute(
@@ -49,10 +41,9 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
     ['agences.csv', 'contacts.csv'],
   );
 
-  await click(driver, '#continue');
-  await waitForColumns(driver);
+  await toColumns(driver);
   await setMode(driver, 'col-0', 'numbering');
-  await runAndWait(driver, 2, '#run-all');
+  await run(driver, 2, '#run-all');
 
   // First save: two files written into the folder.
   await clearToasts(driver);
@@ -82,7 +73,7 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   await waitText(driver, '.overlay .modal-head h2', text('fr', 'export.overwriteTitle'));
   const help = await driver.execute("return document.querySelector('.overlay .modal-body').textContent");
   assert.equal(help, pluralText('fr', 'export.overwriteHelp', 2, { files: names.join(', ') }));
-  await screenshot('e2eb-saveall-overwrite', driver);
+  await screenshot(driver, 'save-all-overwrite');
   await click(driver, '.overlay .modal-foot .btn', text('fr', 'common.cancel'));
   await driver.waitFor("return !document.querySelector('.overlay')", { what: 'the confirmation closed' });
 

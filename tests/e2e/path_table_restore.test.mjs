@@ -3,17 +3,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  skipReason, scratch, startApp, stopApp, click, setValue, textOf, textsOf, waitFor, waitToast, text, pluralText,
-  pasteThroughDialog, toColumns, setColumnMode, run, answerFileDialog, answerPassword, screenshot,
+  pathSession, click, setValue, textOf, textsOf, waitFor, waitToast, clearToasts, text, pluralText,
+  pasteThroughDialog, toColumns, setMode, run, answerOpen, answerSave, answerPassword, screenshot,
 } from './page_steps.mjs';
 
-const skip = skipReason();
-const dir = scratch('velisk-table-');
-const tablePath = join(dir, 'table.anomap');
-const restoredPath = join(dir, 'réponse restaurée.txt');
+const session = pathSession('table');
+const tablePath = join(session.files, 'table.anomap');
+const restoredPath = join(session.files, 'réponse restaurée.txt');
 const PASSWORD = 'Correct horse 42';
 
 const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Pétrel;00:1A:2B:3C:4D:5F\n';
@@ -30,18 +29,14 @@ async function canRestore(driver) {
   return reply === 'ok' || !/not found/.test(reply);
 }
 
-let driver;
 let fakeMac;
-before(async () => {
-  if (!skip) driver = await startApp();
-});
-after(() => stopApp(driver));
 
-test('the table saved encrypted, a new project, the table opened again with a wrong then the right password', { skip }, async () => {
+test('the table saved encrypted, a new project, the table opened again with a wrong then the right password', { skip: session.skip }, async () => {
+  const { driver } = session;
   await pasteThroughDialog(driver, CSV);
   await toColumns(driver);
-  await setColumnMode(driver, 0, 'numbering');
-  await setColumnMode(driver, 1, 'fakeMac');
+  await setMode(driver, 'col-0', 'numbering');
+  await setMode(driver, 'col-1', 'fakeMac');
   await run(driver);
   const rows = (await textOf(driver, '.result-card .result-preview')).trim().split('\n').map((l) => l.split(';'));
   assert.equal(rows[1][0], 'NOM_1');
@@ -53,8 +48,10 @@ test('the table saved encrypted, a new project, the table opened again with a wr
 
   // Saved encrypted: the password twice, then the save dialog.
   await click(driver, '.table-card button.primary');
+  await waitFor(driver, '.password-input', 'the password dialog');
+  await screenshot(driver, 'table-password');
   await answerPassword(driver, PASSWORD);
-  await answerFileDialog(text('fr', 'table.saveTitle'), tablePath, { save: true });
+  await answerSave(text('fr', 'table.saveTitle'), tablePath);
   await waitToast(driver, text('fr', 'table.savedEncrypted'));
   const saved = readFileSync(tablePath);
   for (const clear of ['Anne Martin', 'NOM_1', '00:1A:2B:3C:4D:5E']) assert.ok(!saved.includes(clear), `${clear} in the clear`);
@@ -72,7 +69,7 @@ test('the table saved encrypted, a new project, the table opened again with a wr
   await waitFor(driver, '#reid-open-table');
   const openTable = async (password) => {
     await click(driver, '#reid-open-table');
-    await answerFileDialog(text('fr', 'table.openTitle'), tablePath);
+    await answerOpen(text('fr', 'table.openTitle'), tablePath);
     await answerPassword(driver, password);
   };
   await openTable('wrong password');
@@ -83,7 +80,8 @@ test('the table saved encrypted, a new project, the table opened again with a wr
   await driver.waitFor(`return document.querySelector('.reid-status')?.textContent.includes(${JSON.stringify(entries)})`);
 });
 
-test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip }, async (t) => {
+test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip: session.skip }, async (t) => {
+  const { driver } = session;
   assert.ok(fakeMac, 'the table of the test before');
   if (!(await canRestore(driver))) {
     t.skip('this build has no reidentify_text command');
@@ -104,10 +102,12 @@ test('an answer restored with the reopened table, its reports shown, saved as UT
   assert.ok((await textOf(driver, '#reid-unknown')).startsWith(pluralText('fr', 'reid.unknown', 1)));
   assert.ok((await textOf(driver, '#reid-near')).startsWith(pluralText('fr', 'reid.near', 1)));
   assert.deepEqual(await textsOf(driver, '#reid-near .chip'), ['NOM-1 ≈ NOM_1']);
-  await screenshot(driver, 'path_table_restore');
+  // The reports are the picture, not the toasts of the table's opening.
+  await clearToasts(driver);
+  await screenshot(driver, 'restore-reports');
 
   await click(driver, '#reid-save');
-  await answerFileDialog(text('fr', 'reid.saveTitle'), restoredPath, { save: true });
+  await answerSave(text('fr', 'reid.saveTitle'), restoredPath);
   await waitToast(driver, text('fr', 'reid.saved'));
   assert.deepEqual(readFileSync(restoredPath), Buffer.from(output, 'utf8'), 'UTF-8 without a BOM');
 });

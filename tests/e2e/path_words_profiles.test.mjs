@@ -4,25 +4,15 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  needs, scratch, startApp, stopApp, click, choose, answerOpen, answerSave, waitText, texts, clearToasts, screenshot,
-} from './page_steps_b.mjs';
-import { pause, xdotool } from './x11.mjs';
-import { text, pluralText } from '../page/texts.mjs';
+  pathSession, text, pluralText, pause, xdotool, click, setValue, answerOpen, answerSave, waitText, textsOf,
+  clearToasts, pointIntoWindow, screenshot,
+} from './page_steps.mjs';
 import { TYPING_DELAY_MS } from '../../ui/src/ui/settings_history.js';
 
-const place = scratch('profiles');
-let driver;
-
-before(async () => {
-  if (!needs) driver = await startApp(place.env);
-});
-after(async () => {
-  await stopApp(driver);
-  place.remove();
-});
+const session = pathSession('profiles');
 
 // The words view as the user sees it: each row's word and replacement, and the case box.
 const wordsShown = (d) =>
@@ -35,24 +25,22 @@ const wordsShown = (d) =>
   );
 
 async function typeWord(d, index, word, replacement) {
-  await choose(d, `#word-${index}`, word, 'input');
-  await choose(d, `#replacement-${index}`, replacement, 'input');
+  await setValue(d, `#word-${index}`, word);
+  await setValue(d, `#replacement-${index}`, replacement);
 }
 
 // Ctrl+Z from the keyboard, the focus out of every text field.
 async function undoByKey(d) {
   await d.execute('document.activeElement?.blur();');
   assert.equal(await d.execute('return document.activeElement === document.body'), true);
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^Velisk$').trim().split('\n')[0];
-  xdotool('mousemove', '--window', id, 600, 500);
-  xdotool('windowfocus', id);
-  await pause(300);
+  await pointIntoWindow(600, 500);
   xdotool('key', 'ctrl+z');
 }
 
-const profileNames = (d) => texts(d, '.profile-card .profile-name-text');
+const profileNames = (d) => textsOf(d, '.profile-card .profile-name-text');
 
-test('words, a profile, undo by keys, apply, export, import, delete', { skip: needs }, async () => {
+test('words, a profile, undo by keys, apply, export, import, delete', { skip: session.skip }, async () => {
+  const { driver } = session;
   await click(driver, '#tab-words');
   await click(driver, '#word-add');
   await typeWord(driver, 0, 'Durand', 'CLIENT_A');
@@ -60,17 +48,18 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: ne
   await typeWord(driver, 1, 'Acme SA', 'SOCIETE_1');
   const saved = { rows: [['Durand', 'CLIENT_A'], ['Acme SA', 'SOCIETE_1']], ignoreCase: false };
   assert.deepEqual(await wordsShown(driver), saved);
+  await screenshot(driver, 'words');
   // Typing is recorded as one step once the typing timer has run; a change
   // made before then would make one step of both.
   await pause(TYPING_DELAY_MS + 300);
 
   await click(driver, '#tab-profiles');
   await driver.waitFor("return !!document.querySelector('#view-profiles .empty')", { what: 'the empty list' });
-  await choose(driver, '#profile-name', 'Export CRM', 'input');
+  await setValue(driver, '#profile-name', 'Export CRM');
   await click(driver, '#profile-save');
   await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.saved', { name: 'Export CRM' }));
   await waitText(driver, '.profile-card .profile-name-text', 'Export CRM');
-  assert.match((await texts(driver, '.profile-card .profile-summary'))[0], new RegExp(pluralText('fr', 'profiles.words', 2)));
+  assert.match((await textsOf(driver, '.profile-card .profile-summary'))[0], new RegExp(pluralText('fr', 'profiles.words', 2)));
 
   // Two changes, then two Ctrl+Z from the keyboard: the saved words come back.
   await click(driver, '#tab-words');
@@ -95,7 +84,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: ne
   assert.deepEqual(await wordsShown(driver), saved);
 
   // Exported through the save dialog: the file holds the profile.
-  const exported = join(place.files, 'crm.json');
+  const exported = join(session.files, 'crm.json');
   await click(driver, '#tab-profiles');
   await click(driver, '.profile-card .profile-export');
   await answerSave(text('fr', 'profiles.exportTitle'), exported);
@@ -119,7 +108,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: ne
   await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.imported', { name: 'Export CRM' }));
   await waitText(driver, '.profile-card .profile-name-text', 'Export CRM');
   assert.deepEqual(await profileNames(driver), ['Export CRM']);
-  await screenshot('e2eb-profiles-imported', driver);
+  await screenshot(driver, 'profiles');
   await remove();
   assert.deepEqual(await profileNames(driver), []);
 });
