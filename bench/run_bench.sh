@@ -3,7 +3,7 @@
 # files of 100 MB and 1 GiB, beside Miller numbering one column of the same
 # file and `cat` reading it:
 #   (a) three numbered columns, (b) the same plus a list of 1,000 words,
-#   (c) the same plus every detection and the global values, (d) a JSON
+#   (c) the same plus every detection, (d) a JSON
 #   document with rules on three fields.
 # Each case runs twice (the machine is shared) and the better run is shown.
 # Opening and the run are timed apart; the peak is the harness's maximum
@@ -61,7 +61,7 @@ const patterns = ['email', 'phoneFr', 'iban', 'nir', 'mac', 'ip']
 const cases = {
   a: { split, columns },
   b: { split, columns, words },
-  c: { split, columns, words, patterns, globalValues: true },
+  c: { split, columns, words, patterns },
   d: { jsonRules: [
     { path: '[].prenom', mode: numbering('PRENOM_') },
     { path: '[].nom', mode: numbering('NOM_') },

@@ -14,6 +14,19 @@ constexpr std::string_view kNumberingPrefix = "num:";
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The normalized form of the value being looked up: every cell of a
+// normalized column needs one, and reusing the room spares an allocation each.
+struct KeyBuffer {
+  std::string text;
+  bool taken = false;
+};
+KeyBuffer& key_buffer() {
+  thread_local KeyBuffer buffer;
+  return buffer;
+}
+// Past this, the room is given back rather than kept for the thread.
+constexpr std::size_t kKeptKeyRoom = 4096;
+
 // Writes text + n into `token`, reusing its buffer.
 void build_token(std::string& token, std::string_view text, std::uint64_t n) {
   char digits[20];
@@ -102,13 +115,28 @@ std::string numbering_kind(std::string_view text) {
 
 ValueKeys::ValueKeys(std::string_view value, bool normalize)
     : value_(value), address_(address_key(value)) {
-  if (normalize) normalized_ = normalize_value(value, true);
-  key_ = address_ ? std::string_view(*address_) : normalize ? std::string_view(normalized_) : value_;
+  if (normalize) {
+    KeyBuffer& buffer = key_buffer();
+    if (!buffer.taken) {
+      buffer.taken = true;
+      borrowed_ = true;
+      normalized_ = &buffer.text;
+    }
+    assign_normalized(*normalized_, value);
+  }
+  key_ = address_ ? std::string_view(*address_) : normalize ? std::string_view(*normalized_) : value_;
+}
+
+ValueKeys::~ValueKeys() {
+  if (!borrowed_) return;
+  KeyBuffer& buffer = key_buffer();
+  if (buffer.text.capacity() > kKeptKeyRoom) std::string().swap(buffer.text);
+  buffer.taken = false;
 }
 
 void ValueKeys::index(TableGroup& group, std::string_view replacement) const {
   OtherForms forms;
-  forms.add_all(group.by_value, key_, value_, normalized_, address_);
+  forms.add_all(group.by_value, key_, value_, *normalized_, address_);
   group.by_value.insert(key_, replacement);
   forms.index(group.by_value, replacement);
 }

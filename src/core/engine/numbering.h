@@ -29,6 +29,7 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
 class ValueKeys {
  public:
   ValueKeys(std::string_view value, bool normalize);
+  ~ValueKeys();
   ValueKeys(const ValueKeys&) = delete;
   ValueKeys& operator=(const ValueKeys&) = delete;
 
@@ -44,7 +45,12 @@ class ValueKeys {
  private:
   std::string_view value_;
   std::optional<std::string> address_;
-  std::string normalized_;  // normalize_value(value, true) once known, else empty
+  // normalize_value(value, true) once known, else empty. It is written in the
+  // thread's buffer, whose room serves one value after another, unless
+  // another ValueKeys holds that buffer.
+  std::string own_;
+  std::string* normalized_ = &own_;
+  bool borrowed_ = false;
   std::string_view key_;
 };
 

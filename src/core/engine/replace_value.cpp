@@ -129,11 +129,17 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
 std::string normalize_value(std::string_view value, bool normalize) {
   if (!normalize) return std::string(value);
   std::string key;
+  assign_normalized(key, value);
+  return key;
+}
+
+void assign_normalized(std::string& key, std::string_view value) {
+  key.clear();
   key.reserve(value.size() + 1);
   key.push_back('\x01');
   if (!text::is_ascii(value)) {
     key += collapse_whitespace(value, true);
-    return key;
+    return;
   }
   // Every new cell of a normalized column comes here: ASCII text is collapsed
   // in one pass, its white space being tab to CR and space, and lower-casing
@@ -148,7 +154,6 @@ std::string normalize_value(std::string_view value, bool normalize) {
     gap = false;
     key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
-  return key;
 }
 
 std::string_view random_kind(config::Charset charset) { return alphabet_of(charset).kind; }

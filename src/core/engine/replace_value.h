@@ -31,6 +31,8 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
 // With normalize: U+0001 followed by the value's white space collapsed and
 // letters lower-cased, so that such variants share one key. Else the value.
 std::string normalize_value(std::string_view value, bool normalize);
+// normalize_value(value, true) written into `key`, whose room is reused.
+void assign_normalized(std::string& key, std::string_view value);
 
 // Same variant and same fields.
 bool mode_eq(const config::Mode& a, const config::Mode& b);

@@ -22,6 +22,15 @@ KeyedStream& KeyedStream::update_u32_le(std::uint32_t v) {
 }
 
 void KeyedStream::read(std::uint8_t* out, std::size_t size) {
+  // Whole blocks asked for while none is buffered come in one call, which
+  // computes several blocks at once: the stream's bytes are the same.
+  if (buffered_ == 0 && size >= buffer_.size()) {
+    const std::size_t whole = size - size % buffer_.size();
+    blake3_hasher_finalize_seek(&hasher_, position_, out, whole);
+    position_ += whole;
+    out += whole;
+    size -= whole;
+  }
   while (size > 0) {
     if (buffered_ == 0) {
       // The output comes in blocks of 64 bytes: fetch one at a time.

@@ -15,6 +15,15 @@ bool is_ascii_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Every address text is made of hex digits, ':', '-' and '.': a value holding
+// anything else (most names and words, from their first byte) is no address,
+// and the scan is spared on every such cell.
+bool may_be_address(std::string_view t) {
+  for (const char c : t)
+    if (!is_ascii_hex(c) && c != ':' && c != '-' && c != '.') return false;
+  return true;
+}
+
 std::string_view trim_white_space(std::string_view s) {
   std::size_t a = 0;
   while (a < s.size()) {
@@ -64,7 +73,7 @@ std::string collapse_whitespace(std::string_view text, bool enabled) {
 
 std::optional<std::string> address_key(std::string_view value) {
   const std::string_view t = trim_white_space(value);
-  if (t.empty() || t.size() > kLongestAddressText) return std::nullopt;
+  if (t.empty() || t.size() > kLongestAddressText || !may_be_address(t)) return std::nullopt;
   if (t.size() == 12) {
     bool hex = true;
     for (char c : t) hex = hex && is_ascii_hex(c);

@@ -60,9 +60,22 @@ MappingTable::MappingTable(const Seed& seed, TableEntries entries) : MappingTabl
 }
 
 TableGroup& MappingTable::group(std::string_view kind) {
-  if (auto it = group_ids_.find(kind); it != group_ids_.end()) return groups_[it->second];
-  group_ids_.emplace(kind, groups_.size());
-  return groups_.emplace_back(hash_key_);
+  for (std::size_t i = 0; i < recent_count_; ++i)
+    if (recent_groups_[i].kind == kind) return groups_[recent_groups_[i].id];
+  std::size_t id;
+  if (auto it = group_ids_.find(kind); it != group_ids_.end()) {
+    id = it->second;
+  } else {
+    id = groups_.size();
+    group_ids_.emplace(kind, id);
+    groups_.emplace_back(hash_key_);
+  }
+  RecentGroup& slot = recent_groups_[recent_next_];
+  slot.kind.assign(kind);
+  slot.id = id;
+  recent_next_ = (recent_next_ + 1) % recent_groups_.size();
+  recent_count_ = std::max(recent_count_, recent_next_ == 0 ? recent_groups_.size() : recent_next_);
+  return groups_[id];
 }
 
 const TableGroup* MappingTable::find_group(std::string_view kind) const {

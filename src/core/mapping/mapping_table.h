@@ -162,6 +162,14 @@ class MappingTable {
   TableEntries entries_;
   std::deque<TableGroup> groups_;  // a deque: references to groups survive new groups
   mapping::TextMap<std::size_t> group_ids_;
+  // The groups asked for last: every replaced cell asks for its kind's, and a
+  // run's handful of kinds are found here without hashing.
+  struct RecentGroup {
+    std::string kind;
+    std::size_t id = 0;
+  };
+  std::array<RecentGroup, 4> recent_groups_{};
+  std::size_t recent_count_ = 0, recent_next_ = 0;
   mapping::TextMap<mapping::StringSet> reserved_tokens_;
   mapping::FixedMap<MacBytes, MacBytes> mac_map_;
   mapping::FixedSet<MacBytes> mac_used_;

@@ -40,6 +40,24 @@ std::uint32_t permutation_key(std::size_t position, std::span<const std::uint8_t
   return k;
 }
 
+// x % m for the shuffle's divisors (2 to 256) without a division: with
+// M = ceil(2^64 / m), the low 64 bits of M * x times m, shifted down by 64,
+// are exactly x % m for every 32-bit x.
+struct SmallModuli {
+  std::uint64_t m[257] = {};
+  constexpr SmallModuli() {
+    for (std::uint64_t d = 2; d <= 256; ++d) m[d] = ~std::uint64_t{0} / d + 1;
+  }
+};
+constexpr SmallModuli kSmallModuli;
+
+__extension__ using Wide = unsigned __int128;
+
+inline std::uint32_t mod_small(std::uint32_t x, std::uint32_t m) {
+  const std::uint64_t low = kSmallModuli.m[m] * x;
+  return static_cast<std::uint32_t>((static_cast<Wide>(low) * m) >> 64);
+}
+
 MappingTable::OctetTable build_octet_table(const Seed& seed, std::size_t position,
                                            std::span<const std::uint8_t> prefix) {
   std::uint8_t values[256];
@@ -54,8 +72,14 @@ MappingTable::OctetTable build_octet_table(const Seed& seed, std::size_t positio
   KeyedStream stream(seed, "ip4");
   stream.update_byte(static_cast<std::uint8_t>(position));
   stream.update(prefix.data(), prefix.size());
-  for (std::size_t m = n; m >= 2; --m) {
-    const std::size_t j = stream.read_u32_le() % m;
+  // Every draw of the shuffle read at once: one call to the stream, not one a draw.
+  std::uint8_t draws[4 * 256];
+  stream.read(draws, 4 * (n - 1));
+  const std::uint8_t* d = draws;
+  for (std::size_t m = n; m >= 2; --m, d += 4) {
+    const std::uint32_t word = static_cast<std::uint32_t>(d[0]) | (static_cast<std::uint32_t>(d[1]) << 8) |
+                               (static_cast<std::uint32_t>(d[2]) << 16) | (static_cast<std::uint32_t>(d[3]) << 24);
+    const std::size_t j = mod_small(word, static_cast<std::uint32_t>(m));
     std::swap(shuffled[m - 1], shuffled[j]);
   }
   MappingTable::OctetTable t;
