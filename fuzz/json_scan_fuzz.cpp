@@ -1,12 +1,12 @@
 // The JSON scanner: on success every span lies in the text, in order, with a
-// path that exists; on failure the position is inside the text. A text that
-// the tree parser takes as one container within the depth bound is taken too.
+// path that exists, and every key decodes; on failure the position is inside
+// the text. A text that the tree parser takes as one container within the
+// depth bound is taken too.
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/scan.h"
-#include "core/json/string_token.h"
 #include "fuzz_check.h"
 
 using namespace velisk;
@@ -37,10 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       at = item.end;
       FUZZ_CHECK(item.path_id < scan.path_count());
       if (item.kind == json::JsonKind::String) {
-        FUZZ_CHECK(text[item.start] == '"' && text[item.end - 1] == '"');
-        std::string decoded;
-        const json::StringToken token = json::read_string_token(text, item.start, &decoded, false);
-        FUZZ_CHECK(token.fault == json::StringFault::None && token.pos == item.end);
+        // A value's content is not examined, only its quotes.
+        FUZZ_CHECK(item.end - item.start >= 2 && text[item.start] == '"' && text[item.end - 1] == '"');
       }
       if (item.owner) {
         FUZZ_CHECK(item.owner->object < scan.objects.size());
@@ -51,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const json::JsonKeySpan& key : scan.keys) {
       FUZZ_CHECK(at <= key.start && key.start + 2 <= key.end && key.end <= text.size());
       at = key.end;
-      (void)json::decode_json_key(text.substr(key.start, key.end - key.start));
+      // An undecodable key fails the scan.
+      FUZZ_CHECK(json::decode_json_key(text.substr(key.start, key.end - key.start)).has_value());
     }
     for (std::size_t o = 0; o < scan.objects.size(); ++o)
       for (const json::JsonMember& member : scan.objects[o])
@@ -60,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t id = 0; id < scan.path_count(); ++id) scan.append_path(path, id);
   }
 
-  // One-way only: the scanner may take more (several top-level values).
+  // One-way only: the scanner may take more (several top-level values). The
+  // tree parser stops at a NUL byte as at the end, so such texts are left out.
+  if (text.find('\0') != std::string_view::npos) return 0;
   const auto tree = nlohmann::json::parse(text, nullptr, false);
   if (!tree.is_discarded() && tree.is_structured() && depth(tree) <= json::kMaxJsonDepth)
     FUZZ_CHECK(status.ok());

@@ -8,6 +8,14 @@
 
 using namespace velisk;
 
+namespace {
+
+// The key that signed corpus/minisign/signature.minisig (over "#!/bin/sh\n"), so
+// that mutations of it reach the checks past the signature.
+constexpr std::string_view kKeyText = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMDgwNzA2MDUwNDAzMDIwMQpSV1FCQWdNRUJRWUhDQXFVZXRLNkk1TU9sNjVWRFozNVZzUXRldGRrUENBck5nODFwbzdlQ2hFWgo=";
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
 
@@ -23,12 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!signature.error().empty());
     return 0;
   }
-  // The key the corpus is signed with has this id; another key fails first at the id.
-  update::PublicKey key;
-  key.key_id = {1, 2, 3, 4, 5, 6, 7, 8};
-  const auto trusted = update::verify_trusted_comment(key, *signature);
-  FUZZ_CHECK(!trusted.ok());
-  FUZZ_CHECK(!update::verify_file(key, *signature, "#!/bin/sh\n").ok());
+  static const auto key = update::read_public_key(kKeyText);
+  FUZZ_CHECK(key.ok());
+  const bool trusted = update::verify_trusted_comment(*key, *signature).ok();
+  // The file's signature is checked only once the trusted comment is.
+  if (update::verify_file(*key, *signature, "#!/bin/sh\n").ok()) FUZZ_CHECK(trusted);
   (void)update::check_release_names(signature->trusted_comment, "1.4.0", "velisk-1.4.0-installer");
   return 0;
 }

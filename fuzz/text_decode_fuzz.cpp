@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const text::DecodedText decoded = text::decode_text(std::string(bytes));
   FUZZ_CHECK(text::is_valid_utf8(decoded.text));
-  FUZZ_CHECK(!decoded.text.starts_with("\xEF\xBB\xBF"));
+  // The mark is taken off; a U+FEFF after it (or after a UTF-16 mark) is text.
+  if (decoded.encoding == text::TextEncoding::utf8) FUZZ_CHECK(!decoded.text.starts_with("\xEF\xBB\xBF"));
 
   // Written back with a mark, the text reads the same.
   for (const auto encoding : {text::TextEncoding::utf8Bom, text::TextEncoding::utf16Le,
