@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a
+# Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_DIR) and runs each for a
 # bounded time (seconds, default 20), two at a time. Seeds come from
 # fuzz/corpus/<target>/ and the tests' fixtures; what the runs add stays in
 # build-fuzz/corpus/. Any crash, sanitizer report, leak, timeout or broken
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 jobs="${FUZZ_JOBS:-2}"
-dir=build-fuzz
+dir="${FUZZ_DIR:-build-fuzz}"
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
