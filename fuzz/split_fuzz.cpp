@@ -33,7 +33,7 @@ void check_lines(std::string_view text) {
   FUZZ_CHECK(census.lf + census.crlf + census.cr == ended);
 }
 
-void check_cells(const split::SplitSpec& spec, std::string_view record, const split::LineSplit& cut) {
+void check_cells(const split::SplitSpec& split_spec, std::string_view record, const split::LineSplit& cut) {
   FUZZ_CHECK(!cut.cells.empty());
   FUZZ_CHECK(cut.separators.size() + 1 == cut.cells.size());
   std::uint64_t at = 0;
@@ -45,14 +45,14 @@ void check_cells(const split::SplitSpec& spec, std::string_view record, const sp
       FUZZ_CHECK(cut.separators[i].start >= at && cut.separators[i].start <= cut.separators[i].end);
       at = cut.separators[i].end;
     }
-    const split::CellText value = split::cell_text(record, cell.start, cell.end, split::joins_quoted_lines(spec));
+    const split::CellText value = split::cell_text(record, cell.start, cell.end, split::joins_quoted_lines(split_spec));
     FUZZ_CHECK(cell.start <= value.start && value.start <= value.end && value.end <= cell.end);
   }
   FUZZ_CHECK(at <= record.size());
-  FUZZ_CHECK(split::count_fields(spec, record) == cut.cells.size());
-  FUZZ_CHECK(split::ends_in_open_quote(spec, record) == cut.open_quote);
+  FUZZ_CHECK(split::count_fields(split_spec, record) == cut.cells.size());
+  FUZZ_CHECK(split::ends_in_open_quote(split_spec, record) == cut.open_quote);
   split::LineSplit head;
-  FUZZ_CHECK(split::split_line_head(spec, record, 2, head) == cut.cells.size());
+  FUZZ_CHECK(split::split_line_head(split_spec, record, 2, head) == cut.cells.size());
   FUZZ_CHECK(head.cells.size() == std::min<std::size_t>(2, cut.cells.size()));
   FUZZ_CHECK(std::equal(head.cells.begin(), head.cells.end(), cut.cells.begin()));
 }
@@ -64,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t options = fuzz::take_byte(text);
   config::Separator separator = fuzz::take_separator(options, text);
   if (std::holds_alternative<config::SepAuto>(separator)) separator = config::SepComma{};
-  const auto spec = split::resolve_separator(separator, (options & 8u) != 0);
-  FUZZ_CHECK(spec.has_value());
+  const auto split_spec = split::resolve_separator(separator, (options & 8u) != 0);
+  FUZZ_CHECK(split_spec.has_value());
 
   check_lines(text);
 
-  const std::vector<split::SplitRecord> records = split::split_records(text, *spec);
-  split::RecordReader reader(text, *spec);
+  const std::vector<split::SplitRecord> records = split::split_records(text, *split_spec);
+  split::RecordReader reader(text, *split_spec);
   split::LineSplit cut;
   std::uint64_t last_line = 0;
   for (const split::SplitRecord& record : records) {
@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(inside(text, record.text) && inside(text, record.terminator));
     FUZZ_CHECK(record.line_no > last_line);
     last_line = record.line_no;
-    const split::LineSplit whole = split::split_line(*spec, record.text);
+    const split::LineSplit whole = split::split_line(*split_spec, record.text);
     FUZZ_CHECK(whole.cells == cut.cells && whole.separators == cut.separators);
-    check_cells(*spec, record.text, whole);
+    check_cells(*split_spec, record.text, whole);
   }
   FUZZ_CHECK(!reader.next().has_value());
   return 0;
