@@ -10,10 +10,7 @@ seconds="${1:-20}"
 jobs="${FUZZ_JOBS:-2}"
 dir="${FUZZ_DIR:-build-fuzz}"
 
-# -O1 with line tables: a third less to build than -O2 -g, and reports still
-# name their lines.
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELISK_FUZZ=ON -DVELISK_DESKTOP=OFF -DVELISK_TESTS=OFF -DVELISK_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$jobs" --target velisk_fuzz
