@@ -2,7 +2,8 @@
 # Installs what Velisk needs, builds it and runs every test: unit (with the
 # layer check), command harness and shell pieces, then end-to-end in the real
 # window under Xvfb; then unit and harness tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer; then the core and its unit tests with clang.
+# and UndefinedBehaviorSanitizer; then the core and its unit tests with clang;
+# then a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install.sh
@@ -24,4 +25,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 ./scripts/build.sh build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF
 ctest --test-dir build-clang --output-on-failure --timeout 900 -j"$jobs" -L unit
+# Every reader of outside input under libFuzzer, briefly: a finding fails the run.
+FUZZ_JOBS=2 ./scripts/fuzz.sh 15
 echo "all tests passed"
