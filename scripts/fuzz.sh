@@ -24,7 +24,7 @@ declare -A seeds=(
   [json_fields]="$fixtures/anonymize"
   [table_text]="$fixtures/table"
 )
-targets=(text_decode split detect json_scan json_fields settings table_text encrypted_table manifest minisign bridge)
+targets=(text_decode split detect json_scan json_fields settings table_text encrypted_table manifest minisign bridge reidentify)
 
 mkdir -p "$dir/findings" "$dir/fuzz-logs"
 run_one() {
