@@ -1,4 +1,4 @@
-// Restoring: a table text, a NUL byte, then the answer to restore (no NUL: the
+// Restoring: a table file's text, a NUL byte, then the answer to restore (no NUL: the
 // whole input is the answer, over a small fixed table). With an empty table a
 // valid UTF-8 answer comes back unchanged; the reply is always valid JSON.
 #include <nlohmann/json.hpp>
@@ -6,6 +6,7 @@
 
 #include "core/mapping/table_text.h"
 #include "core/reid/reidentify.h"
+#include "core/text/decode.h"
 #include "core/text/utf8.h"
 #include "fuzz_check.h"
 
@@ -29,14 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table_text = input.substr(0, nul);
     input.remove_prefix(nul + 1);
   }
+  // A table reaches the reader decoded, as the import decodes its file.
+  const std::string table_utf8 = text::decode_text(std::string(table_text)).text;
   Seed seed{};
-  const auto parsed = parse_table_text(table_text, seed);
+  const auto parsed = parse_table_text(table_utf8, seed);
   if (!parsed) return 0;
 
   const reid::ReidentifyResult result = reid::reidentify(input, parsed->table.entries());
   std::string json;
   reid::write_reidentify_result(json, result);
-  if (text::is_valid_utf8(input) && text::is_valid_utf8(table_text)) FUZZ_CHECK(nlohmann::json::accept(json));
+  if (text::is_valid_utf8(input)) FUZZ_CHECK(nlohmann::json::accept(json));
 
   if (text::is_valid_utf8(input)) {
     const reid::ReidentifyResult untouched = reid::reidentify(input, TableEntries{});
