@@ -11,6 +11,7 @@
 // reject, throw rejectWith(value) (value: an error record or a plain text). A
 // command without a handler is rejected with the framework's text
 // "unknown command `name`: not found".
+import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
 import { build } from 'esbuild';
 import { readFileSync, mkdtempSync } from 'node:fs';
@@ -160,4 +161,18 @@ export function bootHandlers() {
     set_menu_language: () => null,
     table_info: () => ({ count: 0, groups: [], ignored: 0 }),
   };
+}
+
+// Opens the page (with the boot calls answered unless `options.handlers` says
+// otherwise), waits for its top bar, runs fn(rig), checks that the page threw
+// nothing, and closes it.
+export async function withPage(options, fn) {
+  const rig = await openPage({ handlers: bootHandlers(), ...options });
+  try {
+    await rig.page.waitForSelector('#table-chip');
+    await fn(rig);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
 }

@@ -1,7 +1,7 @@
 // The guide, the About dialog and the update check with its dialog.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
+import { withPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
 import { text } from '../texts.mjs';
 
 after(closeBrowser);
@@ -13,16 +13,9 @@ const appInfo = (crashReports = 'off', copyright = '© 2026 <b>Velisk</b>') => (
   crashReports,
 });
 
-async function withPage(handlers, fn, options = {}) {
-  const rig = await openPage({ handlers: { ...bootHandlers(), ...handlers }, ...options });
-  try {
-    await rig.page.waitForSelector('#table-chip');
-    await fn(rig);
-    assert.deepEqual(rig.errors, []);
-  } finally {
-    await rig.close();
-  }
-}
+// The page with these commands answered beside the boot calls.
+const withCommands = (handlers, fn, options = {}) =>
+  withPage({ handlers: { ...bootHandlers(), ...handlers }, ...options }, fn);
 
 const modalTexts = (rig) =>
   rig.page.$$eval('.overlay .modal', (boxes) =>
@@ -34,7 +27,7 @@ const modalTexts = (rig) =>
   );
 
 test('the guide: six sections, headings and paragraphs in order, one Close button', async () => {
-  await withPage({}, async (rig) => {
+  await withCommands({}, async (rig) => {
     await rig.event('menu', 'guide');
     const [guide] = await modalTexts(rig);
     const expected = [];
@@ -45,7 +38,7 @@ test('the guide: six sections, headings and paragraphs in order, one Close butto
 });
 
 test('a dialog closed after a render gives the focus back to the new element of its opener\'s id', async () => {
-  await withPage({}, async (rig) => {
+  await withCommands({}, async (rig) => {
     await rig.page.focus('#tab-words');
     await rig.event('menu', 'guide');
     await rig.page.waitForFunction(() => document.activeElement.closest('.modal'));
@@ -63,7 +56,7 @@ test('About: version, privacy note by crash-report state, copyright as text, leg
     ['unknown', 'about.privacy', false],
   ];
   for (const [state, privacy, warning] of cases) {
-    await withPage({ app_info: appInfo(state) }, async (rig) => {
+    await withCommands({ app_info: appInfo(state) }, async (rig) => {
       await rig.event('menu', 'about');
       await rig.page.waitForSelector('.modal');
       const [about] = await modalTexts(rig);
@@ -81,14 +74,14 @@ test('About: version, privacy note by crash-report state, copyright as text, leg
       assert.equal(await rig.page.$('.about-crash .icon-alert') !== null, warning);
     });
   }
-  await withPage({ app_info: appInfo(), open_legal_url: () => { throw rejectWith({ code: 'notFound', detail: 'élément introuvable' }); } }, async (rig) => {
+  await withCommands({ app_info: appInfo(), open_legal_url: () => { throw rejectWith({ code: 'notFound', detail: 'élément introuvable' }); } }, async (rig) => {
     await rig.event('menu', 'about');
     await rig.page.click('#about-legal');
     await rig.page.waitForSelector('.toast.error');
     assert.equal(rig.callsOf('open_legal_url').length, 1);
   });
   // Without app_info the dialog still opens; the state is undetermined.
-  await withPage({}, async (rig) => {
+  await withCommands({}, async (rig) => {
     await rig.event('menu', 'about');
     await rig.page.waitForSelector('.modal');
     const [about] = await modalTexts(rig);
@@ -97,7 +90,7 @@ test('About: version, privacy note by crash-report state, copyright as text, leg
 });
 
 test('update check from the menu: up to date, not configured, failing', async () => {
-  await withPage({ app_info: appInfo(), update_check: () => null }, async (rig) => {
+  await withCommands({ app_info: appInfo(), update_check: () => null }, async (rig) => {
     await rig.event('menu', 'update_check');
     await rig.page.waitForSelector('.toast');
     assert.deepEqual(await rig.toasts(), [{ kind: 'ok', text: text('fr', 'update.upToDate', { v: '1.3.0' }) }]);
@@ -105,7 +98,7 @@ test('update check from the menu: up to date, not configured, failing', async ()
       assert.equal((await rig.toasts())[0].text, 'Velisk est à jour (version 1.3.0).');
   });
   const notConfigured = { code: 'updaterNotConfigured', detail: 'mises à jour non configurées' };
-  await withPage({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
+  await withCommands({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
     await rig.event('menu', 'update_check');
     await rig.page.waitForSelector('.toast');
     const toast = (await rig.toasts())[0];
@@ -114,7 +107,7 @@ test('update check from the menu: up to date, not configured, failing', async ()
       assert.equal(toast.text, text('fr', 'errors.updaterNotConfigured'));
   });
   // The same check at boot says nothing.
-  await withPage({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
+  await withCommands({ update_check: () => { throw rejectWith(notConfigured); } }, async (rig) => {
     await rig.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
     assert.equal(rig.callsOf('update_check').length, 1);
     assert.deepEqual(await rig.toasts(), []);
@@ -123,7 +116,7 @@ test('update check from the menu: up to date, not configured, failing', async ()
 
 test('an update: the dialog, notes as text, no notes block without notes', async () => {
   const offer = { version: '1.4.0', current: '1.3.0', notes: '<img src=x onerror="window.__pwned=1">\n- corrections' };
-  await withPage({ update_check: () => offer }, async (rig) => {
+  await withCommands({ update_check: () => offer }, async (rig) => {
     await rig.event('menu', 'update_check');
     await rig.page.waitForSelector('.modal');
     const [dialog] = await modalTexts(rig);
@@ -135,7 +128,7 @@ test('an update: the dialog, notes as text, no notes block without notes', async
     assert.equal(await rig.page.$('.modal img'), null);
     assert.equal(await rig.page.evaluate(() => window.__pwned), undefined);
   });
-  await withPage({ update_check: () => ({ ...offer, notes: null }) }, async (rig) => {
+  await withCommands({ update_check: () => ({ ...offer, notes: null }) }, async (rig) => {
     await rig.event('menu', 'update_check');
     await rig.page.waitForSelector('.modal');
     assert.equal(await rig.page.$('.modal pre'), null);
@@ -154,7 +147,7 @@ test('Install twice starts one installation, even from a second dialog; Later is
       });
     },
   };
-  await withPage(handlers, async (rig) => {
+  await withCommands(handlers, async (rig) => {
     await rig.event('menu', 'update_check');
     await rig.page.waitForSelector('.modal');
     const install = '.modal .modal-foot .btn.primary';

@@ -1,21 +1,10 @@
 // The page's boot: language and theme, the calls it makes, the top bar.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
+import { withPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
 import { text, pluralText } from '../texts.mjs';
 
 after(closeBrowser);
-
-async function withPage(options, fn) {
-  const rig = await openPage({ handlers: bootHandlers(), ...options });
-  try {
-    await rig.page.waitForSelector('#table-chip');
-    await fn(rig);
-    assert.deepEqual(rig.errors, []);
-  } finally {
-    await rig.close();
-  }
-}
 
 const shown = (rig) =>
   rig.page.evaluate(() => ({

@@ -1,21 +1,10 @@
 // Menu events, keyboard routing and the context menu of the page.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, bootHandlers, closeBrowser } from '../rig.mjs';
+import { withPage, bootHandlers, closeBrowser } from '../rig.mjs';
 import { text } from '../texts.mjs';
 
 after(closeBrowser);
-
-async function withPage(options, fn) {
-  const rig = await openPage({ handlers: bootHandlers(), ...options });
-  try {
-    await rig.page.waitForSelector('#table-chip');
-    await fn(rig);
-    assert.deepEqual(rig.errors, []);
-  } finally {
-    await rig.close();
-  }
-}
 
 // Everything a menu event could change.
 const snapshot = (rig) =>
