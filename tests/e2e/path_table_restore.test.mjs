@@ -19,16 +19,6 @@ const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Pétrel;00:1A:2B:3C:4
 
 const chip = (driver) => textOf(driver, '#table-chip');
 
-// Whether this build has the restoring command: it is asked directly, since the
-// page shows its absence only as an unexpected error.
-async function canRestore(driver) {
-  const reply = await driver.executeAsync(
-    `const done = arguments[0];
-     window.__velisk.invoke('reidentify_text', { text: '' }).then(() => done('ok'), (error) => done(String(error)));`,
-  );
-  return reply === 'ok' || !/not found/.test(reply);
-}
-
 let fakeMac;
 
 test('the table saved encrypted, a new project, the table opened again with a wrong then the right password', { skip: session.skip }, async () => {
@@ -80,13 +70,9 @@ test('the table saved encrypted, a new project, the table opened again with a wr
   await driver.waitFor(`return document.querySelector('.reid-status')?.textContent.includes(${JSON.stringify(entries)})`);
 });
 
-test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip: session.skip }, async (t) => {
+test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip: session.skip }, async () => {
   const { driver } = session;
   assert.ok(fakeMac, 'the table of the test before');
-  if (!(await canRestore(driver))) {
-    t.skip('this build has no reidentify_text command');
-    return;
-  }
 
   // The assistant's answer: a numbered token, the fake MAC in lower case with
   // dashes, a token not in the table and a near spelling of one.
