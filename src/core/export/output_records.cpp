@@ -4,17 +4,17 @@
 
 namespace velisk::exports {
 
-split::SplitSpec output_spec(const engine::OutputSplit& output_split) {
-  auto spec = split::resolve_separator(output_split.separator, output_split.split.quotes);
-  if (!spec) return split::Delimited{"\t", output_split.split.quotes};
-  return std::move(*spec);
+split::SplitSpec output_layout(const engine::OutputSplit& output_split) {
+  auto resolved = split::resolve_separator(output_split.separator, output_split.split.quotes);
+  if (!resolved) return split::Delimited{"\t", output_split.split.quotes};
+  return std::move(*resolved);
 }
 
 OutputReader::OutputReader(std::string_view text, const engine::OutputSplit& output_split)
-    : spec_(output_spec(output_split)),
-      reader_(text, spec_),
+    : layout_(output_layout(output_split)),
+      reader_(text, layout_),
       skip_(output_split.split.skip_lines),
-      unquote_(split::joins_quoted_lines(spec_)),
+      unquote_(split::joins_quoted_lines(layout_)),
       want_header_(output_split.split.has_header) {}
 
 std::optional<split::SplitRecord> OutputReader::next() {

@@ -18,8 +18,8 @@ namespace velisk::exports {
 
 enum class RecordRole : std::uint8_t { Skipped, Blank, Header, Data };
 
-// The spec in effect on an output; an automatic separator reads as a tab.
-split::SplitSpec output_spec(const engine::OutputSplit& output_split);
+// How an output is split into cells; an automatic separator reads as a tab.
+split::SplitSpec output_layout(const engine::OutputSplit& output_split);
 
 class OutputReader {
  public:
@@ -32,15 +32,14 @@ class OutputReader {
   std::optional<split::SplitRecord> next();
   RecordRole role() const { return role_; }
   const split::LineSplit& cells() const { return cells_; }
-  const split::SplitSpec& spec() const { return spec_; }
-  bool fixed() const { return std::holds_alternative<split::Fixed>(spec_); }
+  bool fixed() const { return std::holds_alternative<split::Fixed>(layout_); }
 
   // The text of cell `k` of the current record: trimmed, and unquoted when the
-  // spec is delimited with quotes on. `k` must be below cells().cells.size().
+  // output is delimited with quotes on. `k` must be below cells().cells.size().
   void cell(std::size_t k, split::CellText& out) const;
 
  private:
-  split::SplitSpec spec_;
+  split::SplitSpec layout_;
   split::RecordReader reader_;
   split::LineSplit cells_;
   std::string_view record_;
