@@ -1,8 +1,11 @@
 #include "app/result_names.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_set>
 
+#include "app/safe_write.h"
+#include "core/text/utf8.h"
 #include "core/util/to_lower.h"
 
 namespace velisk {
@@ -58,17 +61,32 @@ std::string_view file_name(std::string_view path) {
   return last == ".." ? std::string_view{} : last;
 }
 
+// The longest prefix of `text` that fits in `room` bytes and ends on a character boundary.
+std::string_view cut_to(std::string_view text, std::size_t room) {
+  return room >= text.size() ? text : text.substr(0, text::floor_char_boundary(text, room));
+}
+
+// The stem and extension are cut, never the suffix or the counter, so that a
+// long document name still gives a name the file system takes and that says
+// what it is. The extension gives way only when it alone leaves no room for
+// the stem's first character.
 std::string join_name(const NameParts& parts, std::string_view counter) {
+  const std::size_t fixed = kSuffix.size() + (counter.empty() ? 0 : 1 + counter.size()) + 1;
+  const std::size_t room = kMaxFileNameBytes - fixed;
+  const std::size_t first_char = text::ceil_char_boundary(parts.stem, 1);
+  const std::string_view extension = cut_to(parts.extension, room - std::min(first_char, room));
+  const std::string_view stem = cut_to(parts.stem, room - extension.size());
+
   std::string name;
-  name.reserve(parts.stem.size() + kSuffix.size() + counter.size() + 2 + parts.extension.size());
-  name += parts.stem;
+  name.reserve(stem.size() + fixed + extension.size());
+  name += stem;
   name += kSuffix;
   if (!counter.empty()) {
     name += '_';
     name += counter;
   }
   name += '.';
-  name += parts.extension;
+  name += extension;
   return name;
 }
 

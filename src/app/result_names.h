@@ -20,13 +20,15 @@ struct NameParts {
 
 NameParts name_parts(std::string_view doc_name);
 
-// "{stem}_pseudonymise.{extension}"
+// "{stem}_pseudonymise.{extension}", at most kMaxFileNameBytes long: a longer
+// name loses the end of its stem, on a character boundary, and the extension
+// is cut only when it leaves no room for the stem's first character.
 std::string suggested_name(std::string_view doc_name);
 
 // One name per document name, in order: the suggested name, or, when a name
 // given before is the same once both are lower-cased character by character,
-// "{stem}_pseudonymise_{n}.{extension}" with the first n from 2 that is free.
-// Looks at no file.
+// "{stem}_pseudonymise_{n}.{extension}" with the first n from 2 that is free,
+// cut to the same length as above with the counter kept. Looks at no file.
 std::vector<std::string> batch_file_names(std::span<const std::string_view> doc_names);
 
 }  // namespace velisk

@@ -41,6 +41,19 @@ void write_names(json::ObjectWriter& obj, std::string_view key, const std::vecto
   list.end();
 }
 
+void write_failures(json::ObjectWriter& obj, const std::vector<FailedWrite>& failed) {
+  json::ArrayWriter list(obj.key("failed"));
+  for (const auto& failure : failed) {
+    json::ObjectWriter item(list.item());
+    json::write_string(item.key("name"), failure.name);
+    json::write_string(item.key("code"), failure.error.code_name());
+    json::write_string(item.key("detail"), failure.error.detail());
+    json::write_i64(item.key("osError"), failure.os_error);
+    item.end();
+  }
+  list.end();
+}
+
 }  // namespace
 
 Result<WrittenForm, AppError> written_form(const StoredResult& result, const std::optional<ExportChoice>& choice) {
@@ -118,8 +131,12 @@ Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, c
     static const std::optional<ExportChoice> kNoChoice;
     auto form = written_form(*results[i], i < choices.size() ? choices[i] : kNoChoice);
     if (!form) return Err{std::move(form.error())};
-    if (auto written = write_file_safely(journal_path(), in_folder(*folder, names[i]), form->bytes()); !written)
-      return Err{AppError::from_io(written.error())};
+    // A failed write leaves no file, so the others are still worth writing;
+    // the reply says which went where.
+    if (auto written = write_file_safely(journal_path(), in_folder(*folder, names[i]), form->bytes()); !written) {
+      response.failed.push_back({names[i], AppError::from_io(written.error()), written.error().os_code});
+      continue;
+    }
     response.written.push_back(names[i]);
     if (form->unmappable) response.unmappable.push_back(names[i]);
   }
@@ -161,6 +178,7 @@ void save_results_to_dir(CommandContext& ctx, const platform::Call& call, Reply&
   write_names(obj, "written", saved->written);
   write_names(obj, "existing", saved->existing);
   write_names(obj, "unmappable", saved->unmappable);
+  write_failures(obj, saved->failed);
   obj.end();
   reply.ok(std::move(out));
 }

@@ -42,17 +42,26 @@ struct SaveResultResponse {
 Result<SaveResultResponse, AppError> run_save_result_job(AppState& state, std::uint32_t id, std::string_view path,
                                                          const std::optional<ExportChoice>& choice);
 
+// A file of a folder save that could not be written: nothing of it is left.
+struct FailedWrite {
+  std::string name;
+  AppError error;
+  int os_error = 0;  // the system's error number, 0 when the program refused
+};
 struct SaveAllResponse {
   std::vector<std::string> written, existing, unmappable;
+  std::vector<FailedWrite> failed;
 };
-// Entry i of `choices`, when there is one, is the choice of result i.
+// Entry i of `choices`, when there is one, is the choice of result i. A write
+// that fails is listed in `failed` and the next results are still written.
 Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, const std::vector<std::uint32_t>& ids,
                                                                std::string_view dir, bool overwrite,
                                                                const std::vector<std::optional<ExportChoice>>& choices);
 
 // async: {resultId, path, choice} → {encodingLabel, unmappable}
 void save_result(CommandContext& ctx, const platform::Call& call, Reply& reply);
-// async: {resultIds, dir, overwrite, choices} → {written, existing, unmappable}
+// async: {resultIds, dir, overwrite, choices} → {written, existing, unmappable,
+// failed: [{name, code, detail, osError}]}
 void save_results_to_dir(CommandContext& ctx, const platform::Call& call, Reply& reply);
 
 }  // namespace velisk::commands

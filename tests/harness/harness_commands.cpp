@@ -1,5 +1,6 @@
 #include "harness_commands.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -8,6 +9,7 @@
 #include "app/drops.h"
 #include "app/file_read.h"
 #include "app/paths.h"
+#include "app/safe_write.h"
 #include "app/stored_result.h"
 #include "commands/anonymize_command.h"
 #include "commands/desktop_commands.h"
@@ -49,6 +51,32 @@ void fail_read(CommandContext&, const platform::Call& call, Reply& reply) {
   auto err = args.u32("errno");
   if (!err) return reply.reject_text(err.error().text);
   inject_read_failure(allow_list_key(*path), static_cast<int>(*err));
+  reply.ok("null");
+}
+
+// __fail_write {"after": k, "errno": n}: the next k file writes go through,
+// the one after them fails with the system error n where its bytes would be
+// written (its temporary file exists by then), as on a full disk.
+std::atomic<int> g_writes_to_pass{-1};
+std::atomic<int> g_write_errno{0};
+
+int fail_one_write(WriteStep step) {
+  if (step != WriteStep::Write) return 0;
+  const int left = g_writes_to_pass.fetch_sub(1);
+  if (left != 0) return 0;
+  set_write_step_hook(nullptr);
+  return g_write_errno.load();
+}
+
+void fail_write(CommandContext&, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto after = args.u32("after");
+  if (!after) return reply.reject_text(after.error().text);
+  auto err = args.u32("errno");
+  if (!err) return reply.reject_text(err.error().text);
+  g_write_errno.store(static_cast<int>(*err));
+  g_writes_to_pass.store(static_cast<int>(*after));
+  set_write_step_hook(fail_one_write);
   reply.ok("null");
 }
 
@@ -244,6 +272,7 @@ constexpr CommandSpec kHarnessCommands[] = {
     {"__admit", CommandMode::Sync, admit},
     {"__dialog", CommandMode::Sync, dialog},
     {"__fail_read", CommandMode::Sync, fail_read},
+    {"__fail_write", CommandMode::Sync, fail_write},
     {"__drop", CommandMode::Sync, drop},
     {"__menu", CommandMode::Sync, menu},
     {"__menu_bar", CommandMode::Sync, menu_bar},

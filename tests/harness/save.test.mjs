@@ -1,7 +1,9 @@
 // save_result and save_results_to_dir: admission, refusals, the source's
-// encoding and line ends, and the names of a folder save.
+// encoding and line ends, the names of a folder save and what it reports
+// when a write fails.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -77,7 +79,7 @@ test('a Windows-1252 CRLF source is saved in Windows-1252 with CRLF; a character
 
     const dir = await admittedDir(s);
     assert.deepEqual(await s.ok('save_results_to_dir', { resultIds: [arrow], dir, overwrite: false }), {
-      written: ['cp1252_crlf_pseudonymise.csv'], existing: [], unmappable: ['cp1252_crlf_pseudonymise.csv'],
+      written: ['cp1252_crlf_pseudonymise.csv'], existing: [], unmappable: ['cp1252_crlf_pseudonymise.csv'], failed: [],
     });
   });
 });
@@ -112,7 +114,7 @@ test('a folder save names repeats with _2, _3 whatever their case, and writes ev
     const names = ['a_pseudonymise.csv', 'a_pseudonymise_2.csv', 'a_pseudonymise_3.csv', 'Data_pseudonymise.csv',
       'data_pseudonymise_2.csv', 'x_pseudonymise.txt', 'x_pseudonymise_2.txt'];
     assert.deepEqual(await s.ok('save_results_to_dir', { resultIds: [...ids, ids[5]], dir, overwrite: false, choices: null }), {
-      written: names, existing: [], unmappable: [],
+      written: names, existing: [], unmappable: [], failed: [],
     });
     assert.deepEqual(readdirSync(dir).sort(), [...names].sort());
     const texts = ['a1\n', 'a2\n', 'a3\n', 'D\n', 'd\n', 'x\n', 'x\n'];
@@ -129,12 +131,12 @@ test('existing targets: nothing written unless overwrite, and a folder counts as
     writeFileSync(join(dir, 'x_pseudonymise.csv'), 'old');
     mkdirSync(join(dir, 'y_pseudonymise.csv'));
     assert.deepEqual(await s.ok('save_results_to_dir', { resultIds: [a, x, y], dir, overwrite: false }), {
-      written: [], existing: ['x_pseudonymise.csv', 'y_pseudonymise.csv'], unmappable: [],
+      written: [], existing: ['x_pseudonymise.csv', 'y_pseudonymise.csv'], unmappable: [], failed: [],
     });
     assert.deepEqual(readdirSync(dir).sort(), ['x_pseudonymise.csv', 'y_pseudonymise.csv']);
     assert.equal(readFileSync(join(dir, 'x_pseudonymise.csv'), 'utf8'), 'old');
     assert.deepEqual(await s.ok('save_results_to_dir', { resultIds: [a, x], dir, overwrite: true }), {
-      written: ['a_pseudonymise.csv', 'x_pseudonymise.csv'], existing: [], unmappable: [],
+      written: ['a_pseudonymise.csv', 'x_pseudonymise.csv'], existing: [], unmappable: [], failed: [],
     });
     assert.equal(readFileSync(join(dir, 'x_pseudonymise.csv'), 'utf8'), 'new x\n');
   });
@@ -156,7 +158,7 @@ test('a folder save refuses as a whole before writing anything', async () => {
       assert.equal((await saveAll(s, resultIds, folder, overwrite)).error?.code, error, JSON.stringify(resultIds));
     assert.deepEqual(readdirSync(dir), []);
     assert.deepEqual(await s.ok('save_results_to_dir', { resultIds: [], dir, overwrite: false }), {
-      written: [], existing: [], unmappable: [],
+      written: [], existing: [], unmappable: [], failed: [],
     });
   });
 });
@@ -199,14 +201,71 @@ test('a column choice narrows a delimited result in its own layout; a JSON resul
   });
 });
 
-test('a failed write ends the folder save; the files written before it stay', async () => {
+test('a document name too long for a file name gives a shorter name that saves', async () => {
   await withSession(async (s) => {
-    const first = await resultOf(s, 'one\n', 'first.csv');
-    const tooLong = await resultOf(s, 'two\n', 'n'.repeat(250) + '.csv');
-    const last = await resultOf(s, 'three\n', 'last.csv');
+    // 240 characters, 244 bytes: with the suffix it would pass the 255-byte limit.
+    const long = '\u00e9'.repeat(4) + 'n'.repeat(232) + '.csv';
+    const id = await resultOf(s, 'un\n', long);
+    const other = await resultOf(s, 'deux\n', long);
+    const name = await s.ok('suggested_name', { resultId: id });
+    assert.ok(Buffer.byteLength(name) <= 255 && name.endsWith('_pseudonymise.csv'), name);
+    const path = await admittedFile(s, name);
+    assert.deepEqual(await s.ok('save_result', { resultId: id, path }), { encodingLabel: 'UTF-8', unmappable: false });
+    assert.equal(readFileSync(path, 'utf8'), 'un\n');
+
     const dir = await admittedDir(s);
-    const r = await saveAll(s, [first, tooLong, last], dir);
-    assert.equal(r.error?.code, 'io', JSON.stringify(r.error));
-    assert.deepEqual(readdirSync(dir), ['first_pseudonymise.csv']);
+    const saved = await s.ok('save_results_to_dir', { resultIds: [id, other], dir, overwrite: false });
+    assert.equal(saved.written.length, 2, JSON.stringify(saved));
+    assert.equal(saved.written[0], name);
+    assert.ok(saved.written[1].endsWith('_pseudonymise_2.csv') && Buffer.byteLength(saved.written[1]) <= 255);
+    assert.deepEqual(saved.failed, []);
+    assert.deepEqual(saved.written.map((n) => readFileSync(join(dir, n), 'utf8')), ['un\n', 'deux\n']);
   });
+});
+
+test('a failed write is reported with its name and reason; the other files are written', async () => {
+  await withSession(async (s) => {
+    const ids = [await resultOf(s, 'one\n', 'first.csv'), await resultOf(s, 'two\n', 'second.csv'),
+      await resultOf(s, 'three\n', 'last.csv')];
+    const dir = await admittedDir(s);
+    // The second write meets a full disk.
+    await s.ok('__fail_write', { after: 1, errno: 28 });
+    const saved = await s.ok('save_results_to_dir', { resultIds: ids, dir, overwrite: false });
+    assert.deepEqual(saved.written, ['first_pseudonymise.csv', 'last_pseudonymise.csv']);
+    assert.deepEqual(saved.failed.map(({ name, code, osError }) => [name, code, osError]),
+      [['second_pseudonymise.csv', 'io', 28]]);
+    assert.match(saved.failed[0].detail, /\(os error 28\)$/);
+    assert.deepEqual(readdirSync(dir).sort(), ['first_pseudonymise.csv', 'last_pseudonymise.csv']);
+  });
+});
+
+// Root may mount a small file system; elsewhere the disk cannot be filled for real.
+function smallDisk(bytes) {
+  const dir = freshDir();
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${bytes}`, 'tmpfs', dir], { stdio: 'ignore' });
+    return dir;
+  } catch {
+    return null;
+  }
+}
+
+test('a full disk: the small result is written, the large one is named as failed and leaves no file', async (t) => {
+  const dir = smallDisk(2 << 20);
+  if (!dir) return t.skip('no tmpfs can be mounted here');
+  try {
+    await withSession(async (s) => {
+      const small = await resultOf(s, 'petit\n', 'petit.csv');
+      const large = await resultOf(s, 'y\n'.repeat(3 << 19), 'grand.csv');
+      await s.ok('__admit', { list: 'folder', path: dir });
+      const saved = await s.ok('save_results_to_dir', { resultIds: [small, large], dir, overwrite: false });
+      assert.deepEqual(saved.written, ['petit_pseudonymise.csv']);
+      assert.deepEqual(saved.failed.map(({ name, osError }) => [name, osError]), [['grand_pseudonymise.csv', 28]]);
+      // No partial file, no temporary one.
+      assert.deepEqual(readdirSync(dir), ['petit_pseudonymise.csv']);
+      assert.equal(readFileSync(join(dir, 'petit_pseudonymise.csv'), 'utf8'), 'petit\n');
+    });
+  } finally {
+    execFileSync('umount', [dir]);
+  }
 });

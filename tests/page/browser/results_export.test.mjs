@@ -62,7 +62,7 @@ test('an unknown stored format counts as csv; the menu copies the last result in
   }
 });
 
-test('clearing all columns refuses the save and the save all, with no dialog', async () => {
+test('clearing all columns refuses the save, and the save all naming that result, with no dialog', async () => {
   const rig = await openStep3({ handlers: { result_columns: twoColumns, suggested_name: () => 'x.csv', pick_save: () => null, pick_folder: () => null } });
   try {
     await rig.showResults(docs, [reply(1, 1), reply(2, 2)]);
@@ -74,8 +74,12 @@ test('clearing all columns refuses the save and the save all, with no dialog', a
     await rig.page.click(`${first} .retrieve-actions .btn.primary`);
     await rig.page.click('.save-all .btn');
     await rig.page.waitForFunction(() => document.querySelectorAll('#toasts .toast.warn').length === 2);
-    const refused = await rig.t('retrieve.noColumn');
-    assert.deepEqual((await rig.toasts()).map((t) => t.text), [refused, refused]);
+    // The save all names the result that has no column.
+    assert.deepEqual((await rig.toasts()).map((t) => t.text), [
+      await rig.t('retrieve.noColumn'),
+      await rig.t('retrieve.noColumnIn', { files: 'clients.csv' }),
+    ]);
+    assert.match((await rig.toasts())[1].text, /clients\.csv/);
     for (const cmd of ['suggested_name', 'pick_save', 'pick_folder', 'save_result', 'save_results_to_dir'])
       assert.equal(rig.callsOf(cmd).length, 0, cmd);
     // The other card keeps its own selection.
@@ -143,6 +147,41 @@ test('save all accepted overwrites, then warns of names written with character r
     ]);
   } finally {
     await rig.close();
+  }
+});
+
+test('a save all that failed in part says what was written and what failed, and why', async () => {
+  // As the core words them: the system's text after the French lead.
+  const failure = (name, code, osError, system = 'x') =>
+    ({ name, code, detail: `erreur de lecture ou d'écriture : ${system} (os error ${osError})`, osError });
+  const cases = [
+    ['fr', ['a.csv', 'b.csv'], [failure('c.csv', 'io', 28)],
+      '2 fichiers enregistrés\u202f: a.csv, b.csv. Échec\u202f: c.csv (plus de place sur le disque).'],
+    ['en', ['a.csv'], [failure('b.csv', 'io', 28), failure('c.csv', 'permissionDenied', 13), failure('d.csv', 'io', 28)],
+      '1 file saved: a.csv. Failed: b.csv, d.csv (disk full). Failed: c.csv (access denied).'],
+    ['fr', [], [failure('a.csv', 'io', 5, 'Input/output error')],
+      'Aucun fichier enregistré. Échec\u202f: a.csv (Input/output error (os error 5)).'],
+    ['en', [], [failure('a.csv', 'io', 30), failure('b.csv', 'fileNotFound', 2)],
+      'No file saved. Failed: a.csv (read-only disk). Failed: b.csv (folder not found).'],
+  ];
+  for (const [lang, written, failed, expected] of cases) {
+    const rig = await openStep3({
+      storage: { lang },
+      handlers: {
+        result_columns: twoColumns,
+        pick_folder: () => '/sortie',
+        save_results_to_dir: () => ({ written, existing: [], unmappable: [], failed }),
+      },
+    });
+    try {
+      await rig.showResults(docs, [reply(1, 1), reply(2, 2)]);
+      await waitColumns(rig, 2);
+      await rig.page.click('.save-all .btn');
+      await rig.waitToast('error');
+      assert.deepEqual(await rig.toasts(), [{ kind: 'error', text: expected }], lang);
+    } finally {
+      await rig.close();
+    }
   }
 });
 

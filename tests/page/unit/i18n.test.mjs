@@ -21,7 +21,7 @@ const GROUPS = {
   patterns: 'title help email emailHelp phoneFr phoneFrHelp iban ibanHelp nir nirHelp mac macHelp ip ipHelp',
   json: 'title count+ help field samples occurrences mode',
   modes: 'choose keep numbering fakeMac fakeIp random_digits random_letters random_alnum mask fixed clear delete fixedDefault clearExample deleteExample notReversible shortText tooShort tooShortRandom textLabel textTitle textPlaceholder startLabel startTitle fixedLabel maskLabel useSuggestion macDetected ipDetected',
-  export: 'doneToast+ cancelled saveTitle saved unmappable saveAllTitle overwriteTitle overwriteHelp+ overwriteOk savedAll+ saveAll nothingToCopy copied copy save overflow+ irregular+ irregularHelp irregularRemove+ irregularKeep unrecognizedAlert+ unrecognizedHelp unrecognizedReplace unrecognizedKeep unrecognizedReplaced+ unrecognizedKept+ masked unrecognizedShort+ unrecognizedMasked+ irregularRemoved+ irregularKept+ truncated backToColumns otherFiles stats.cells+ stats.cleared+ stats.deleted+ stats.global+ stats.words+ stats.patterns+ stats.newEntries+ stats.size',
+  export: 'doneToast+ cancelled saveTitle saved unmappable saveAllTitle overwriteTitle overwriteHelp+ overwriteOk savedAll+ savedSome+ savedNone failed failReason.noSpace failReason.readOnly failReason.permissionDenied failReason.fileNotFound saveAll nothingToCopy copied copy save overflow+ irregular+ irregularHelp irregularRemove+ irregularKeep unrecognizedAlert+ unrecognizedHelp unrecognizedReplace unrecognizedKeep unrecognizedReplaced+ unrecognizedKept+ masked unrecognizedShort+ unrecognizedMasked+ irregularRemoved+ irregularKept+ truncated backToColumns otherFiles stats.cells+ stats.cleared+ stats.deleted+ stats.global+ stats.words+ stats.patterns+ stats.newEntries+ stats.size',
   table: 'title count+ keepPrivate saveEncrypted saveCsv view new projectHelp empty encryptTitle encryptHelp saveTitle saved savedEncrypted openTitle replaceTitle replaceHelp replaceOk decryptTitle decryptHelp loaded+ newTitle newHelp newOk newDone kindNum kindRand kind_mot kind_mac kind_ip kind_eui64 ignoredSame+ viewLimit colReplacement colOriginal colKind',
   history: 'nothingUndo nothingRedo',
   password: 'placeholder repeat empty mismatch short warning',
@@ -32,7 +32,7 @@ const GROUPS = {
   guide: 'title s1Title s1 s2Title s2 s3Title s3 s4Title s4 s5Title s5 s6Title s6',
   about: 'title text privacy privacyCrashOff crashReportsOn',
   update: 'autoOn autoOff upToDate available text later install downloading',
-  retrieve: 'title all none header noHeader format format_csv formatHelp_csv format_excel formatHelp_excel format_markdown formatHelp_markdown save copy_excel copy_markdown copiedExcel copiedMarkdown noColumn free json saveJson',
+  retrieve: 'title all none header noHeader format format_csv formatHelp_csv format_excel formatHelp_excel format_markdown formatHelp_markdown save copy_excel copy_markdown copiedExcel copiedMarkdown noColumn noColumnIn free json saveJson',
 };
 const EXTRA_KEYS = ['about.legal'];
 
@@ -49,9 +49,9 @@ function listedKeys() {
 
 const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
-test('both tables hold the 387 listed entries and the legal-notice label, nothing else', () => {
+test('both tables hold the 396 listed entries and the legal-notice label, nothing else', () => {
   const listed = listedKeys();
-  assert.equal(listed.length, 387);
+  assert.equal(listed.length, 396);
   const expected = [...listed, ...EXTRA_KEYS].sort();
   assert.deepEqual(Object.keys(fr).sort(), expected);
   assert.deepEqual(Object.keys(en).sort(), expected);

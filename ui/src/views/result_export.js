@@ -12,6 +12,9 @@ import {
   firstPending,
   formatToSend,
   firstNames,
+  nameList,
+  failureReasonKey,
+  failureGroups,
   EXISTING_LIST_LIMIT,
   UNMAPPABLE_LIST_LIMIT,
 } from './results_logic.js';
@@ -51,6 +54,34 @@ export async function saveResult(result) {
   }
 }
 
+// The name a result's card shows: its document's.
+function resultName(result) {
+  return state.docs.find((d) => d.id === result.docId)?.name ?? '—';
+}
+
+// Why a file failed: in the page's words when it has them, else the system's
+// text after the core's French lead.
+function failureReason(failure) {
+  const key = failureReasonKey(failure);
+  if (key) return translate(key);
+  const detail = String(failure.detail ?? '');
+  const cut = detail.indexOf(' : ');
+  return cut === -1 ? detail : detail.slice(cut + 3);
+}
+
+// "2 files saved: a, b. Failed: c (disk full)." One sentence per reason.
+function partialSaveText(written, failed) {
+  const done =
+    written.length > 0
+      ? plural('export.savedSome', written.length, { files: nameList(written, EXISTING_LIST_LIMIT) })
+      : translate('export.savedNone');
+  const failures = failureGroups(failed, failureReason).map(({ reason, names }) =>
+    // The reason first: a file name holding "{reason}" stays as it is.
+    translate('export.failed', { reason, files: nameList(names, EXISTING_LIST_LIMIT) }),
+  );
+  return [done, ...failures].join(' ');
+}
+
 export async function saveAllResults() {
   const results = [...state.results];
   if (results.length === 0) return;
@@ -61,8 +92,9 @@ export async function saveAllResults() {
   }
   const choices = results.map((r) => choiceOf(r.resultId));
   // A result whose columns are all cleared would be written as an empty file.
-  if (choices.some((c) => c && c.columns.length === 0)) {
-    showToast(translate('retrieve.noColumn'), 'warn');
+  const empty = results.filter((_, i) => choices[i] && choices[i].columns.length === 0);
+  if (empty.length > 0) {
+    showToast(translate('retrieve.noColumnIn', { files: nameList(empty.map(resultName), EXISTING_LIST_LIMIT) }), 'warn');
     return;
   }
   const ids = results.map((r) => r.resultId);
@@ -82,7 +114,9 @@ export async function saveAllResults() {
       if (!ok) return;
       saved = await api.saveResultsToDir(ids, dir, true, choices);
     }
-    showToast(plural('export.savedAll', saved.written.length), 'ok');
+    const failed = saved.failed ?? [];
+    if (failed.length > 0) showToast(partialSaveText(saved.written, failed), 'error', 12000);
+    else showToast(plural('export.savedAll', saved.written.length), 'ok');
     if (saved.unmappable.length > 0) {
       const names = firstNames(saved.unmappable, UNMAPPABLE_LIST_LIMIT);
       showToast(`${translate('export.unmappable')} (${names})`, 'warn', 9000);

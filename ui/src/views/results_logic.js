@@ -111,6 +111,36 @@ export function firstNames(names, limit) {
   return names.slice(0, limit).join(', ');
 }
 
+// The first `limit` names joined, then "…" when there are more.
+export function nameList(names, limit) {
+  return lineList(names, limit, names.length > limit);
+}
+
+// System error numbers that a save all names in words.
+const NO_SPACE = new Set([28, 122]); // ENOSPC, EDQUOT
+const READ_ONLY = 30; // EROFS
+
+// The message key of why a file of a save all failed, or null when only the
+// system's own text says it.
+export function failureReasonKey(failure) {
+  if (failure.code === 'permissionDenied' || failure.code === 'fileNotFound') return `export.failReason.${failure.code}`;
+  if (NO_SPACE.has(failure.osError)) return 'export.failReason.noSpace';
+  if (failure.osError === READ_ONLY) return 'export.failReason.readOnly';
+  return null;
+}
+
+// The failed files grouped by the reason `reasonOf` gives, in the order of
+// each reason's first failure: [{ reason, names }].
+export function failureGroups(failed, reasonOf) {
+  const groups = new Map();
+  for (const failure of failed) {
+    const reason = reasonOf(failure);
+    if (!groups.has(reason)) groups.set(reason, []);
+    groups.get(reason).push(failure.name);
+  }
+  return [...groups].map(([reason, names]) => ({ reason, names }));
+}
+
 // The message key and values of a table entry's kind.
 export function kindLabel(kind) {
   if (kind.startsWith('num:')) return { key: 'table.kindNum', values: { text: kind.slice(4) } };
