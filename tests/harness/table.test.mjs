@@ -213,6 +213,27 @@ test('an encrypted table with a damaged magic never replaces the table, whatever
   });
 });
 
+test('a saved number at the top of the counter does not wrap it: new values go on from start, unused', async () => {
+  await session(async (h) => {
+    const top = 'CLIENT_18446744073709551615';
+    assert.deepEqual(await h.load(`id;valeur\n${top};Alpha\nCLIENT_1;Beta\n`), {
+      count: 2,
+      groups: [['num:CLIENT_', 2]],
+      ignored: 0,
+    });
+    const doc = await h.ok('load_text', { text: 'nom\nAlpha\nGamma\nBeta\nDelta\n', name: 'clients.csv' });
+    const { preview } = await h.ok('anonymize', {
+      id: doc.id,
+      config: {
+        split: { separator: { kind: 'semicolon' }, hasHeader: true },
+        columns: [{ index: 0, mode: { type: 'numbering', text: 'CLIENT_', start: 1 } }],
+      },
+      onProgress: { __channel: 1 },
+    });
+    assert.equal(preview, `nom\n${top}\nCLIENT_2\nCLIENT_1\nCLIENT_3\n`);
+  });
+});
+
 test('tables saved by spreadsheets in UTF-16 and Windows-1252 read like their UTF-8 form', async () => {
   await session(async (h) => {
     const expected = [
