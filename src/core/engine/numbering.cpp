@@ -67,9 +67,9 @@ struct OtherForms {
 };
 
 // The number tried after `n`. Past the largest number the search goes on
-// from `restart` (the start) instead of wrapping to 0, which may be below it
-// or taken; should the search come round to the top again, every number from
-// the start up is taken, and it goes on from 0.
+// from `restart`, the start, rather than wrapping to 0 below it; should it
+// come round to the top again, every number from the start up is taken, and
+// it goes on from 0.
 std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
   if (n != std::numeric_limits<std::uint64_t>::max()) return n + 1;
   const std::uint64_t next = restart;

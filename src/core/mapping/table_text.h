@@ -42,8 +42,9 @@ struct ParsedTable {
 
 // The table a text describes, its indexes rebuilt from its rows; nothing when
 // the text is not a table: no row gives an entry or a seed. A row without a
-// type is taken only when both its cells are plain text. `fallback_seed` becomes the seed when no row
-// carries a usable one (the caller draws it from the random generator).
+// type is taken only when both its cells are plain text. `fallback_seed`
+// becomes the seed when no row carries a usable one (the caller draws it from
+// the random generator).
 std::optional<ParsedTable> parse_table_text(std::string_view text, const Seed& fallback_seed);
 
 }  // namespace velisk
