@@ -60,13 +60,7 @@ std::string predict_identifier(const MappingTable& table, std::string_view prefi
   const TableGroup* group = table.find_group(kind);
   if (group)
     if (auto held = group->by_value.find(value)) return std::string(*held);
-  std::uint64_t n = group ? std::max<std::uint64_t>(group->next_number, 1) : 1;
-  std::string token;
-  for (;; ++n) {
-    token.assign(prefix);
-    token += std::to_string(n);
-    if ((!group || !group->used.contains(token)) && !table.is_reserved_token(kind, token)) return token;
-  }
+  return engine::peek_numbered_token(table, prefix, 1);
 }
 
 // A fixed-width cell: the full identifier, else the short one, padded to the

@@ -14,8 +14,8 @@
 #include "app/temp_journal.h"
 #include "core/json/json_writer.h"
 #include "core/mapping/encrypted_table.h"
+#include "core/mapping/table_file.h"
 #include "core/mapping/table_text.h"
-#include "core/text/decode.h"
 #include "core/text/utf8.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
@@ -146,7 +146,9 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
       if (secret) wipe_string(text);
     }
   } content;
-  if (has_table_file_magic(*bytes)) {
+  const TableFileForm form = table_file_form(*bytes);
+  if (form == TableFileForm::damagedEncrypted) return Err{AppError(ErrorCode::corrupted)};
+  if (form == TableFileForm::encrypted) {
     if (password.empty()) return Err{AppError(ErrorCode::needPassword)};
     auto opened = decrypt_table_file(*bytes, password.bytes());
     password.wipe();
@@ -158,7 +160,9 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
     wipe_string(*opened);
     if (!text::is_valid_utf8(content.text)) return Err{AppError(ErrorCode::corrupted)};
   } else {
-    content.text = text::decode_text(std::move(*bytes)).text;
+    auto text = plain_table_text(std::move(*bytes));
+    if (!text) return Err{AppError(ErrorCode::badTable)};
+    content.text = std::move(*text);
   }
 
   Seed fallback_seed;

@@ -163,15 +163,15 @@ test('damaged encrypted files: cut short, altered, or without their magic', asyn
       b[offset] ^= 1;
       return b;
     };
-    // Without its magic the file is read as a plain table; its random bytes
-    // lose every separator and line break so that they can never form a row.
+    // A flipped bit of the magic still marks a damaged encrypted file, even
+    // once its random bytes lose every separator and line break.
     const noMagic = altered(0).map((c) => ([0x09, 0x0a, 0x0d, 0x22, 0x2c, 0x3b].includes(c) ? 0x78 : c));
     const cases = [
       ['short.bin', bytes.subarray(0, 63), errors.corrupted],
       ['costs.bin', altered(12).fill(7, 12, 13), errors.corrupted],
       ['salt.bin', altered(25), errors.wrongPassword],
       ['tag.bin', altered(bytes.length - 1), errors.wrongPassword],
-      ['nomagic.bin', noMagic, errors.badTable],
+      ['nomagic.bin', noMagic, errors.corrupted],
     ];
     const info = await h.info();
     for (const [name, content, expected] of cases) {
@@ -180,6 +180,57 @@ test('damaged encrypted files: cut short, altered, or without their magic', asyn
       assert.deepEqual(await h.info(), info, name);
     }
     assert.equal(await h.ok('file_is_encrypted', { path: h.path('nomagic.bin') }), false);
+  });
+});
+
+test('an encrypted table with a damaged magic never replaces the table, whatever its bytes make as text', async () => {
+  await session(async (h) => {
+    const rows = Array.from({ length: 60 }, (_, i) => `CLIENT_${i + 1};Nom ${i + 1}\n`).join('');
+    await h.load(`id;valeur\n${rows}`);
+    const locked = await h.writing('locked.bin');
+    await h.ok('table_export', { path: locked, password: 'pw' });
+    const bytes = readFileSync(locked);
+    await h.load('h;h\nOTHER;x\n');
+    const [info, entries] = [await h.info(), await h.entries()];
+    for (let bit = 0; bit < 64; bit += 1) {
+      const flipped = Buffer.from(bytes);
+      flipped[bit >> 3] ^= 1 << (bit & 7);
+      const path = await h.reading(`flip${bit}.bin`, flipped);
+      for (const password of [undefined, 'pw']) {
+        assert.deepEqual(await h.call('table_import', { path, password }), errors.corrupted, `bit ${bit}`);
+      }
+    }
+    // With none of its magic left, its bytes are no text.
+    for (const [name, content] of [
+      ['cut.bin', bytes.subarray(8)],
+      ['renamed.bin', Buffer.concat([Buffer.from('identifi'), bytes.subarray(8)])],
+    ]) {
+      const path = await h.reading(name, content);
+      assert.deepEqual(await h.call('table_import', { path }), errors.badTable, name);
+    }
+    assert.deepEqual(await h.info(), info);
+    assert.deepEqual(await h.entries(), entries);
+  });
+});
+
+test('a saved number at the top of the counter does not wrap it: new values go on from start, unused', async () => {
+  await session(async (h) => {
+    const top = 'CLIENT_18446744073709551615';
+    assert.deepEqual(await h.load(`id;valeur\n${top};Alpha\nCLIENT_1;Beta\n`), {
+      count: 2,
+      groups: [['num:CLIENT_', 2]],
+      ignored: 0,
+    });
+    const doc = await h.ok('load_text', { text: 'nom\nAlpha\nGamma\nBeta\nDelta\n', name: 'clients.csv' });
+    const { preview } = await h.ok('anonymize', {
+      id: doc.id,
+      config: {
+        split: { separator: { kind: 'semicolon' }, hasHeader: true },
+        columns: [{ index: 0, mode: { type: 'numbering', text: 'CLIENT_', start: 1 } }],
+      },
+      onProgress: { __channel: 1 },
+    });
+    assert.equal(preview, `nom\n${top}\nCLIENT_2\nCLIENT_1\nCLIENT_3\n`);
   });
 });
 
@@ -211,6 +262,8 @@ test('files that hold no table are refused and keep the previous table', async (
       ['words.txt', 'just some words\nand more\n'],
       ['header.csv', HEADER],
       ['picture.png', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 0, 0, 0])],
+      ['controls.csv', 'id;valeur\nA\u0001;\u0002\nB;\u001b\n'],
+      ['binary.csv', Buffer.from('id;valeur\nA;x\0\xe9\nB;y\n', 'latin1')],
     ]) {
       const path = await h.reading(name, content);
       assert.deepEqual(await h.call('table_import', { path }), errors.badTable, name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 #include "core/engine/replace_value.h"
 #include "core/mapping/lookup_keys.h"
@@ -65,6 +66,17 @@ struct OtherForms {
   }
 };
 
+// The number tried after `n`. Past the largest number the search goes on
+// from `restart`, the start, rather than wrapping to 0 below it; should it
+// come round to the top again, every number from the start up is taken, and
+// it goes on from 0.
+std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
+  if (n != std::numeric_limits<std::uint64_t>::max()) return n + 1;
+  const std::uint64_t next = restart;
+  restart = 0;
+  return next;
+}
+
 // The next number from max(counter, start) whose token is neither reserved
 // nor issued; the counter moves past every number tried. `meanwhile` runs
 // while the first candidate's slot is being fetched.
@@ -72,12 +84,13 @@ template <class Meanwhile>
 std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group,
                         std::string_view text, std::uint64_t start, Meanwhile meanwhile) {
   group.next_number = std::max(group.next_number, start);
+  std::uint64_t restart = start;
   std::string token;
   build_token(token, text, group.next_number);
   mapping::HashedKey candidate = group.used.announce(token);
   meanwhile();
   for (;;) {
-    ++group.next_number;
+    group.next_number = number_after(group.next_number, restart);
     if (!table.is_reserved_token(kind, token) && group.used.insert(candidate)) return token;
     build_token(token, text, group.next_number);
     candidate = group.used.announce(token);
@@ -158,6 +171,18 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
     forms.address = address_key(original);
     forms.add_all(index, key, original, {}, forms.address);
   });
+}
+
+std::string peek_numbered_token(const MappingTable& table, std::string_view text, std::uint64_t start) {
+  const std::string kind = numbering_kind(text);
+  const TableGroup* group = table.find_group(kind);
+  std::uint64_t n = std::max(group ? group->next_number : 0, start);
+  std::uint64_t restart = start;
+  std::string token;
+  for (;; n = number_after(n, restart)) {
+    build_token(token, text, n);
+    if ((!group || !group->used.contains(token)) && !table.is_reserved_token(kind, token)) return token;
+  }
 }
 
 void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value) {

@@ -17,7 +17,8 @@ std::string numbering_kind(std::string_view text);
 
 // The token of the value known under `key`: the one issued before for that
 // key, else the next free number from max(counter, start), skipping numbers
-// already issued and tokens reserved from the input. A new token is indexed
+// already issued and tokens reserved from the input. Past 2^64 - 1 the search
+// goes on from start rather than wrapping to 0. A new token is indexed
 // under `key` and every lookup key of `original` not taken yet, and recorded
 // as an entry with `original` as the data held it.
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
@@ -53,6 +54,10 @@ class ValueKeys {
   bool borrowed_ = false;
   std::string_view key_;
 };
+
+// The token next_numbered_replacement would issue for a value that has none
+// yet, without touching the table.
+std::string peek_numbered_token(const MappingTable& table, std::string_view text, std::uint64_t start);
 
 // next_numbered_replacement for a value under its own lookup key.
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,

@@ -290,6 +290,20 @@ std::string_view strip_formula_guard(std::string_view cell) {
   return cell;
 }
 
+bool is_plain_text(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c >= 0x20 && c != 0x7F && c != 0xC2) continue;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    if (c == 0x7F) return false;
+    // U+0080 to U+009F: C2 80 to C2 9F.
+    if (c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F) return false;
+  }
+  return true;
+}
+
 std::string write_table_text(const MappingTable& table) {
   std::string out;
   append_table_text(out, table);
@@ -353,6 +367,10 @@ std::optional<ParsedTable> parse_table_text(std::string_view text, const Seed& f
     if (records.count() >= 3 && !records.cell(2).empty()) {
       kind = records.cell(2);
     } else {
+      // The program writes every row with its type: a row without one was
+      // made by hand or by a spreadsheet, and control characters in it are
+      // bytes that were never a table.
+      if (!is_plain_text(first) || !is_plain_text(records.cell(1))) continue;
       infer_kind(first, inferred);
       kind = inferred;
     }

@@ -31,14 +31,20 @@ std::string quote_table_cell(std::string_view value);
 // one followed by a formula character or another apostrophe.
 std::string_view strip_formula_guard(std::string_view cell);
 
+// Whether UTF-8 text holds no control character but tab, LF and CR (no other
+// C0 control, no DEL, no C1 control).
+bool is_plain_text(std::string_view text);
+
 struct ParsedTable {
   MappingTable table;
   std::uint64_t ignored = 0;  // rows whose identifier equals their original value
 };
 
 // The table a text describes, its indexes rebuilt from its rows; nothing when
-// the text is not a table. `fallback_seed` becomes the seed when no row
-// carries a usable one (the caller draws it from the random generator).
+// the text is not a table: no row gives an entry or a seed. A row without a
+// type is taken only when both its cells are plain text. `fallback_seed`
+// becomes the seed when no row carries a usable one (the caller draws it from
+// the random generator).
 std::optional<ParsedTable> parse_table_text(std::string_view text, const Seed& fallback_seed);
 
 }  // namespace velisk

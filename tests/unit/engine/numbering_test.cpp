@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/engine/numbering.h"
+#include "core/mapping/table_text.h"
 
 namespace velisk::engine {
 namespace {
@@ -108,6 +110,45 @@ TEST(NumberingTest, EveryLookupKeyOfTheOriginalFindsTheFirstToken) {
   EXPECT_EQ(next_numbered_replacement(t, "N", 1, "jean dupont", "jean dupont"), "N3");
   EXPECT_EQ(next_numbered_replacement(t, "N", 1, "\x01jean dupont", "x"), "N1");
   EXPECT_EQ(t.entries().size(), 3u);
+}
+
+TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping) {
+  const std::string top = "CLIENT_" + std::to_string(std::numeric_limits<std::uint64_t>::max());
+  const std::string below_top = "CLIENT_" + std::to_string(std::numeric_limits<std::uint64_t>::max() - 1);
+  struct Case {
+    std::string rows;  // identifiers of a saved two-column table
+    std::uint64_t start;
+    Tokens tokens;     // what three new values get, in order
+  };
+  const Case cases[] = {
+      {top, 1, {"CLIENT_1", "CLIENT_2", "CLIENT_3"}},
+      {top + "\nCLIENT_1\nCLIENT_3", 1, {"CLIENT_2", "CLIENT_4", "CLIENT_5"}},
+      {top, 7, {"CLIENT_7", "CLIENT_8", "CLIENT_9"}},
+      {below_top, 1, {top, "CLIENT_1", "CLIENT_2"}},
+      {below_top + "\nCLIENT_1", 1, {top, "CLIENT_2", "CLIENT_3"}},
+      // No number from start up is free: the lowest free one rather than a used one.
+      {top, std::numeric_limits<std::uint64_t>::max(), {"CLIENT_0", "CLIENT_1", "CLIENT_2"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "id;valeur\n";
+    int row = 0;
+    for (std::size_t from = 0; from <= c.rows.size();) {
+      const std::size_t end = std::min(c.rows.find('\n', from), c.rows.size());
+      text += c.rows.substr(from, end - from) + ";saved" + std::to_string(++row) + "\n";
+      from = end + 1;
+    }
+    auto parsed = parse_table_text(text, test_seed());
+    ASSERT_TRUE(parsed) << text;
+    MappingTable& t = parsed->table;
+    Tokens tokens;
+    for (const char* value : {"a", "b", "c"}) {
+      // What the fixed-width writer foresees is what is issued.
+      const std::string foreseen = peek_numbered_token(t, "CLIENT_", c.start);
+      tokens.push_back(next_numbered_replacement(t, "CLIENT_", c.start, value, value));
+      EXPECT_EQ(foreseen, tokens.back()) << c.rows << " " << value;
+    }
+    EXPECT_EQ(tokens, c.tokens) << c.rows << " from " << c.start;
+  }
 }
 
 }  // namespace

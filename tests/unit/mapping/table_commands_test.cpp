@@ -90,6 +90,31 @@ TEST_F(TableCommandsTest, AFailedImportLeavesTableAndCounterAsTheyWere) {
   EXPECT_NE(snapshot(state).seed, before.seed);  // no seed row: a fresh one
 }
 
+TEST_F(TableCommandsTest, ADamagedEncryptedTableNeverReplacesTheTable) {
+  std::string table = "identifiant;valeur_originale;type\r\n\"" + std::string(64, 'a') + "\";\"\";\"meta:graine\"\r\n";
+  for (int i = 1; i <= 60; ++i) table += "\"CLIENT_" + std::to_string(i) + "\";\"Nom " + std::to_string(i) + "\";\"num:CLIENT_\"\r\n";
+  const std::string file = encrypted(table, "secret");
+  const Snapshot before = snapshot(state);
+  // One flipped bit of the magic, with or without the password: a damaged encrypted table.
+  for (std::size_t bit = 0; bit < 64; ++bit) {
+    std::string damaged = file;
+    damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+    const std::string path = admitted("flip" + std::to_string(bit) + ".bin", damaged);
+    for (std::string_view pw : {"", "secret"}) {
+      const auto r = commands::import_table(state, path, password(pw));
+      ASSERT_FALSE(r) << "bit " << bit;
+      EXPECT_EQ(r.error().code(), ErrorCode::corrupted) << "bit " << bit;
+    }
+  }
+  // Without any of its magic, its bytes are no text.
+  for (const std::string& bytes : {file.substr(8), "identifi" + file.substr(8)}) {
+    const auto r = commands::import_table(state, admitted("nomagic.bin", bytes), password(""));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code(), ErrorCode::badTable);
+  }
+  EXPECT_EQ(snapshot(state), before);
+}
+
 TEST_F(TableCommandsTest, ExportWritesPlainOrEncryptedAndNeverMovesTheCounter) {
   const std::string plain = dir / "t.csv", locked = dir / "t.bin";
   ASSERT_TRUE(allow_path(state, PathSet::Write, plain));

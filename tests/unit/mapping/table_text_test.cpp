@@ -129,6 +129,9 @@ TEST(TableTextTest, ReaderTakesWhatPeopleAndSpreadsheetsWrite) {
       {"a hand-written apostrophe before a letter stays", "h;h\n'Bonjour;x;mot\n", {{"mot", "'Bonjour", "x"}}},
       {"cells past the third are not read", "h;h\nA;x;mot;extra;more\n", {{"mot", "A", "x"}}},
       {"the first line is the header whatever it holds", "A;x;mot\nB;y;mot\n", {{"mot", "B", "y"}}},
+      {"a row with its type keeps control characters", "h;h\nA\x01;x\x7F;mot\n", {{"mot", "A\x01", "x\x7F"}}},
+      {"rows without a type that hold control characters are skipped",
+       "h;h\nA\x01;x\nB;\xC2\x9Fy\nC\x1F;\nD\t1;\"y\r\nz\"\n", {{"num:D\t", "D\t1", "y\r\nz"}}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.text);
@@ -145,6 +148,8 @@ TEST(TableTextTest, TextsThatHoldNoTableAreRefused) {
       {"header only", kHeader},
       {"only ignored, skipped and unknown rows", "h;h;h\nA;A;mot\nB;x;other\n;x;mot\nsolo\n"},
       {"a cleared seed and no entries", "h;h;h\n" + std::string(64, 'a') + ";;meta:graine\nbad;;meta:graine\n"},
+      {"no row of a known kind: untyped rows of control characters, unknown types",
+       std::string("h;h\n\x89\x01;\x02\nA;\x1B\n\x7F;B\nC;\x00\nD;x;\x01mot\n", 30)},
   };
   for (const auto& [name, text] : cases) EXPECT_FALSE(parse_table_text(text, kFallback)) << name;
 }
