@@ -21,10 +21,12 @@ test('a name shows its lasting direction controls written out, inside isolate ma
   }
 });
 
-test('a long text is cut around each word that holds a control, and joins back exactly', () => {
+test('a long text is cut around each word or cell that holds a control, and joins back exactly', () => {
   const cases = [
     ['Bonjour Jean, à demain', ['Bonjour Jean, à demain']],
-    ['Bonjour \u202EJean, merci', ['Bonjour ', '\u202EJean,', ' merci']],
+    ['Bonjour \u202EJean, merci', ['Bonjour ', '\u202EJean', ', merci']],
+    // The cells of a table line are runs of their own.
+    ['NOM_1;\u202ELyon;fin|x\u202E,y', ['NOM_1;', '\u202ELyon', ';fin|', 'x\u202E', ',y']],
     ['\u202Ea\n\u2067b\u2069 c\u202C', ['', '\u202Ea', '\n', '\u2067b\u2069', ' ', 'c\u202C', '']],
     ['', ['']],
   ];

@@ -3,7 +3,7 @@
 // the text around it. Elements get <bdi>; plain-text places (toasts, dialog
 // paragraphs, labels) get the isolate marks FSI … PDI, which are never part of
 // a text that is copied or saved. Long texts shown as they are (a restored
-// answer, a result preview) keep every character: their words with controls
+// answer, a result preview) keep every character: their runs with controls
 // are set apart instead.
 import { buildElement } from '../core/dom.js';
 
@@ -14,7 +14,8 @@ const PDI = '\u2069';
 // controls whose effect lasts past themselves.
 const LASTING_CONTROL = /[\u202A-\u202E\u2066-\u2069]/u;
 const LASTING_CONTROLS = /[\u202A-\u202E\u2066-\u2069]/gu;
-const WORD_WITH_CONTROL = /\S*[\u202A-\u202E\u2066-\u2069]\S*/gu;
+// A run holding a control, between spaces or the separators of a table line.
+const RUN_WITH_CONTROL = /[^\s;,|"]*[\u202A-\u202E\u2066-\u2069][^\s;,|"]*/gu;
 
 // A name (a file's, a profile's) as shown: its invisible direction controls
 // written out as [U+202E]…, so that "clients\u202Evsc.txt" reads as what it
@@ -35,15 +36,16 @@ export function isolated(value, attributes = {}) {
   return buildElement('bdi', attributes, shownName(value));
 }
 
-// A text cut so that each word holding such a control stands alone: the
-// pieces alternate, plain text first (possibly empty), then a word to isolate,
-// and so on; joined, they give the text back exactly.
+// A text cut so that each run holding such a control (a word, a cell of a
+// table line) stands alone: the pieces alternate, plain text first (possibly
+// empty), then a run to isolate, and so on; joined, they give the text back
+// exactly.
 export function bidiPieces(text) {
   const whole = String(text ?? '');
   if (!LASTING_CONTROL.test(whole)) return [whole];
   const pieces = [];
   let from = 0;
-  for (const match of whole.matchAll(WORD_WITH_CONTROL)) {
+  for (const match of whole.matchAll(RUN_WITH_CONTROL)) {
     pieces.push(whole.slice(from, match.index), match[0]);
     from = match.index + match[0].length;
   }
@@ -52,8 +54,8 @@ export function bidiPieces(text) {
 }
 
 // The children of a block that shows a long text as it is (a restored answer,
-// a result preview): text nodes, and a <bdi> for each word with a lasting
-// control, so that its reach ends with the word. The text content stays the
+// a result preview): text nodes, and a <bdi> for each run with a lasting
+// control, so that its reach ends with the run. The text content stays the
 // exact text, for a selection copied from it.
 export function isolatedText(text) {
   return bidiPieces(text).map((piece, i) => (i % 2 === 1 ? buildElement('bdi', {}, piece) : piece || null));
