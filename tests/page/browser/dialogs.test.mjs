@@ -116,15 +116,21 @@ test('Tab and Shift+Tab go round the topmost dialog, never to the page behind', 
       }
       return seen;
     };
+    // Each dialog first gives the focus to its field or primary button.
+    const settled = (expected) => rig.page.waitForFunction((e) => {
+      const overlays = [...document.querySelectorAll('.overlay')];
+      const a = document.activeElement;
+      return `${overlays.indexOf(a.closest('.overlay'))}:${a.id || a.textContent}` === e;
+    }, expected);
     await rig.page.focus('#opener');
     await open(rig, 'a', 'field');
-    await rig.page.focus('#field-a');
+    await settled('0:field-a');
     assert.deepEqual(await press('Tab', 5), ['0:non', '0:garder', '0:oui', '0:close', '0:field-a']);
     assert.deepEqual(await press('Shift+Tab', 3), ['0:close', '0:oui', '0:garder']);
 
     // With a second dialog over the first, only the second is gone round.
     await open(rig, 'b');
-    await rig.page.focus('.overlay:last-of-type .modal-foot .btn.primary');
+    await settled('1:oui');
     assert.deepEqual(await press('Tab', 2), ['1:close', '1:non']);
     assert.deepEqual(await press('Shift+Tab', 2), ['1:close', '1:oui']);
   });
