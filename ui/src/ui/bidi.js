@@ -32,8 +32,8 @@ export function isolate(value) {
 }
 
 // A name as an element of its own.
-export function isolated(value, attributes = {}) {
-  return buildElement('bdi', attributes, shownName(value));
+export function isolated(value) {
+  return buildElement('bdi', {}, shownName(value));
 }
 
 // A text cut so that each run holding such a control (a word, a cell of a

@@ -166,7 +166,7 @@ function outcome(reid) {
   ];
 }
 
-// The restored text, read-only. Not a text area: a word of the answer that
+// The restored text, read-only. Not a text area: a run of the answer that
 // holds a direction control (an original with U+202E) is set apart in a <bdi>
 // so that it cannot reorder the rest of its line; the element's value is still
 // the exact text. Ctrl+A selects the text alone, as in a field.
