@@ -57,7 +57,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: se
   await driver.waitFor("return !!document.querySelector('#view-profiles .empty')", { what: 'the empty list' });
   await setValue(driver, '#profile-name', 'Export CRM');
   await click(driver, '#profile-save');
-  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.saved', { name: 'Export CRM' }));
+  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.saved', { name: '\u2068Export CRM\u2069' }));
   await waitText(driver, '.profile-card .profile-name-text', 'Export CRM');
   assert.match((await textsOf(driver, '.profile-card .profile-summary'))[0], new RegExp(pluralText('fr', 'profiles.words', 2)));
 
@@ -79,7 +79,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: se
   await driver.waitFor("return document.querySelectorAll('.word-row').length === 0");
   await click(driver, '#tab-profiles');
   await click(driver, '.profile-card .profile-apply');
-  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.applied', { name: 'Export CRM' }));
+  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.applied', { name: '\u2068Export CRM\u2069' }));
   await click(driver, '#tab-words');
   assert.deepEqual(await wordsShown(driver), saved);
 
@@ -105,7 +105,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: se
   await clearToasts(driver);
   await click(driver, '#profile-import');
   await answerOpen(text('fr', 'profiles.importTitle'), exported);
-  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.imported', { name: 'Export CRM' }));
+  await waitText(driver, '#toasts .toast-text', text('fr', 'profiles.imported', { name: '\u2068Export CRM\u2069' }));
   await waitText(driver, '.profile-card .profile-name-text', 'Export CRM');
   assert.deepEqual(await profileNames(driver), ['Export CRM']);
   await screenshot(driver, 'profiles');

@@ -103,7 +103,7 @@ function sheet() {
               el('button', { class: 'icon-btn', title: t('import.remove') }, icon('trash')),
               el('span', { class: 'pill ok' }, icon('check'), 'ok'), el('span', { class: 'pill warn' }, icon('alert'), 'warn'), el('span', { class: 'pill danger' }, 'danger'),
               el('span', { class: 'spinner' }), el('kbd', {}, 'Ctrl+Z')),
-            el('div', { class: 'progress' }, el('div', { class: 'progress-bar', id: 'progress-bar', style: 'width: 62%' })),
+            el('div', { class: 'progress' }, el('div', { class: 'progress-bar', id: 'progress-bar', style: { width: '62%' } })),
             el('pre', {}, 'nom;email\nCLIENT_1;EMAIL_1\nCLIENT_2;EMAIL_2'),
             el('div', { class: 'row icon-row' }, ['upload', 'file', 'clipboard', 'columns', 'shield', 'save', 'copy', 'lock', 'undo', 'table', 'trash', 'plus', 'x', 'arrowRight', 'arrowLeft', 'alert', 'info', 'check', 'folder', 'words', 'profile', 'network', 'ruler'].map((n) => icon(n, 'lg'))))))),
     el('div', { class: 'step-foot' }, el('button', { class: 'btn ghost' }, icon('arrowLeft'), t('common.back')), el('span', { class: 'muted' }, plural('columns.selected', 2)),

@@ -96,6 +96,9 @@ export async function openPage({
     context,
     calls: [],
     errors: [],
+    // What the page's policy refused (inline styles, scripts…): any of them
+    // fails the test when the page closes.
+    violations: [],
     handlers: { ...handlers },
     async message(channelArg, payload) {
       const n = channelArg?.__channel ?? channelArg;
@@ -114,9 +117,19 @@ export async function openPage({
     },
     async close() {
       await context.close();
+      assert.deepEqual(this.violations, [], 'the page broke its content security policy');
     },
   };
   page.on('pageerror', (error) => rig.errors.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) rig.violations.push(message.text());
+  });
+  await page.exposeFunction('__policyViolation', (text) => rig.violations.push(text));
+  await page.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      window.__policyViolation(`${event.violatedDirective} refused ${event.blockedURI || 'inline'}: ${event.sample}`);
+    });
+  });
   if (clock) await page.clock.install();
   await page.exposeFunction('nativeCall', async (line) => {
     const { cmd, args } = JSON.parse(line);

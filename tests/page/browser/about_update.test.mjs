@@ -49,7 +49,7 @@ test('a dialog closed after a render gives the focus back to the new element of 
   });
 });
 
-test('About: version, privacy note by crash-report state, copyright as text, legal page', async () => {
+test('About: version, privacy note by crash-report state, the copyright line in the page\'s language, legal page', async () => {
   const cases = [
     ['off', 'about.privacyCrashOff', false],
     ['on', 'about.privacy', true],
@@ -67,25 +67,43 @@ test('About: version, privacy note by crash-report state, copyright as text, leg
         text('fr', 'about.text'),
         text('fr', privacy),
         ...(warning ? [text('fr', 'about.crashReportsOn')] : []),
-        '© 2026 <b>Velisk</b>',
+        text('fr', 'about.copyright'),
       ];
       assert.deepEqual(about.paragraphs, expected, state);
       assert.equal(await rig.page.$('.modal-body b'), null);
       assert.equal(await rig.page.$('.about-crash .icon-alert') !== null, warning);
     });
   }
+  // The English About is English throughout, whatever line the core holds.
+  await withCommands({ app_info: appInfo('off', '© 2026 Velisk. Tous droits réservés.') }, async (rig) => {
+    await rig.event('menu', 'about');
+    await rig.page.waitForSelector('.modal');
+    const [about] = await modalTexts(rig);
+    assert.equal(about.title, text('en', 'about.title'));
+    assert.equal(about.paragraphs.at(-1), text('en', 'about.copyright'));
+    assert.match(about.paragraphs.at(-1), /^© \d{4} Velisk\. All rights reserved\.$/);
+    assert.equal(await rig.page.textContent('#about-legal'), text('en', 'about.legal'));
+  }, { storage: { lang: 'en' } });
+  // A build with no legal-notice address says so; it is no file error.
   await withCommands({ app_info: appInfo(), open_legal_url: () => { throw rejectWith({ code: 'notFound', detail: 'élément introuvable' }); } }, async (rig) => {
     await rig.event('menu', 'about');
     await rig.page.click('#about-legal');
-    await rig.page.waitForSelector('.toast.error');
+    await rig.page.waitForSelector('.toast');
     assert.equal(rig.callsOf('open_legal_url').length, 1);
+    assert.deepEqual(await rig.toasts(), [{ kind: 'info', text: text('fr', 'about.noLegal') }]);
+  });
+  // Any other failure to open it is shown as the failure it is.
+  await withCommands({ app_info: appInfo(), open_legal_url: () => { throw rejectWith({ code: 'other', detail: 'pas de navigateur' }); } }, async (rig) => {
+    await rig.event('menu', 'about');
+    await rig.page.click('#about-legal');
+    await rig.page.waitForSelector('.toast.error');
   });
   // Without app_info the dialog still opens; the state is undetermined.
   await withCommands({}, async (rig) => {
     await rig.event('menu', 'about');
     await rig.page.waitForSelector('.modal');
     const [about] = await modalTexts(rig);
-    assert.deepEqual(about.paragraphs, ['Velisk', text('fr', 'about.text'), text('fr', 'about.privacy')]);
+    assert.deepEqual(about.paragraphs, ['Velisk', text('fr', 'about.text'), text('fr', 'about.privacy'), text('fr', 'about.copyright')]);
   });
 });
 

@@ -100,6 +100,42 @@ test('actions: a handler is awaited, false keeps the dialog; the overlay closes 
   });
 });
 
+test('Tab and Shift+Tab go round the topmost dialog, never to the page behind', async () => {
+  await withPage(async (rig) => {
+    const where = () =>
+      rig.page.evaluate(() => {
+        const e = document.activeElement;
+        const dialog = e.closest('.overlay') ? [...document.querySelectorAll('.overlay')].indexOf(e.closest('.overlay')) : 'page';
+        return `${dialog}:${e.classList.contains('modal-close') ? 'close' : e.id || e.textContent}`;
+      });
+    const press = async (key, times) => {
+      const seen = [];
+      for (let i = 0; i < times; i += 1) {
+        await rig.page.keyboard.press(key);
+        seen.push(await where());
+      }
+      return seen;
+    };
+    // Each dialog first gives the focus to its field or primary button.
+    const settled = (expected) => rig.page.waitForFunction((e) => {
+      const overlays = [...document.querySelectorAll('.overlay')];
+      const a = document.activeElement;
+      return `${overlays.indexOf(a.closest('.overlay'))}:${a.id || a.textContent}` === e;
+    }, expected);
+    await rig.page.focus('#opener');
+    await open(rig, 'a', 'field');
+    await settled('0:field-a');
+    assert.deepEqual(await press('Tab', 5), ['0:non', '0:garder', '0:oui', '0:close', '0:field-a']);
+    assert.deepEqual(await press('Shift+Tab', 3), ['0:close', '0:oui', '0:garder']);
+
+    // With a second dialog over the first, only the second is gone round.
+    await open(rig, 'b');
+    await settled('1:oui');
+    assert.deepEqual(await press('Tab', 2), ['1:close', '1:non']);
+    assert.deepEqual(await press('Shift+Tab', 2), ['1:close', '1:oui']);
+  });
+});
+
 test('Escape closes every open dialog and goes no further', async () => {
   await withPage(async (rig) => {
     await rig.page.evaluate(() => document.addEventListener('keydown', (e) => window.__log.push(`page:${e.key}`)));

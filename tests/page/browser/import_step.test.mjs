@@ -3,6 +3,8 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { rejectWith, closeBrowser } from '../rig.mjs';
 import { docInfo, previewReply, anonymizeReply, openRig, openThroughDialog, waitFor, toastTexts } from './import_fixtures.mjs';
+import { laidOutInOrder, isolatedName } from '../support/bidi_order.mjs';
+import { text } from '../texts.mjs';
 
 after(closeBrowser);
 
@@ -29,7 +31,7 @@ test('three files with one refused: one toast names it, the two others are added
     assert.equal(await rig.page.$eval('.doc-card.active strong', (n) => n.textContent), 'a.csv');
     const errors = await toastTexts(rig.page, 'error');
     assert.equal(errors.length, 1);
-    assert.match(errors[0], /^b\.csv : Accès refusé/);
+    assert.ok(errors[0].startsWith(`${isolatedName('b.csv')} : Accès refusé`), errors[0]);
     assert.doesNotMatch(errors[0], /EACCES/, 'the page message alone, no detail');
     assert.deepEqual(await toastTexts(rig.page, 'ok'), ['2 fichiers ajoutés.']);
     assert.equal(await rig.page.$eval('#continue', (b) => b.disabled), false);
@@ -45,7 +47,7 @@ test('a refusal with a code the page does not know shows the generic message, ne
     await openThroughDialog(rig);
     await rig.page.waitForSelector('#toasts .toast.error');
     const [text] = await toastTexts(rig.page, 'error');
-    assert.equal(text, "x.csv : Une erreur inattendue s'est produite");
+    assert.equal(text, `${isolatedName('x.csv')} : Une erreur inattendue s'est produite`);
     assert.equal(await rig.page.$$eval('.doc-card', (n) => n.length), 0);
     assert.equal(await rig.page.$eval('#continue', (b) => b.disabled), true);
   } finally {
@@ -60,12 +62,74 @@ test('a repaired file warns with its count; names are shown as text, never marku
     await openThroughDialog(rig);
     await rig.page.waitForSelector('#toasts .toast.warn');
     const [warning] = await toastTexts(rig.page, 'warn');
-    assert.ok(warning.startsWith(name), 'named');
+    assert.ok(warning.startsWith(isolatedName(name)), 'named');
     assert.match(warning, /3 caractères illisibles/);
     assert.equal((await toastTexts(rig.page, 'info')).length, 1, 'the recomposed accents are told');
     assert.deepEqual(await cardNames(rig.page), [name]);
     assert.equal(await rig.page.$$eval('img', (n) => n.length), 0);
     assert.equal(await rig.page.evaluate(() => window.hacked), undefined);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a refused folder or FIFO names its cause; a name with direction controls reorders nothing', async () => {
+  const folder = "erreur de lecture ou d'écriture : c'est un dossier, pas un fichier";
+  const fifo = "erreur de lecture ou d'écriture : ce n'est pas un fichier ordinaire";
+  const rig = await openRig({
+    reply: () => ({
+      docs: [docInfo(1, 'clients\u202Evsc.txt')],
+      errors: [['archives\u202E2024', { code: 'io', detail: folder }], ['tube', { code: 'io', detail: fifo }]],
+    }),
+  });
+  try {
+    await openThroughDialog(rig);
+    await rig.page.waitForSelector('.doc-card');
+    const because = (cause) => `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')} : ${cause}`;
+    assert.deepEqual(await toastTexts(rig.page, 'error'), [
+      `${isolatedName('archives[U+202E]2024')} : ${because("c'est un dossier, pas un fichier")}`,
+      `${isolatedName('tube')} : ${because("ce n'est pas un fichier ordinaire")}`,
+    ]);
+    // The message after the name reads as written, and so does the name: its
+    // control is written out instead of turning "vsc.txt" into "txt.csv".
+    assert.equal(await laidOutInOrder(rig.page, '#toasts .toast.error', " : Le fichier n'a"), true);
+    assert.deepEqual(await cardNames(rig.page), ['clients[U+202E]vsc.txt']);
+    assert.equal(await laidOutInOrder(rig.page, '.doc-card strong', 'clients[U+202E]vsc.txt'), true);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('document cards are reached with Tab and chosen with Enter or Space', async () => {
+  const rig = await openRig({ reply: () => ({ docs: [docInfo(1, 'a.csv'), docInfo(2, 'b.csv'), docInfo(3, 'c.csv')], errors: [] }) });
+  const focusedDoc = () => rig.page.evaluate(() => document.activeElement.dataset.doc ?? document.activeElement.className);
+  const activeDoc = () => rig.page.$eval('.doc-card.active', (n) => n.dataset.doc);
+  try {
+    await openThroughDialog(rig);
+    await rig.page.waitForSelector('.doc-card');
+    await rig.page.focus('#paste-text-btn');
+    await rig.page.keyboard.press('Tab');
+    assert.equal(await focusedDoc(), '1');
+    await rig.page.keyboard.press('Tab'); // its remove button
+    await rig.page.keyboard.press('Tab');
+    assert.equal(await focusedDoc(), '2');
+    await rig.page.keyboard.press('Enter');
+    assert.equal(await activeDoc(), '2');
+    assert.equal(await focusedDoc(), '2', 'the focus stays on the card after the render');
+    await rig.page.keyboard.press('Tab');
+    await rig.page.keyboard.press('Tab');
+    assert.equal(await focusedDoc(), '3');
+    await rig.page.keyboard.press('Space');
+    assert.equal(await activeDoc(), '3');
+    assert.equal(await rig.page.$eval('.doc-card.active', (n) => [n.getAttribute('role'), n.getAttribute('aria-pressed')].join()), 'button,true');
+    // Enter on a card's remove button removes it and selects nothing.
+    await rig.page.focus('.doc-card[data-doc="1"] .doc-remove');
+    await rig.page.keyboard.press('Enter');
+    await rig.page.waitForFunction(() => document.querySelectorAll('.doc-card').length === 2);
+    assert.equal(await activeDoc(), '3');
+    assert.equal(await rig.page.evaluate(() => window.scrollY), 0, 'Space does not scroll the page');
+    assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();
   }

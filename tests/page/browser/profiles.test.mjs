@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
 import { openViews } from '../support/others_rig.mjs';
+import { isolatedName, laidOutInOrder } from '../support/bidi_order.mjs';
 import { defaultConfig } from '../../../ui/src/core/state.js';
 import { setLanguage, translate } from '../../../ui/src/i18n/index.js';
 import { profileSummary } from '../../../ui/src/views/profile_logic.js';
@@ -27,6 +28,21 @@ async function profilesView(handlers = {}, options = {}) {
 }
 
 const config = (rig) => rig.state(() => JSON.parse(JSON.stringify(window.__page.state.config)));
+
+test('a profile name with a direction control is written out and leaves its toast in order', async () => {
+  const rig = await profilesView({ profiles_list: () => [listed('RH\u202Eexport')] });
+  try {
+    await rig.page.waitForSelector('.profile-card');
+    assert.deepEqual(await rig.page.locator('.profile-name-text').allTextContents(), ['RH[U+202E]export']);
+    await rig.page.click('.profile-apply');
+    await rig.page.waitForSelector('.toast.ok');
+    assert.equal((await rig.toasts()).at(-1).text, translate('profiles.applied', { name: isolatedName('RH[U+202E]export') }));
+    assert.equal(await laidOutInOrder(rig.page, '.toast.ok', ' appliqué.'), true);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
 
 test('the list shows each profile with its summary; a failed listing shows an empty list', async () => {
   const spaced = listed('Aligné', { split: { separator: { kind: 'spaces', min: 3 } }, words: [{ word: '', replacement: 'MOT_1' }] });
@@ -136,7 +152,7 @@ test('applying fills the defaults around the profile, six detections in the defa
 
     // No document loaded: the view stays.
     assert.equal(await rig.state(() => window.__page.state.view), 'profiles');
-    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.applied', { name: 'courriel' })));
+    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.applied', { name: isolatedName('courriel') })));
 
     // Editing the applied settings leaves the listed profile as it was.
     await rig.page.evaluate(() => window.__page.state.config.patterns[0].start = 99);
@@ -227,7 +243,7 @@ test('import lists again and leaves the current settings as they were', async ()
     assert.deepEqual(rig.callsOf('profile_import'), [{ path: '/home/u/p.json' }]);
     assert.equal(rig.callsOf('profiles_list').length, 2);
     assert.deepEqual(await config(rig), before);
-    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.imported', { name: 'importé' })));
+    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.imported', { name: isolatedName('importé') })));
   } finally {
     await rig.close();
   }
@@ -241,7 +257,7 @@ test('delete asks first; declined, nothing is deleted', async () => {
     await rig.page.click('.profile-delete');
     {
       await rig.page.waitForSelector('.modal');
-      assert.ok((await rig.page.textContent('.modal')).includes(translate('profiles.deleteHelp', { name: 'vieux' })));
+      assert.ok((await rig.page.textContent('.modal')).includes(translate('profiles.deleteHelp', { name: isolatedName('vieux') })));
       await rig.page.keyboard.press('Escape');
       await settle(rig);
       assert.deepEqual(rig.callsOf('profile_delete'), []);

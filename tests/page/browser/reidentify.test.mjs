@@ -4,6 +4,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
 import { openViews } from '../support/others_rig.mjs';
+import { laidOutInOrder } from '../support/bidi_order.mjs';
 import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
 
 after(closeBrowser);
@@ -70,7 +71,7 @@ test('the restore sends the answer as typed and reports what it could not restor
     assert.deepEqual(rig.callsOf('reidentify_text'), [{ text: answer }]);
 
     // Both texts stay plain text: nothing of them becomes markup.
-    assert.equal(await page.inputValue('#reid-output'), answer.replace('NOM_1', '<b>Jeanne</b>'));
+    assert.equal(await page.$eval('#reid-output', (e) => e.value), answer.replace('NOM_1', '<b>Jeanne</b>'));
     assert.equal(await page.locator('#app img, #app b').count(), 0);
     assert.equal(await page.evaluate(() => window.__hit), undefined);
 
@@ -123,7 +124,7 @@ test('a failed restore leaves the last result in place', async () => {
     await rig.page.click('#reid-run');
     await rig.page.waitForTimeout(100);
     assert.equal(rig.callsOf('reidentify_text').length, 2);
-    assert.equal(await rig.page.inputValue('#reid-output'), 'un!');
+    assert.equal(await rig.page.$eval('#reid-output', (e) => e.value), 'un!');
     assert.equal(await rig.state(() => window.__page.state.reid.input), 'un');
     assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
     assert.deepEqual(rig.errors, []);
@@ -169,12 +170,63 @@ test('the restored text is copied through the core, the web view only when the c
       {
         const last = (await rig.toasts()).at(-1);
         assert.match(last.kind, /\bok\b/);
-        assert.ok(last.text.includes(translate('export.copied')));
+        // Its own message: the restored text holds real values, it is never
+        // to be pasted to the AI.
+        assert.equal(last.text, translate('reid.copied'));
+        assert.notEqual(last.text, translate('export.copied'));
       }
       assert.deepEqual(rig.errors, []);
     } finally {
       await rig.close();
     }
+  }
+});
+
+test('an original with a direction control reorders neither its line nor a report; copies stay exact', async () => {
+  const output = 'Client : Jean \u202EDupont, à rappeler demain\nLigne deux';
+  const rig = await restoreView({
+    table: 1,
+    handlers: {
+      copy_text: () => true,
+      reidentify_text: () =>
+        reply({ text: output, replaced: 1, near: [{ found: 'NOM\u202E 2', expected: 'NOM_2' }], ambiguous: [{ replacement: 'A1', original: 'Anne\u202E' }] }),
+    },
+  });
+  try {
+    const { page } = rig;
+    assert.equal(await page.getAttribute('#reid-input', 'spellcheck'), 'false');
+    await page.fill('#reid-input', 'Client : Jean NOM_1, à rappeler demain');
+    await page.click('#reid-run');
+    await page.waitForSelector('#reid-replaced');
+    assert.equal(await page.$eval('#reid-output', (e) => e.value), output);
+    assert.equal(await page.$eval('#reid-output', (e) => e.textContent), output);
+    assert.equal(await laidOutInOrder(page, '#reid-output', ' à rappeler demain'), true);
+    assert.equal(await laidOutInOrder(page, '#reid-output', 'Client : Jean '), true);
+    // Each value of a chip stays on its side of the mark.
+    const sides = (selector) =>
+      page.$eval(selector, (chip) => [...chip.childNodes].map((n) => {
+        const range = document.createRange();
+        range.selectNodeContents(n);
+        return range.getBoundingClientRect().left;
+      }));
+    for (const selector of ['#reid-near .chip', '#reid-ambiguous .chip']) {
+      const lefts = await sides(selector);
+      assert.equal(lefts.length, 3, selector);
+      assert.ok(lefts[0] < lefts[1] && lefts[1] < lefts[2], `${selector}: ${lefts}`);
+    }
+    assert.deepEqual(await page.locator('#reid-near .chip').allTextContents(), ['NOM[U+202E] 2 ≈ NOM_2']);
+    assert.deepEqual(await page.locator('#reid-ambiguous .chip').allTextContents(), ['A1 → Anne[U+202E]']);
+
+    // Ctrl+A in the box selects its text alone; Copy sends the exact text.
+    await page.focus('#reid-output');
+    await page.keyboard.press('Control+a');
+    assert.equal(await page.evaluate(() => String(document.getSelection())), output);
+    await page.click('#reid-copy');
+    await page.waitForSelector('.toast.ok');
+    assert.deepEqual(rig.callsOf('copy_text'), [{ text: output }]);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
   }
 });
 
@@ -240,7 +292,7 @@ test('importing an answer replaces the typed one and empties the result', async 
     assert.equal(ask.multiple, false);
     assert.deepEqual(rig.callsOf('read_text_file'), [{ path: '/home/u/reponse_ia.txt' }]);
     assert.equal(await rig.page.inputValue('#reid-input'), 'Bonjour NOM_1 <script>x</script>');
-    assert.equal(await rig.page.inputValue('#reid-output'), '');
+    assert.equal(await rig.page.$eval('#reid-output', (e) => e.value), '');
     assert.equal(await rig.page.locator('#reid-replaced').count(), 0);
     assert.equal(await rig.page.isDisabled('#reid-copy'), true);
 

@@ -128,6 +128,34 @@ test('the builder: handlers from functions only, text never read as markup', asy
   });
 });
 
+test('the builder writes "false" for attributes that are on by default, and styles through the style object', async () => {
+  await withPage(async (rig) => {
+    const built = await rig.page.evaluate(() => {
+      const b = window.__build;
+      const attributes = (node) => Object.fromEntries(node.getAttributeNames().map((n) => [n, node.getAttribute(n)]));
+      const cases = [
+        b('textarea', { spellcheck: false, draggable: false, hidden: false }),
+        b('textarea', { spellcheck: true, draggable: true }),
+        b('div', { draggable: false, spellcheck: null }),
+      ];
+      const bar = b('div', { class: 'bar', style: { width: '40%' } });
+      document.body.append(...cases, bar);
+      return {
+        cases: cases.map((node) => [attributes(node), node.spellcheck, node.draggable]),
+        bar: [attributes(bar), bar.style.width],
+      };
+    });
+    assert.deepEqual(built.cases, [
+      [{ spellcheck: 'false', draggable: 'false' }, false, false],
+      [{ spellcheck: 'true', draggable: 'true' }, true, true],
+      [{ draggable: 'false' }, true, false],
+    ]);
+    // The style attribute the element gets comes from its style object, which
+    // the page's policy allows (the rig fails a test on any refusal).
+    assert.deepEqual(built.bar, [{ class: 'bar', style: 'width: 40%;' }, '40%']);
+  });
+});
+
 test('a rebuild asked for while a button is held waits for the release, so the click lands', async () => {
   await withPage(async (rig) => {
     const box = await rig.page.locator('#f-button').boundingBox();

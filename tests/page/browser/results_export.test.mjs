@@ -3,6 +3,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser } from '../rig.mjs';
 import { openStep3, textDoc, reply } from '../support/step3_rig.mjs';
+import { laidOutInOrder } from '../support/bidi_order.mjs';
 
 after(closeBrowser);
 
@@ -289,5 +290,44 @@ test('names and previews from the core are shown as text', async () => {
     assert.equal(await rig.page.evaluate(() => window.__owned), undefined);
   } finally {
     await rig.close();
+  }
+});
+
+test('a name or preview line with a direction control reorders nothing around it', async () => {
+  const rig = await openStep3({ handlers: { result_columns: twoColumns } });
+  try {
+    const preview = 'nom;ville\nNOM_1;\u202ELyon;fin de ligne\n';
+    await rig.showResults([textDoc(1, 'clients\u202Evsc.txt')], [reply(6, 1, { preview })]);
+    await waitColumns(rig, 1);
+    assert.equal(await rig.page.textContent('.result-name'), 'clients[U+202E]vsc.txt');
+    assert.equal(await laidOutInOrder(rig.page, '.result-name', 'clients[U+202E]vsc.txt'), true);
+    // The preview keeps its exact text; the rest of the line reads as written.
+    assert.equal(await rig.page.textContent('.result-preview'), preview);
+    assert.equal(await laidOutInOrder(rig.page, '.result-preview', 'NOM_1;'), true);
+    assert.equal(await laidOutInOrder(rig.page, '.result-preview', ';fin de ligne'), true);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('the count of a deleted column says it counts cells (fields for JSON), in both languages', async () => {
+  for (const lang of ['fr', 'en']) {
+    const rig = await openStep3({ handlers: { result_columns: twoColumns }, storage: { lang } });
+    try {
+      const json = { ...textDoc(2, 'clients.json'), kind: 'json' };
+      await rig.showResults([textDoc(1, 'clients.csv'), json], [
+        reply(1, 1, { stats: { columnsDeleted: 40 } }),
+        reply(2, 2, { stats: { columnsDeleted: 1 } }),
+      ]);
+      await rig.page.waitForSelector('.result-card .stats');
+      const stats = await rig.page.$$eval('.result-card .stats', (lists) => lists.map((l) => [...l.children].map((li) => li.textContent)));
+      assert.ok(stats[0].includes(await rig.p('results.stats.deletedCells', 40)), `${lang} ${stats[0]}`);
+      assert.ok(stats[1].includes(await rig.p('results.stats.deletedFields', 1)), `${lang} ${stats[1]}`);
+      const columns = [await rig.p('export.stats.deleted', 40), await rig.p('export.stats.deleted', 1)];
+      assert.ok(!stats.flat().some((s) => columns.includes(s)), 'no cell count called a column count');
+      assert.match(stats[0].join('|'), lang === 'fr' ? /40 cellules supprimées avec leur colonne/ : /40 cells removed with their column/);
+    } finally {
+      await rig.close();
+    }
   }
 });

@@ -3,6 +3,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
 import { openStep3, textDoc, reply } from '../support/step3_rig.mjs';
+import { isolatedName } from '../support/bidi_order.mjs';
 
 after(closeBrowser);
 
@@ -105,18 +106,21 @@ test('progress: {0,0} shows 0 %, {7,3} 100 %; a re-run moves its card to the end
     await setConfig(rig, withRule);
     await rig.start('runDocuments', false);
     await rig.page.waitForSelector('#progress-label');
-    assert.equal(await rig.page.textContent('#progress-label'), 'premier.csv — 0 %');
+    assert.equal(await rig.page.textContent('#progress-label'), `${isolatedName('premier.csv')} — 0 %`);
+    // The first render gives the bar its width through the style object (the
+    // rig fails the test on a style attribute the policy refuses).
+    assert.equal(await rig.page.$eval('#progress-bar', (b) => b.style.width), '0%');
     const channel = rig.callsOf('anonymize')[0].onProgress;
     const shown = async () => ({
       label: await rig.page.textContent('#progress-label'),
       width: await rig.page.$eval('#progress-bar', (b) => b.style.width),
     });
     await rig.message(channel, { done: 0, total: 0 });
-    assert.deepEqual(await shown(), { label: 'premier.csv — 0 %', width: '0%' });
+    assert.deepEqual(await shown(), { label: `${isolatedName('premier.csv')} — 0 %`, width: '0%' });
     await rig.message(channel, { done: 7, total: 3 });
-    assert.deepEqual(await shown(), { label: 'premier.csv — 100 %', width: '100%' });
+    assert.deepEqual(await shown(), { label: `${isolatedName('premier.csv')} — 100 %`, width: '100%' });
     await rig.message(channel, { done: 1, total: 4 });
-    assert.deepEqual(await shown(), { label: 'premier.csv — 25 %', width: '25%' });
+    assert.deepEqual(await shown(), { label: `${isolatedName('premier.csv')} — 25 %`, width: '25%' });
 
     // During the run: the footer and the earlier cards stay, the table card goes.
     assert.equal(await rig.page.$$eval('.step-foot button:disabled', (b) => b.length), 2);

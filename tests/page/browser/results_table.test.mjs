@@ -3,6 +3,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { closeBrowser } from '../rig.mjs';
 import { openStep3, textDoc, reply } from '../support/step3_rig.mjs';
+import { isolatedName } from '../support/bidi_order.mjs';
 
 after(closeBrowser);
 
@@ -183,7 +184,7 @@ test('the viewer of 2,500 entries lists 2,000 rows and says so; texts stay text'
     assert.deepEqual(firstRows, [
       ['R_0', '<img src=x onerror="window.__owned=1">', await rig.t('table.kind_mot')],
       ['R_1', 'valeur 1', await rig.t('table.kind_mac')],
-      ['R_2', 'valeur 2', await rig.t('table.kindNum', { text: 'CLIENT_' })],
+      ['R_2', 'valeur 2', await rig.t('table.kindNum', { text: isolatedName('CLIENT_') })],
       ['R_3', 'valeur 3', await rig.t('table.kindRand')],
     ]);
     assert.equal(await rig.page.evaluate(() => window.__owned), undefined);

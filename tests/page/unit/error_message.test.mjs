@@ -10,6 +10,8 @@ const french = {
   'errors.detail': 'Détail',
   'errors.notFound': "Ce fichier n'est plus disponible : rouvrez-le.",
   'errors.clipboard': 'La copie a échoué : rien n\'a été copié.',
+  'errors.io': 'Lecture ou écriture impossible : ouvert ailleurs ? disque plein ?',
+  'errors.ioFailed': 'Lecture ou écriture impossible.',
 };
 const text = (key) => french[key];
 
@@ -25,6 +27,23 @@ test('error records and framework texts give the page\'s own messages', () => {
     ],
     [{ code: 'clipboard', detail: 'sans séparateur' }, `${french['errors.clipboard']} Détail : sans séparateur`],
     [{ code: 'clipboard', detail: '' }, french['errors.clipboard']],
+    // A read or write failure whose cause the core names shows that cause,
+    // not the general message's guesses.
+    [
+      { code: 'io', detail: "erreur de lecture ou d'écriture : c'est un dossier, pas un fichier" },
+      `${french['errors.ioFailed']} Détail : c'est un dossier, pas un fichier`,
+    ],
+    [
+      { code: 'io', detail: "erreur de lecture ou d'écriture : ce n'est pas un fichier ordinaire" },
+      `${french['errors.ioFailed']} Détail : ce n'est pas un fichier ordinaire`,
+    ],
+    [
+      { code: 'io', detail: "erreur de lecture ou d'écriture : Read-only file system (os error 30)" },
+      `${french['errors.ioFailed']} Détail : Read-only file system (os error 30)`,
+    ],
+    [{ code: 'io', detail: "erreur de lecture ou d'écriture : " }, french['errors.io']],
+    [{ code: 'io', detail: '' }, french['errors.io']],
+    [{ code: 'io' }, french['errors.io']],
     [
       'invalid args `id` for command `close_doc`: invalid type: string "x", expected u64',
       `${french['errors.other']} (invalid args \`id\` for command \`close_doc\`: invalid type: string "x", expected u64)`,
@@ -45,6 +64,9 @@ test('errorMessage reads the page\'s tables in the current language', () => {
     // Until the tables hold the message, the code counts as unknown.
     const expected = notFound === 'errors.notFound' ? `${other} (x)` : notFound;
     assert.equal(errorMessage({ code: 'notFound', detail: 'x' }), expected);
+    const folder = errorMessage({ code: 'io', detail: "erreur de lecture ou d'écriture : c'est un dossier, pas un fichier" });
+    assert.equal(folder, `${translate('errors.ioFailed')} ${translate('errors.detail')} : c'est un dossier, pas un fichier`);
+    assert.notEqual(translate('errors.ioFailed'), 'errors.ioFailed', lang);
   }
   setLanguage('fr');
 });

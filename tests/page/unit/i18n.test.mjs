@@ -153,3 +153,20 @@ test('numbers and sizes in both languages', () => {
     assert.equal(formatSize(bytes), english, `${bytes} en`);
   }
 });
+
+test('the views\' own texts exist in both languages; the restored text\'s copy never sends it to the AI', async () => {
+  const { extraTexts } = await import('../../../ui/src/i18n/extra/index.js');
+  assert.deepEqual(Object.keys(extraTexts.en).sort(), Object.keys(extraTexts.fr).sort());
+  for (const key of Object.keys(extraTexts.fr)) {
+    assert.deepEqual(placeholders(extraTexts.fr[key]), placeholders(extraTexts.en[key]), key);
+    // An English text that is the French one is a text left untranslated.
+    if (key !== 'about.version') assert.notEqual(extraTexts.en[key], extraTexts.fr[key], key);
+  }
+  for (const lang of ['fr', 'en']) {
+    setLanguage(lang);
+    const copied = translate('reid.copied');
+    assert.notEqual(copied, 'reid.copied', lang);
+    assert.notEqual(copied, translate('export.copied'), lang);
+    assert.doesNotMatch(copied, /\b(IA|AI)\b|conversation|coll|paste/i, lang);
+  }
+});

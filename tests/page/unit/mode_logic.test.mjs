@@ -76,6 +76,10 @@ test('examples follow the mode', () => {
   assert.equal(modeExample({ type: 'mask', ch: 'X' }, texts), 'Dupont → XXXXXX');
   assert.equal(modeExample({ type: 'mask', ch: '😀' }, texts), 'Dupont → 😀😀😀😀😀😀');
   assert.equal(modeExample({ type: 'fixed', value: 'ANONYME' }, texts), '→ ANONYME');
+  // The user's own text goes through `value`, the page's around it.
+  const marked = { ...texts, value: (v) => `<${v}>` };
+  assert.equal(modeExample({ type: 'numbering', text: 'C_', start: 7 }, marked), '<C_>7, <C_>8, <C_>9…');
+  assert.equal(modeExample({ type: 'fixed', value: 'X' }, marked), '→ <X>');
   assert.equal(modeExample({ type: 'random', charset: 'digits' }, texts), 'Dupont → 482915');
   assert.equal(modeExample({ type: 'clear' }, texts), 'vide');
   assert.equal(modeExample(null, texts), null);

@@ -17,9 +17,9 @@ test('the record keeps the text sent and the reply, and each list shows at most 
   assert.equal(reid.replaced, 3);
   assert.equal(reid.unknown.length, 60);
   assert.equal(LIST_LIMIT, 50);
-  assert.deepEqual(unknownChips(reid), unknown.slice(0, 50));
-  assert.deepEqual(nearChips(reid), ['NOM 1 ≈ NOM_1']);
-  assert.deepEqual(ambiguousChips(reid), ['A → Anne']);
+  assert.deepEqual(unknownChips(reid), unknown.slice(0, 50).map((id) => [id]));
+  assert.deepEqual(nearChips(reid), [['NOM 1', ' ≈ ', 'NOM_1']]);
+  assert.deepEqual(ambiguousChips(reid), [['A', ' → ', 'Anne']]);
 });
 
 test('a reply missing its lists gives empty lists, not a failure later', () => {

@@ -25,6 +25,6 @@ export function onKeyDown(event) {
 export function onContextMenu(event) {
   const target = event.target;
   const element = target instanceof Element ? target : target?.parentElement;
-  if (element?.closest('input, textarea, pre')) return;
+  if (element?.closest('input, textarea, pre, output')) return;
   event.preventDefault();
 }

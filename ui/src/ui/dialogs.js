@@ -17,6 +17,15 @@ function giveFocusBack(opener) {
   if (target && typeof target.focus === 'function') target.focus();
 }
 
+const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]';
+
+// The controls of a dialog that Tab stops at, in order.
+function focusStops(box) {
+  return [...box.querySelectorAll(FOCUSABLE)].filter(
+    (e) => !e.disabled && e.tabIndex >= 0 && !e.closest('[hidden]') && e.getClientRects().length > 0,
+  );
+}
+
 export function openModal({ title, body, actions = [], wide = false, onClose } = {}) {
   const opener = document.activeElement;
   let closed = false;
@@ -35,11 +44,38 @@ export function openModal({ title, body, actions = [], wide = false, onClose } =
 
   // Every open dialog hears Escape first and keeps it from the page; the
   // event still reaches the other dialogs' listeners, so all of them close.
+  // Tab and Shift+Tab go round the topmost dialog's controls, never to the
+  // page behind it.
   function onKey(event) {
+    if (event.key === 'Tab') {
+      keepFocusInside(event);
+      return;
+    }
     if (event.key !== 'Escape') return;
     event.preventDefault();
     event.stopPropagation();
     close();
+  }
+
+  function keepFocusInside(event) {
+    const overlays = document.querySelectorAll('.overlay');
+    if (overlays[overlays.length - 1] !== overlay) return;
+    const stops = focusStops(box);
+    if (stops.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const first = stops[0];
+    const last = stops[stops.length - 1];
+    const active = document.activeElement;
+    const outside = !box.contains(active);
+    if (event.shiftKey && (outside || active === first)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && (outside || active === last)) {
+      event.preventDefault();
+      first.focus();
+    }
   }
 
   const button = (action) =>

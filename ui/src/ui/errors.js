@@ -12,6 +12,13 @@ function knownText(key) {
   return text === key ? undefined : text;
 }
 
+// The system's (or the file check's) reason sits after the core's French
+// wording, "…impossible : reason".
+function reasonIn(detail) {
+  const cut = detail.indexOf(' : ');
+  return cut === -1 ? detail : detail.slice(cut + 3);
+}
+
 // The same steps with the tables given: `text(key)` is a message or undefined.
 export function describeError(error, text) {
   const other = text('errors.other') ?? 'errors.other';
@@ -19,11 +26,14 @@ export function describeError(error, text) {
     const detail = error.detail === null || error.detail === undefined ? '' : String(error.detail);
     const message = text(`errors.${error.code}`);
     if (message === undefined) return `${other} (${detail})`;
-    if (error.code === 'clipboard' && detail !== '') {
-      // The system's reason sits after the core's French wording.
-      const cut = detail.indexOf(' : ');
-      const reason = cut === -1 ? detail : detail.slice(cut + 3);
-      return `${message} ${text('errors.detail') ?? 'errors.detail'} : ${reason}`;
+    const because = (opening, reason) => `${opening} ${text('errors.detail') ?? 'errors.detail'} : ${reason}`;
+    if (error.code === 'clipboard' && detail !== '') return because(message, reasonIn(detail));
+    // The general message guesses at causes (a file open elsewhere, a full
+    // disk); when the core names the cause (a folder, a FIFO, a read-only
+    // disk), the page says what failed and shows that cause instead.
+    if (error.code === 'io') {
+      const reason = reasonIn(detail).trim();
+      if (reason !== '') return because(text('errors.ioFailed') ?? message, reason);
     }
     return message;
   }

@@ -5,14 +5,17 @@ import { api } from '../core/page_bridge.js';
 import { translate } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { openModal } from '../ui/dialogs.js';
-import { showError } from '../ui/toasts.js';
+import { showToast, showError } from '../ui/toasts.js';
 import { programInfo } from './app_info.js';
 
+// A build without a legal-notice address answers notFound: that is no file
+// error, the page says there is no such page.
 async function openLegalPage() {
   try {
     await api.openLegalUrl();
   } catch (error) {
-    showError(error);
+    if (error?.code === 'notFound') showToast(translate('about.noLegal'), 'info');
+    else showError(error);
   }
 }
 
@@ -34,7 +37,8 @@ export async function openAbout() {
     info.crashReports === 'on'
       ? buildElement('p', { class: 'about-crash' }, icon('alert'), buildElement('span', {}, translate('about.crashReportsOn')))
       : null,
-    info.copyright ? buildElement('p', { class: 'help about-copyright' }, info.copyright) : null,
+    // The page's own line, in the page's language (the core's is French).
+    buildElement('p', { class: 'help about-copyright' }, translate('about.copyright')),
     buildElement(
       'div',
       {},

@@ -1,7 +1,7 @@
 // What the page knows of the program itself: the product name compiled into
-// the page, and from the core the build version, the copyright line and the
-// crash-report state. Asked once; until the core answers, the crash-report
-// state counts as undetermined.
+// the page, and from the core the build version and the crash-report state.
+// Asked once; until the core answers, the crash-report state counts as
+// undetermined. The copyright line is the page's own, in each language.
 import { api } from '../core/page_bridge.js';
 import { APP_NAME } from '../i18n/index.js';
 
@@ -14,11 +14,10 @@ export async function programInfo() {
     known = {
       name: APP_NAME,
       version: typeof info?.version === 'string' ? info.version : '',
-      copyright: typeof info?.copyright === 'string' ? info.copyright : '',
       crashReports: info?.crashReports === 'off' || info?.crashReports === 'on' ? info.crashReports : 'undetermined',
     };
     return known;
   } catch {
-    return { name: APP_NAME, version: '', copyright: '', crashReports: 'undetermined' };
+    return { name: APP_NAME, version: '', crashReports: 'undetermined' };
   }
 }

@@ -5,6 +5,7 @@ import { goToStep } from '../core/navigation.js';
 import { runAction } from '../core/actions.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
+import { isolated } from '../ui/bidi.js';
 import { activeDoc, selectDocument } from './documents.js';
 import { loadPreview } from './preview_loader.js';
 import { columnsSidePanel } from './columns_side.js';
@@ -20,7 +21,7 @@ function docChips() {
         'button',
         { type: 'button', class: doc.id === state.activeId ? 'chip doc-chip on' : 'chip doc-chip', onclick: () => selectDocument(doc.id) },
         icon(doc.kind === 'json' ? 'profile' : 'file'),
-        buildElement('span', {}, doc.name),
+        buildElement('span', {}, isolated(doc.name)),
       ),
     ),
   );

@@ -9,6 +9,7 @@ import { buildElement } from '../core/dom.js';
 import { translate, plural } from '../i18n/index.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { openModal } from '../ui/dialogs.js';
+import { isolate } from '../ui/bidi.js';
 import { pastedName } from './paste_name.js';
 import { refusalMessage } from './refusal_message.js';
 import { dataFilters } from './file_filters.js';
@@ -43,12 +44,12 @@ export async function openPaths(paths) {
     return;
   }
   for (const [name, error] of reply?.errors ?? []) {
-    showToast(`${name} : ${refusalMessage(error)}`, 'error', 8000);
+    showToast(`${isolate(name)} : ${refusalMessage(error)}`, 'error', 8000);
   }
   const docs = reply?.docs ?? [];
   for (const doc of docs) {
-    if (doc.repaired > 0) showToast(plural('import.repaired', doc.repaired, { name: doc.name }), 'warn', 12000);
-    if (doc.normalized) showToast(translate('import.normalized', { name: doc.name }), 'info', 10000);
+    if (doc.repaired > 0) showToast(plural('import.repaired', doc.repaired, { name: isolate(doc.name) }), 'warn', 12000);
+    if (doc.normalized) showToast(translate('import.normalized', { name: isolate(doc.name) }), 'info', 10000);
   }
   if (docs.length > 0) {
     state.docs.push(...docs);

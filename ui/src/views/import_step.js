@@ -4,6 +4,7 @@ import { state } from '../core/state.js';
 import { goToStep } from '../core/navigation.js';
 import { translate, plural, formatSize } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
+import { isolated } from '../ui/bidi.js';
 import { openDialog, pasteDialog, selectDocument, removeDocument } from './documents.js';
 
 export function docDetails(doc) {
@@ -25,7 +26,7 @@ function dropZone() {
       tabIndex: 0,
       onclick: () => openDialog(),
       onkeydown: (event) => {
-        if (event.key === 'Enter' && event.target === event.currentTarget) {
+        if ((event.key === 'Enter' || event.key === ' ') && event.target === event.currentTarget) {
           event.preventDefault();
           openDialog();
         }
@@ -69,15 +70,27 @@ function dropZone() {
   );
 }
 
+// A card is chosen by a click, or from the keyboard with Enter or Space; its
+// id lets a render give the focus back to it.
 function docCard(doc) {
   const active = doc.id === state.activeId;
   return buildElement(
     'div',
     {
       class: active ? 'card doc-card active' : 'card doc-card',
+      id: `doc-card-${doc.id}`,
       'data-doc': doc.id,
+      role: 'button',
+      tabIndex: 0,
+      'aria-pressed': active ? 'true' : 'false',
       title: translate('import.selectDoc'),
       onclick: () => selectDocument(doc.id),
+      onkeydown: (event) => {
+        if ((event.key === 'Enter' || event.key === ' ') && event.target === event.currentTarget) {
+          event.preventDefault();
+          selectDocument(doc.id);
+        }
+      },
     },
     icon(doc.kind === 'json' ? 'profile' : 'file', 'lg'),
     buildElement(
@@ -86,7 +99,7 @@ function docCard(doc) {
       buildElement(
         'div',
         { class: 'doc-name' },
-        buildElement('strong', {}, doc.name),
+        buildElement('strong', {}, isolated(doc.name)),
         active ? buildElement('span', { class: 'badge' }, translate('import.active')) : null,
       ),
       buildElement('div', { class: 'muted doc-details' }, docDetails(doc)),

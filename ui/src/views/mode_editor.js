@@ -5,6 +5,7 @@ import { buildElement } from '../core/dom.js';
 import { translate } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { snapshotLater } from '../ui/history.js';
+import { isolate } from '../ui/bidi.js';
 import {
   MODE_OPTIONS, modeLabelKey, modeOption, modeForOption, modeExample, modeWarning, modeSuggestion, maskChar,
 } from './mode_logic.js';
@@ -22,7 +23,7 @@ export function modeEditor({ mode, name, index, hint, samples = [], onChange, id
   const warning = buildElement('div', { class: 'mode-warning' });
 
   const refresh = () => {
-    const text = modeExample(mode, { clear: translate('modes.clearExample'), delete: translate('modes.deleteExample') });
+    const text = modeExample(mode, { clear: translate('modes.clearExample'), delete: translate('modes.deleteExample'), value: isolate });
     example.replaceChildren(text ?? '');
     example.hidden = text === null;
     const key = modeWarning(mode, samples);

@@ -63,13 +63,16 @@ const chars = (text) => Array.from(String(text ?? '')).length;
 const RANDOM_EXAMPLES = { digits: 'Dupont → 482915', letters: 'Dupont → KQWMZT', alnum: 'Dupont → A7K2P9' };
 
 // The example line of a mode; `texts` gives the two worded examples
-// {clear, delete}. Null when no mode is set.
+// {clear, delete} and `value`, what a text typed by the user is shown through
+// (to keep it apart from the rest of the line). Null when no mode is set.
 export function modeExample(mode, texts = {}) {
   if (!mode) return null;
+  const value = texts.value ?? String;
   switch (mode.type) {
     case 'numbering': {
       const s = wholeNumber(mode.start);
-      return `${mode.text}${s}, ${mode.text}${s + 1}, ${mode.text}${s + 2}…`;
+      const text = value(mode.text);
+      return `${text}${s}, ${text}${s + 1}, ${text}${s + 2}…`;
     }
     case 'fakeMac':
       return '3C:22:FB:A1:09:7E → 5A:91:0C:E4:2B:D3';
@@ -80,7 +83,7 @@ export function modeExample(mode, texts = {}) {
     case 'mask':
       return `Dupont → ${maskChar(mode.ch).repeat(6)}`;
     case 'fixed':
-      return `→ ${mode.value}`;
+      return `→ ${value(mode.value)}`;
     case 'clear':
       return texts.clear ?? '';
     case 'delete':

@@ -9,6 +9,7 @@ import { translate } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { confirmDialog } from '../ui/dialogs.js';
+import { isolate, isolated } from '../ui/bidi.js';
 import { snapshotNow } from '../ui/history.js';
 import { trimWhite } from './blank_text.js';
 import { configFromProfile, profileExportName, profileSummary } from './profile_logic.js';
@@ -54,7 +55,7 @@ async function saveProfile() {
   }
   try {
     await api.profileSave({ name, version: 1, config: state.config });
-    showToast(translate('profiles.saved', { name }), 'ok');
+    showToast(translate('profiles.saved', { name: isolate(name) }), 'ok');
     typedName = '';
     discardProfileCache();
     render();
@@ -68,7 +69,7 @@ function applyProfile(profile) {
   snapshotNow();
   state.preview = null;
   state.jsonFields = null;
-  showToast(translate('profiles.applied', { name: profile.name }), 'ok');
+  showToast(translate('profiles.applied', { name: isolate(profile.name) }), 'ok');
   // With documents loaded the settings are seen at once on the preview.
   if (state.docs.length > 0) goToStep(2);
   else render();
@@ -91,7 +92,7 @@ async function importProfile() {
     const path = Array.isArray(paths) ? paths[0] : null;
     if (!path) return;
     const profile = await api.profileImport(path);
-    showToast(translate('profiles.imported', { name: profile?.name ?? '' }), 'ok');
+    showToast(translate('profiles.imported', { name: isolate(profile?.name ?? '') }), 'ok');
     discardProfileCache();
     render();
   } catch (error) {
@@ -102,7 +103,7 @@ async function importProfile() {
 async function deleteProfile(profile) {
   const sure = await confirmDialog(
     translate('profiles.deleteTitle'),
-    translate('profiles.deleteHelp', { name: profile.name }),
+    translate('profiles.deleteHelp', { name: isolate(profile.name) }),
     translate('profiles.delete'),
     true,
   );
@@ -160,7 +161,7 @@ function profileCard(profile) {
       buildElement(
         'div',
         { class: 'profile-info' },
-        buildElement('div', { class: 'profile-name-text' }, String(profile.name ?? '')),
+        buildElement('div', { class: 'profile-name-text' }, isolated(profile.name)),
         buildElement('div', { class: 'muted help profile-summary' }, profileSummary(profile)),
       ),
       buildElement(

@@ -18,14 +18,16 @@ export function restorationFrom(input, reply) {
   };
 }
 
-// The chips of one report list, at most LIST_LIMIT of them.
+// The chips of one report list, at most LIST_LIMIT of them. A chip is a list
+// of pieces: the values at even places, the page's own marks between them, so
+// that each value can be shown apart from the others.
 export function unknownChips(reid) {
-  return reid.unknown.slice(0, LIST_LIMIT).map(String);
+  return reid.unknown.slice(0, LIST_LIMIT).map((id) => [String(id)]);
 }
 export function nearChips(reid) {
-  return reid.near.slice(0, LIST_LIMIT).map((n) => `${n.found} ≈ ${n.expected}`);
+  return reid.near.slice(0, LIST_LIMIT).map((n) => [String(n.found), ' ≈ ', String(n.expected)]);
 }
 export function ambiguousChips(reid) {
-  return reid.ambiguous.slice(0, LIST_LIMIT).map((a) => `${a.replacement} → ${a.original}`);
+  return reid.ambiguous.slice(0, LIST_LIMIT).map((a) => [String(a.replacement), ' → ', String(a.original)]);
 }
 

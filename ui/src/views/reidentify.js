@@ -10,6 +10,7 @@ import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { showToast, showError } from '../ui/toasts.js';
+import { isolated, isolatedText } from '../ui/bidi.js';
 import { isBlank } from './blank_text.js';
 import {
   restorationFrom,
@@ -65,7 +66,9 @@ async function copyRestored() {
   if (text === undefined) return;
   try {
     const copied = await copyWithFallback(() => api.copyText(text), () => webViewCopy(text));
-    if (copied) showToast(translate('export.copied'), 'ok');
+    // The restored text holds the real values: its message never invites a
+    // paste into the conversation.
+    if (copied) showToast(translate('reid.copied'), 'ok');
     else showError({ code: 'clipboard', detail: '' });
   } catch (error) {
     showError(error);
@@ -145,7 +148,11 @@ function reportBox(id, message, chips) {
       'div',
       {},
       buildElement('div', {}, message),
-      buildElement('div', { class: 'reid-chips' }, chips.map((text) => buildElement('span', { class: 'chip' }, text))),
+      buildElement(
+        'div',
+        { class: 'reid-chips' },
+        chips.map((pieces) => buildElement('span', { class: 'chip' }, pieces.map((p, i) => (i % 2 === 0 ? isolated(p) : p)))),
+      ),
     ),
   );
 }
@@ -157,6 +164,34 @@ function outcome(reid) {
     reid.near.length > 0 && reportBox('reid-near', plural('reid.near', reid.near.length), nearChips(reid)),
     reid.ambiguous.length > 0 && reportBox('reid-ambiguous', plural('reid.ambiguous', reid.ambiguous.length), ambiguousChips(reid)),
   ];
+}
+
+// The restored text, read-only. Not a text area: a run of the answer that
+// holds a direction control (an original with U+202E) is set apart in a <bdi>
+// so that it cannot reorder the rest of its line; the element's value is still
+// the exact text. Ctrl+A selects the text alone, as in a field.
+function restoredBox(text) {
+  return buildElement(
+    'output',
+    {
+      class: 'reid-text reid-output',
+      id: 'reid-output',
+      role: 'textbox',
+      'aria-readonly': 'true',
+      'aria-multiline': 'true',
+      'aria-label': translate('reid.outputTitle'),
+      'data-placeholder': translate('reid.outputPlaceholder'),
+      tabIndex: 0,
+      spellcheck: false,
+      onkeydown: (event) => {
+        if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'a') {
+          event.preventDefault();
+          document.getSelection()?.selectAllChildren(event.currentTarget);
+        }
+      },
+    },
+    isolatedText(text),
+  );
 }
 
 function resultCard() {
@@ -178,14 +213,7 @@ function resultCard() {
     buildElement(
       'div',
       { class: 'card-body stack' },
-      buildElement('textarea', {
-        class: 'reid-text',
-        id: 'reid-output',
-        readOnly: true,
-        spellcheck: false,
-        placeholder: translate('reid.outputPlaceholder'),
-        value: reid?.output ?? '',
-      }),
+      restoredBox(reid?.output ?? ''),
       reid && outcome(reid),
     ),
   );

@@ -3,17 +3,20 @@
 import { buildElement as el } from '../core/dom.js';
 import { state } from '../core/state.js';
 import { icon } from '../ui/icons.js';
+import { isolated, isolatedText } from '../ui/bidi.js';
 import { translate, plural, formatNumber, formatSize } from '../i18n/index.js';
 import { renderRetrieveSection } from './retrieve_section.js';
 import { decideIrregular, decideUnrecognized, isDeciding } from './run.js';
 import { pendingDecision, irregularLineList, unrecognizedLineList, overflowLineList } from './results_logic.js';
 
-function statItems(result) {
+function statItems(result, doc) {
   const s = result.stats;
   const item = (text) => el('li', { class: 'stat' }, text);
+  // columnsDeleted counts removed cells (JSON members), one per record.
+  const deleted = doc?.kind === 'json' ? 'results.stats.deletedFields' : 'results.stats.deletedCells';
   const optional = [
     ['export.stats.cleared', s.cellsCleared],
-    ['export.stats.deleted', s.columnsDeleted],
+    [deleted, s.columnsDeleted],
     ['export.stats.global', s.globalReplaced],
     ['export.stats.words', s.wordsReplaced],
     ['export.stats.patterns', s.patternsReplaced],
@@ -98,16 +101,16 @@ export function renderResultCard(result) {
   return el(
     'article',
     { class: 'card result-card', 'data-result': String(result.resultId) },
-    el('div', { class: 'card-head' }, icon('file'), el('h2', { class: 'result-name' }, doc ? doc.name : '—')),
+    el('div', { class: 'card-head' }, icon('file'), el('h2', { class: 'result-name' }, doc ? isolated(doc.name) : '—')),
     el(
       'div',
       { class: 'card-body stack' },
-      statItems(result),
+      statItems(result, doc),
       irregularPart(result),
       unrecognizedPart(result),
       overflowPart(result),
       renderRetrieveSection(result, pending, message),
-      el('pre', { class: 'pre result-preview' }, result.preview ?? ''),
+      el('pre', { class: 'pre result-preview' }, isolatedText(result.preview ?? '')),
       pending ? el('p', { class: 'help muted' }, translate('export.masked')) : null,
       result.truncated ? el('p', { class: 'help muted' }, translate('export.truncated')) : null,
     ),

@@ -27,7 +27,7 @@ function progressCard() {
         el(
           'div',
           { class: 'progress' },
-          el('div', { class: 'progress-bar', id: 'progress-bar', style: `width: ${progressPercent(state.progress)}%` }),
+          el('div', { class: 'progress-bar', id: 'progress-bar', style: { width: `${progressPercent(state.progress)}%` } }),
         ),
       ),
       el(

@@ -6,11 +6,12 @@ import { render } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { translate, plural } from '../i18n/index.js';
+import { isolate } from '../ui/bidi.js';
 import { refusedWhileRunning, refusedWhileTableChanges, changingTable } from './run_guard.js';
 import { documentsToRun, hasWork, progressPercent, withResult } from './results_logic.js';
 
 export function progressLabel() {
-  return `${state.runningName} — ${progressPercent(state.progress)} %`;
+  return `${isolate(state.runningName)} — ${progressPercent(state.progress)} %`;
 }
 
 // Updates the bar and its label in place: a render per message would rebuild

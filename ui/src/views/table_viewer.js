@@ -5,12 +5,14 @@ import { state } from '../core/state.js';
 import { api } from '../core/page_bridge.js';
 import { showError } from '../ui/toasts.js';
 import { openModal } from '../ui/dialogs.js';
+import { isolate } from '../ui/bidi.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { kindLabel, VIEWER_LIMIT } from './results_logic.js';
 
 function kindText(kind) {
   const { key, values } = kindLabel(String(kind));
-  return translate(key, values);
+  // A numbering text is the user's own.
+  return translate(key, values.text === undefined ? values : { ...values, text: isolate(values.text) });
 }
 
 export async function openTableViewer() {
