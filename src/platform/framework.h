@@ -92,7 +92,10 @@ inline std::string bad_args_text(std::string_view cmd, std::string_view reason) 
 // Reads a JSON text whole, `callback` seeing its parts as they come. Err is why
 // it cannot be read, as a rejection says it: "malformed JSON at byte N" or
 // "number out of range" (a number beyond a double). A NUL byte, which the
-// reader would take for the end of the text, is malformed too.
+// reader would take for the end of the text, is malformed too. With a callback
+// the reader looks through the enclosing array or object again at the end of
+// every object: time grows with the square of the objects, so a caller's text
+// (a call, its arguments) is read without one.
 Result<nlohmann::json, std::string> read_json_text(std::string_view text,
                                                    const nlohmann::json::parser_callback_t& callback = nullptr);
 

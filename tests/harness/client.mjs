@@ -14,10 +14,11 @@ export function freshHome() {
 
 // Sends `calls` ({cmd, args} or raw strings), closes the input and resolves once
 // the harness exits, with its replies by id, its events and its channel messages.
-export function runHarness(calls, { env = freshHome() } = {}) {
+// An aborted `signal` ends the harness.
+export function runHarness(calls, { env = freshHome(), signal } = {}) {
   if (!harnessPath) throw new Error('VELISK_HARNESS is not set');
   return new Promise((resolve, reject) => {
-    const child = spawn(harnessPath, [], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(harnessPath, [], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'pipe'], signal });
     let out = '';
     let err = '';
     child.stdout.on('data', (d) => (out += d));

@@ -101,3 +101,15 @@ test('an integer written -0 is read as 0', async () => {
   assert.deepEqual(strip(run.replies.get(1)), ok([]));
   assert.deepEqual(strip(run.replies.get(2)), ok(null));
 });
+
+// A reader that rescans what it has read at each object takes many minutes
+// here; one that reads each byte once takes about a second. The time limit only
+// stops a run that would otherwise hold the suite for that long.
+test('a call holding a million small objects is read in one pass, and the next call is answered', { timeout: 60_000 }, async (t) => {
+  const args = '{"junk":[' + new Array(1_000_000).fill('{"a":0}').join(',') + ']}';
+  const run = await runHarness([`{"id":1,"cmd":"table_info","args":${args}}`, '{"id":2,"cmd":"table_info"}'], {
+    signal: t.signal,
+  });
+  const empty = { count: 0, groups: [], ignored: 0 };
+  assert.deepEqual([1, 2].map((id) => strip(run.replies.get(id))), [ok(empty), ok(empty)]);
+});

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "app/app_state.h"
+#include "app/call_line.h"
 #include "app/dispatcher.h"
 #include "app/folders.h"
 #include "app/temp_journal.h"
@@ -50,54 +48,26 @@ int main() {
   settle_temp_files(folders::app_data_dir());
   Dispatcher dispatcher(state, desktop, commands::command_table(), harness::harness_commands());
 
+  // Input comes through the C++ stream alone and replies go out through C's: the
+  // stream need not keep in step with C's, and then reads a block at a time.
+  std::ios::sync_with_stdio(false);
   bool input_done = false;
   std::jthread reader([&] {
     std::string line;
     while (std::getline(std::cin, line)) {
-      loop.post([&, line] {
+      loop.post([&, line = std::move(line)] {
         if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-        // The id and the name are kept as the reader meets them, so that a line
-        // whose arguments cannot be read is still answered with its id.
-        std::optional<std::uint64_t> seen_id;
-        std::optional<std::string> seen_cmd;
-        std::string key;
-        auto msg = platform::read_json_text(
-            line, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& value) {
-              if (depth != 1) return true;
-              if (event == nlohmann::json::parse_event_t::key) {
-                key = value.get<std::string>();
-              } else if (event == nlohmann::json::parse_event_t::value) {
-                if (key == "id" && value.is_number_unsigned()) seen_id = value.get<std::uint64_t>();
-                if (key == "cmd" && value.is_string()) seen_cmd = value.get<std::string>();
-              }
-              return true;
-            });
-        platform::Call call;
-        if (msg) {
-          if (!msg->is_object()) return reject_line("invalid call: not a JSON object");
-          const auto id = msg->find("id");
-          const auto cmd = msg->find("cmd");
-          if (id == msg->end() || !id->is_number_unsigned()) return reject_line("invalid call: no id");
-          call.id = id->get<std::uint64_t>();
+        auto read = read_call_line(line);
+        if (!read) {
+          const CallLineFault& fault = read.error();
+          if (!fault.id) return reject_line(fault.text);
           ++shell.pending;
-          if (cmd == msg->end() || !cmd->is_string())
-            return shell.reply(call.id, false, "\"invalid call: no command name\"");
-          call.cmd = cmd->get<std::string>();
-          if (auto args = msg->find("args"); args != msg->end() && !args->is_null()) {
-            // As in the window: arguments must be one object.
-            if (args->is_object())
-              call.args = std::move(*args);
-            else
-              call.args_error = platform::bad_args_text(call.cmd, "expected an object");
-          }
-        } else {
-          if (!seen_id) return reject_line("invalid call: not a JSON object");
-          call.id = *seen_id;
-          ++shell.pending;
-          if (!seen_cmd) return shell.reply(call.id, false, "\"invalid call: no command name\"");
-          call.cmd = std::move(*seen_cmd);
-          call.args_error = platform::bad_args_text(call.cmd, msg.error());
+          std::string text;
+          json::write_string(text, fault.text);
+          return shell.reply(*fault.id, false, text);
         }
+        platform::Call call = std::move(read).value();
+        ++shell.pending;
         // The dispatcher checks the name before the arguments, as in the window.
         const std::uint64_t call_id = call.id;
         const std::string name = call.cmd;

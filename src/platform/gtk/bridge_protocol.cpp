@@ -34,6 +34,7 @@ Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view
   call.id = id;
   call.cmd = std::string(cmd);
   if (args_json.empty()) return call;
+  // Read without a callback, in time proportional to the text (see read_json_text).
   auto args = platform::read_json_text(args_json);
   if (!args) return Err{bad_args_text(call.cmd, args.error())};
   if (args->is_null()) return call;

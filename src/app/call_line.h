@@ -1,0 +1,27 @@
+#pragma once
+// A call written as one line of JSON text, {"id": N, "cmd": "name", "args": {…}},
+// as the command harness reads it. Reading takes time in proportion to the line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/util/result.h"
+#include "platform/framework.h"
+
+namespace velisk {
+
+// A line that is not a call. With an id, the call is answered with `text` as
+// its rejection; without one, nothing can be answered by id.
+struct CallLineFault {
+  std::optional<std::uint64_t> id;
+  std::string text;
+};
+
+// Arguments that cannot be read do not make the line a fault: the call carries
+// their rejection text (Call::args_error), sent once its name is known to be a
+// command. The id and the name of a line that cannot be read whole are those
+// met before the fault, at the top level.
+Result<platform::Call, CallLineFault> read_call_line(std::string_view line);
+
+}  // namespace velisk
