@@ -89,7 +89,8 @@ std::string AppError::detail() const {
     case ErrorCode::badTable: return "ce fichier n'est pas une table de correspondance";
     case ErrorCode::badJson: return "JSON invalide (position " + std::to_string(position_) + ")";
     case ErrorCode::badProfile: return "profil invalide : " + text_;
-    case ErrorCode::tooBig: return "texte trop volumineux pour le presse-papiers";
+    // A refusal other than the clipboard's says what was too big.
+    case ErrorCode::tooBig: return text_.empty() ? "texte trop volumineux pour le presse-papiers" : text_;
     case ErrorCode::clipboard: return "copie dans le presse-papiers impossible : " + text_;
     case ErrorCode::irregularPending:
       return "lignes non conformes : choisissez de les retirer ou de les garder avant d'exporter";

@@ -2,13 +2,22 @@
 // The clipboard copy of any text, and the plain text files of the restoring
 // view: an answer read from a file the user picked, a restored text saved to
 // one. None of them touches a document, a result or the table.
+#include <cstdint>
+
 #include "app/command.h"
+#include "core/export/export_format.h"
 
 namespace velisk::commands {
 
+// The largest answer file read: the most that any text handed to the page may
+// hold (30 MiB). An assistant's answer is far smaller; a bigger file is not an
+// answer, and reading it would only load the page with it.
+inline constexpr std::uint64_t kMaxAnswerBytes = exports::kHandOutLimit;
+inline constexpr const char* kAnswerTooBigText = "fichier trop volumineux pour être une réponse (plus de 30 Mio)";
+
 // async: {text} → true once the clipboard holds the text; no size limit
 void copy_text(CommandContext& ctx, const platform::Call& call, Reply& reply);
-// async: {path} → the file's decoded text; read set
+// async: {path} → the file's decoded text; read set; tooBig above kMaxAnswerBytes
 void read_text_file(CommandContext& ctx, const platform::Call& call, Reply& reply);
 // async: {path, text} → null; the text's UTF-8 bytes as they are; write set
 void save_text(CommandContext& ctx, const platform::Call& call, Reply& reply);

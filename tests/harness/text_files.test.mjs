@@ -1,7 +1,7 @@
 // The clipboard copy of a text and the plain text files of the restoring view.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { withSession } from './session.mjs';
@@ -55,6 +55,30 @@ test('read_text_file decodes the file it may read and refuses the others', async
     assert.deepEqual((await s.call('read_text_file', { path: gone })).error, missing);
     assert.deepEqual((await s.call('read_text_file', { path: unlisted })).error, notAllowed);
     assert.deepEqual((await s.call('read_text_file', { path: saveOnly })).error, notAllowed);
+  });
+});
+
+test('read_text_file refuses a file over 30 MiB before reading any of it, and reads one of 30 MiB', async () => {
+  const limit = 31_457_280;
+  const tooBig = { code: 'tooBig', detail: 'fichier trop volumineux pour être une réponse (plus de 30 Mio)' };
+  const dir = scratch();
+  // Sparse files: the size is there, the disk space is not.
+  const [over, unreadable] = ['enorme.txt', 'illisible.txt'].map((name) => {
+    const p = join(dir, name);
+    writeFileSync(p, '');
+    truncateSync(p, limit + 1);
+    return p;
+  });
+  const exact = join(dir, 'juste.txt');
+  writeFileSync(exact, Buffer.alloc(limit, 'a'));
+
+  await withSession(async (s) => {
+    for (const p of [over, unreadable, exact]) await s.ok('__admit', { list: 'read', path: p });
+    assert.deepEqual((await s.call('read_text_file', { path: over })).error, tooBig);
+    // A read would fail here: the refusal comes first, so nothing was read.
+    await s.ok('__fail_read', { path: unreadable, errno: 5 });
+    assert.deepEqual((await s.call('read_text_file', { path: unreadable })).error, tooBig);
+    assert.equal((await s.ok('read_text_file', { path: exact })).length, limit);
   });
 });
 

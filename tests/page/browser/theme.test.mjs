@@ -71,7 +71,8 @@ test('motion runs normally and stops when the system asks for reduced motion', a
         toast: style('.toast').transitionDuration,
       };
     });
-    assert.deepEqual(await read(), { spinner: 'velisk-spin', modal: 'velisk-rise', bar: '0.15s', toast: '0.3s, 0.3s' });
+    // The progress bar steps without a transition, which would keep a run's page being drawn.
+    assert.deepEqual(await read(), { spinner: 'velisk-spin', modal: 'velisk-rise', bar: '0s', toast: '0.3s, 0.3s' });
     await rig.page.emulateMedia({ reducedMotion: 'reduce' });
     assert.deepEqual(await read(), { spinner: 'none', modal: 'none', bar: '0s', toast: '0s' });
   } finally {

@@ -77,6 +77,8 @@ test('preview width and JSON field names', () => {
   assert.equal(previewWidth({ maxCols: 7, header: ['a', 'b', 'c', 'd', 'e'] }), 7);
   assert.equal(previewWidth({ maxCols: 2, header: ['a', 'b', 'c'] }), 3);
   assert.equal(previewWidth({ maxCols: 2, header: null }), 2);
+  // A record wider than the cells sent shows those cells only.
+  assert.equal(previewWidth({ maxCols: 18_600_000, header: null }), 1000);
   assert.equal(jsonFieldName('clients[0].nom'), 'nom');
   assert.equal(jsonFieldName('liste[2]'), '2');
   assert.equal(jsonFieldName('[0]'), '0');

@@ -1,8 +1,15 @@
 // The page's render function: registered once at boot (the shell's), called by
-// every change of state that must show. The whole of #app is rebuilt each time,
-// so what the user would lose in a rebuild (scroll offsets, the focus, the caret
-// in a field) is recorded first and given back to the new elements.
+// every change of state that must show. #app is rebuilt each time (but for the
+// parts kept in place, core/keep.js), so what the user would lose in a rebuild
+// (scroll offsets, the focus, the caret in a field) is recorded first and given
+// back to the new elements. Offsets belong to the step or view they were taken
+// in: another one opens at its top.
+import { state } from './state.js';
+
 let renderer = () => {};
+let shownPlace = null;
+
+const place = () => (state.view === 'anonymize' ? `anonymize/${state.step}` : state.view);
 
 const SCROLLERS = '.table-scroll, .ruler-scroll';
 
@@ -30,10 +37,15 @@ function record(root) {
   if (active && active !== document.body && active.id && root.contains(active)) {
     focus = { id: active.id, selection: selectionOf(active), scrollTop: active.scrollTop, scrollLeft: active.scrollLeft };
   }
-  return { scrollers, mainTop: main ? main.scrollTop : 0, focus };
+  return { scrollers, mainTop: main ? main.scrollTop : 0, focus, place: shownPlace };
 }
 
 function restore(root, saved) {
+  shownPlace = place();
+  if (saved.place !== shownPlace) {
+    saved.scrollers = [];
+    saved.mainTop = 0;
+  }
   const scrollers = root.querySelectorAll(SCROLLERS);
   saved.scrollers.forEach(([left, top], i) => {
     const element = scrollers[i];

@@ -4,6 +4,7 @@ import { state } from './state.js';
 import { setView } from './navigation.js';
 import { runAction } from './actions.js';
 import { renderView } from '../views/index.js';
+import { frame, mount } from './keep.js';
 import { translate, plural, APP_NAME } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 
@@ -71,5 +72,5 @@ function topBar() {
 
 export function renderPage() {
   const root = document.getElementById('app');
-  root.replaceChildren(topBar(), buildElement('main', { class: 'main', id: 'main' }, renderView()));
+  mount(root, [topBar(), frame(buildElement('main', { class: 'main', id: 'main' }, renderView()))]);
 }

@@ -1,9 +1,17 @@
 // The rules of step 2 without any drawing: column and JSON rules, the width
 // of the preview table, JSON field names.
 
-// Columns shown: the longest row or the header, whichever is wider.
+// The core lists at most this many cells of a record (the header's too),
+// however many fields it has.
+export const PREVIEW_COLUMNS = 1000;
+
+// The preview table draws its columns this many at a time.
+export const COLUMN_BATCH = 100;
+
+// Columns shown: the longest row or the header, whichever is wider, as far as
+// the core sent their cells.
 export function previewWidth(preview) {
-  return Math.max(preview?.maxCols ?? 0, preview?.header?.length ?? 0);
+  return Math.min(PREVIEW_COLUMNS, Math.max(preview?.maxCols ?? 0, preview?.header?.length ?? 0));
 }
 
 // The rules with the one of `index` replaced; keep (null) removes it. Sorted

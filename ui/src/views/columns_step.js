@@ -1,5 +1,6 @@
 // Step 2: split settings, preview and the mode of each column or JSON field.
 import { buildElement } from '../core/dom.js';
+import { frame } from '../core/keep.js';
 import { state } from '../core/state.js';
 import { goToStep } from '../core/navigation.js';
 import { runAction } from '../core/actions.js';
@@ -9,7 +10,8 @@ import { isolated } from '../ui/bidi.js';
 import { activeDoc, selectDocument } from './documents.js';
 import { loadPreview } from './preview_loader.js';
 import { columnsSidePanel } from './columns_side.js';
-import { previewCard, jsonFieldsCard } from './preview_table.js';
+import { previewCard } from './preview_table.js';
+import { jsonFieldsCard } from './json_fields_card.js';
 import { columnRuler } from './ruler.js';
 
 function docChips() {
@@ -47,7 +49,7 @@ function mainPanel(isJson) {
       ),
     );
   }
-  return buildElement('div', { class: 'main-panel stack' }, content);
+  return frame(buildElement('div', { class: 'main-panel stack' }, content));
 }
 
 function footer(isJson) {
@@ -77,11 +79,14 @@ function footer(isJson) {
 
 export function renderColumnsStep() {
   const isJson = activeDoc()?.kind === 'json';
-  return buildElement(
-    'section',
-    { class: 'step-body columns-step stack' },
-    state.docs.length > 1 ? docChips() : null,
-    buildElement('div', { class: 'layout-2 columns-layout' }, columnsSidePanel(isJson), mainPanel(isJson)),
-    footer(isJson),
+  // The frames let the preview table stay in the page across renders.
+  return frame(
+    buildElement(
+      'section',
+      { class: 'step-body columns-step stack' },
+      state.docs.length > 1 ? docChips() : null,
+      frame(buildElement('div', { class: 'layout-2 columns-layout' }, columnsSidePanel(isJson), mainPanel(isJson))),
+      footer(isJson),
+    ),
   );
 }

@@ -2,6 +2,7 @@
 // Importing the view modules here also registers their actions.
 import { state } from '../core/state.js';
 import { buildElement } from '../core/dom.js';
+import { frame } from '../core/keep.js';
 import { renderStepper } from './stepper.js';
 import { renderImportStep } from './import_step.js';
 import { renderColumnsStep } from './columns_step.js';
@@ -27,11 +28,13 @@ export function renderView() {
       return [renderProfilesView()];
     default:
       return [
-        buildElement(
-          'div',
-          { class: 'view view-wide', id: 'view-anonymize' },
-          renderStepper(),
-          (steps[state.step] ?? renderImportStep)(),
+        frame(
+          buildElement(
+            'div',
+            { class: 'view view-wide', id: 'view-anonymize' },
+            renderStepper(),
+            (steps[state.step] ?? renderImportStep)(),
+          ),
         ),
       ];
   }

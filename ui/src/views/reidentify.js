@@ -4,6 +4,7 @@
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
 import { render } from '../core/render.js';
+import { frame, kept } from '../core/keep.js';
 import { runAction } from '../core/actions.js';
 import { api } from '../core/page_bridge.js';
 import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
@@ -25,8 +26,25 @@ import { dataFilters } from './file_filters.js';
 // was replaced by an import belongs to the old answer and is dropped.
 let generation = 0;
 
+// The two text boxes are kept across renders, and what the user types stays
+// in the answer box until it is needed: an answer can be megabytes, and
+// copying it on each key or each render would make typing cost its length.
+// `shown` is the text each box was last given.
+const boxes = { input: null, inputShown: null, typed: false, output: null, outputShown: null };
+
+// The answer as typed, read from its box only when something needs it.
+function currentAnswer() {
+  if (boxes.typed) {
+    state.reidInput = boxes.input.value;
+    boxes.inputShown = state.reidInput;
+    boxes.typed = false;
+  }
+  return state.reidInput;
+}
+
 async function restore() {
-  if (isBlank(state.reidInput)) {
+  const input = currentAnswer();
+  if (isBlank(input)) {
     showToast(translate('reid.emptyInput'), 'warn');
     return;
   }
@@ -34,7 +52,6 @@ async function restore() {
     showToast(translate('reid.noTable'), 'warn', 7000);
     return;
   }
-  const input = state.reidInput;
   const mine = ++generation;
   try {
     const reply = await api.reidentify(input);
@@ -54,10 +71,13 @@ async function importAnswer() {
     const text = await api.readTextFile(path);
     generation += 1;
     state.reidInput = typeof text === 'string' ? text : '';
+    boxes.typed = false;
     state.reid = null;
     render();
   } catch (error) {
-    showError(error);
+    // The core's refusal of a file too big says "clipboard" in its general text.
+    if (error?.code === 'tooBig') showToast(translate('reid.fileTooBig'), 'error', 8000);
+    else showError(error);
   }
 }
 
@@ -107,8 +127,47 @@ function tableStatus() {
   );
 }
 
+function answerBox() {
+  const placeholder = translate('reid.placeholder');
+  if (boxes.input) {
+    boxes.input.placeholder = placeholder;
+    if (!boxes.typed && boxes.inputShown !== state.reidInput) {
+      boxes.input.value = state.reidInput;
+      boxes.inputShown = state.reidInput;
+    }
+    return kept(boxes.input);
+  }
+  boxes.inputShown = state.reidInput;
+  boxes.input = buildElement('textarea', {
+    class: 'reid-text',
+    id: 'reid-input',
+    spellcheck: false,
+    placeholder,
+    value: state.reidInput,
+    oninput: () => {
+      boxes.typed = true;
+    },
+  });
+  return boxes.input;
+}
+
+function outputBox(reid) {
+  if (boxes.output) {
+    boxes.output.dataset.placeholder = translate('reid.outputPlaceholder');
+    boxes.output.setAttribute('aria-label', translate('reid.outputTitle'));
+    if (boxes.outputShown !== reid) {
+      boxes.output.replaceChildren(...isolatedText(reid?.output ?? '').filter((piece) => piece !== null));
+      boxes.outputShown = reid;
+    }
+    return kept(boxes.output);
+  }
+  boxes.outputShown = reid;
+  boxes.output = restoredBox(reid?.output ?? '');
+  return boxes.output;
+}
+
 function answerCard() {
-  return buildElement(
+  return frame(buildElement(
     'section',
     { class: 'card' },
     buildElement(
@@ -117,26 +176,17 @@ function answerCard() {
       buildElement('h2', {}, translate('reid.inputTitle')),
       buildElement('button', { class: 'btn small ghost', id: 'reid-import', onclick: importAnswer }, icon('folder'), translate('reid.importFile')),
     ),
-    buildElement(
+    frame(buildElement(
       'div',
       { class: 'card-body stack' },
-      buildElement('textarea', {
-        class: 'reid-text',
-        id: 'reid-input',
-        spellcheck: false,
-        placeholder: translate('reid.placeholder'),
-        value: state.reidInput,
-        oninput: (event) => {
-          state.reidInput = event.target.value;
-        },
-      }),
+      answerBox(),
       buildElement(
         'div',
         { class: 'row reid-actions' },
         buildElement('button', { class: 'btn primary', id: 'reid-run', onclick: restore }, icon('undo'), translate('reid.run')),
       ),
-    ),
-  );
+    )),
+  ));
 }
 
 function reportBox(id, message, chips) {
@@ -196,7 +246,7 @@ function restoredBox(text) {
 
 function resultCard() {
   const reid = state.reid;
-  return buildElement(
+  return frame(buildElement(
     'section',
     { class: 'card' },
     buildElement(
@@ -210,17 +260,13 @@ function resultCard() {
         buildElement('button', { class: 'btn small', id: 'reid-save', disabled: !reid, onclick: saveRestored }, icon('save'), translate('export.save')),
       ),
     ),
-    buildElement(
-      'div',
-      { class: 'card-body stack' },
-      restoredBox(reid?.output ?? ''),
-      reid && outcome(reid),
-    ),
-  );
+    frame(buildElement('div', { class: 'card-body stack' }, outputBox(reid), reid && outcome(reid))),
+  ));
 }
 
 export function renderReidentifyView() {
-  return buildElement(
+  // The frames let the two text boxes stay in the page across renders.
+  return frame(buildElement(
     'section',
     { class: 'view', id: 'view-reidentify' },
     buildElement(
@@ -230,6 +276,6 @@ export function renderReidentifyView() {
       buildElement('p', { class: 'help' }, translate('reid.help')),
       tableStatus(),
     ),
-    buildElement('div', { class: 'reid-cards' }, answerCard(), resultCard()),
-  );
+    frame(buildElement('div', { class: 'reid-cards' }, answerCard(), resultCard())),
+  ));
 }

@@ -15,12 +15,16 @@ export function progressLabel() {
 }
 
 // Updates the bar and its label in place: a render per message would rebuild
-// the page many times a second.
+// the page many times a second. Messages come far more often than the
+// percentage moves, and each write would have the page drawn again: only a
+// change is written.
 export function showProgress() {
   const bar = document.getElementById('progress-bar');
-  if (bar) bar.style.width = `${progressPercent(state.progress)}%`;
+  const width = `${progressPercent(state.progress)}%`;
+  if (bar && bar.style.width !== width) bar.style.width = width;
   const label = document.getElementById('progress-label');
-  if (label) label.textContent = progressLabel();
+  const text = progressLabel();
+  if (label && label.textContent !== text) label.textContent = text;
 }
 
 async function refreshTable() {

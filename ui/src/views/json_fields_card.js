@@ -1,0 +1,70 @@
+// The JSON fields card of step 2: one row per field path, with its mode editor.
+import { buildElement } from '../core/dom.js';
+import { state } from '../core/state.js';
+import { render } from '../core/render.js';
+import { translate, plural, formatNumber } from '../i18n/index.js';
+import { icon } from '../ui/icons.js';
+import { snapshotNow } from '../ui/history.js';
+import { modeEditor } from './mode_editor.js';
+import { withJsonRule, jsonFieldName } from './columns_logic.js';
+
+export function jsonFieldsCard(fields) {
+  const rules = new Map(state.config.jsonRules.map((rule) => [rule.path, rule]));
+  const rows = fields.map((fieldInfo, position) => {
+    const rule = rules.get(fieldInfo.path);
+    return buildElement(
+      'tr',
+      { class: rule ? 'sel' : null },
+      buildElement('td', { class: 'mono json-path' }, fieldInfo.path),
+      buildElement('td', { class: 'json-samples' }, (fieldInfo.samples ?? []).join(' · ')),
+      buildElement('td', { class: 'json-count' }, formatNumber(fieldInfo.count)),
+      buildElement(
+        'td',
+        {},
+        modeEditor({
+          mode: rule?.mode ?? null,
+          name: jsonFieldName(fieldInfo.path),
+          index: position,
+          hint: { mac: !!fieldInfo.mac, ip: !!fieldInfo.ip },
+          samples: fieldInfo.samples ?? [],
+          idBase: `field-${position}`,
+          onChange: (mode) => {
+            state.config.jsonRules = withJsonRule(state.config.jsonRules, fieldInfo.path, mode);
+            snapshotNow();
+            render();
+          },
+        }),
+      ),
+    );
+  });
+  return buildElement(
+    'section',
+    { class: 'card json-card' },
+    buildElement(
+      'div',
+      { class: 'card-head' },
+      icon('profile'),
+      buildElement('h3', {}, translate('json.title')),
+      buildElement('span', { class: 'muted' }, plural('json.count', fields.length)),
+    ),
+    buildElement('p', { class: 'help' }, translate('json.help')),
+    buildElement(
+      'div',
+      { class: 'table-scroll' },
+      buildElement(
+        'table',
+        { class: 'data-table json-table' },
+        buildElement(
+          'thead',
+          {},
+          buildElement(
+            'tr',
+            {},
+            ['json.field', 'json.samples', 'json.occurrences', 'json.mode'].map((key) => buildElement('th', {}, translate(key))),
+          ),
+        ),
+        buildElement('tbody', {}, rows),
+      ),
+    ),
+  );
+}
