@@ -1,6 +1,8 @@
 // The native menu bar and the web view's own environment, in the real window
 // under Xvfb: the test build driven by WebKitWebDriver, keys and clicks from
 // xdotool, and the product started by itself where the exit code matters.
+// Keys are pressed once the state they act on is there (the bar built, a menu
+// mapped), never after a fixed pause.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -10,8 +12,11 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver } from './webdriver.mjs';
-import { invoke, startApp, stopApp } from './page_steps.mjs';
-import { hasXdotool, pause, xdotool } from './x11.mjs';
+import { invoke, mainWindow, startApp, stopApp, storageWritten } from './page_steps.mjs';
+import {
+  hasXdotool, xdotool, waitUntil, waitForWindow, waitWindowGone, pointInto, geometryOf, windowPid, openMenus, menuKey,
+} from './x11.mjs';
+import { hasAtspi, sessionBus, readMenuBar } from './atspi_menu.mjs';
 import { text, pluralText } from '../page/texts.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
@@ -35,54 +40,24 @@ process.on('exit', () => {
   rmSync(home, { recursive: true, force: true });
 });
 
-function visibleWindows(name) {
-  try {
-    return xdotool('search', '--onlyvisible', '--name', name).trim().split('\n').filter(Boolean);
-  } catch {
-    return [];  // xdotool answers 1 when it finds none
-  }
-}
-
-// No window manager under Xvfb: keys go to the window under the pointer.
-async function pointInto(name) {
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', name).trim().split('\n')[0];
-  xdotool('mousemove', '--window', id, 400, 300);
-  // A dialog that was shown and closed may have left the focus nowhere.
-  xdotool('windowfocus', id);
-  await pause(300);
-  return id;
-}
-
 function screenshot(name) {
   if (!SCREENSHOTS) return;
   mkdirSync(SCREENSHOTS, { recursive: true });
   execFileSync('import', ['-window', 'root', join(SCREENSHOTS, name)], { timeout: 10000 });
 }
 
-// Every window shown but the program's own (a file dialog the page opened).
-async function closeOtherWindows() {
-  for (const id of visibleWindows('.')) {
-    let name = '';
-    try {
-      name = xdotool('getwindowname', id).trim();
-    } catch {
-      continue;
-    }
-    if (name === 'Velisk' || name === '') continue;
-    xdotool('mousemove', '--window', id, 40, 40);
-    await pause(300);
-    xdotool('key', 'Escape');
-    for (let i = 0; i < 30 && visibleWindows('.').includes(id); i++) await pause(100);
-  }
-}
-
 const needs = (!TEST_SHELL && 'VELISK_TEST_SHELL is not set') || (!hasXdotool() && 'needs xdotool');
 
 describe('the menu bar of the test build', { skip: needs }, () => {
   let driver;
+  // The program's window and process: its menus are its other windows.
+  let main;
+  let pid;
 
   before(async () => {
     driver = await startApp(env);
+    main = await mainWindow();
+    pid = windowPid(main);
     await driver.execute(
       `window.__menu = [];
        window.__keys = [];
@@ -96,31 +71,36 @@ describe('the menu bar of the test build', { skip: needs }, () => {
   after(() => stopApp(driver));
 
   test('the menus open in French, then in English', async () => {
-    await pointInto('^Velisk$');
+    await pointInto(main);
     for (const [lang, file] of [['fr', 'menu-fr'], ['en', 'menu-en']]) {
+      // The bar is rebuilt before the call is answered.
       assert.deepEqual(await invoke(driver, 'set_menu_language', { lang, autoUpdate: lang === 'en' }),
         { ok: true, value: null });
-      await pause(300);
-      xdotool('key', 'F10');
-      await pause(500);
+      const [fileMenu] = await menuKey(pid, main, 'F10', 1);
       screenshot(`${file}-file.png`);
       xdotool('key', 'Right');
-      await pause(400);
+      await waitUntil(() => {
+        const open = openMenus(pid, main);
+        return open.length === 1 && open[0] !== fileMenu;
+      }, { what: 'the next menu open' });
       screenshot(`${file}-edit.png`);
       // Down to the Language submenu of View, which Right opens.
-      for (const key of ['Right', 'Right', 'Down', 'Right']) xdotool('key', key);
-      await pause(400);
+      for (const key of ['Right', 'Right', 'Down']) xdotool('key', key);
+      await menuKey(pid, main, 'Right', 2);
       screenshot(`${file}-view.png`);
-      for (const key of ['Escape', 'Escape', 'Escape']) xdotool('key', key);
-      await pause(300);
+      // Escape closes the submenu and the menus above it.
+      await menuKey(pid, main, 'Escape', 0);
+      for (const key of ['Escape', 'Escape']) xdotool('key', key);
       // Left of File wraps round to Help.
-      for (const key of ['F10', 'Left']) xdotool('key', key);
-      await pause(400);
+      const [helpFirst] = await menuKey(pid, main, 'F10', 1);
+      xdotool('key', 'Left');
+      await waitUntil(() => {
+        const open = openMenus(pid, main);
+        return open.length === 1 && open[0] !== helpFirst;
+      }, { what: 'the Help menu open' });
       screenshot(`${file}-help.png`);
+      await menuKey(pid, main, 'Escape', 0);
       xdotool('key', 'Escape');
-      await pause(300);
-      xdotool('key', 'Escape');
-      await pause(300);
     }
     // Walking the menus is not clicking them.
     assert.deepEqual(await driver.execute('return window.__menu'), []);
@@ -130,19 +110,31 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     const height = await driver.execute('return window.innerHeight');
     for (const lang of ['en', 'fr'])
       assert.equal((await invoke(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
-    // One bar above the page, the old ones gone: the page keeps its height.
-    await pause(300);
-    assert.equal(await driver.execute('return window.innerHeight'), height);
+    // One bar above the page, the old ones gone: the window made 40 pixels
+    // taller gives the page 40 pixels more, once the page hears of it.
+    const { WIDTH, HEIGHT } = geometryOf(main);
+    xdotool('windowsize', main, WIDTH, HEIGHT + 40);
+    const grown = await driver.waitFor(`return window.innerHeight !== ${height} && window.innerHeight`, {
+      what: 'the page resized',
+    });
+    assert.equal(grown, height + 40);
     await driver.execute('window.__menu.length = 0; window.__keys.length = 0;');
-    await pointInto('^Velisk$');
+    await pointInto(main);
     xdotool('key', 'ctrl+o');
     await driver.waitFor('return window.__menu.length >= 1', { what: 'the menu event' });
-    // Time for a second event, had a rebuild left an accelerator behind.
-    await pause(1500);
-    assert.deepEqual(await driver.execute('return window.__menu'), ['open']);
-    // The shortcut is the menu's: the page never sees the key.
+    // The page opens its dialog; closed, it gives the keys back.
+    const dialog = await waitForWindow(`^${text('fr', 'import.openTitle')}$`, 'the open dialog');
+    await pointInto(dialog, 40, 40);
+    xdotool('key', 'Escape');
+    await waitWindowGone(dialog);
+    // Had a rebuild left an accelerator behind, its second "open" came with
+    // the first, before the menu event of the next key.
+    await pointInto(main);
+    xdotool('key', 'ctrl+2');
+    await driver.waitFor('return window.__menu.length >= 2', { what: 'the next menu event' });
+    assert.deepEqual(await driver.execute('return window.__menu'), ['open', 'view_reidentify']);
+    // The shortcuts are the menu's: the page never sees the keys.
     assert.deepEqual(await driver.execute('return window.__keys'), []);
-    await closeOtherWindows();
   });
 
   test('Ctrl+Z and Ctrl+C reach the page, and the copy is the page\'s', async () => {
@@ -153,7 +145,7 @@ describe('the menu bar of the test build', { skip: needs }, () => {
        getSelection().removeAllRanges();
        getSelection().addRange(range);`,
     );
-    await pointInto('^Velisk$');
+    await pointInto(main);
     xdotool('key', 'ctrl+z');
     xdotool('key', 'ctrl+y');
     xdotool('key', 'ctrl+c');
@@ -165,7 +157,7 @@ describe('the menu bar of the test build', { skip: needs }, () => {
 
   test('Ctrl+2, Ctrl+1 and F1 are the menu\'s, and the page acts on them', async () => {
     await driver.execute('window.__menu.length = 0;');
-    await pointInto('^Velisk$');
+    await pointInto(main);
     const onTab = () => driver.execute("return document.querySelector('.topbar .tab.on').id");
     xdotool('key', 'ctrl+2');
     await driver.waitFor('return window.__menu.length >= 1', { what: 'a menu event' });
@@ -178,7 +170,6 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     // The guide is the page's own dialog; Escape closes it.
     const guideTitle = "const h = document.querySelector('.overlay .modal-head h2'); return h ? h.textContent : null;";
     assert.equal(await driver.execute(guideTitle), text('fr', 'guide.title'));
-    await pause(300);
     xdotool('key', 'Escape');
     await driver.waitFor("return !document.querySelector('.overlay')", { what: 'the guide closed' });
   });
@@ -226,8 +217,8 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
       assert.deepEqual(await pageFacts(first), {
         lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize'), chip: pluralText('en', 'table.count', 0), navigator: 'fr-FR',
       });
-      // WebKit commits the page's storage to disk on a timer of its own.
-      await pause(1000);
+      const held = await storageWritten(first, sessionEnv.XDG_DATA_HOME);
+      assert.equal(Object.keys(held).length >= 2, true, JSON.stringify(held));
     } finally {
       await stopApp(first);
     }
@@ -264,20 +255,33 @@ describe('the web view\'s default environment', { skip: !TEST_SHELL && 'VELISK_T
   });
 });
 
-describe('the product binary\'s menu', { skip: (!PRODUCT && 'VELISK_PRODUCT is not set') || (!hasXdotool() && 'needs xdotool') }, () => {
+describe('the product binary\'s menu', {
+  skip: (!PRODUCT && 'VELISK_PRODUCT is not set') || (!hasXdotool() && 'needs xdotool')
+    || (!hasAtspi() && 'needs AT-SPI (python3-gi, gir1.2-atspi-2.0, dbus-daemon)'),
+}, () => {
   test('Fichier > Quitter ends the program with exit code 0', async () => {
-    const app = spawn(PRODUCT, [], { detached: true, stdio: 'ignore', env: { ...process.env, ...env } });
-    const exited = once(app, 'exit');
+    // The bar is read through the accessibility tree, on a bus of the test's own.
+    const bus = sessionBus();
+    const app = spawn(PRODUCT, [], { detached: true, stdio: 'ignore', env: { ...process.env, ...env, ...bus.env } });
+    let ended = null;
+    once(app, 'exit').then((result) => { ended = result; });
     try {
-      await pointInto('^Velisk$');
-      await pause(1000);
+      // The page asks for its bar once it has booted: the keys wait for it.
+      await waitUntil(() => {
+        try {
+          const bar = readMenuBar(bus.env);
+          return bar[0]?.label === 'Fichier' && bar[0].items.at(-1)?.label === 'Quitter';
+        } catch {
+          return false; // no bar yet
+        }
+      }, { what: 'the French menu bar', timeoutMs: 30000 });
+      const main = await mainWindow();
+      await pointInto(main);
       // The File menu opens on its first item; Up wraps round to Quitter.
-      xdotool('key', 'alt+f');
-      await pause(500);
+      await menuKey(app.pid, main, 'alt+f', 1);
       xdotool('key', 'Up');
-      await pause(300);
       xdotool('key', 'Return');
-      const [code, signal] = await Promise.race([exited, pause(10000).then(() => ['timeout', null])]);
+      const [code, signal] = await waitUntil(() => ended, { what: 'the program to end', timeoutMs: 10000 });
       assert.deepEqual([code, signal], [0, null]);
     } finally {
       try {
@@ -285,6 +289,7 @@ describe('the product binary\'s menu', { skip: (!PRODUCT && 'VELISK_PRODUCT is n
       } catch {
         // already gone
       }
+      bus.stop();
     }
   });
 });

@@ -2,18 +2,23 @@
 // test build started under WebKitWebDriver with its folders in a scratch home,
 // clicks and typing through the page's DOM, the native GTK file dialogs
 // answered through xdotool, the clipboard read back with xclip, screenshots.
+// Each step waits for the state it needs (a window shown or gone, a pasted text
+// handed over, a file written), never for a fixed time.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { after, before } from 'node:test';
 
 import { Driver } from './webdriver.mjs';
-import { hasXdotool, pause, xdotool } from './x11.mjs';
+import {
+  hasXdotool, xdotool, waitUntil, visibleWindows, waitForWindow, waitWindowGone, pointInto, geometryOf, windowPid,
+} from './x11.mjs';
+import { hasAtspi, readAccessible, sessionBus as startSessionBus } from './atspi_menu.mjs';
 import { text, pluralText } from '../page/texts.mjs';
 
-export { text, pluralText, pause, xdotool };
+export { text, pluralText, xdotool, waitUntil };
 
 export const TEST_SHELL = process.env.VELISK_TEST_SHELL;
 // Where the pictures of the main moments go, when set.
@@ -79,15 +84,41 @@ export async function stopApp(driver) {
   }
 }
 
+// Whether the process `pid` has ended (gone, or dead and not yet reaped).
+function ended(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
+// Closes the program's window as a user would and waits until the program has
+// ended: what it writes on its way out is on disk then.
+export async function closeApp(driver) {
+  const pid = windowPid(await mainWindow());
+  await driver.cmd('DELETE', '/window').catch(() => {});
+  await waitUntil(() => ended(pid), { what: 'the program to end' });
+  await stopApp(driver);
+}
+
 // One path test file's place: a scratch home (`files` for the test's own
 // files, `env` for the program), the program started before the tests unless
 // `start` is false, stopped and the home removed after them. `skip` tells why
-// the tests cannot run here; `driver` is the running program.
-export function pathSession(prefix, { start = true, env = {} } = {}) {
+// the tests cannot run here; `driver` is the running program. With `bus`, the
+// program and the test share a session bus of their own (`busEnv`), through
+// which the accessibility tree is read.
+export function pathSession(prefix, { start = true, env = {}, bus = false } = {}) {
   const home = mkdtempSync(join(tmpdir(), `velisk-${prefix}-`));
   const files = join(home, 'files');
   mkdirSync(files);
-  const session = { skip: skipReason(), files, env: { ...appEnv(home), ...env }, driver: null };
+  let skip = skipReason();
+  if (!skip && bus && !hasAtspi()) skip = 'needs AT-SPI (python3-gi, gir1.2-atspi-2.0, dbus-daemon)';
+  const sessionBus = !skip && bus ? startSessionBus() : null;
+  const session = {
+    skip, files, env: { ...appEnv(home), ...sessionBus?.env, ...env }, busEnv: sessionBus?.env ?? null, driver: null,
+  };
   if (start) {
     before(async () => {
       if (!session.skip) session.driver = await startApp(session.env);
@@ -96,6 +127,7 @@ export function pathSession(prefix, { start = true, env = {} } = {}) {
   after(async () => {
     await stopApp(session.driver);
     session.driver = null;
+    sessionBus?.stop();
     rmSync(home, { recursive: true, force: true });
   });
   return session;
@@ -203,7 +235,6 @@ export async function screenshot(driver, name) {
     if (driver) {
       // Two frames, so that the picture holds the last change.
       await driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));');
-      await pause(300);
       writeFileSync(file, Buffer.from(await driver.cmd('GET', '/screenshot'), 'base64'));
     } else {
       execFileSync('import', ['-window', 'root', file], { timeout: 10000 });
@@ -213,76 +244,105 @@ export async function screenshot(driver, name) {
   }
 }
 
-function visibleWindows(name) {
-  try {
-    return xdotool('search', '--onlyvisible', '--name', name).trim().split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool answers 1 when it finds none
-  }
-}
-
 const escapeTitle = (title) => `^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`;
 
 // Puts `value` on the clipboard from a helper process and pastes it: typed
-// keys get lost under Xvfb, pasted text does not.
+// keys get lost under Xvfb, pasted text does not. Resolves once the text has
+// been handed over to the window that asked for it.
 async function pasteText(value) {
-  const clip = spawn('xclip', ['-selection', 'clipboard', '-loops', '1'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  // Two transfers: one to see that the helper owns the clipboard, one for the
+  // paste; then it ends.
+  const clip = spawn('xclip', ['-selection', 'clipboard', '-loops', '2', '-quiet'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  let done = false;
+  clip.on('exit', () => { done = true; });
   clip.stdin.end(value);
-  await pause(300);
-  xdotool('key', 'ctrl+v');
-  await pause(300);
-  clip.kill();
+  try {
+    await waitUntil(() => {
+      try {
+        return execFileSync('xclip', ['-selection', 'clipboard', '-o', '-t', 'UTF8_STRING'], {
+          encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'ignore'],
+        }) === value;
+      } catch {
+        return false; // nobody owns it yet
+      }
+    }, { what: 'the text on the clipboard' });
+    xdotool('key', 'ctrl+v');
+    await waitUntil(() => done, { what: 'the pasted text handed over' });
+  } finally {
+    clip.kill();
+  }
 }
 
 // Waits for the GTK file dialog titled `title` and gives its window, the
 // pointer in it (no window manager: the keys follow the pointer).
 async function dialogWindow(title) {
-  // The page's request has left before xdotool blocks this process's loop.
-  await pause(400);
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', escapeTitle(title)).trim().split('\n')[0];
-  xdotool('mousemove', '--window', id, 40, 40);
-  await pause(300);
+  const id = await waitForWindow(escapeTitle(title), `the dialog "${title}"`);
+  await pointInto(id, 40, 40);
   return id;
 }
 
-// Presses Return until the dialog is gone: the location entry's completion
-// may take the first ones.
-async function returnUntilClosed(id) {
+// Does `act` until the dialog is gone: the location entry's completion may take
+// the first Return, and a folder dialog's first click may only open the folder.
+async function actUntilClosed(id, act) {
   for (let attempt = 0; attempt < 6; attempt++) {
-    await pause(500);
-    if (!visibleWindows('.').includes(id)) return;
-    xdotool('key', 'Return');
-    await pause(700);
-    if (!visibleWindows('.').includes(id)) return;
+    act();
+    try {
+      await waitWindowGone(id, 'the file dialog to close', 2000);
+      return;
+    } catch {
+      // still open: again
+    }
   }
   assert.fail('the file dialog did not close');
 }
+
+const returnUntilClosed = (id) => actUntilClosed(id, () => xdotool('key', 'Return'));
 
 // Open dialog: one path typed in the location entry. Call it once the page
 // has asked for the dialog; it returns when the dialog is gone.
 export async function answerOpen(title, path) {
   const id = await dialogWindow(title);
   xdotool('key', 'ctrl+l');
-  await pause(200);
   await pasteText(path);
   await returnUntilClosed(id);
 }
 
+// An open dialog as the accessibility tree shows it: the names its file list
+// shows, each with whether it is selected, and the folders of its path bar.
+async function dialogState(busEnv, title) {
+  const nodes = await readAccessible(busEnv, title).catch(() => []);
+  return {
+    files: nodes.filter((n) => n.role === 'table cell' && n.name).map((n) => [n.name, n.states.includes('selected')]),
+    folders: nodes.filter((n) => n.role === 'toggle button' && n.states.includes('showing')).map((n) => n.name),
+  };
+}
+
 // Open dialog with several files: into their folder, then every file of the
 // list chosen (a click in the list's empty part gives it the keys) and opened.
-export async function answerOpenAll(title, folder, beforeOpen = async () => {}) {
+// `names` are the files the folder holds; the dialog's list is read through
+// the accessibility bus `busEnv`.
+export async function answerOpenAll(busEnv, title, folder, names, beforeOpen = async () => {}) {
   const id = await dialogWindow(title);
   xdotool('key', 'ctrl+l');
-  await pause(200);
   await pasteText(`${folder}/`);
-  await pause(600);
-  xdotool('key', 'Return');
-  await pause(900);
-  xdotool('mousemove', '--window', id, 600, 400);
+  // Return goes into the folder, unless the location entry's completion takes
+  // it: then again, but only then (in the folder, Return opens a file).
+  const inFolder = async () => (await dialogState(busEnv, title)).folders.includes(basename(folder));
+  for (let attempt = 0; !(await inFolder()); attempt++) {
+    assert.ok(attempt < 5, `the dialog did not go into ${folder}`);
+    xdotool('key', 'Return');
+    await waitUntil(inFolder, { what: `the dialog in ${folder}`, timeoutMs: 3000 }).catch(() => {});
+  }
+  const shown = (files) => names.every((name) => files.some(([listed]) => listed === name));
+  await waitUntil(async () => shown((await dialogState(busEnv, title)).files), { what: `${names.join(', ')} listed` });
+  const { WIDTH, HEIGHT } = geometryOf(id);
+  await pointInto(id, Math.round(WIDTH * 0.7), Math.round(HEIGHT * 0.6));
   xdotool('click', '1');
-  await pause(400);
   xdotool('key', 'ctrl+a');
-  await pause(300);
+  await waitUntil(async () => {
+    const { files } = await dialogState(busEnv, title);
+    return names.every((name) => files.some(([listed, selected]) => listed === name && selected));
+  }, { what: `${names.join(', ')} selected` });
   await beforeOpen();
   await returnUntilClosed(id);
 }
@@ -291,31 +351,58 @@ export async function answerOpenAll(title, folder, beforeOpen = async () => {}) 
 export async function answerSave(title, path) {
   const id = await dialogWindow(title);
   xdotool('key', 'ctrl+a');
-  await pause(200);
   await pasteText(path);
   await returnUntilClosed(id);
 }
 
-// Folder dialog: into the folder by its path, then the dialog's accept button
-// (bottom right; Return in the location entry only opens the folder).
+// Folder dialog: the folder's path in the location entry, then the dialog's
+// accept button (bottom right; Return in the location entry only opens the
+// folder).
 export async function answerFolder(title, folder) {
   const id = await dialogWindow(title);
-  // Out of "Recent", where a typed folder is not taken.
+  // Out of "Recent", where a typed folder is not taken, should the desktop show it.
   xdotool('key', 'alt+Home');
-  await pause(500);
   xdotool('key', 'ctrl+l');
-  await pause(200);
   await pasteText(folder);
-  await pause(900);
-  const geometry = Object.fromEntries(
-    xdotool('getwindowgeometry', '--shell', id).trim().split('\n').map((line) => line.split('=')),
-  );
-  for (let attempt = 0; attempt < 5 && visibleWindows('.').includes(id); attempt++) {
-    xdotool('mousemove', '--window', id, Number(geometry.WIDTH) - 50, Number(geometry.HEIGHT) - 24);
-    xdotool('click', '1');
-    await pause(800);
+  const { WIDTH, HEIGHT } = geometryOf(id);
+  await pointInto(id, WIDTH - 50, HEIGHT - 24);
+  await actUntilClosed(id, () => xdotool('click', '1'));
+}
+
+const STORAGE_READER = String.raw`
+import json, sqlite3, sys
+db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+rows = db.execute('SELECT key, value FROM ItemTable').fetchall()
+print(json.dumps({k: (bytes(v).decode('utf-16-le') if isinstance(v, (bytes, memoryview)) else v) for k, v in rows}))
+`;
+
+// The page's local storage as WebKit has written it into the data folder
+// `dataHome`; nothing yet gives {}.
+export function storedItems(dataHome) {
+  const folder = join(dataHome, 'fr.veilmaskwright', 'localstorage');
+  const items = {};
+  try {
+    for (const name of readdirSync(folder).filter((n) => n.endsWith('.localstorage'))) {
+      const out = execFileSync('/usr/bin/python3', ['-c', STORAGE_READER, join(folder, name)], {
+        encoding: 'utf8', timeout: 10000, stdio: ['ignore', 'pipe', 'ignore'],
+      });
+      Object.assign(items, JSON.parse(out));
+    }
+  } catch {
+    // not written yet
   }
-  assert.ok(!visibleWindows('.').includes(id), 'the folder dialog did not close');
+  return items;
+}
+
+// WebKit writes the page's storage to disk on a timer of its own: waits until
+// everything the page holds in it is there.
+export async function storageWritten(driver, dataHome) {
+  const held = await driver.execute('return Object.fromEntries(Object.entries(localStorage))');
+  await waitUntil(() => {
+    const stored = storedItems(dataHome);
+    return Object.entries(held).every(([key, value]) => stored[key] === value);
+  }, { what: `the page's storage on disk (${JSON.stringify(held)})` });
+  return held;
 }
 
 // Reads the clipboard as `target` (bytes).
@@ -327,10 +414,15 @@ export function readClipboard(target) {
 
 // No window manager under Xvfb: the keys go to the window under the pointer.
 export async function pointIntoWindow(x = 600, y = 400) {
-  const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^Velisk$').trim().split('\n')[0];
-  xdotool('mousemove', '--window', id, x, y);
-  xdotool('windowfocus', id);
-  await pause(300);
+  await pointInto(await mainWindow(), x, y);
+}
+
+// The program's main window. Its menus, while open, are named as it is but
+// are popups of a size of their own; the main window is the largest.
+export async function mainWindow() {
+  const ids = await waitUntil(() => visibleWindows('^Velisk$'), { what: 'the program\'s window' });
+  const area = (id) => { const g = geometryOf(id); return g.WIDTH * g.HEIGHT; };
+  return ids.reduce((best, id) => (area(id) > area(best) ? id : best));
 }
 
 // The password dialog of the page: types the password (twice when it asks for

@@ -2,19 +2,18 @@
 // output format are kept across a restart of the program; the menu bar comes
 // back in English.
 import assert from 'node:assert/strict';
-import { after, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-  pathSession, skipReason, startApp, stopApp, text, pluralText, pause, xdotool, click, run, pasteThroughDialog,
-  toColumns, setMode, waitText, pointIntoWindow, screenshot,
+  pathSession, startApp, stopApp, text, pluralText, xdotool, click, run, pasteThroughDialog,
+  toColumns, setMode, waitText, pointIntoWindow, mainWindow, screenshot, storageWritten, waitUntil,
 } from './page_steps.mjs';
-import { hasAtspi, sessionBus, readMenuBar } from './atspi_menu.mjs';
+import { readMenuBar } from './atspi_menu.mjs';
+import { windowPid, menuKey } from './x11.mjs';
 
-// A bus of the test's own lets the menu bar be read through the accessibility tree.
-const bus = !skipReason() && hasAtspi() ? sessionBus() : null;
-// The program is started by the test itself, twice.
-const session = pathSession('restart', { start: false, env: bus?.env });
-after(() => bus?.stop());
+// The program is started by the test itself, twice; the menu bar is read
+// through the accessibility tree, on a bus of the test's own.
+const session = pathSession('restart', { start: false, bus: true });
 
 // The English bar, as the accessibility tree names it (mnemonics removed).
 const ENGLISH_BAR = [
@@ -27,12 +26,18 @@ const ENGLISH_BAR = [
 ];
 
 async function assertEnglishBar() {
-  // The page asks for its bar at boot and after a choice: give it time to come.
-  let bar = readMenuBar(bus.env);
-  for (let i = 0; i < 20 && bar[0]?.label !== 'File'; i++) {
-    await pause(250);
-    bar = readMenuBar(bus.env);
-  }
+  // The page asks for its bar at boot and after a choice: it comes when it comes.
+  const read = () => {
+    try {
+      return readMenuBar(session.busEnv);
+    } catch {
+      return []; // no bar yet
+    }
+  };
+  const bar = await waitUntil(() => {
+    const menus = read();
+    return menus[0]?.label === 'File' && menus;
+  }, { what: 'the English menu bar' });
   assert.deepEqual(bar.map((menu) => [menu.label, menu.items.map((item) => item.label)]), ENGLISH_BAR);
   const view = bar.find((menu) => menu.label === 'View');
   assert.deepEqual(view.items.map((item) => item.items.map((sub) => sub.label)), [
@@ -41,11 +46,18 @@ async function assertEnglishBar() {
   ]);
 }
 
-// Walks the menus with keys; each step leaves the menu time to open.
-async function keys(...names) {
-  for (const name of names) {
-    xdotool('key', name);
-    await pause(350);
+// The program's window and process, for the keys and its open menus.
+async function program() {
+  const main = await mainWindow();
+  return { main, pid: windowPid(main) };
+}
+
+// Walks the menus with keys, each [key, menus open once it has acted] (null
+// when the key changes nothing that can be seen from outside).
+async function walk({ main, pid }, steps) {
+  for (const [key, open] of steps) {
+    if (open === null) xdotool('key', key);
+    else await menuKey(pid, main, key, open);
   }
 }
 
@@ -72,32 +84,30 @@ test('language, theme and output format survive a restart', { skip: session.skip
   assert.deepEqual(await facts(driver), { lang: 'fr', theme: null, tab: text('fr', 'nav.anonymize') });
 
   // Affichage > Langue > English, by the keyboard: File, Edit, Tools, View.
+  let app = await program();
   await pointIntoWindow();
-  await keys('F10', 'Right', 'Right', 'Right', 'Down', 'Right', 'Down', 'Return');
+  await walk(app, [['F10', 1], ['Right', null], ['Right', null], ['Right', null], ['Down', null], ['Right', 2],
+    ['Down', null], ['Return', 0]]);
   await driver.waitFor("return document.documentElement.lang === 'en'", { what: 'the page in English' });
-  if (bus) {
-    // The bar is rebuilt in English by the page's answer to the menu.
-    await assertEnglishBar();
-  }
+  // The bar is rebuilt in English by the page's answer to the menu.
+  await assertEnglishBar();
   // View > Theme > Dark, by the English bar's mnemonic: only an English bar has "&View".
-  await pause(500);
   await pointIntoWindow();
-  await keys('alt+v', 'Down', 'Right', 'Down', 'Down', 'Return');
+  await walk(app, [['alt+v', 1], ['Down', null], ['Right', 2], ['Down', null], ['Down', null], ['Return', 0]]);
   await driver.waitFor("return document.documentElement.getAttribute('data-theme') === 'dark'", { what: 'the dark theme' });
 
   await pastedResult(driver);
   await click(driver, '.format-choice input[value="markdown"]');
   await waitText(driver, '.retrieve-actions .btn', text('en', 'retrieve.copy_markdown'));
   await screenshot(driver, 'dark-theme-english');
-  // WebKit writes the page's storage to disk on a timer of its own.
-  await pause(1500);
+  await storageWritten(driver, session.env.XDG_DATA_HOME);
   await stopApp(driver);
   session.driver = null;
 
   driver = await startApp(session.env);
   session.driver = driver;
   assert.deepEqual(await facts(driver), { lang: 'en', theme: 'dark', tab: text('en', 'nav.anonymize') });
-  if (bus) await assertEnglishBar();
+  await assertEnglishBar();
   assert.equal(await driver.execute("return document.getElementById('table-chip').textContent"), pluralText('en', 'table.count', 0));
   await pastedResult(driver);
   assert.equal(await driver.execute('return document.querySelector(\'.format-choice input[value="markdown"]\').checked'), true);
@@ -105,13 +115,15 @@ test('language, theme and output format survive a restart', { skip: session.skip
 
   // The bar was built in English at start: Tools (&Tools) > Words to replace
   // (third item) opens the words view; the French bar has no Alt+T.
+  app = await program();
   await pointIntoWindow();
-  await keys('alt+t');
+  await walk(app, [['alt+t', 1]]);
   await screenshot(null, 'menu-tools');
-  await keys('Down', 'Down', 'Return');
+  await walk(app, [['Down', null], ['Down', null], ['Return', 0]]);
   await driver.waitFor("return !!document.getElementById('view-words')", { what: 'the words view from the English menu' });
   await pointIntoWindow();
-  await keys('alt+v', 'Right');
+  await walk(app, [['alt+v', 1], ['Right', 2]]);
   await screenshot(null, 'menu-language');
-  await keys('Escape', 'Escape', 'Escape');
+  // Escape closes the submenu and the menus above it.
+  await walk(app, [['Escape', 0], ['Escape', null], ['Escape', null]]);
 });

@@ -12,7 +12,8 @@ import {
   run, waitText, toastTexts, clearToasts, screenshot,
 } from './page_steps.mjs';
 
-const session = pathSession('saveall');
+// The open dialog's list is read through the accessibility tree.
+const session = pathSession('saveall', { bus: true });
 
 test('save all into a folder, then a declined overwrite leaves the files alone', { skip: session.skip }, async () => {
   const { driver } = session;
@@ -26,7 +27,8 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
   execFileSync('mkfifo', [join(input, 'flux.csv')]);
 
   await click(driver, '#open-files');
-  await answerOpenAll(text('fr', 'import.openTitle'), input, () => screenshot(null, 'open-dialog-several-files'));
+  await answerOpenAll(session.busEnv, text('fr', 'import.openTitle'), input, ['agences.csv', 'contacts.csv', 'flux.csv'],
+    () => screenshot(null, 'open-dialog-several-files'));
   await driver.waitFor("return document.querySelectorAll('.doc-card').length === 2", { what: 'two documents' });
   await screenshot(driver, 'step1-documents');
 

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
-  pathSession, text, pluralText, pause, xdotool, click, setValue, answerOpen, answerSave, waitText, textsOf,
+  pathSession, text, pluralText, xdotool, click, setValue, answerOpen, answerSave, waitText, textsOf,
   clearToasts, pointIntoWindow, screenshot,
 } from './page_steps.mjs';
 import { TYPING_DELAY_MS } from '../../ui/src/ui/settings_history.js';
@@ -39,8 +39,31 @@ async function undoByKey(d) {
 
 const profileNames = (d) => textsOf(d, '.profile-card .profile-name-text');
 
+// Watches the page's typing timer: a burst of typing becomes one settings step
+// when its timer runs, and `window.__typingTimers` holds the timers still due.
+const watchTypingTimer = (d) =>
+  d.execute(
+    `const set = window.setTimeout;
+     const clear = window.clearTimeout;
+     window.__typingTimers = new Set();
+     window.setTimeout = (fn, ms, ...rest) => {
+       if (ms !== ${TYPING_DELAY_MS}) return set(fn, ms, ...rest);
+       const id = set((...args) => {
+         window.__typingTimers.delete(id);
+         fn(...args);
+       }, ms, ...rest);
+       window.__typingTimers.add(id);
+       return id;
+     };
+     window.clearTimeout = (id) => {
+       window.__typingTimers.delete(id);
+       clear(id);
+     };`,
+  );
+
 test('words, a profile, undo by keys, apply, export, import, delete', { skip: session.skip }, async () => {
   const { driver } = session;
+  await watchTypingTimer(driver);
   await click(driver, '#tab-words');
   await click(driver, '#word-add');
   await typeWord(driver, 0, 'Durand', 'CLIENT_A');
@@ -51,7 +74,7 @@ test('words, a profile, undo by keys, apply, export, import, delete', { skip: se
   await screenshot(driver, 'words');
   // Typing is recorded as one step once the typing timer has run; a change
   // made before then would make one step of both.
-  await pause(TYPING_DELAY_MS + 300);
+  await driver.waitFor('return window.__typingTimers.size === 0', { what: 'the typing recorded as a step' });
 
   await click(driver, '#tab-profiles');
   await driver.waitFor("return !!document.querySelector('#view-profiles .empty')", { what: 'the empty list' });

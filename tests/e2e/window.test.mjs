@@ -9,7 +9,10 @@ import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { Driver, freePort } from './webdriver.mjs';
-import { hasXdotool, pause, xdotool } from './x11.mjs';
+import {
+  hasXdotool, xdotool, waitUntil, waitForWindow, pointInto, geometryOf, windowsOf, windowPid,
+} from './x11.mjs';
+import { answerOpen } from './page_steps.mjs';
 import { pluralText } from '../page/texts.mjs';
 
 const TEST_SHELL = process.env.VELISK_TEST_SHELL;
@@ -293,7 +296,7 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       await pageReady(driver);
     }
   });
-  test('files dropped on the window reach the page as paths from GTK', {
+  test('files dropped on the window reach the page as paths from GTK, local files only', {
     skip: (!DRAG_SOURCE || !existsSync(DRAG_SOURCE) || !hasXdotool()) && 'needs VELISK_DRAG_SOURCE and xdotool',
   }, async () => {
     await driver.execute(
@@ -304,28 +307,36 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     const dir = mkdtempSync(join(tmpdir(), 'velisk-drop-'));
     const expected = [join(dir, 'données clients.csv'), join(dir, 'b.txt')];
     for (const file of expected) writeFileSync(file, 'nom;ville\nA;Lyon\n');
-    const source = spawn(
-      DRAG_SOURCE,
-      [...expected.map((file) => pathToFileURL(file).href), 'https://example.invalid/c.csv'],
-      { stdio: 'ignore' },
-    );
+    // A file URL of another host names a file over there, not the local one of that path.
+    const uris = [
+      pathToFileURL(expected[0]).href, 'file://fileserver.example/etc/passwd', pathToFileURL(expected[1]).href,
+      'https://example.invalid/c.csv',
+    ];
+    const source = spawn(DRAG_SOURCE, uris, { stdio: 'ignore' });
     try {
-      const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^velisk-drag-source$').trim().split('\n')[0];
-      const geometry = Object.fromEntries(
-        xdotool('getwindowgeometry', '--shell', id).trim().split('\n').map((line) => line.split('=')),
-      );
-      const x0 = Number(geometry.X) + 80;
-      const y0 = Number(geometry.Y) + 40;
-      // X drags need paced motion: GTK starts the drag past its threshold, and
-      // each step lets the drag protocol's messages go round.
-      xdotool('mousemove', x0, y0);
-      await pause(200);
+      const id = await waitForWindow('^velisk-drag-source$');
+      const sourcePid = windowPid(id);
+      const geometry = geometryOf(id);
+      const x0 = geometry.X + 80;
+      const y0 = geometry.Y + 40;
+      const seen = (name) => driver.execute(`return window.__drags.filter(([n]) => n === '${name}').length`);
+      await pointInto(id, 80, 40);
       xdotool('mousedown', 1);
-      for (let step = 1; step <= 12; step++) {
-        await pause(100);
-        xdotool('mousemove', x0 - step * 60, y0 - step * 35);
+      // Past GTK's drag threshold, the drag starts: its icon is a window of the source.
+      xdotool('mousemove', x0 - 60, y0 - 35);
+      await waitUntil(() => windowsOf(sourcePid).length > 1, { what: 'the drag started' });
+      for (let step = 2; step <= 12; step++) xdotool('mousemove', x0 - step * 60, y0 - step * 35);
+      await driver.waitFor("return window.__drags.some(([name]) => name === 'drag-enter')", { what: 'the drag over the page' });
+      // The source sends a new position only once the last one was answered:
+      // the second position seen after this one means the page's answer to
+      // the first is known, and the drop is accepted.
+      const overs = await seen('drag-over');
+      for (const [n, dx] of [[1, 10], [2, 20]]) {
+        xdotool('mousemove', x0 - 12 * 60 + dx, y0 - 12 * 35);
+        await driver.waitFor(`return window.__drags.filter(([n]) => n === 'drag-over').length >= ${overs + n}`, {
+          what: `position ${n} over the page`,
+        });
       }
-      await pause(200);
       xdotool('mouseup', 1);
       const drags = await driver.waitFor(
         "return window.__drags.some(([name]) => name === 'drag-drop') && window.__drags",
@@ -336,6 +347,13 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       assert.deepEqual(drags[0][1], { paths: expected });
       assert.deepEqual(drags.at(-1)[1], { paths: expected });
       assert.equal(await driver.cmd('GET', '/url'), PAGE);
+      // The page opens what was dropped: the two local files, nothing else.
+      const listed = await driver.waitFor(
+        `const names = [...document.querySelectorAll('.doc-card .doc-name strong')].map((e) => e.textContent);
+         return names.length >= 2 && names;`,
+        { what: 'the dropped files in the list' },
+      );
+      assert.deepEqual(listed.sort(), ['b.txt', 'données clients.csv']);
       // Dropped files are admitted for reading: they open.
       const opened = JSON.parse((await invokeInPage(driver, 'open_files', { paths: expected })).text);
       assert.deepEqual(opened.errors, []);
@@ -360,30 +378,8 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
       const picked = invokeInPage(driver, 'pick_files', {
         title: 'Choisir un fichier', filters: [{ name: 'CSV', extensions: ['csv'] }], multiple: false,
       });
-      // Let the request leave before xdotool blocks this process's event loop.
-      await pause(500);
-      const id = xdotool('search', '--sync', '--onlyvisible', '--name', '^Choisir un fichier$').trim().split('\n')[0];
-      // No window manager under Xvfb: keyboard focus follows the pointer.
-      xdotool('mousemove', '--window', id, 40, 40);
-      await pause(300);
-      xdotool('key', 'ctrl+l');
-      await pause(200);
-      // Typed text loses keys under Xvfb: paste the path from the clipboard instead.
-      const clip = spawn('xclip', ['-selection', 'clipboard', '-loops', '1'], { stdio: ['pipe', 'ignore', 'ignore'] });
-      clip.stdin.end(file);
-      await pause(300);
-      xdotool('key', 'ctrl+v');
-      clip.kill();
-      // The location entry completes what it is given; a Return during that is
-      // taken by the completion, so press it again until the dialog answers.
-      let reply;
-      picked.then((r) => (reply = r));
-      for (let attempt = 0; attempt < 5 && reply === undefined; attempt++) {
-        await pause(600);
-        xdotool('key', 'Return');
-        await pause(900);
-      }
-      reply = await picked;
+      await answerOpen('Choisir un fichier', file);
+      const reply = await picked;
       assert.deepEqual(reply, { ok: true, text: JSON.stringify([file]) });
 
       const opened = await invokeInPage(driver, 'open_files', { paths: [file] });

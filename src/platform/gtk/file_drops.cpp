@@ -1,5 +1,7 @@
 #include "platform/gtk/file_drops.h"
 
+#include "platform/gtk/dropped_paths.h"
+
 namespace velisk::gtk {
 namespace {
 
@@ -13,16 +15,9 @@ bool offers_uri_list(GdkDragContext* context) {
 
 // The local paths of a text/uri-list; other addresses are left out.
 std::vector<std::string> local_paths(GtkSelectionData* data) {
-  std::vector<std::string> paths;
-  if (gtk_selection_data_get_target(data) != uri_list_atom()) return paths;
+  if (gtk_selection_data_get_target(data) != uri_list_atom()) return {};
   gchar** uris = gtk_selection_data_get_uris(data);
-  if (!uris) return paths;
-  for (gchar** uri = uris; *uri; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
-  }
+  auto paths = dropped_paths(uris);
   g_strfreev(uris);
   return paths;
 }

@@ -20,6 +20,7 @@
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/gtk/recent_files.h"
 #include "platform/gtk/web_view.h"
 
 namespace velisk::gtk {
@@ -94,6 +95,7 @@ struct GtkFramework::Impl final : platform::SetupContext {
   WebViewOptions view_options;
   FileDrops drops;
   MenuBarHost menu;
+  GMainLoop* loop = nullptr;
   WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -107,7 +109,11 @@ struct GtkFramework::Impl final : platform::SetupContext {
   }
   void exit(int code) override {
     exit_code = code;
-    gtk_main_quit();
+    quit();
+  }
+
+  void quit() {
+    if (loop) g_main_loop_quit(loop);
   }
 
   void prepare_context();
@@ -250,7 +256,7 @@ gboolean GtkFramework::Impl::run_setup(gpointer data) {
   if (error) {
     std::fprintf(stderr, "Failed to setup app: %s\n", error->c_str());
     impl->exit_code = 1;
-    gtk_main_quit();
+    impl->quit();
   }
   return G_SOURCE_REMOVE;
 }
@@ -261,7 +267,7 @@ void GtkFramework::Impl::on_window_destroyed(GtkWidget*, gpointer data) {
   impl->view = nullptr;
   impl->window = nullptr;
   // Closing the main window ends the program.
-  gtk_main_quit();
+  impl->quit();
 }
 
 #ifdef VELISK_TEST_SHELL
@@ -319,6 +325,7 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
       return std::string("aucun affichage graphique (DISPLAY n'est pas défini)");
     return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
   }
+  keep_recent_files_unwritten();
   if (!find_asset("/index.html")) return std::string("la page intégrée au programme est absente");
   if (!impl_->automation) {
     // WebKit would otherwise serve the page to its remote inspector, over a
@@ -334,9 +341,16 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
 
 int GtkFramework::run() {
   if (!impl_->built) return 1;
+  // Not gtk_main: as it ends, gtk_main writes the desktop's recent-files list
+  // (recent_files.h). What else it does then is done here: the clipboard's
+  // last copy, when its owner allows it, goes to the clipboard manager.
+  impl_->loop = g_main_loop_new(nullptr, FALSE);
   // The setup hook runs once, on this thread, as soon as the loop starts.
   g_idle_add_full(G_PRIORITY_HIGH, Impl::run_setup, impl_.get(), nullptr);
-  gtk_main();
+  g_main_loop_run(impl_->loop);
+  g_main_loop_unref(impl_->loop);
+  impl_->loop = nullptr;
+  gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   return impl_->exit_code;
 }
 
