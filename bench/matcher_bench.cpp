@@ -1,6 +1,7 @@
 // The word and global-value searches over 100 MB of generated records: the
-// automaton with 1,000 and with 100,000 words, the text lower-cased record by
-// record as the free-text pass does it, and the whole free-text pass.
+// automaton with 1,000 and with 100,000 words, the text case-folded record by
+// record as the free-text pass does it, the whole free-text pass, and 200,000
+// global values.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -194,6 +195,18 @@ void BM_LowerRecords(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
 }
 BENCHMARK(BM_LowerRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with white space collapsed, as the global values under normalize search it.
+void BM_FoldRecordsCollapsingSpace(benchmark::State& state) {
+  const auto lines = record_lines();
+  engine::SearchText search;
+  for (auto _ : state) {
+    for (std::string_view line : lines) search.assign_folded(line, true);
+    benchmark::DoNotOptimize(search.text().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+}
+BENCHMARK(BM_FoldRecordsCollapsingSpace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 Seed bench_seed() {
   Seed s;

@@ -33,13 +33,17 @@ struct SpaceFacts {
 // fold_ascii, with every white-space byte written as a space.
 SpaceFacts fold_ascii_spaced(const unsigned char* src, std::size_t n, char* dst) {
   unsigned replaced = 0, runs = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
     const unsigned char b = src[i];
     const unsigned space = is_ascii_space(b);
     replaced |= space & static_cast<unsigned>(b != ' ');
+    runs |= space & is_ascii_space(src[i + 1]);
     dst[i] = space != 0 ? ' ' : fold_ascii_byte(b);
   }
-  for (std::size_t i = 0; i + 1 < n; ++i) runs |= is_ascii_space(src[i]) & is_ascii_space(src[i + 1]);
+  const unsigned char last = src[n - 1];
+  const unsigned space = is_ascii_space(last);
+  replaced |= space & static_cast<unsigned>(last != ' ');
+  dst[n - 1] = space != 0 ? ' ' : fold_ascii_byte(last);
   return {replaced != 0, runs != 0};
 }
 
