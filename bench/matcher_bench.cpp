@@ -1,6 +1,7 @@
 // The word and global-value searches over 100 MB of generated records: the
-// automaton with 1,000 and with 100,000 words, the text lower-cased record by
-// record as the free-text pass does it, and the whole free-text pass.
+// automaton with 1,000 and with 100,000 words, the text case-folded record by
+// record as the free-text pass does it, the whole free-text pass, and 200,000
+// global values.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -140,7 +141,7 @@ void BM_WordSearchIgnoreCase(benchmark::State& state) {
   for (auto _ : state) {
     found = 0;
     for (std::string_view line : lines) {
-      search.assign_lowered(line);
+      search.assign_folded(line);
       matches.clear();
       built->find_all(search.text(), matches);
       found += matches.size();
@@ -156,10 +157,10 @@ BENCHMARK(BM_WordSearchIgnoreCase)->Arg(1000)->Arg(100000)->Unit(benchmark::kMil
 void BM_WordSearchIgnoreCaseWhole(benchmark::State& state) {
   auto built = search::LiteralAutomaton::build(lowered_word_list(static_cast<std::size_t>(state.range(0))));
   engine::SearchText search;
-  search.assign_lowered(records());  // the buffer's pages, once
+  search.assign_folded(records());  // the buffer's pages, once
   std::vector<search::LiteralMatch> matches;
   for (auto _ : state) {
-    search.assign_lowered(records());
+    search.assign_folded(records());
     matches.clear();
     built->find_all(search.text(), matches);
     benchmark::DoNotOptimize(matches.data());
@@ -188,12 +189,24 @@ void BM_LowerRecords(benchmark::State& state) {
   const auto lines = record_lines();
   engine::SearchText search;
   for (auto _ : state) {
-    for (std::string_view line : lines) search.assign_lowered(line);
+    for (std::string_view line : lines) search.assign_folded(line);
     benchmark::DoNotOptimize(search.text().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
 }
 BENCHMARK(BM_LowerRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same with white space collapsed, as the global values under normalize search it.
+void BM_FoldRecordsCollapsingSpace(benchmark::State& state) {
+  const auto lines = record_lines();
+  engine::SearchText search;
+  for (auto _ : state) {
+    for (std::string_view line : lines) search.assign_folded(line, true);
+    benchmark::DoNotOptimize(search.text().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+}
+BENCHMARK(BM_FoldRecordsCollapsingSpace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 Seed bench_seed() {
   Seed s;
@@ -239,5 +252,47 @@ void BM_ReplaceFreeText(benchmark::State& state) {
   state.counters["detections"] = static_cast<double>(stats.patterns_replaced);
 }
 BENCHMARK(BM_ReplaceFreeText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The global-value part of the pass record by record: 200,000 values under
+// normalize (folded and white-space-collapsed search), no words, no detections.
+void BM_GlobalValuesNormalized(benchmark::State& state) {
+  config::AnonConfig config;
+  config.normalize = true;
+  MappingTable prepared(bench_seed());
+  const auto& v = vocabulary();
+  std::size_t values = 0;
+  for (std::size_t i = 0; values < 200000; ++i) {
+    std::string name;
+    const std::size_t k = i % v.size();
+    if (k >= kCommonFirst && k < kCommonFirst + kCommonCount) continue;
+    append_capitalized(name, v[k]);
+    if (i >= v.size()) {  // past the vocabulary: two-word names
+      name.push_back(' ');
+      append_capitalized(name, v[(k * 7 + 3) % kCommonFirst]);
+    }
+    engine::next_numbered_replacement(prepared, "CLIENT_", 1, name, name);
+    ++values;
+  }
+  auto words = engine::build_word_matcher(config);
+  auto matcher = engine::build_global_matcher(std::move(words).value(), prepared.entries(), {"num:CLIENT_"});
+  if (!matcher) state.SkipWithError(matcher.error().message.c_str());
+  const auto lines = record_lines();
+  engine::FreeTextScratch scratch;
+  engine::ResultStats stats;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MappingTable table(prepared);
+    stats = {};
+    state.ResumeTiming();
+    for (std::string_view line : lines) {
+      util::SpanReplacements map;
+      auto done = engine::replace_free_text(*matcher, line, map, table, stats, scratch);
+      if (!done) state.SkipWithError(done.error().message.c_str());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  state.counters["global"] = static_cast<double>(stats.global_replaced);
+}
+BENCHMARK(BM_GlobalValuesNormalized)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

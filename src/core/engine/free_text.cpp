@@ -7,7 +7,6 @@
 #include "core/addresses/address_scan.h"
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
-#include "core/mapping/lookup_keys.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/util/whole_word.h"
 
@@ -32,16 +31,19 @@ std::string_view default_prefix(config::PatternKind kind) {
 
 // The whole-word matches of one automaton, settled among themselves: by start,
 // the longer first at one start, and each kept only when it starts at or
-// after the end of the one kept before it.
-void select_matches(const search::LiteralAutomaton& automaton, std::string_view source, bool lowered,
+// after the end of the one kept before it. `folded` is the copy searched in
+// place of the source, if any; a match that starts or ends inside the folding
+// of one character matches no source text.
+void select_matches(const search::LiteralAutomaton& automaton, std::string_view source, const SearchText* folded,
                     FreeTextScratch& scratch) {
-  const std::string_view searched = lowered ? scratch.search.text() : source;
+  const std::string_view searched = folded != nullptr ? folded->text() : source;
   scratch.matches.clear();
   scratch.candidates.clear();
   automaton.find_all(searched, scratch.matches);
   for (const search::LiteralMatch& m : scratch.matches) {
+    if (folded != nullptr && !folded->whole_chars(m.start, m.end)) continue;
     const auto [start, end] =
-        lowered ? scratch.search.to_source(source, m.start, m.end) : std::pair{m.start, m.end};
+        folded != nullptr ? folded->to_source(source, m.start, m.end) : std::pair{m.start, m.end};
     if (util::is_whole_word(source, start, end))
       scratch.candidates.push_back({m.start, m.end, start, end, m.pattern});
   }
@@ -58,10 +60,10 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
   scratch.candidates.resize(kept);
 }
 
-void replace_words(const FreeTextMatcher& matcher, std::string_view text, util::SpanReplacements& map,
-                   MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
+void replace_words(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
+                   util::SpanReplacements& map, MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
   const WordSearch& words = *matcher.word_search;
-  select_matches(words.automaton, text, matcher.ignore_case, scratch);
+  select_matches(words.automaton, text, folded, scratch);
   for (const Candidate& c : scratch.candidates) {
     const WordPair& pair = words.pairs[c.pattern];
     if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
@@ -74,14 +76,16 @@ void replace_words(const FreeTextMatcher& matcher, std::string_view text, util::
   }
 }
 
-void replace_global_values(const FreeTextMatcher& matcher, std::string_view text,
+void replace_global_values(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
                            util::SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch) {
   const GlobalSearch& global = *matcher.global_search;
-  select_matches(global.automaton, text, matcher.normalize, scratch);
+  select_matches(global.automaton, text, folded, scratch);
+  // The searched span of a whole-character match that neither starts nor
+  // ends with white space (no key does) is the key of its source text: the
+  // copy is folded and collapsed as the key is.
+  const std::string_view searched = folded != nullptr ? folded->text() : text;
   for (const Candidate& c : scratch.candidates) {
-    const std::string_view matched = text.substr(c.source_start, c.source_end - c.source_start);
-    const auto it = matcher.normalize ? global.replacements.find(collapse_whitespace(matched, true))
-                                      : global.replacements.find(matched);
+    const auto it = global.replacements.find(searched.substr(c.start, c.end - c.start));
     if (it == global.replacements.end()) continue;
     if (map.insert_span(c.source_start, c.source_end, it->second)) ++stats.global_replaced;
   }
@@ -122,12 +126,27 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
                                         util::SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch) {
   if (text.empty()) return ok_unit;
-  const bool lower_words = matcher.word_search && matcher.ignore_case;
-  const bool lower_globals = matcher.global_search && matcher.normalize;
-  if ((lower_words || lower_globals) && !scratch.search.assign_lowered(text))
-    return Err{FreeTextError{"texte trop long pour la recherche de mots"}};
-  if (matcher.word_search) replace_words(matcher, text, map, table, stats, scratch);
-  if (matcher.global_search) replace_global_values(matcher, text, map, stats, scratch);
+  constexpr const char* kTooLong = "texte trop long pour la recherche de mots";
+  const bool fold_words = matcher.word_search && matcher.ignore_case;
+  const bool fold_globals = matcher.global_search && matcher.normalize;
+  const SearchText* word_text = nullptr;
+  const SearchText* global_text = nullptr;
+  if (fold_globals) {
+    if (!scratch.collapsed.assign_folded(text, true)) return Err{FreeTextError{kTooLong}};
+    global_text = &scratch.collapsed;
+  }
+  if (fold_words) {
+    // Words keep their white space; the collapsed copy serves them when it
+    // collapsed nothing, as in most texts.
+    if (global_text != nullptr && !scratch.collapsed.spaces_changed()) {
+      word_text = global_text;
+    } else {
+      if (!scratch.search.assign_folded(text)) return Err{FreeTextError{kTooLong}};
+      word_text = &scratch.search;
+    }
+  }
+  if (matcher.word_search) replace_words(matcher, text, word_text, map, table, stats, scratch);
+  if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
   for (const config::PatternRule& rule : matcher.patterns) {
     if (rule.kind == config::PatternKind::mac || rule.kind == config::PatternKind::ip) {
       replace_addresses(rule.kind == config::PatternKind::mac, text, map, table, stats);

@@ -29,7 +29,8 @@ struct FreeTextScratch {
     std::size_t source_end;
     std::uint32_t pattern;
   };
-  SearchText search;
+  SearchText search;     // folded, for the words
+  SearchText collapsed;  // folded with white space collapsed, for the global values
   std::vector<search::LiteralMatch> matches;
   std::vector<Candidate> candidates;
 };
@@ -37,7 +38,7 @@ struct FreeTextScratch {
 // Records the new word and detection replacements in `table` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a
 // detection could not run to its end, or when a text of 4 GiB or more needs a
-// position map for its lower-cased copy: an identifier would stay in the output.
+// position map for its folded copy: an identifier would stay in the output.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         util::SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch);

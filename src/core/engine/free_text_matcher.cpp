@@ -6,9 +6,9 @@
 
 #include "core/mapping/lookup_keys.h"
 #include "core/split/trim.h"
+#include "core/text/case_map.h"
 #include "core/text/nfc.h"
 #include "core/text/utf8.h"
-#include "core/util/to_lower.h"
 
 namespace velisk::engine {
 namespace {
@@ -85,15 +85,15 @@ Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConf
     }
     if (pairs.empty()) return matcher;
 
-    std::vector<std::string> lowered;
+    std::vector<std::string> folded;
     if (matcher.ignore_case) {
-      lowered.reserve(pairs.size());
-      for (const WordPair& p : pairs) lowered.push_back(util::to_lower(p.word));
+      folded.reserve(pairs.size());
+      for (const WordPair& p : pairs) folded.push_back(text::fold_case(p.word));
     }
     std::vector<std::string_view> patterns;
     patterns.reserve(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i)
-      patterns.push_back(matcher.ignore_case ? std::string_view(lowered[i]) : std::string_view(pairs[i].word));
+      patterns.push_back(matcher.ignore_case ? std::string_view(folded[i]) : std::string_view(pairs[i].word));
     auto automaton = build_search(std::move(patterns), limits, kWhat);
     if (!automaton) return Err{std::move(automaton.error())};
     matcher.word_search = WordSearch{std::move(automaton).value(), std::move(pairs)};
@@ -108,10 +108,9 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
   constexpr const char* kWhat = "valeurs globales impossibles à préparer : ";
   return guarded(kWhat, [&]() -> MatcherResult {
     GlobalReplacements replacements;
-    // Views of the originals, or of their lower-cased copies, which are only
-    // taken once every copy has its final place.
-    std::vector<std::string_view> originals;
-    std::vector<std::string> lowered;
+    // The patterns are the keys themselves: the map's nodes keep their place
+    // as it grows, so views of its keys stay valid.
+    std::vector<std::string_view> keys;
     KindFilter filter(kinds);
     for (const TableEntryView entry : entries) {
       if (!filter.accepts(entry.kind)) continue;
@@ -119,12 +118,10 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
       auto [it, inserted] =
           replacements.try_emplace(collapse_whitespace(entry.original, matcher.normalize), entry.replacement);
       if (!inserted) continue;  // the first entry of a key wins
-      if (matcher.normalize) lowered.push_back(util::to_lower(entry.original));
-      else originals.push_back(entry.original);
+      keys.push_back(it->first);
     }
     if (replacements.empty()) return std::move(matcher);
-    if (matcher.normalize) originals.assign(lowered.begin(), lowered.end());
-    auto automaton = build_search(std::move(originals), limits, kWhat);
+    auto automaton = build_search(std::move(keys), limits, kWhat);
     if (!automaton) return Err{std::move(automaton.error())};
     matcher.global_search = GlobalSearch{std::move(automaton).value(), std::move(replacements)};
     return std::move(matcher);

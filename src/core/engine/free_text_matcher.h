@@ -29,7 +29,7 @@ struct WordPair {
 };
 
 struct WordSearch {
-  // Pattern i is the word of pairs[i], lower-cased when case is ignored.
+  // Pattern i is the word of pairs[i], case-folded when case is ignored.
   search::LiteralAutomaton automaton;
   std::vector<WordPair> pairs;
 };
@@ -42,8 +42,10 @@ struct TextHash {
 using GlobalReplacements = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
 
 struct GlobalSearch {
-  // Patterns: each value's original, lower-cased when normalize is on. A match
-  // finds its replacement through the key of the matched text.
+  // Patterns: the keys. With normalize on, the text is searched folded and
+  // with its white space collapsed as the keys are, so that a value is found
+  // however its spaces and case are written; a match finds its replacement
+  // through the key of the matched text.
   search::LiteralAutomaton automaton;
   GlobalReplacements replacements;
 };

@@ -64,8 +64,8 @@ std::string collapse_whitespace(std::string_view text, bool enabled) {
     }
     pos += step.length;
   }
-  if (!ascii) return text::lower_case(joined);
-  // ASCII text: the full mapping lowers A-Z and nothing else.
+  if (!ascii) return text::fold_case(joined);
+  // ASCII text: folding lowers A-Z and nothing else.
   for (char& c : joined)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return joined;

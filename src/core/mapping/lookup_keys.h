@@ -7,7 +7,7 @@
 
 namespace velisk {
 
-// The value itself; U+0001 followed by its collapsed, lower-cased form; and
+// The value itself; U+0001 followed by its collapsed, case-folded form; and
 // its address key when the value is exactly one hardware or IP address.
 std::vector<std::string> lookup_keys(std::string_view value);
 
@@ -16,7 +16,10 @@ std::vector<std::string> lookup_keys(std::string_view value);
 std::optional<std::string> address_key(std::string_view value);
 
 // With `enabled`: white space runs become one space, the ends lose theirs, and
-// the whole text is lower-cased (full mappings, final sigma). Otherwise a copy.
+// the text is case-folded (full folding, text::fold_case). Folding rather than
+// lower-casing: it looks at no neighbour, so the free-text search can fold a
+// text character by character and still meet the keys (ΟΔΟΣ and Οδος, Straße
+// and STRASSE are one value). Otherwise a copy.
 std::string collapse_whitespace(std::string_view text, bool enabled = true);
 
 }  // namespace velisk

@@ -66,6 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"\xc3\xa9t\xc3\xa9", "SAISON"}}, "l'\xc3\xa9t\xc3\xa9", {0}},
         WordCase{"exact_case_only", {{"Paris", "V"}}, false, {{"Paris", "V"}}, "paris PARIS Paris", {0}},
         WordCase{"ignore_case_lowers_the_word", {{"PARIS", "V"}}, true, {{"PARIS", "V"}}, "paris", {0}},
+        // Searched case-folded, as the text is: ß as ss, every sigma as σ.
+        WordCase{"ignore_case_folds_the_word", {{"Stra\xc3\x9f" "e", "V"}, {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "W"}},
+                 true, {{"Stra\xc3\x9f" "e", "V"}, {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "W"}},
+                 "strasse \xce\xbf\xce\xb4\xce\xbf\xcf\x83", {0, 1}},
         WordCase{"repeated_words_kept_apart", {{"Jean", "A"}, {"Jean", "B"}}, false,
                  {{"Jean", "A"}, {"Jean", "B"}}, "Jean", {0, 1}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -143,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         GlobalCase{"normalize_one_key", true,
                    {{"num:LIEU_", "LIEU_1", "Blue Lagoon"}, {"num:LIEU_", "LIEU_2", "BLUE  lagoon"}}, {"num:LIEU_"},
                    {{"blue lagoon", "LIEU_1"}}, "blue lagoon", 1},
+        // The patterns are the keys: spaced and cased as the folded, collapsed text is.
+        GlobalCase{"normalize_patterns_are_keys", true,
+                   {{"num:LIEU_", "LIEU_1", " Blue \t Lagoon "}}, {"num:LIEU_"}, {{"blue lagoon", "LIEU_1"}},
+                   "blue lagoon", 1},
         GlobalCase{"exact_two_keys", false,
                    {{"num:LIEU_", "LIEU_1", "Blue Lagoon"}, {"num:LIEU_", "LIEU_2", "BLUE  lagoon"}}, {"num:LIEU_"},
                    {{"Blue Lagoon", "LIEU_1"}, {"BLUE  lagoon", "LIEU_2"}}, "Blue Lagoon, blue lagoon", 1},

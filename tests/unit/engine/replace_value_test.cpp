@@ -175,7 +175,7 @@ TEST(ReplaceValueTest, NormalizeValueIsTheCollapsedLookupKey) {
       {"", "\x01"},
       {" \r\n\v\f", "\x01"},
       {"Jean-Pierre\x1f  O'Neil", "\x01" "jean-pierre\x1f o'neil"},
-      {"\xC2\xA0" "Été\xE2\x80\x83ΟΔΟΣ ", "\x01" "été οδο" "\xCF\x82"},
+      {"\xC2\xA0" "Été\xE2\x80\x83ΟΔΟΣ ", "\x01" "été οδο" "\xCF\x83"},  // folded: no final sigma
   };
   for (const auto& c : cases) {
     EXPECT_EQ(normalize_value(c.value, true), c.key) << c.value;

@@ -48,7 +48,7 @@ TEST(AddressKeyTest, WholeAddressesOnly) {
   }
 }
 
-TEST(CollapseWhitespaceTest, CollapsesAndLowerCases) {
+TEST(CollapseWhitespaceTest, CollapsesAndFoldsCase) {
   struct Case {
     const char* text;
     const char* expect;
@@ -56,8 +56,11 @@ TEST(CollapseWhitespaceTest, CollapsesAndLowerCases) {
   const Case cases[] = {
       {"a\tB\xC2\xA0 C", "a b c"},
       {"   ", ""},
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ -> οδος with ς
-      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
+      // Folding has no final form: ΟΔΟΣ and Οδος both give οδοσ.
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
+      {"\xCE\x9F\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83 \xCF\x83\xCE\xB1"},
+      {"Stra\xC3\x9F" "e \xE1\xBA\x9E", "strasse ss"},  // ß and ẞ fold to ss
       {"\xC4\xB0", "i\xCC\x87"},  // İ gives two characters
       {"\xE2\x80\xA8x\xE1\xA0\x8Ey", "x\xE1\xA0\x8Ey"},  // U+180E is no white space
       {" \xC3\x89T\xC3\x89  ", "\xC3\xA9t\xC3\xA9"},
@@ -70,6 +73,10 @@ TEST(CollapseWhitespaceTest, CollapsesAndLowerCases) {
 TEST(LookupKeysTest, ValuesDifferingInSpaceOrCaseShareTheSecondKey) {
   EXPECT_EQ(lookup_keys("Jean  DUPONT")[1], lookup_keys(" jean dupont")[1]);
   EXPECT_NE(lookup_keys("Jean  DUPONT")[0], lookup_keys(" jean dupont")[0]);
+  // Case-folded, so that no spelling of a letter sets two values apart:
+  // ΟΔΟΣ and Οδος (final sigma), Straße and STRASSE.
+  EXPECT_EQ(lookup_keys("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3")[1], lookup_keys("\xCE\x9F\xCE\xB4\xCE\xBF\xCF\x82")[1]);
+  EXPECT_EQ(lookup_keys("Stra\xC3\x9F" "e")[1], lookup_keys("STRASSE")[1]);
 }
 
 }  // namespace
