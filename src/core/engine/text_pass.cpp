@@ -109,6 +109,10 @@ void TextPass::set_up() {
   static const config::Mode kDelete = config::ModeDelete{};
   for (const config::ColumnRule& rule : config_.columns)
     if (!mode_eq(rule.mode, kDelete)) active_.push_back(&rule);
+  // Rules run in column order, so that what a record's cells hold is noted in
+  // the order of the text whatever order the settings list them in.
+  std::stable_sort(active_.begin(), active_.end(),
+                   [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
   total_ = records().size();
   if (config_.global_values) total_ *= 2;
 }
