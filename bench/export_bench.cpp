@@ -59,9 +59,9 @@ void export_bench(benchmark::State& state, std::vector<std::uint64_t> columns, E
   const std::string& text = large_result();
   const std::size_t cap = std::numeric_limits<std::size_t>::max();
   std::string out;
-  velisk::exports::export_result(out, text, semicolon_split(), columns, true, format, cap);
+  velisk::exports::export_result(out, text, semicolon_split(), {}, columns, true, format, cap);
   for (auto _ : state) {
-    velisk::exports::export_result(out, text, semicolon_split(), columns, true, format, cap);
+    velisk::exports::export_result(out, text, semicolon_split(), {}, columns, true, format, cap);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["out_MB"] = static_cast<double>(out.size()) / (1 << 20);
@@ -73,7 +73,8 @@ void BM_ExportCsvSubsetFresh(benchmark::State& state) {
   const std::string& text = large_result();
   const std::vector<std::uint64_t> columns = {0, 2, 5, 9};
   for (auto _ : state) {
-    const std::string out = velisk::exports::export_result(text, semicolon_split(), columns, true, ExportFormat::csv);
+    const std::string out =
+        velisk::exports::export_result(text, semicolon_split(), {}, columns, true, ExportFormat::csv);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

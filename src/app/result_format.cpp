@@ -46,7 +46,7 @@ Result<std::uint64_t, std::string> read_column(const nlohmann::json& v) {
 Result<std::string, AppError> format_result(const StoredResult& result, ExportFormat format,
                                             const std::optional<ExportChoice>& choice) {
   const exports::ResultText view{result.text(), result.output_split ? &*result.output_split : nullptr,
-                                 result.irregular_state, result.unrecognized_state};
+                                 &result.text_bounds(), result.irregular_state, result.unrecognized_state};
   auto text = exports::format_result(view, format, choice);
   if (!text) return Err{AppError(refusal_code(text.error()))};
   return std::move(*text);

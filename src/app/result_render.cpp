@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "core/engine/numbering.h"
+#include "core/engine/output_bounds.h"
 #include "core/json/json_writer.h"
 #include "core/text/utf8.h"
 
@@ -30,6 +32,22 @@ class StringSink final : public RenderSink {
 
  private:
   std::string& out_;
+};
+
+// Passes the pieces on and counts their bytes, so that what each decision
+// wrote in place of a line or a cell is known.
+class CountingSink final : public RenderSink {
+ public:
+  explicit CountingSink(RenderSink& to) : to_(to) {}
+  void append(std::string_view piece) override {
+    size_ += piece.size();
+    to_.append(piece);
+  }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  RenderSink& to_;
+  std::uint64_t size_ = 0;
 };
 
 std::string_view full_prefix(const UnrecognizedCell& cell) { return cell.is_mac ? "MAC_" : "IP_"; }
@@ -86,6 +104,55 @@ std::string_view line_break_of(std::string_view line) {
   return line.substr(cut);
 }
 
+// The rendering, with each change to the output noted in `edits` when given.
+RenderCounts render(const StoredResult& result, bool mask_pending, FallbackSource& fallbacks, RenderSink& to,
+                    std::vector<engine::TextEdit>* edits) {
+  const std::string_view out = result.output;
+  const Action lines = action_of(result.irregular_state, mask_pending);
+  const Action cells = action_of(result.unrecognized_state, mask_pending);
+  const std::vector<IrregularSpan>& spans = result.irregular_spans;
+  const std::vector<UnrecognizedCell>& unrecognized = result.unrecognized_cells;
+  const std::size_t line_count = lines == Action::Leave ? 0 : spans.size();
+  const std::size_t cell_count = cells == Action::Leave ? 0 : unrecognized.size();
+  RenderCounts counts;
+  if (line_count == 0 && cell_count == 0) {
+    to.append(out);
+    return counts;
+  }
+  CountingSink sink(to);
+
+  // Both lists are ascending, so merging them walks the items in the order of
+  // a stable sort by start, a line before a cell at the same start.
+  std::uint64_t cursor = 0;
+  std::size_t li = 0;
+  std::size_t ci = 0;
+  while (li < line_count || ci < cell_count) {
+    const bool is_line = li < line_count && (ci == cell_count || spans[li].start <= unrecognized[ci].start);
+    const std::uint64_t start = is_line ? spans[li].start : unrecognized[ci].start;
+    const std::uint64_t end = is_line ? spans[li].end : unrecognized[ci].end;
+    const std::size_t cell_index = is_line ? 0 : ci;
+    (is_line ? li : ci) += 1;
+    // An item that begins inside the previous one (a cell of a removed or masked line) is skipped.
+    if (start < cursor) continue;
+    sink.append(out.substr(cursor, start - cursor));
+    cursor = end;
+    const std::uint64_t written = sink.size();
+    if (is_line) {
+      if (lines == Action::Mask) {
+        sink.append(kPendingMask);
+        sink.append(line_break_of(out.substr(start, end - start)));
+      }
+    } else if (cells == Action::Mask) {
+      sink.append(kPendingMask);
+    } else {
+      fallbacks.write(cell_index, unrecognized[cell_index], sink, counts);
+    }
+    if (edits) edits->push_back(engine::TextEdit{start, end, sink.size() - written});
+  }
+  sink.append(out.substr(cursor));
+  return counts;
+}
+
 }  // namespace
 
 void PreviewSink::append(std::string_view piece) {
@@ -132,47 +199,7 @@ void TableFallbacks::write(std::size_t, const UnrecognizedCell& cell, RenderSink
 
 RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, FallbackSource& fallbacks,
                                     RenderSink& sink) {
-  const std::string_view out = result.output;
-  const Action lines = action_of(result.irregular_state, mask_pending);
-  const Action cells = action_of(result.unrecognized_state, mask_pending);
-  const std::vector<IrregularSpan>& spans = result.irregular_spans;
-  const std::vector<UnrecognizedCell>& unrecognized = result.unrecognized_cells;
-  const std::size_t line_count = lines == Action::Leave ? 0 : spans.size();
-  const std::size_t cell_count = cells == Action::Leave ? 0 : unrecognized.size();
-  RenderCounts counts;
-  if (line_count == 0 && cell_count == 0) {
-    sink.append(out);
-    return counts;
-  }
-
-  // Both lists are ascending, so merging them walks the items in the order of
-  // a stable sort by start, a line before a cell at the same start.
-  std::uint64_t cursor = 0;
-  std::size_t li = 0;
-  std::size_t ci = 0;
-  while (li < line_count || ci < cell_count) {
-    const bool is_line = li < line_count && (ci == cell_count || spans[li].start <= unrecognized[ci].start);
-    const std::uint64_t start = is_line ? spans[li].start : unrecognized[ci].start;
-    const std::uint64_t end = is_line ? spans[li].end : unrecognized[ci].end;
-    const std::size_t cell_index = is_line ? 0 : ci;
-    (is_line ? li : ci) += 1;
-    // An item that begins inside the previous one (a cell of a removed or masked line) is skipped.
-    if (start < cursor) continue;
-    sink.append(out.substr(cursor, start - cursor));
-    cursor = end;
-    if (is_line) {
-      if (lines == Action::Mask) {
-        sink.append(kPendingMask);
-        sink.append(line_break_of(out.substr(start, end - start)));
-      }
-    } else if (cells == Action::Mask) {
-      sink.append(kPendingMask);
-    } else {
-      fallbacks.write(cell_index, unrecognized[cell_index], sink, counts);
-    }
-  }
-  sink.append(out.substr(cursor));
-  return counts;
+  return render(result, mask_pending, fallbacks, sink, nullptr);
 }
 
 RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
@@ -196,12 +223,15 @@ StoredResult apply_resolutions(StoredResult result, FallbackSource& fallbacks) {
     std::string text;
     text.reserve(result.output.size());
     StringSink sink(text);
-    const RenderCounts counts = render_resolved_output(result, false, fallbacks, sink);
+    std::vector<engine::TextEdit> edits;
+    const RenderCounts counts = render(result, false, fallbacks, sink, result.output_bounds.empty() ? nullptr : &edits);
     result.resolved = std::move(text);
+    result.resolved_bounds = engine::follow_edits(result.output_bounds, edits);
     result.short_count = counts.short_count;
     result.masked = counts.masked;
   } else {
     result.resolved.reset();
+    result.resolved_bounds = {};
     result.short_count = 0;
     result.masked = 0;
   }

@@ -99,8 +99,8 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
                                     RenderSink& sink);
 RenderedText render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table);
 
-// The result with `resolved` rebuilt from its output after a decision, or
-// cleared when no state is applied.
+// The result with `resolved` rebuilt from its output after a decision, its
+// kept cells moved with it, or cleared when no state is applied.
 StoredResult apply_resolutions(StoredResult result, FallbackSource& fallbacks);
 StoredResult apply_resolutions(StoredResult result, MappingTable& table);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/config/settings.h"
+#include "core/engine/output_bounds.h"
 #include "core/engine/output_split.h"
 #include "core/engine/result_parts.h"
 #include "core/engine/result_stats.h"
@@ -19,6 +20,7 @@
 
 namespace velisk {
 
+using engine::OutputBounds;
 using engine::OutputSplit;
 
 struct StoredResult {
@@ -26,10 +28,12 @@ struct StoredResult {
   std::string doc_name{};                     // its name at the time of the run
   std::optional<OutputSplit> output_split{};  // none for a JSON document
   std::string output{};                       // the run's text, never changed afterwards
+  OutputBounds output_bounds{};               // the cells of `output` that its layout alone would cut otherwise
   // Spans into `output`, ascending and not overlapping; no irregular span for JSON.
   std::vector<engine::IrregularSpan> irregular_spans{};
   std::vector<engine::UnrecognizedCell> unrecognized_cells{};
   std::optional<std::string> resolved{};  // the text rebuilt after a decision
+  OutputBounds resolved_bounds{};         // the kept cells moved into `resolved`
   std::uint64_t short_count = 0;          // cells the last rebuilding gave a short identifier
   std::uint64_t masked = 0;               // cells the last rebuilding filled with "X"
   engine::ResolutionState irregular_state = engine::ResolutionState::None;
@@ -38,6 +42,8 @@ struct StoredResult {
 
   // The resolved text once a decision produced one, else the output.
   std::string_view text() const { return resolved ? std::string_view(*resolved) : std::string_view(output); }
+  // The kept cells of that text.
+  const OutputBounds& text_bounds() const { return resolved ? resolved_bounds : output_bounds; }
   bool operator==(const StoredResult&) const = default;
 };
 
@@ -46,7 +52,7 @@ struct StoredResult {
 // is empty and pending otherwise.
 StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text::TextEncoding encoding,
                                 std::optional<OutputSplit> output_split, std::string output,
-                                engine::ResultStats& stats);
+                                OutputBounds output_bounds, engine::ResultStats& stats);
 
 // A full copy sharing nothing with the record: the starting point of every change.
 StoredResult clone_stored_result(const StoredResult& result);

@@ -10,8 +10,6 @@
 #include "app/result_render.h"
 #include "app/stored_result.h"
 #include "core/config/settings_read.h"
-#include "core/detect/detect.h"
-#include "core/engine/output_split.h"
 #include "core/engine/text_pass.h"
 #include "core/json/json_pass.h"
 #include "core/json/json_writer.h"
@@ -57,13 +55,6 @@ AppError pass_failure(const engine::PassError& error) {
   return AppError::other(error.message);
 }
 
-// The split of a text result's output: the separator in effect on the source,
-// narrowed for the deleted columns of fixed positions.
-OutputSplit output_split_of(const Document& doc, const config::AnonConfig& config) {
-  const config::Separator separator = detect::detect_separator(doc.text, config.split).separator;
-  return engine::adapt_split_to_output(separator, config.split, engine::deleted_columns(config.columns));
-}
-
 // The preview of a new result, with what awaits a decision masked. Only its
 // first bytes are kept while it is rendered.
 PreviewText preview_of(const StoredResult& result, MappingTable& table) {
@@ -97,10 +88,8 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   }
   auto pass = (doc.json ? passes.json : passes.text)(doc.text, config, *copy, reporter);
   if (!pass) return Err{pass_failure(pass.error())};
-  std::optional<OutputSplit> split;
-  if (!doc.json) split = output_split_of(doc, config);
-  StoredResult result =
-      make_stored_result(id, doc.name, doc.encoding, std::move(split), std::move(pass->output), pass->stats);
+  StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(pass->split),
+                                           std::move(pass->output), std::move(pass->bounds), pass->stats);
   PreviewText preview = preview_of(result, *copy);
   return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(pass->stats)};
 }

@@ -91,7 +91,7 @@ void result_columns(CommandContext& ctx, const platform::Call& call, Reply& repl
   const StoredResult& r = **result;
   if (!r.output_split) return reply.ok("null");
   // The names of the text as the run made it, whatever was decided since.
-  const exports::ColumnNames columns = exports::result_column_names(r.output, *r.output_split);
+  const exports::ColumnNames columns = exports::result_column_names(r.output, *r.output_split, r.output_bounds);
   std::string out;
   json::ObjectWriter obj(out);
   json::ArrayWriter names(obj.key("names"));

@@ -61,8 +61,8 @@ Result<WrittenForm, AppError> written_form(const StoredResult& result, const std
   WrittenForm form;
   form.text = result.text();
   if (choice && result.output_split) {
-    form.bytes_copy = exports::export_result(form.text, *result.output_split, choice->columns, choice->header,
-                                             ExportFormat::csv);
+    form.bytes_copy = exports::export_result(form.text, *result.output_split, result.text_bounds(), choice->columns,
+                                             choice->header, ExportFormat::csv);
     form.copied = true;
   }
   if (writes_as_itself(form.bytes(), result.encoding)) return form;

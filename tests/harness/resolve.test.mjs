@@ -128,3 +128,19 @@ test('an unknown result and malformed arguments', async () => {
   const out = await runHarness(cases.map(([c]) => c));
   cases.forEach(([, error], i) => assert.deepEqual(out.replies.get(i + 1).error, error, JSON.stringify(cases[i][0])));
 });
+
+test('column rules in any order mask and replace every unrecognised cell alike', async () => {
+  await withSession(async (s) => {
+    const mac = { index: 1, mode: { type: 'fakeMac' } };
+    const ip = { index: 0, mode: { type: 'fakeIp' } };
+    for (const columns of [[mac, ip], [ip, mac]]) {
+      const config = { split: { separator: { kind: 'semicolon' } }, columns };
+      const run = await resultOf(s, 'srv-paie;n/a\n', 'a.csv', config);
+      const order = JSON.stringify(columns.map((c) => c.index));
+      assert.equal(run.stats.cellsUnrecognized, 2, order);
+      assert.equal(run.preview, `${MASK};${MASK}\n`, order);
+      assert.equal((await ok(unrecognized(s, run.resultId, true))).preview, 'IP_1;MAC_1\n', order);
+      assert.equal(await s.ok('result_text', { resultId: run.resultId }), 'IP_1;MAC_1\n', order);
+    }
+  });
+});

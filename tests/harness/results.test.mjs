@@ -2,6 +2,9 @@
 // result_formatted, copy_result and copy_result_as.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { runHarness } from './client.mjs';
 import { withSession } from './session.mjs';
 
@@ -192,4 +195,81 @@ test('a format or a choice that cannot be read is refused before anything is cop
   ]);
   cases.forEach(([, error], i) => assert.deepEqual(out.replies.get(i + 2).error, error));
   assert.equal(out.replies.get(cases.length + 2).result, null);
+});
+
+// A replacement that holds the separator, or one too wide for its field, must
+// not move a left-out column's value into a subset: the cells are cut where
+// the run wrote them, and the columns are the source's.
+const subsetCases = [
+  {
+    name: 'a numbering text with a space in a space-aligned text',
+    text: 'mac secret x\naa:bb topsecret1 y\n',
+    config: {
+      split: { separator: { kind: 'spaces', min: 1 }, hasHeader: true },
+      columns: [{ index: 0, mode: { type: 'numbering', text: 'MAC ', start: 1 } }],
+    },
+    names: ['mac', 'secret', 'x'],
+    csv: 'mac x\nMAC 1 y\n',
+    excel: 'mac\tx\r\nMAC 1\ty\r\n',
+    markdown: '| mac | x |\n| --- | --- |\n| MAC 1 | y |\n',
+  },
+  {
+    name: 'a numbering text with the separator, quotes off',
+    text: 'k;secret;x\nv;topsecret1;y\n',
+    config: {
+      split: { separator: { kind: 'semicolon' }, hasHeader: true, quotes: false },
+      columns: [{ index: 0, mode: { type: 'numbering', text: 'N;', start: 1 } }],
+    },
+    names: ['k', 'secret', 'x'],
+    csv: 'k;x\nN;1;y\n',
+    excel: 'k\tx\r\nN;1\ty\r\n',
+    markdown: '| k | x |\n| --- | --- |\n| N;1 | y |\n',
+  },
+  {
+    name: 'a fixed-width overflow',
+    text: 'nom  secretxx\nalicetopsecret\n',
+    config: {
+      split: { separator: { kind: 'fixed', positions: [5, 11] }, hasHeader: true },
+      columns: [{ index: 0, mode: { type: 'numbering', text: 'CLIENT_', start: 1 } }],
+    },
+    names: ['nom', 'secret', 'xx'],
+    csv: 'nom  xx\nCLIENT_1ret\n',
+    excel: 'nom\txx\r\nCLIENT_1\tret\r\n',
+    markdown: '| nom | xx |\n| --- | --- |\n| CLIENT_1 | ret |\n',
+  },
+];
+
+test('a column subset holds no value of a left-out column, whatever the replacements wrote', async () => {
+  await withSession(async (s) => {
+    for (const c of subsetCases) {
+      const { resultId } = await resultOf(s, c.text, 's.txt', c.config);
+      assert.deepEqual(await s.ok('result_columns', { resultId }), { names: c.names, hasHeader: true }, c.name);
+      const choice = { columns: [0, 2], header: true };
+      for (const format of ['csv', 'excel', 'markdown'])
+        assert.equal(await s.ok('result_formatted', { resultId, format, choice }), c[format], `${c.name}: ${format}`);
+      const path = join(mkdtempSync(join(tmpdir(), 'velisk-subset-')), 'out.txt');
+      await s.ok('__admit', { list: 'write', path });
+      await s.ok('save_result', { resultId, path, choice });
+      assert.equal(readFileSync(path, 'utf8'), c.csv, `${c.name}: save_result`);
+    }
+  });
+});
+
+test('the cells follow into the text a decision rebuilds', async () => {
+  await withSession(async (s) => {
+    const config = {
+      split: { separator: { kind: 'spaces', min: 1 }, hasHeader: true },
+      columns: [
+        { index: 0, mode: { type: 'numbering', text: 'MAC ', start: 1 } },
+        { index: 1, mode: { type: 'fakeIp' } },
+      ],
+    };
+    const { resultId } = await resultOf(s, 'mac ip x\naa n/a y\nbad\nbb n/a z\n', 's.txt', config);
+    await s.ok('resolve_irregular', { resultId, remove: true });
+    await s.ok('resolve_unrecognized', { resultId, replace: true });
+    assert.equal(await s.ok('result_text', { resultId }), 'mac ip x\nMAC 1 IP_1 y\nMAC 3 IP_1 z\n');
+    const choice = { columns: [0, 2], header: false };
+    assert.equal(await s.ok('result_formatted', { resultId, format: 'csv', choice }), 'MAC 1 y\nMAC 3 z\n');
+    assert.equal(await s.ok('result_formatted', { resultId, format: 'excel', choice }), 'MAC 1\ty\r\nMAC 3\tz\r\n');
+  });
 });

@@ -6,10 +6,17 @@
 
 namespace velisk::engine {
 
+bool holds_byte_of(std::string_view text, std::string_view bytes) {
+  for (const char c : text)
+    for (const char b : bytes)
+      if (c == b) return true;
+  return false;
+}
+
 bool needs_quotes(std::string_view replacement, bool cell_was_quoted, bool quotes_on, std::string_view separator) {
   if (cell_was_quoted) return true;
   if (!quotes_on) return false;
-  return replacement.find('"') != std::string_view::npos ||
+  return holds_byte_of(replacement, "\"\r\n") ||
          (!separator.empty() && replacement.find(separator) != std::string_view::npos);
 }
 

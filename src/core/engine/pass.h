@@ -1,10 +1,13 @@
 #pragma once
 // What the text pass and the JSON pass give the run: the output text with the
-// statistics of the pass, or why there is none. Both passes work on the run's
+// statistics of the pass (and, for a text, its layout), or why there is none. Both passes work on the run's
 // private copy of the table and report through the run's progress reporter.
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/engine/output_bounds.h"
+#include "core/engine/output_split.h"
 #include "core/engine/result_stats.h"
 #include "core/util/result.h"
 
@@ -13,6 +16,10 @@ namespace velisk::engine {
 struct PassOutput {
   std::string output;
   ResultStats stats;  // its span and cell lists still filled; the run moves them out
+  // How the output splits into records and columns again (none for JSON),
+  // and the records that its layout alone would cut otherwise.
+  std::optional<OutputSplit> split{};
+  OutputBounds bounds{};
 };
 
 struct PassError {

@@ -62,4 +62,28 @@ void shift_cell_spans(const util::SpanReplacements& map, std::span<UnrecognizedC
   });
 }
 
+void cells_in_rebuilt_text(const util::SpanReplacements& map, std::span<const split::Span> cells,
+                           std::span<const std::uint64_t> left_out, std::vector<split::Span>& out) {
+  out.clear();
+  const auto& entries = map.entries();
+  auto it = entries.begin();
+  std::uint64_t delta = 0;  // modulo 2^64
+  // Bounds come in ascending order: one sweep over the entries serves them all.
+  const auto move = [&](std::uint64_t offset) {
+    for (; it != entries.end() && it->first.end <= offset; ++it)
+      delta += it->second.size() - static_cast<std::uint64_t>(it->first.end - it->first.start);
+    if (it != entries.end() && it->first.start < offset) return it->first.start + delta + it->second.size();
+    return offset + delta;
+  };
+  std::size_t d = 0;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (d < left_out.size() && left_out[d] == k) {
+      ++d;
+      continue;
+    }
+    const std::uint64_t start = move(cells[k].start);
+    out.push_back(split::Span{start, move(cells[k].end)});
+  }
+}
+
 }  // namespace velisk::engine

@@ -58,12 +58,20 @@ class TextPass {
   bool collect_global_values();
   std::optional<PassError> build_matchers();
   std::optional<PassError> main_pass();
+  std::optional<PassError> skipped_record(const Record& r);
   std::optional<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
+  std::optional<PassError> cell_free_text(const FreeTextMatcher& matcher, const Record& r);
   std::optional<PassError> record_steps(std::size_t i, const Record& r);
   std::uint64_t delete_columns();
   bool apply_rule(const config::ColumnRule& rule, const Record& r);
   void note_unrecognized(const config::ColumnRule& rule, const Record& r);
+  std::uint64_t value_end(std::size_t cell_index) const;
   bool write_replacement(std::string replacement, const Record& r, std::size_t cell_index);
+  void close_open_cell(const Record& r);
+  bool may_recut(std::string_view piece, bool quoted) const;
+  void note_piece(std::string_view piece, bool quoted);
+  void note_record_pieces(const Record& r);
+  void keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided);
 
   std::string_view text_;
   const config::AnonConfig& config_;
@@ -74,7 +82,10 @@ class TextPass {
   detect::SplitResult split_;
   bool quoted_ = false;
   bool fixed_ = false;
+  bool spaces_ = false;
   std::string_view separator_;  // of a delimited split, for the quoting rule
+  OutputSplit output_split_;
+  split::SplitSpec output_spec_;  // the cut of the output: the source's, narrowed for deleted fixed fields
   std::vector<std::uint64_t> deleted_;
   std::vector<const config::ColumnRule*> active_;
   std::uint64_t total_ = 0;
@@ -86,14 +97,27 @@ class TextPass {
 
   std::string out_;
   ResultStats stats_;
+  OutputBounds bounds_;
+
+  // What the current record's written pieces may do to a re-split of it.
+  bool may_recut_ = false;
+  bool line_break_ = false;
+  std::size_t deletions_ = 0;  // the first entries of map_, which remove columns
 
   // Buffers reused from record to record.
   split::LineSplit cells_;
   split::CellText cell_;
   util::SpanReplacements map_;
+  util::SpanReplacements cell_map_;
   FreeTextScratch scratch_;
   std::vector<UnrecognizedCell> unrecognized_;
+  std::vector<std::uint8_t> taken_;  // per cell: deleted, or written by a rule or the free-text pass
+  std::vector<split::Span> expected_;
+  split::LineSplit recut_;
 };
+
+bool holds_line_break(std::string_view piece) { return holds_byte_of(piece, "\r\n"); }
+bool holds_blank(std::string_view piece) { return holds_byte_of(piece, " \t"); }
 
 void TextPass::set_up() {
   // Room for every record at once: growing the list would copy it and touch
@@ -102,13 +126,21 @@ void TextPass::set_up() {
   detect::detect_and_split(text_, config_.split, split_);
   if (const auto* d = std::get_if<split::Delimited>(&split_.split_spec)) {
     quoted_ = d->quotes;
-    separator_ = d->separator;
+    // An empty separator cuts at tabs.
+    separator_ = d->separator.empty() ? std::string_view("\t") : std::string_view(d->separator);
   }
   fixed_ = std::holds_alternative<split::Fixed>(split_.split_spec);
+  spaces_ = std::holds_alternative<split::Spaces>(split_.split_spec);
   deleted_ = deleted_columns(config_.columns);
+  output_split_ = adapt_split_to_output(split_.separator, config_.split, deleted_);
+  output_spec_ = output_layout(output_split_);
   static const config::Mode kDelete = config::ModeDelete{};
   for (const config::ColumnRule& rule : config_.columns)
     if (!mode_eq(rule.mode, kDelete)) active_.push_back(&rule);
+  // Rules run in column order, so that what a record's cells hold is noted in
+  // the order of the text whatever order the settings list them in.
+  std::stable_sort(active_.begin(), active_.end(),
+                   [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
   total_ = records().size();
   if (config_.global_values) total_ *= 2;
 }
@@ -211,10 +243,44 @@ std::optional<PassError> TextPass::build_matchers() {
   return std::nullopt;
 }
 
+// The record searched as one text: lines before the data, and space-aligned
+// records, where a run of blanks parts cells but also the words of a name or
+// the groups of a phone number, which a search cell by cell would miss.
 std::optional<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Record& r) {
   auto done = replace_free_text(matcher, r.text, map_, table_, stats_, scratch_);
   if (!done) return PassError::other(std::move(done.error().message));
   if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
+  return std::nullopt;
+}
+
+// Each cell that no rule wrote is searched as its value (quotes removed,
+// doubled quotes undone), so that no match takes a separator or a quote, and
+// a changed cell is written back in its syntax like a rule's replacement.
+std::optional<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const Record& r) {
+  for (std::size_t k = 0; k < cells_.cells.size(); ++k) {
+    const split::Span c = cells_.cells[k];
+    if (c.start == c.end || taken_[k] != 0) continue;
+    // A cell that does not begin with a quote is its trimmed text, read in place.
+    const split::TrimmedSpan t = split::trim_white_space(r.text, c.start, c.end);
+    std::string_view value = r.text.substr(t.start, t.end - t.start);
+    cell_.start = t.start;
+    cell_.end = t.end;
+    cell_.quoted = false;
+    if (quoted_ && !value.empty() && value.front() == '"') {
+      split::cell_text(r.text, c.start, c.end, true, cell_);
+      value = cell_.text;
+    }
+    if (value.empty()) continue;
+    cell_map_.clear();
+    auto done = replace_free_text(matcher, value, cell_map_, table_, stats_, scratch_);
+    if (!done) return PassError::other(std::move(done.error().message));
+    if (!cell_map_.empty()) {
+      std::string rewritten;
+      util::rebuild_text(cell_map_, value, rewritten);
+      (void)write_replacement(std::move(rewritten), r, k);
+    }
+    if (!alive(offset_of(r) + c.end)) return PassError::cancelled();
+  }
   return std::nullopt;
 }
 
@@ -232,6 +298,7 @@ std::uint64_t TextPass::delete_columns() {
     }
     ++k;
     removed += last - first + 1;
+    for (std::size_t d = first; d <= last; ++d) taken_[d] = 1;
     std::uint64_t start = cells_.cells[first].start;
     std::uint64_t end = cells_.cells[last].end;
     if (last + 1 < n)
@@ -243,30 +310,111 @@ std::uint64_t TextPass::delete_columns() {
   return removed;
 }
 
+// Whether a piece written in a record may make a re-split cut it otherwise:
+// a blank, or nothing, between blank-separated cells; a byte of the separator
+// outside quotes (a separator of several bytes may begin in a piece and end
+// after it). A fixed-width piece moves the cuts only by overflowing.
+bool TextPass::may_recut(std::string_view piece, bool quoted) const {
+  if (spaces_) return piece.empty() || holds_blank(piece);
+  return !fixed_ && !quoted && holds_byte_of(piece, separator_);
+}
+
+void TextPass::note_piece(std::string_view piece, bool quoted) {
+  line_break_ = line_break_ || holds_line_break(piece);
+  may_recut_ = may_recut_ || may_recut(piece, quoted);
+}
+
+// The same for the pieces that a search of the whole record wrote, which may
+// also span blanks of the source.
+void TextPass::note_record_pieces(const Record& r) {
+  for (const auto& [key, piece] : map_.entries()) {
+    if (key.insertion < deletions_) continue;
+    note_piece(piece, false);
+    if (spaces_ && holds_blank(r.text.substr(key.start, key.end - key.start))) may_recut_ = true;
+  }
+}
+
+// Where the value of cell `cell_index` (read into cell_) ends in the record:
+// its trimmed end, but the record's end for a quoted cell never closed,
+// whose trailing blanks are inside its quote and may hold the separator.
+std::uint64_t TextPass::value_end(std::size_t cell_index) const {
+  if (quoted_ && cells_.open_quote && cell_index + 1 == cells_.cells.size()) return cells_.cells[cell_index].end;
+  return cell_.end;
+}
+
 bool TextPass::write_replacement(std::string replacement, const Record& r, std::size_t cell_index) {
   const split::Span c = cells_.cells[cell_index];
   if (!fixed_) {
-    if (needs_quotes(replacement, cell_.quoted, quoted_, separator_)) replacement = quoted_form(replacement);
-    return map_.insert_span(cell_.start, cell_.end, std::move(replacement));
+    const bool quote = needs_quotes(replacement, cell_.quoted, quoted_, separator_);
+    if (quote) replacement = quoted_form(replacement);
+    // With quotes on, a piece left unquoted holds no quote, no line break and
+    // no separator: only a separator of several bytes needs a look.
+    const bool plain = quoted_ && !quote;
+    const bool breaks = !plain && holds_line_break(replacement);
+    const bool recut = (!plain || separator_.size() > 1) && may_recut(replacement, quote);
+    if (!map_.insert_span(cell_.start, value_end(cell_index), std::move(replacement))) return false;
+    taken_[cell_index] = 1;
+    line_break_ = line_break_ || breaks;
+    may_recut_ = may_recut_ || recut;
+    return true;
+  }
+  const bool breaks = holds_line_break(replacement);
+  if (cell_index + 1 == cells_.cells.size()) {
+    // The last field has no width: its blanks stay, and a longer value may
+    // reach a cut that the record did not.
+    const bool longer =
+        fixed_width_chars(replacement) > fixed_width_chars(r.text.substr(cell_.start, cell_.end - cell_.start));
+    if (!map_.insert_span(cell_.start, cell_.end, std::move(replacement))) return false;
+    taken_[cell_index] = 1;
+    line_break_ = line_break_ || breaks;
+    may_recut_ = may_recut_ || longer;
+    return true;
   }
   // The field's leading blanks stay; a replacement that does not fit moves the rest of the line.
   std::string written(r.text.substr(c.start, cell_.start - c.start));
   written += replacement;
-  bool overflow = false;
-  if (cell_index + 1 == cells_.cells.size())
-    written += r.text.substr(cell_.end, c.end - cell_.end);
-  else
-    overflow = pad_fixed_field(written, fixed_width_chars(r.text.substr(c.start, c.end - c.start)));
+  const bool overflow = pad_fixed_field(written, fixed_width_chars(r.text.substr(c.start, c.end - c.start)));
   if (!map_.insert_span(c.start, c.end, std::move(written))) return false;
-  if (overflow) add_overflow(stats_, r.line_no);
+  taken_[cell_index] = 1;
+  line_break_ = line_break_ || breaks;
+  if (overflow) {
+    add_overflow(stats_, r.line_no);
+    may_recut_ = true;
+  }
   return true;
+}
+
+// A record that ends inside a quoted cell never closed is irregular; kept as
+// it is, its open quote would take the next lines whose written cells hold
+// quotes. Its last cell is written closed, with the value it was read as.
+void TextPass::close_open_cell(const Record& r) {
+  if (!quoted_ || !cells_.open_quote) return;
+  const std::size_t k = cells_.cells.size() - 1;
+  const split::Span c = cells_.cells[k];
+  if (taken_[k] != 0) return;
+  split::cell_text(r.text, c.start, c.end, true, cell_);
+  (void)write_replacement(std::string(cell_.text), r, k);
+}
+
+// Keeps the cells of the record just written at [start, end) when the
+// output's layout would cut it otherwise, and those of a record with cells to
+// decide on: the identifier a decision writes there may be cut otherwise (a
+// last fixed-width field that grows, a separator made of its letters).
+void TextPass::keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided) {
+  if (!may_recut_ && !line_break_ && !undecided) return;
+  cells_in_rebuilt_text(map_, cells_.cells, deleted_, expected_);
+  if (!line_break_ && !undecided) {
+    split::split_line(output_spec_, std::string_view(out_).substr(start, end - start), recut_);
+    if (!recut_.open_quote && recut_.cells == expected_) return;
+  }
+  keep_record_bounds(bounds_, start, end, out_.size(), expected_);
 }
 
 void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r) {
   const split::Span c = cells_.cells[rule.index];
   UnrecognizedCell cell;
   cell.start = cell_.start;
-  cell.end = cell_.end;
+  cell.end = value_end(rule.index);
   if (fixed_ && rule.index + 1 < cells_.cells.size()) {
     cell.form = CellForm::FixedWidth;
     cell.end = c.end;
@@ -275,8 +423,9 @@ void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r
     cell.form = cell_.quoted ? CellForm::Quoted : CellForm::Plain;
   }
   // A value already removed with its column or replaced by an earlier rule
-  // is not in the output to decide on.
+  // is not in the output to decide on; one noted by an earlier rule is noted.
   if (!map_.span_is_free(cell.start, cell.end)) return;
+  if (!unrecognized_.empty() && unrecognized_.back().start == cell.start) return;
   cell.value = cell_.text;
   cell.is_mac = std::holds_alternative<config::ModeFakeMac>(rule.mode);
   unrecognized_.push_back(std::move(cell));
@@ -293,6 +442,9 @@ bool TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
         std::holds_alternative<config::ModeFakeIp>(rule.mode))
       note_unrecognized(rule, r);
   } else if (write_replacement(std::move(*replacement), r, rule.index)) {
+    // Rules run in column order: an earlier rule of this column that found no
+    // address noted the cell last, and it is now written.
+    if (!unrecognized_.empty() && unrecognized_.back().start >= c.start) unrecognized_.pop_back();
     if (std::holds_alternative<config::ModeClear>(rule.mode))
       ++stats_.cells_cleared;
     else
@@ -305,25 +457,60 @@ std::optional<PassError> TextPass::record_steps(std::size_t i, const Record& r) 
   const std::uint64_t output_start = out_.size();
   split::split_line(split_.split_spec, r.text, cells_);
   if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
+  taken_.assign(cells_.cells.size(), 0);
   const std::uint64_t removed = delete_columns();
-  if (is_header(i)) {
-    if (base_matcher_->holds_anything())
-      if (auto failed = free_text(*base_matcher_, r)) return failed;
-  } else {
+  deletions_ = map_.size();
+  const bool header = is_header(i);
+  if (!header) {
     stats_.columns_deleted += removed;
     ++stats_.records;
     for (const config::ColumnRule* rule : active_)
       if (!apply_rule(*rule, r)) return PassError::cancelled();
-    if (data_->holds_anything())
-      if (auto failed = free_text(*data_, r)) return failed;
-    if (!unrecognized_.empty()) {
-      shift_cell_spans(map_, unrecognized_, output_start);
-      note_unrecognized_cells(stats_, r.line_no, unrecognized_);
+  }
+  // The header's cells get the words and detections, not the global values.
+  const FreeTextMatcher& matcher = header ? *base_matcher_ : *data_;
+  if (matcher.holds_anything()) {
+    if (spaces_) {
+      if (auto failed = free_text(matcher, r)) return failed;
+      note_record_pieces(r);
+    } else if (auto failed = cell_free_text(matcher, r)) {
+      return failed;
     }
   }
+  close_open_cell(r);
+  if (!header && !unrecognized_.empty()) {
+    shift_cell_spans(map_, unrecognized_, output_start);
+    // A value that the free-text pass wrote away leaves nothing to decide on.
+    std::erase_if(unrecognized_, [](const UnrecognizedCell& cell) { return cell.start == cell.end; });
+  }
+  const bool undecided = !unrecognized_.empty();
+  if (undecided) note_unrecognized_cells(stats_, r.line_no, unrecognized_);
   util::rebuild_text(map_, r.text, out_);
+  const std::uint64_t output_end = out_.size();
   out_ += r.terminator;
+  keep_bounds_if_recut(output_start, output_end, undecided);
   if (i < irregular_.size() && irregular_[i] != 0) add_irregular_record(stats_, r.line_no, {output_start, out_.size()});
+  return std::nullopt;
+}
+
+// A line before the data is one text: it keeps its columns and gets only the
+// words and detections. Its cells are never read again, only its extent:
+// a written line break or quote could change it, and so could a replacement
+// in lines that a quoted cell joined, or a quote left open.
+std::optional<PassError> TextPass::skipped_record(const Record& r) {
+  if (base_matcher_->holds_anything())
+    if (auto failed = free_text(*base_matcher_, r)) return failed;
+  bool keep = quoted_ && !map_.empty() && holds_line_break(r.text);
+  for (const auto& entry : map_.entries())
+    keep = keep || holds_line_break(entry.second) || (quoted_ && entry.second.find('"') != std::string::npos);
+  const std::uint64_t start = out_.size();
+  util::rebuild_text(map_, r.text, out_);
+  const std::uint64_t end = out_.size();
+  out_ += r.terminator;
+  const std::string_view written = std::string_view(out_).substr(start, end - start);
+  if (!keep && !(quoted_ && split::ends_in_open_quote(output_spec_, written))) return std::nullopt;
+  split::split_line(output_spec_, written, recut_);
+  keep_record_bounds(bounds_, start, end, out_.size(), recut_.cells);
   return std::nullopt;
 }
 
@@ -335,13 +522,14 @@ std::optional<PassError> TextPass::main_pass() {
     const Record& r = records()[i];
     if (!alive(offset_of(r))) return PassError::cancelled();
     map_.clear();
+    may_recut_ = false;
+    line_break_ = false;
+    deletions_ = 0;
     if (copy_all || split::is_blank(r.text)) {
       out_ += r.text;
     } else if (i < config_.split.skip_lines) {
-      // Lines before the data keep their columns; only words and detections apply.
-      if (base_matcher_->holds_anything())
-        if (auto failed = free_text(*base_matcher_, r)) return failed;
-      util::rebuild_text(map_, r.text, out_);
+      if (auto failed = skipped_record(r)) return failed;
+      continue;
     } else {
       if (auto failed = record_steps(i, r)) return failed;
       continue;
@@ -362,7 +550,7 @@ PassResult TextPass::run() {
   if (auto failed = main_pass()) return Err{std::move(*failed)};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;
-  return PassOutput{std::move(out_), std::move(stats_)};
+  return PassOutput{std::move(out_), std::move(stats_), std::move(output_split_), std::move(bounds_)};
 }
 
 }  // namespace

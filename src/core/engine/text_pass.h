@@ -1,15 +1,18 @@
 #pragma once
 // The pass over a document that is not JSON: delimited text, space-aligned
 // or fixed-width columns, plain text and logs. It cuts the text into records
-// and cells, applies the column rules, removes deleted columns, runs the
-// free-text pass over every record, and notes the irregular records and the
-// cells a fake-address rule could not read, with their offsets in the output.
+// and cells, applies the column rules in column order, removes deleted
+// columns, runs the free-text pass over every cell that no rule wrote (over
+// the whole record for lines before the data and space-aligned text), and
+// writes every replacement in its cell's syntax. It notes the irregular
+// records and the cells a fake-address rule could not read, with their
+// offsets in the output, and the cells of the records that the output's
+// layout alone would cut otherwise.
 //
 // Progress counts records, every kProgressEvery of them; a long record also
 // reports through check_long_unit after it is cut, after each cell a rule
-// reads and after its free-text pass, so a text of one huge line still shows
-// it is alive and stops soon after cancel (the free-text pass itself runs
-// without a check).
+// reads and after each cell's free-text pass, so a text of one huge line
+// still shows it is alive and stops soon after cancel.
 #include <string_view>
 
 #include "core/config/settings.h"

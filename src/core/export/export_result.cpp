@@ -111,8 +111,8 @@ void write_csv_record(CappedText& out, const SplitRecord& r, const LineSplit& ce
 }
 
 void export_csv(CappedText& out, std::string_view text, const engine::OutputSplit& output_split,
-                std::span<const std::uint64_t> chosen, bool header) {
-  OutputReader reader(text, output_split);
+                const engine::OutputBounds& bounds, std::span<const std::uint64_t> chosen, bool header) {
+  OutputReader reader(text, output_split, bounds);
   const bool fixed = reader.fixed();
   while (!out.over()) {
     const auto r = reader.next();
@@ -190,8 +190,9 @@ void write_markdown_head(CappedText& out, const OutputReader* header_record,
 }
 
 void export_table(CappedText& out, std::string_view text, const engine::OutputSplit& output_split,
-                  std::span<const std::uint64_t> chosen, bool header, const TableStyle& style) {
-  OutputReader reader(text, output_split);
+                  const engine::OutputBounds& bounds, std::span<const std::uint64_t> chosen, bool header,
+                  const TableStyle& style) {
+  OutputReader reader(text, output_split, bounds);
   CellText cell;
   bool head_written = false;
   bool any_line = false;
@@ -224,7 +225,8 @@ void export_table(CappedText& out, std::string_view text, const engine::OutputSp
 }  // namespace
 
 bool export_result(std::string& out, std::string_view text, const engine::OutputSplit& output_split,
-                   std::span<const std::uint64_t> columns, bool header, ExportFormat format, std::size_t cap) {
+                   const engine::OutputBounds& bounds, std::span<const std::uint64_t> columns, bool header,
+                   ExportFormat format, std::size_t cap) {
   const std::vector<std::uint64_t> chosen = sorted_columns(columns);
   out.clear();
   CappedText capped(out, cap);
@@ -232,17 +234,20 @@ bool export_result(std::string& out, std::string_view text, const engine::Output
     case ExportFormat::csv:
       // Never longer than the text: every piece is a slice of it.
       out.reserve(std::min(text.size(), cap));
-      export_csv(capped, text, output_split, chosen, header);
+      export_csv(capped, text, output_split, bounds, chosen, header);
       break;
-    case ExportFormat::excel: export_table(capped, text, output_split, chosen, header, kExcel); break;
-    case ExportFormat::markdown: export_table(capped, text, output_split, chosen, header, kMarkdown); break;
+    case ExportFormat::excel: export_table(capped, text, output_split, bounds, chosen, header, kExcel); break;
+    case ExportFormat::markdown:
+      export_table(capped, text, output_split, bounds, chosen, header, kMarkdown);
+      break;
   }
   capped.finish();
   return !capped.over();
 }
 
-ColumnNames result_column_names(std::string_view text, const engine::OutputSplit& output_split) {
-  OutputReader reader(text, output_split);
+ColumnNames result_column_names(std::string_view text, const engine::OutputSplit& output_split,
+                                const engine::OutputBounds& bounds) {
+  OutputReader reader(text, output_split, bounds);
   ColumnNames out;
   std::size_t widest = 0;
   CellText cell;

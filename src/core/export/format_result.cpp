@@ -14,15 +14,17 @@ Result<std::string, FormatRefusal> format_result(const ResultText& result, Expor
   if (result.irregular == ResolutionState::Pending) return Err{FormatRefusal::irregularPending};
   if (result.unrecognized == ResolutionState::Pending) return Err{FormatRefusal::unrecognizedPending};
 
+  static const engine::OutputBounds kNone;
+  const engine::OutputBounds& bounds = result.bounds != nullptr ? *result.bounds : kNone;
   std::optional<std::string> text;
   if (choice && result.output_split != nullptr) {
-    text = export_result(result.text, *result.output_split, choice->columns, choice->header, format, cap);
+    text = export_result(result.text, *result.output_split, bounds, choice->columns, choice->header, format, cap);
   } else if (format != ExportFormat::csv) {
     if (result.output_split == nullptr) return Err{FormatRefusal::noColumns};
-    const std::size_t count = result_column_names(result.text, *result.output_split).names.size();
+    const std::size_t count = result_column_names(result.text, *result.output_split, bounds).names.size();
     std::vector<std::uint64_t> every(count);
     std::iota(every.begin(), every.end(), std::uint64_t{0});
-    text = export_result(result.text, *result.output_split, every, true, format, cap);
+    text = export_result(result.text, *result.output_split, bounds, every, true, format, cap);
   } else if (result.text.size() <= cap) {
     text.emplace(result.text);
   }

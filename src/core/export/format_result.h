@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/engine/output_bounds.h"
 #include "core/engine/output_split.h"
 #include "core/engine/result_parts.h"
 #include "core/export/export_format.h"
@@ -22,6 +23,7 @@ enum class FormatRefusal : std::uint8_t { irregularPending, unrecognizedPending,
 struct ResultText {
   std::string_view text;                         // the resolved text when there is one, else the output
   const engine::OutputSplit* output_split = nullptr;  // none for a JSON result
+  const engine::OutputBounds* bounds = nullptr;       // the kept cells of `text`, if any
   engine::ResolutionState irregular = engine::ResolutionState::None;
   engine::ResolutionState unrecognized = engine::ResolutionState::None;
 };

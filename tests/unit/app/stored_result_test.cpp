@@ -30,7 +30,7 @@ TEST(StoredResultTest, AStateIsPendingExactlyWhenItsListHoldsSomething) {
       add_unrecognized_cell(stats, 7, {CellForm::Plain, 0, "n/a", 20 + i * 4, 23 + i * 4, true});
 
     const StoredResult r = make_stored_result(4, "clients.csv", text::TextEncoding::windows1252,
-                                              semicolon_split(), std::string(40, 'x'), stats);
+                                              semicolon_split(), std::string(40, 'x'), {}, stats);
     EXPECT_EQ(r.irregular_state, c.irregular_state) << c.irregular << " " << c.unrecognized;
     EXPECT_EQ(r.unrecognized_state, c.unrecognized_state) << c.irregular << " " << c.unrecognized;
     EXPECT_EQ(r.irregular_spans.size(), c.irregular);
@@ -55,7 +55,7 @@ TEST(StoredResultTest, AJsonResultHasNoSplit) {
   engine::ResultStats stats;
   add_unrecognized_cell(stats, 2, {CellForm::JsonString, 0, "12", 9, 11, false});
   const StoredResult r =
-      make_stored_result(1, "data.json", text::TextEncoding::utf8, std::nullopt, R"({"ip": 12})", stats);
+      make_stored_result(1, "data.json", text::TextEncoding::utf8, std::nullopt, R"({"ip": 12})", {}, stats);
   EXPECT_FALSE(r.output_split);
   EXPECT_TRUE(r.irregular_spans.empty());
   EXPECT_EQ(r.irregular_state, ResolutionState::None);
@@ -75,7 +75,7 @@ TEST(StoredResultTest, ChangingACloneLeavesTheOriginalIntact) {
   add_irregular_record(stats, 3, {4, 8});
   add_unrecognized_cell(stats, 1, {CellForm::Quoted, 0, "?", 0, 3, true});
   const StoredResult original =
-      make_stored_result(9, "a.csv", text::TextEncoding::utf8, semicolon_split(), "\"?\";x\nirregular\n", stats);
+      make_stored_result(9, "a.csv", text::TextEncoding::utf8, semicolon_split(), "\"?\";x\nirregular\n", {}, stats);
 
   StoredResult copy = clone_stored_result(original);
   EXPECT_EQ(copy, original);

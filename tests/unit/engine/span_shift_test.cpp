@@ -98,3 +98,33 @@ TEST(UnrecognizedCellsTest, CellsAreCountedListedAndTakenOver) {
 
 }  // namespace
 }  // namespace velisk::engine
+
+namespace velisk::engine {
+namespace {
+
+TEST(SpanShiftTest, CellsOfARecordInTheRebuiltText) {
+  struct Case {
+    const char* name;
+    std::vector<Replacement> replacements;
+    std::vector<std::uint64_t> left_out;
+    std::vector<split::Span> expected;
+  };
+  // Source "aaaa;bbbb;cccc": cells at 0-4, 5-9, 10-14.
+  const std::vector<split::Span> cells = {{0, 4}, {5, 9}, {10, 14}};
+  const std::vector<Case> cases = {
+      {"nothing replaced", {}, {}, {{0, 4}, {5, 9}, {10, 14}}},
+      {"a cell's value replaced", {{5, 9, "B"}}, {}, {{0, 4}, {5, 6}, {7, 11}}},
+      {"a value inside its cell", {{6, 8, "XXXX"}}, {}, {{0, 4}, {5, 11}, {12, 16}}},
+      {"a deleted cell left out", {{5, 10, ""}}, {1}, {{0, 4}, {5, 9}}},
+      {"the last cell deleted", {{9, 14, ""}}, {2}, {{0, 4}, {5, 9}}},
+      {"a stretch over two cells goes to the first", {{2, 7, "Z"}}, {}, {{0, 3}, {3, 5}, {6, 10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<split::Span> out;
+    cells_in_rebuilt_text(map_of(c.replacements), cells, c.left_out, out);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace velisk::engine

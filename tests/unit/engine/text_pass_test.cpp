@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/detect/detect.h"
 #include "core/engine/replace_value.h"
+#include "core/split/cell_text.h"
+#include "core/split/split_line.h"
 
 namespace velisk::engine {
 namespace {
@@ -281,6 +284,8 @@ TEST(TextPassTest, UnrecognizedCellsPointAtTheirValueInTheOutput) {
   const config::Separator semi = config::SepSemicolon{};
   const std::vector<ColumnRule> rules = {col(0, num("PERSON_")), col(1, config::ModeFakeMac{}),
                                          col(2, config::ModeFakeIp{})};
+  config::AnonConfig cleared_by_words = settings(semi, {col(1, config::ModeFakeMac{})});
+  cleared_by_words.words = {{"n/a", ""}};
   const std::vector<Case> cases = {
       {"plain, after a longer cell", "Al;n/a;10.0.0.1\nBo;aa:bb:cc:dd:ee:ff;none\nCy;?;-\n",
        settings(semi, rules),
@@ -297,6 +302,11 @@ TEST(TextPassTest, UnrecognizedCellsPointAtTheirValueInTheOutput) {
        {{CellForm::FixedWidth, 5, "n/a", 0, 0, true}, {CellForm::Plain, 0, "none", 0, 0, false}},
        {1}},
       {"an empty cell is not a value", "Al;;\n", settings(semi, rules), {}, {}},
+      {"a later rule of the column writes the cell", "Al;n/a\n",
+       settings(semi, {col(1, config::ModeFakeIp{}), col(1, config::ModeFakeMac{}), col(1, fixed("X"))}), {}, {}},
+      {"a last fixed-width field with a later rule", "Al   n/a  \n",
+       settings(config::SepFixed{{5}}, {col(1, config::ModeFakeIp{}), col(1, fixed("X"))}), {}, {}},
+      {"a value the words write away", "Al;n/a\n", cleared_by_words, {}, {}},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -319,6 +329,21 @@ TEST(TextPassTest, UnrecognizedCellsPointAtTheirValueInTheOutput) {
     EXPECT_EQ(out.stats.cells_unrecognized, c.cells.size()) << c.name;
     EXPECT_EQ(out.stats.unrecognized_lines, c.lines) << c.name;
   }
+}
+
+// The free-text pass writes the whole value of a last fixed-width field; the
+// cell to decide on then spans what was written there, not a stale end.
+TEST(TextPassTest, AnUnrecognizedValueTheFreeTextRewritesKeepsItsSpan) {
+  config::AnonConfig c = settings(config::SepFixed{{5}}, {col(1, config::ModeFakeMac{})});
+  c.patterns = {config::PatternRule{config::PatternKind::ip, true, "", 1}};
+  Fixture f;
+  const PassOutput out = f.run_ok("Al   host 10.0.0.1 x   \n", c);
+  ASSERT_EQ(out.stats.unrecognized_cells.size(), 1u);
+  const UnrecognizedCell& cell = out.stats.unrecognized_cells[0];
+  EXPECT_EQ(cell.value, "host 10.0.0.1 x");
+  EXPECT_EQ(cell.start, 5u);
+  EXPECT_EQ(out.output.substr(cell.end), "   \n");
+  EXPECT_NE(out.output.substr(cell.start, cell.end - cell.start), cell.value);
 }
 
 TEST(TextPassTest, LinesBeforeTheDataAndTheHeaderGetOnlyWordsAndDetections) {
@@ -488,6 +513,157 @@ TEST(TextPassTest, CancelIsSeenInsideOneLongRecord) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled);
   EXPECT_EQ(f.channel.sent.back(), main_pass);
+}
+
+}  // namespace
+}  // namespace velisk::engine
+
+namespace velisk::engine {
+namespace {
+
+using Cells = std::vector<std::vector<std::string>>;
+
+// Every record of `text` cut into cell values by the run's own split settings.
+Cells read_back(std::string_view text, const config::SplitConfig& split) {
+  const detect::SplitResult s = detect::detect_and_split(text, split);
+  const bool quotes = split::joins_quoted_lines(s.split_spec);
+  Cells out;
+  for (const split::SplitRecord& r : s.records) {
+    std::vector<std::string>& row = out.emplace_back();
+    for (const split::Span& c : split::split_line(s.split_spec, r.text).cells)
+      row.push_back(split::cell_text(r.text, c.start, c.end, quotes).text);
+  }
+  return out;
+}
+
+config::PatternRule detection(config::PatternKind kind) { return {kind, true, "", 1}; }
+
+TEST(TextPassTest, FreeTextIsWrittenInTheSyntaxOfItsCell) {
+  struct Case {
+    const char* name;
+    std::string text;
+    config::AnonConfig config;
+    std::string expected;
+    Cells cells;  // the output read back with the run's split
+  };
+  const config::Separator comma = config::SepComma{};
+  const auto words = [](config::AnonConfig c, std::string word, std::string replacement) {
+    c.words = {{std::move(word), std::move(replacement)}};
+    return c;
+  };
+  config::AnonConfig mail = settings(config::SepFixed{{20}}, {}, true);
+  mail.patterns = {detection(config::PatternKind::email)};
+  config::AnonConfig global = settings(config::SepSemicolon{}, {col(0, num("P;"))}, true, true);
+  global.global_values = true;
+  const std::vector<Case> cases = {
+      {"a replacement holding the separator is quoted, in the header too",
+       "nom Jean Dupont,ville\nJean Dupont,Lyon\n",
+       words(settings(comma, {}, true, true), "Jean Dupont", "Dupont, J."),
+       "\"nom Dupont, J.\",ville\n\"Dupont, J.\",Lyon\n", {{"nom Dupont, J.", "ville"}, {"Dupont, J.", "Lyon"}}},
+      {"a fixed-width field keeps its width", "mail                ville\nanne@example.fr     Paris\n", mail,
+       "mail                ville\nEMAIL_1             Paris\n", {{"mail", "ville"}, {"EMAIL_1", "Paris"}}},
+      {"a word never takes a cell's quote", "\"a\nc\",x\nd,e\nf,g\n",
+       words(settings(comma, {}, false, true), "c\"", "C"),
+       "\"a\nc\",x\nd,e\nf,g\n", {{"a\nc", "x"}, {"d", "e"}, {"f", "g"}}},
+      {"a quoted cell is searched as its value", "\"say \"\"hi\"\" Bob\",x\n",
+       words(settings(comma, {}, false, true), "Bob", "B\"o"), "\"say \"\"hi\"\" B\"\"o\",x\n",
+       {{"say \"hi\" B\"o", "x"}}},
+      {"a global value holding the separator", "n;note\nBob;saw Bob\n", global, "n;note\n\"P;1\";\"saw P;1\"\n",
+       {{"n", "note"}, {"P;1", "saw P;1"}}},
+      {"an unclosed quote of a kept line is closed", "a,b,\"c\nd,e,f\ng,h,i\n",
+       settings(comma, {col(1, fixed("x,y"))}, false, true), "a,\"x,y\",\"\"\"c\"\nd,\"x,y\",f\ng,\"x,y\",i\n",
+       {{"a", "x,y", "\"c"}, {"d", "x,y", "f"}, {"g", "x,y", "i"}}},
+      {"the blanks inside an unclosed quote stay inside", "a\t\"b\t\n",
+       settings(config::SepTab{}, {col(0, fixed("X"))}, false, true), "X\t\"\"\"b\"\n", {{"X", "\"b"}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const PassOutput out = f.run_ok(c.text, c.config);
+    EXPECT_EQ(out.output, c.expected) << c.name;
+    EXPECT_EQ(read_back(out.output, c.config.split), c.cells) << c.name;
+    EXPECT_EQ(out.stats.overflow_count, 0u) << c.name;
+  }
+
+  // A replacement wider than its field moves the rest of the line and says so.
+  config::AnonConfig wide = words(settings(config::SepFixed{{5}}, {}), "ab", "ABCDEFG");
+  Fixture f;
+  const PassOutput out = f.run_ok("ab   cd\nab   ef\n", wide);
+  EXPECT_EQ(out.output, "ABCDEFGcd\nABCDEFGef\n");
+  EXPECT_EQ(out.stats.overflow_count, 2u);
+  EXPECT_EQ(out.stats.overflow_lines, (std::vector<std::uint64_t>{1, 2}));
+}
+
+}  // namespace
+}  // namespace velisk::engine
+
+namespace velisk::engine {
+namespace {
+
+struct Kept {
+  std::string record;
+  std::vector<std::string> cells;
+  bool operator==(const Kept&) const = default;
+};
+
+std::vector<Kept> kept_records(const PassOutput& out) {
+  std::vector<Kept> kept;
+  const auto piece = [&](std::uint64_t a, std::uint64_t b) { return out.output.substr(a, b - a); };
+  for (const RecordBounds& r : out.bounds.records) {
+    Kept& k = kept.emplace_back(Kept{piece(r.start, r.end), {}});
+    for (const split::Span& c : out.bounds.cells_of(r)) k.cells.push_back(piece(c.start, c.end));
+    EXPECT_EQ(piece(r.end, r.next), "\n");
+  }
+  return kept;
+}
+
+TEST(TextPassTest, RecordsTheLayoutWouldCutOtherwiseKeepTheirCells) {
+  struct Case {
+    const char* name;
+    std::string text;
+    config::AnonConfig config;
+    std::string expected;
+    std::vector<Kept> kept;
+  };
+  const config::Separator spaces = config::SepSpaces{1};
+  const config::Separator semi = config::SepSemicolon{};
+  config::AnonConfig phones = settings(spaces, {});
+  phones.patterns = {detection(config::PatternKind::phoneFr)};
+  const std::vector<Case> cases = {
+      {"a numbering text with a space", "mac secret x\naa:bb topsecret1 y\n",
+       settings(spaces, {col(0, num("MAC "))}, true), "mac secret x\nMAC 1 topsecret1 y\n",
+       {{"MAC 1 topsecret1 y", {"MAC 1", "topsecret1", "y"}}}},
+      {"the separator with quotes off", "k;v\na;b\n", settings(semi, {col(0, num("N;"))}), "N;1;v\nN;2;b\n",
+       {{"N;1;v", {"N;1", "v"}}, {"N;2;b", {"N;2", "b"}}}},
+      {"quotes on keep the cells themselves", "k;v\na;b\n", settings(semi, {col(0, num("N;"))}, false, true),
+       "\"N;1\";v\n\"N;2\";b\n", {}},
+      {"a field too narrow", "alicetopsecret\n", settings(config::SepFixed{{5, 11}}, {col(0, num("CLIENT_"))}),
+       "CLIENT_1topsecret\n", {{"CLIENT_1topsecret", {"CLIENT_1", "topsec", "ret"}}}},
+      {"a line break", "k;v\n", settings(semi, {col(1, fixed("x\ny"))}), "k;x\ny\n", {{"k;x\ny", {"k", "x\ny"}}}},
+      {"a match over blanks goes to its first cell", "06 12 34 56 78 x\n", phones, "TEL_1 x\n",
+       {{"TEL_1 x", {"TEL_1", "", "", "", "", "x"}}}},
+      {"beside a deleted column", "a b c\n", settings(spaces, {col(0, fixed("X Y")), col(1, config::ModeDelete{})}),
+       "X Y c\n", {{"X Y c", {"X Y", "c"}}}},
+      {"a line before the data that leaves a quote open", "\"title\na,b\n",
+       settings(config::SepComma{}, {col(1, fixed("x,y"))}, false, true, 1), "\"title\na,\"x,y\"\n",
+       {{"\"title", {"\"title"}}}},
+      {"nothing kept for plain replacements", "a;b\n", settings(semi, {col(0, num("P_"))}), "P_1;b\n", {}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const PassOutput out = f.run_ok(c.text, c.config);
+    EXPECT_EQ(out.output, c.expected) << c.name;
+    EXPECT_EQ(kept_records(out), c.kept) << c.name;
+  }
+}
+
+TEST(TextPassTest, ThePassGivesTheLayoutOfItsOutput) {
+  Fixture f;
+  const config::AnonConfig config =
+      settings(config::SepFixed{{3, 6}}, {col(1, config::ModeDelete{})}, true, false, 1);
+  const PassOutput out = f.run_ok("title\nab cd ef\n", config);
+  EXPECT_EQ(out.split, (OutputSplit{config::SepFixed{{3}}, config.split}));
+  config::AnonConfig detected = settings(config::SepAuto{}, {});
+  EXPECT_EQ(f.run_ok("a;b\nc;d\n", detected).split, (OutputSplit{config::SepSemicolon{}, detected.split}));
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(ExportResultTest, WritesTheBytesOfEachFormat) {
        ExportFormat::csv, "b\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(export_result(c.text, c.split, c.columns, c.header, c.format), c.expected) << c.name;
+    EXPECT_EQ(export_result(c.text, c.split, {}, c.columns, c.header, c.format), c.expected) << c.name;
 }
 
 TEST(ExportResultTest, QuotesExcelCells) {
@@ -95,12 +95,12 @@ TEST(ExportResultTest, WritesMarkdownRows) {
 
 TEST(ExportResultTest, ColumnNamesInventNothing) {
   const OutputSplit semi = split_of(config::SepSemicolon{}, true);
-  EXPECT_EQ(result_column_names("h1;h2;h3\n1;2;3;4;5\n1\n", semi),
+  EXPECT_EQ(result_column_names("h1;h2;h3\n1;2;3;4;5\n1\n", semi, {}),
             (ColumnNames{{"h1", "h2", "h3", "", ""}, true}));
-  EXPECT_EQ(result_column_names("h1;h2;h3\n1\n", semi), (ColumnNames{{"h1", "h2", "h3"}, true}));
-  EXPECT_EQ(result_column_names("1;2\n1;2;3\n", split_of(config::SepSemicolon{}, false)),
+  EXPECT_EQ(result_column_names("h1;h2;h3\n1\n", semi, {}), (ColumnNames{{"h1", "h2", "h3"}, true}));
+  EXPECT_EQ(result_column_names("1;2\n1;2;3\n", split_of(config::SepSemicolon{}, false), {}),
             (ColumnNames{{"", "", ""}, false}));
-  EXPECT_EQ(result_column_names("", semi), (ColumnNames{{}, false}));
+  EXPECT_EQ(result_column_names("", semi, {}), (ColumnNames{{}, false}));
 }
 
 // A choice wider than the text made a table of ten gigabytes before it was refused.
@@ -111,18 +111,38 @@ TEST(ExportResultTest, StopsBuildingOnceTheCapIsPassed) {
   for (std::size_t i = 0; i < columns.size(); ++i) columns[i] = i;
   const OutputSplit split = split_of(config::SepSemicolon{}, false);
   const std::size_t cap = 1 << 20;
-  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::excel, cap), std::nullopt);
-  EXPECT_EQ(export_result(text, split, columns, true, ExportFormat::markdown, cap), std::nullopt);
+  EXPECT_EQ(export_result(text, split, {}, columns, true, ExportFormat::excel, cap), std::nullopt);
+  EXPECT_EQ(export_result(text, split, {}, columns, true, ExportFormat::markdown, cap), std::nullopt);
 }
 
 TEST(ExportResultTest, TheCapIsInclusive) {
   const OutputSplit split = split_of(config::SepSemicolon{}, false);
   const std::vector<std::uint64_t> first = {0};
   // "ab;c\n" narrows to "ab\n" (3 bytes), "ab\r\n" in excel (4 bytes).
-  EXPECT_EQ(export_result("ab;c\n", split, first, true, ExportFormat::csv, 3), "ab\n");
-  EXPECT_EQ(export_result("ab;c\n", split, first, true, ExportFormat::csv, 2), std::nullopt);
-  EXPECT_EQ(export_result("ab;c\n", split, first, true, ExportFormat::excel, 4), "ab\r\n");
-  EXPECT_EQ(export_result("ab;c\n", split, first, true, ExportFormat::excel, 3), std::nullopt);
+  EXPECT_EQ(export_result("ab;c\n", split, {}, first, true, ExportFormat::csv, 3), "ab\n");
+  EXPECT_EQ(export_result("ab;c\n", split, {}, first, true, ExportFormat::csv, 2), std::nullopt);
+  EXPECT_EQ(export_result("ab;c\n", split, {}, first, true, ExportFormat::excel, 4), "ab\r\n");
+  EXPECT_EQ(export_result("ab;c\n", split, {}, first, true, ExportFormat::excel, 3), std::nullopt);
+}
+
+// Kept cells are read as kept, whatever the layout would cut, and the
+// records after them are cut where they begin.
+TEST(ExportResultTest, KeptCellsAreTheRecordsCells) {
+  const OutputSplit semi = split_of(config::SepSemicolon{}, true, 0, false);
+  // "N;1;v" is two cells; "x\ny" is one cell of a record on two lines.
+  const std::string text = "k;v\nN;1;v\na;x\ny\nb;w\n";
+  engine::OutputBounds bounds;
+  const std::vector<split::Span> first = {{0, 3}, {4, 5}};
+  const std::vector<split::Span> second = {{0, 1}, {2, 5}};
+  engine::keep_record_bounds(bounds, 4, 9, 10, first);
+  engine::keep_record_bounds(bounds, 10, 15, 16, second);
+  const std::vector<std::uint64_t> one = {1};
+  EXPECT_EQ(export_result(text, semi, bounds, one, true, ExportFormat::csv), "v\nv\nx\ny\nw\n");
+  EXPECT_EQ(export_result(text, semi, bounds, one, false, ExportFormat::excel), "v\r\n\"x\ny\"\r\nw\r\n");
+  const std::vector<std::uint64_t> zero = {0};
+  EXPECT_EQ(export_result(text, semi, bounds, zero, true, ExportFormat::markdown),
+            "| k |\n| --- |\n| N;1 |\n| a |\n| b |\n");
+  EXPECT_EQ(result_column_names(text, semi, bounds), (ColumnNames{{"k", "v"}, true}));
 }
 
 }  // namespace
