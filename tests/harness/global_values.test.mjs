@@ -25,8 +25,8 @@ test('with normalize, a value is found again whatever white space and case it is
   });
 });
 
-// Needs the text pass to search each cell as its decoded text.
-test('a value holding quotes is found inside a quoted cell, where its quotes are doubled', { todo: true }, async () => {
+// Each cell is searched as its decoded text.
+test('a value holding quotes is found inside a quoted cell, where its quotes are doubled', async () => {
   await withSession(async (s) => {
     const r = await anonymize(s, 'nom;note\n"Jean ""Jo"" Dupont";"vu Jean ""Jo"" Dupont"\n', true);
     const [, row] = r.preview.split('\n');
