@@ -214,6 +214,28 @@ Seed bench_seed() {
   return s;
 }
 
+// The free-text pass over every record, each iteration on a fresh copy of
+// `prepared`; the statistics of the last iteration.
+engine::ResultStats free_text_records(benchmark::State& state, const engine::FreeTextMatcher& matcher,
+                                      const MappingTable& prepared) {
+  const auto lines = record_lines();
+  engine::FreeTextScratch scratch;
+  engine::ResultStats stats;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MappingTable table(prepared);
+    stats = {};
+    state.ResumeTiming();
+    for (std::string_view line : lines) {
+      util::SpanReplacements map;
+      auto done = engine::replace_free_text(matcher, line, map, table, stats, scratch);
+      if (!done) state.SkipWithError(done.error().message.c_str());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  return stats;
+}
+
 // The whole free-text pass record by record, with 1,000 words (ignore case),
 // 10,000 global values (normalize) and every detection.
 void BM_ReplaceFreeText(benchmark::State& state) {
@@ -232,21 +254,7 @@ void BM_ReplaceFreeText(benchmark::State& state) {
   }
   auto words = engine::build_word_matcher(config);
   auto matcher = engine::build_global_matcher(std::move(words).value(), prepared.entries(), {"num:CLIENT_"});
-  const auto lines = record_lines();
-  engine::FreeTextScratch scratch;
-  engine::ResultStats stats;
-  for (auto _ : state) {
-    state.PauseTiming();
-    MappingTable table(prepared);
-    stats = {};
-    state.ResumeTiming();
-    for (std::string_view line : lines) {
-      util::SpanReplacements map;
-      auto done = engine::replace_free_text(*matcher, line, map, table, stats, scratch);
-      if (!done) state.SkipWithError(done.error().message.c_str());
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  const engine::ResultStats stats = free_text_records(state, *matcher, prepared);
   state.counters["words"] = static_cast<double>(stats.words_replaced);
   state.counters["global"] = static_cast<double>(stats.global_replaced);
   state.counters["detections"] = static_cast<double>(stats.patterns_replaced);
@@ -276,21 +284,7 @@ void BM_GlobalValuesNormalized(benchmark::State& state) {
   auto words = engine::build_word_matcher(config);
   auto matcher = engine::build_global_matcher(std::move(words).value(), prepared.entries(), {"num:CLIENT_"});
   if (!matcher) state.SkipWithError(matcher.error().message.c_str());
-  const auto lines = record_lines();
-  engine::FreeTextScratch scratch;
-  engine::ResultStats stats;
-  for (auto _ : state) {
-    state.PauseTiming();
-    MappingTable table(prepared);
-    stats = {};
-    state.ResumeTiming();
-    for (std::string_view line : lines) {
-      util::SpanReplacements map;
-      auto done = engine::replace_free_text(*matcher, line, map, table, stats, scratch);
-      if (!done) state.SkipWithError(done.error().message.c_str());
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * records().size()));
+  const engine::ResultStats stats = free_text_records(state, *matcher, prepared);
   state.counters["global"] = static_cast<double>(stats.global_replaced);
 }
 BENCHMARK(BM_GlobalValuesNormalized)->Unit(benchmark::kMillisecond)->Iterations(2);
