@@ -27,11 +27,11 @@
 
 namespace velisk::pass {
 
-// A PassFn. Progress counts scalar values: a report before value 0, 2,000,
-// 4,000… and one with done == total at the end. Inside the loops over the
-// values the cancel flag is also read at every value (check_long_unit), so
-// that one huge string does not hide the run from the page or from a cancel.
-// A text that does not scan fails with bad_json.
+// A PassFn (see pass.h). Progress counts scalar values: a report before
+// value 0, 2,000, 4,000… and one with done == total at the end. Inside the
+// loops over the values the cancel flag is also read at every value
+// (check_long_unit), so that one huge string does not hide the run from the
+// page or from a cancel. A text that does not scan fails with bad_json.
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
 

@@ -23,7 +23,7 @@
 
 namespace velisk::pass {
 
-// A PassFn.
+// A PassFn (see pass.h); by default the searches keep the automaton's own bounds alone.
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
 
