@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json/json_pass.h"
+#include "core/pass/json_pass.h"
 
 #include "bench_data.h"
 
@@ -108,7 +108,7 @@ void run_pass(benchmark::State& state, const std::string& text, const velisk::co
   for (auto _ : state) {
     velisk::MappingTable table(seed);
     velisk::engine::ProgressReporter reporter(cancel, channel);
-    auto r = velisk::json::run_json_pass(text, config, table, reporter);
+    auto r = velisk::pass::run_json_pass(text, config, table, reporter);
     if (!r.ok()) return state.SkipWithError("the pass failed");
     replaced = r->stats.cells_replaced + r->stats.words_replaced;
     benchmark::DoNotOptimize(r->output.data());

@@ -11,7 +11,7 @@
 
 #include "bench_data.h"
 #include "core/engine/progress.h"
-#include "core/engine/text_pass.h"
+#include "core/pass/text_pass.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ void run_pass(benchmark::State& state, const config::AnonConfig& config) {
   for (auto _ : state) {
     MappingTable table(seed);
     engine::ProgressReporter reporter(cancel, channel);
-    auto done = engine::run_text_pass(text, config, table, reporter);
+    auto done = pass::run_text_pass(text, config, table, reporter);
     if (!done) {
       state.SkipWithError(done.error().message.c_str());
       break;

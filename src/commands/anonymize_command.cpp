@@ -10,9 +10,9 @@
 #include "app/result_render.h"
 #include "app/stored_result.h"
 #include "core/config/settings_read.h"
-#include "core/engine/text_pass.h"
-#include "core/json/json_pass.h"
 #include "core/json/json_writer.h"
+#include "core/pass/json_pass.h"
+#include "core/pass/text_pass.h"
 
 namespace velisk::commands {
 namespace {
@@ -43,13 +43,13 @@ class EveryPointClock final : public engine::ProgressClock {
   mutable std::int64_t ticks_ = 0;
 };
 
-AppError pass_failure(const engine::PassError& error) {
+AppError pass_failure(const pass::PassError& error) {
   switch (error.kind) {
-    case engine::PassError::Kind::Cancelled:
+    case pass::PassError::Kind::Cancelled:
       return AppError(ErrorCode::cancelled);
-    case engine::PassError::Kind::BadJson:
+    case pass::PassError::Kind::BadJson:
       return AppError::bad_json(error.position);
-    case engine::PassError::Kind::Other:
+    case pass::PassError::Kind::Other:
       break;
   }
   return AppError::other(error.message);
@@ -86,12 +86,13 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
     copy.emplace((*table)->table);
     noted = (*table)->changes;
   }
-  auto pass = (doc.json ? passes.json : passes.text)(doc.text, config, *copy, reporter);
-  if (!pass) return Err{pass_failure(pass.error())};
-  StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(pass->split),
-                                           std::move(pass->output), std::move(pass->bounds), pass->stats);
+  const pass::PassFn run_pass = doc.json ? passes.json : passes.text;
+  auto done = run_pass(doc.text, config, *copy, reporter, {});
+  if (!done) return Err{pass_failure(done.error())};
+  StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split),
+                                           std::move(done->output), std::move(done->bounds), done->stats);
   PreviewText preview = preview_of(result, *copy);
-  return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(pass->stats)};
+  return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(done->stats)};
 }
 
 // Replaces the shared table with the attempt's copy when the change counter
@@ -136,11 +137,7 @@ Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32
 
 }  // namespace
 
-RunPasses engine_passes() {
-  return {engine::run_text_pass,
-          [](std::string_view text, const config::AnonConfig& config, MappingTable& table,
-             engine::ProgressReporter& reporter) { return json::run_json_pass(text, config, table, reporter); }};
-}
+RunPasses engine_passes() { return {pass::run_text_pass, pass::run_json_pass}; }
 
 void set_run_hold(RunHold* hold) { g_run_hold.store(hold); }
 

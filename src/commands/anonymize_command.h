@@ -9,20 +9,17 @@
 
 #include "app/command.h"
 #include "core/config/settings.h"
-#include "core/engine/pass.h"
 #include "core/engine/progress.h"
 #include "core/engine/result_stats.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pass/pass.h"
 
 namespace velisk::commands {
 
-using PassFn = engine::PassResult (*)(std::string_view text, const config::AnonConfig& config,
-                                      MappingTable& table, engine::ProgressReporter& reporter);
-
 // The passes a run calls, by the document's json flag.
 struct RunPasses {
-  PassFn text;
-  PassFn json;
+  pass::PassFn text;
+  pass::PassFn json;
 };
 RunPasses engine_passes();
 

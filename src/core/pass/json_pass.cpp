@@ -1,4 +1,4 @@
-#include "core/json/json_pass.h"
+#include "core/pass/json_pass.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,15 +21,19 @@
 #include "core/json/json_string_free_text.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
+#include "core/pass/pass_matchers.h"
 #include "core/util/big_buffer.h"
 #include "core/util/span_replacements.h"
 
-namespace velisk::json {
+namespace velisk::pass {
 namespace {
 
-using engine::PassError;
-using engine::PassResult;
 using engine::TextSpan;
+using json::JsonItem;
+using json::JsonKeySpan;
+using json::JsonKind;
+using json::JsonOwner;
+using json::JsonScan;
 
 template <class M>
 bool is(const config::Mode& mode) {
@@ -76,18 +80,6 @@ class PathRules {
   std::vector<std::int64_t> by_id_;  // path number -> rule, kNoRule, or kUnknown before the first look
 };
 
-// The entry kinds whose values the global-value search looks for.
-engine::EntryKinds global_kinds(const std::vector<config::JsonRule>& rules) {
-  engine::EntryKinds kinds;
-  for (const config::JsonRule& rule : rules) {
-    if (const auto* numbering = std::get_if<config::ModeNumbering>(&rule.mode))
-      kinds.insert(engine::numbering_kind(numbering->text));
-    else if (const auto* random = std::get_if<config::ModeRandom>(&rule.mode))
-      kinds.insert(std::string(engine::random_kind(random->charset)));
-  }
-  return kinds;
-}
-
 class JsonPass {
  public:
   JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
@@ -99,8 +91,8 @@ class JsonPass {
     const std::vector<JsonItem>& items = scan_.items;
     const std::uint64_t total = items.size();
     {
-      auto words = engine::build_word_matcher(config_, limits);
-      if (!words) return Err{PassError::other(std::move(words.error().message))};
+      auto words = word_matcher(config_, limits);
+      if (!words) return Err{std::move(words.error())};
       matcher_ = std::move(words).value();
     }
     // The check before the first value comes before anything is reserved or
@@ -108,12 +100,12 @@ class JsonPass {
     if (total != 0 && !engine::report_progress(reporter_, 0, total)) return Err{PassError::cancelled()};
     const std::size_t entries_before = table_.entries().size();
 
-    if (!reserve_existing_tokens()) return Err{PassError::cancelled()};
+    if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
     if (config_.global_values) {
-      if (!collect_global_values()) return Err{PassError::cancelled()};
-      auto global = engine::build_global_matcher(std::move(matcher_), table_.entries(),
-                                                 global_kinds(config_.json_rules), limits);
-      if (!global) return Err{PassError::other(std::move(global.error().message))};
+      if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
+      auto global =
+          with_global_values(std::move(matcher_), global_entry_kinds(config_.json_rules), table_, limits);
+      if (!global) return Err{std::move(global.error())};
       matcher_ = std::move(global).value();
     }
     free_text_ = matcher_.holds_anything();
@@ -126,7 +118,7 @@ class JsonPass {
 
     stats_.records = total;
     stats_.new_entries = table_.entries().size() - entries_before;
-    return engine::PassOutput{rebuild(), std::move(stats_)};
+    return PassOutput{rebuild(), std::move(stats_)};
   }
 
  private:
@@ -139,7 +131,7 @@ class JsonPass {
   std::optional<std::string_view> scalar_text(const JsonItem& item) {
     switch (item.kind) {
       case JsonKind::Null: return std::nullopt;
-      case JsonKind::String: return json_string_text(token(item.start, item.end), buffer_);
+      case JsonKind::String: return json::json_string_text(token(item.start, item.end), buffer_);
       case JsonKind::Number:
       case JsonKind::Boolean: break;
     }
@@ -147,32 +139,32 @@ class JsonPass {
   }
 
   // Values already shaped like the tokens of a numbering rule are kept out of
-  // its numbers. False on cancel.
-  bool reserve_existing_tokens() {
-    if (rules_.empty()) return true;
+  // its numbers.
+  Status<PassError> reserve_existing_tokens() {
+    if (rules_.empty()) return ok_unit;
     for (const JsonItem& item : scan_.items) {
-      if (!reporter_.check_long_unit(item.start)) return false;
+      if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
       const config::Mode* mode = rules_.mode(item);
       if (mode == nullptr) continue;
       const auto* numbering = std::get_if<config::ModeNumbering>(mode);
       if (numbering == nullptr) continue;
       if (const auto value = scalar_text(item)) engine::reserve_existing_tokens(table_, numbering->text, *value);
     }
-    return true;
+    return ok_unit;
   }
 
   // Every rule value gets its table entry before the global-value search is
-  // built from the table. False on cancel.
-  bool collect_global_values() {
-    if (rules_.empty()) return true;
+  // built from the table.
+  Status<PassError> collect_global_values() {
+    if (rules_.empty()) return ok_unit;
     for (const JsonItem& item : scan_.items) {
-      if (!reporter_.check_long_unit(item.start)) return false;
+      if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
       const config::Mode* mode = rules_.mode(item);
       if (mode == nullptr || !records_in_table(*mode)) continue;
       const auto value = scalar_text(item);
       if (value && !value->empty()) (void)engine::replace_value(*mode, *value, table_, config_.normalize);
     }
-    return true;
+    return ok_unit;
   }
 
   Status<PassError> replace_values() {
@@ -207,7 +199,7 @@ class JsonPass {
       if (auto replacement = engine::replace_value(*mode, *value, table_, config_.normalize)) {
         std::string written;
         written.reserve(replacement->size() + 2);
-        write_string(written, *replacement);
+        json::write_string(written, *replacement);
         map_.insert_span(item.start, item.end, std::move(written));
         ++stats_.cells_replaced;
         continue;
@@ -228,7 +220,7 @@ class JsonPass {
   // The free-text pass over the string token at [start, end) of the source.
   Status<PassError> free_text(std::uint64_t start, std::uint64_t end) {
     if (!free_text_) return ok_unit;
-    auto replaced = replace_in_json_string(matcher_, token(start, end), table_, stats_, scratch_);
+    auto replaced = json::replace_in_json_string(matcher_, token(start, end), table_, stats_, scratch_);
     if (!replaced) return Err{PassError::other(std::move(replaced.error().message))};
     if (*replaced) map_.insert_span(start, end, std::move(**replaced));
     return ok_unit;
@@ -398,12 +390,12 @@ void reserve_for_scan(std::string_view text, JsonScan& scan) {
 
 }  // namespace
 
-engine::PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                                 engine::ProgressReporter& reporter, const search::AutomatonLimits& limits) {
-  JsonScan scan;
+PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits) {
+  json::JsonScan scan;
   reserve_for_scan(text, scan);
-  if (auto scanned = scan_json(text, scan); !scanned) return Err{PassError::bad_json(scanned.error())};
+  if (auto scanned = json::scan_json(text, scan); !scanned) return Err{PassError::bad_json(scanned.error())};
   return JsonPass(text, config, table, reporter, scan).run(limits);
 }
 
-}  // namespace velisk::json
+}  // namespace velisk::pass

@@ -16,21 +16,15 @@
 #include <string_view>
 
 #include "core/config/settings.h"
-#include "core/engine/pass.h"
 #include "core/engine/progress.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pass/pass.h"
 #include "core/search/literal_automaton.h"
 
-namespace velisk::engine {
+namespace velisk::pass {
 
-// `table` is the run's private copy: tokens are reserved and entries added in
-// it. Fails with cancelled when the reporter answers false, with other when a
-// matcher cannot be built or a detection cannot run.
+// A PassFn (see pass.h); by default the searches keep the automaton's own bounds alone.
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         ProgressReporter& reporter);
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
 
-// The same with the word and global-value searches bounded by `limits`.
-PassResult run_text_pass_with_limits(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                                     ProgressReporter& reporter, const search::AutomatonLimits& limits);
-
-}  // namespace velisk::engine
+}  // namespace velisk::pass

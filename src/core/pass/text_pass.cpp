@@ -1,4 +1,4 @@
-#include "core/engine/text_pass.h"
+#include "core/pass/text_pass.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,14 +16,45 @@
 #include "core/engine/replace_value.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
+#include "core/pass/pass_matchers.h"
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
 #include "core/util/big_buffer.h"
 #include "core/util/span_replacements.h"
 
-namespace velisk::engine {
+namespace velisk::pass {
 namespace {
+
+using engine::add_irregular_record;
+using engine::add_overflow;
+using engine::adapt_split_to_output;
+using engine::CellForm;
+using engine::cells_in_rebuilt_text;
+using engine::deleted_columns;
+using engine::expected_field_count;
+using engine::fixed_width_chars;
+using engine::FreeTextMatcher;
+using engine::FreeTextScratch;
+using engine::holds_byte_of;
+using engine::is_irregular_record;
+using engine::is_progress_point;
+using engine::keep_record_bounds;
+using engine::mode_eq;
+using engine::needs_quotes;
+using engine::note_unrecognized_cells;
+using engine::OutputBounds;
+using engine::OutputSplit;
+using engine::output_layout;
+using engine::pad_fixed_field;
+using engine::ProgressReporter;
+using engine::quoted_form;
+using engine::replace_free_text;
+using engine::replace_value;
+using engine::reserve_existing_tokens;
+using engine::ResultStats;
+using engine::shift_cell_spans;
+using engine::UnrecognizedCell;
 
 std::size_t line_feeds(std::string_view text) {
   std::size_t n = 0;
@@ -54,16 +85,16 @@ class TextPass {
   bool alive(std::uint64_t bytes_done) { return reporter_.check_long_unit(bytes_done); }
 
   void set_up();
-  bool prepare();
-  bool collect_global_values();
-  std::optional<PassError> build_matchers();
-  std::optional<PassError> main_pass();
-  std::optional<PassError> skipped_record(const Record& r);
-  std::optional<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
-  std::optional<PassError> cell_free_text(const FreeTextMatcher& matcher, const Record& r);
-  std::optional<PassError> record_steps(std::size_t i, const Record& r);
+  Status<PassError> prepare();
+  Status<PassError> collect_global_values();
+  Status<PassError> build_matchers();
+  Status<PassError> main_pass();
+  Status<PassError> skipped_record(const Record& r);
+  Status<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
+  Status<PassError> cell_free_text(const FreeTextMatcher& matcher, const Record& r);
+  Status<PassError> record_steps(std::size_t i, const Record& r);
   std::uint64_t delete_columns();
-  bool apply_rule(const config::ColumnRule& rule, const Record& r);
+  Status<PassError> apply_rule(const config::ColumnRule& rule, const Record& r);
   void note_unrecognized(const config::ColumnRule& rule, const Record& r);
   std::uint64_t value_end(std::size_t cell_index) const;
   bool write_replacement(std::string replacement, const Record& r, std::size_t cell_index);
@@ -147,13 +178,13 @@ void TextPass::set_up() {
 
 // Field counts for the irregular records and, with numbering rules, the
 // tokens the input already holds: one cut of every data record serves both.
-bool TextPass::prepare() {
-  if (deleted_.empty() && active_.empty()) return true;
-  if (!report(0)) return false;
+Status<PassError> TextPass::prepare() {
+  if (deleted_.empty() && active_.empty()) return ok_unit;
+  if (!report(0)) return Err{PassError::cancelled()};
   const bool reserve = std::any_of(active_.begin(), active_.end(), [](const config::ColumnRule* rule) {
     return std::holds_alternative<config::ModeNumbering>(rule->mode);
   });
-  if (records().empty()) return true;
+  if (records().empty()) return ok_unit;
 
   std::vector<std::uint64_t> counts;  // per data record
   std::vector<std::uint8_t> open_quotes;
@@ -161,11 +192,11 @@ bool TextPass::prepare() {
   open_quotes.reserve(records().size());
   for (std::size_t i = 0; i < records().size(); ++i) {
     // Done stays 0 until the table is ready.
-    if (reserve && is_progress_point(i) && !report(0)) return false;
+    if (reserve && is_progress_point(i) && !report(0)) return Err{PassError::cancelled()};
     if (!is_data(i)) continue;
     const Record& r = records()[i];
     split::split_line(split_.split_spec, r.text, cells_);
-    if (!alive(offset_of(r) + r.text.size())) return false;
+    if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
     counts.push_back(cells_.cells.size());
     open_quotes.push_back(cells_.open_quote ? 1 : 0);
     if (!reserve) continue;
@@ -175,7 +206,7 @@ bool TextPass::prepare() {
       const split::Span c = cells_.cells[rule->index];
       split::cell_text(r.text, c.start, c.end, quoted_, cell_);
       reserve_existing_tokens(table_, numbering->text, cell_.text);
-      if (!alive(offset_of(r) + c.end)) return false;
+      if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
     }
   }
 
@@ -195,68 +226,61 @@ bool TextPass::prepare() {
                         : 0;
     ++k;
   }
-  return true;
+  return ok_unit;
 }
 
 // Gives every value of the run's columns its table entry before any free
 // text is searched, so that the global values hold them all.
-bool TextPass::collect_global_values() {
-  if (!config_.global_values) return true;
+Status<PassError> TextPass::collect_global_values() {
+  if (!config_.global_values) return ok_unit;
   for (std::size_t i = 0; i < records().size(); ++i) {
-    if (is_progress_point(i) && !report(i)) return false;
+    if (is_progress_point(i) && !report(i)) return Err{PassError::cancelled()};
     if (active_.empty() || !is_data(i)) continue;
     const Record& r = records()[i];
     split::split_line(split_.split_spec, r.text, cells_);
-    if (!alive(offset_of(r) + r.text.size())) return false;
+    if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
     for (const config::ColumnRule* rule : active_) {
       if (rule->index >= cells_.cells.size()) continue;
       const split::Span c = cells_.cells[rule->index];
       split::cell_text(r.text, c.start, c.end, quoted_, cell_);
       if (cell_.text.empty()) continue;
       (void)replace_value(rule->mode, cell_.text, table_, config_.normalize);
-      if (!alive(offset_of(r) + c.end)) return false;
+      if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
     }
   }
-  return true;
+  return ok_unit;
 }
 
-std::optional<PassError> TextPass::build_matchers() {
-  auto base = build_word_matcher(config_, limits_);
-  if (!base) return PassError::other(std::move(base.error().message));
+Status<PassError> TextPass::build_matchers() {
+  auto base = word_matcher(config_, limits_);
+  if (!base) return Err{std::move(base.error())};
   base_matcher_ = std::move(*base);
   data_ = &*base_matcher_;
-  if (!config_.global_values) return std::nullopt;
+  if (!config_.global_values) return ok_unit;
 
-  EntryKinds kinds;
-  for (const config::ColumnRule* rule : active_) {
-    if (const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode))
-      kinds.insert(numbering_kind(numbering->text));
-    else if (const auto* random = std::get_if<config::ModeRandom>(&rule->mode))
-      kinds.emplace(random_kind(random->charset));
-  }
-  auto words = build_word_matcher(config_, limits_);
-  if (!words) return PassError::other(std::move(words.error().message));
-  auto data = build_global_matcher(std::move(*words), table_.entries(), kinds, limits_);
-  if (!data) return PassError::other(std::move(data.error().message));
+  auto words = word_matcher(config_, limits_);
+  if (!words) return Err{std::move(words.error())};
+  auto data = with_global_values(std::move(*words), global_entry_kinds(config_.columns), table_, limits_);
+  if (!data) return Err{std::move(data.error())};
   data_matcher_ = std::move(*data);
   data_ = &*data_matcher_;
-  return std::nullopt;
+  return ok_unit;
 }
 
 // The record searched as one text: lines before the data, and space-aligned
 // records, where a run of blanks parts cells but also the words of a name or
 // the groups of a phone number, which a search cell by cell would miss.
-std::optional<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Record& r) {
+Status<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Record& r) {
   auto done = replace_free_text(matcher, r.text, map_, table_, stats_, scratch_);
-  if (!done) return PassError::other(std::move(done.error().message));
-  if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
-  return std::nullopt;
+  if (!done) return Err{PassError::other(std::move(done.error().message))};
+  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
+  return ok_unit;
 }
 
 // Each cell that no rule wrote is searched as its value (quotes removed,
 // doubled quotes undone), so that no match takes a separator or a quote, and
 // a changed cell is written back in its syntax like a rule's replacement.
-std::optional<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const Record& r) {
+Status<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const Record& r) {
   for (std::size_t k = 0; k < cells_.cells.size(); ++k) {
     const split::Span c = cells_.cells[k];
     if (c.start == c.end || taken_[k] != 0) continue;
@@ -273,15 +297,15 @@ std::optional<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher
     if (value.empty()) continue;
     cell_map_.clear();
     auto done = replace_free_text(matcher, value, cell_map_, table_, stats_, scratch_);
-    if (!done) return PassError::other(std::move(done.error().message));
+    if (!done) return Err{PassError::other(std::move(done.error().message))};
     if (!cell_map_.empty()) {
       std::string rewritten;
       util::rebuild_text(cell_map_, value, rewritten);
       (void)write_replacement(std::move(rewritten), r, k);
     }
-    if (!alive(offset_of(r) + c.end)) return PassError::cancelled();
+    if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
   }
-  return std::nullopt;
+  return ok_unit;
 }
 
 // Each run of consecutive deleted columns goes with one separator: the one
@@ -431,11 +455,11 @@ void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r
   unrecognized_.push_back(std::move(cell));
 }
 
-bool TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
-  if (rule.index >= cells_.cells.size()) return true;
+Status<PassError> TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
+  if (rule.index >= cells_.cells.size()) return ok_unit;
   const split::Span c = cells_.cells[rule.index];
   split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-  if (cell_.text.empty()) return true;
+  if (cell_.text.empty()) return ok_unit;
   std::optional<std::string> replacement = replace_value(rule.mode, cell_.text, table_, config_.normalize);
   if (!replacement) {
     if (std::holds_alternative<config::ModeFakeMac>(rule.mode) ||
@@ -450,13 +474,14 @@ bool TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
     else
       ++stats_.cells_replaced;
   }
-  return alive(offset_of(r) + c.end);
+  if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
+  return ok_unit;
 }
 
-std::optional<PassError> TextPass::record_steps(std::size_t i, const Record& r) {
+Status<PassError> TextPass::record_steps(std::size_t i, const Record& r) {
   const std::uint64_t output_start = out_.size();
   split::split_line(split_.split_spec, r.text, cells_);
-  if (!alive(offset_of(r) + r.text.size())) return PassError::cancelled();
+  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   taken_.assign(cells_.cells.size(), 0);
   const std::uint64_t removed = delete_columns();
   deletions_ = map_.size();
@@ -465,16 +490,16 @@ std::optional<PassError> TextPass::record_steps(std::size_t i, const Record& r) 
     stats_.columns_deleted += removed;
     ++stats_.records;
     for (const config::ColumnRule* rule : active_)
-      if (!apply_rule(*rule, r)) return PassError::cancelled();
+      if (auto applied = apply_rule(*rule, r); !applied) return applied;
   }
   // The header's cells get the words and detections, not the global values.
   const FreeTextMatcher& matcher = header ? *base_matcher_ : *data_;
   if (matcher.holds_anything()) {
     if (spaces_) {
-      if (auto failed = free_text(matcher, r)) return failed;
+      if (auto searched = free_text(matcher, r); !searched) return searched;
       note_record_pieces(r);
-    } else if (auto failed = cell_free_text(matcher, r)) {
-      return failed;
+    } else if (auto searched = cell_free_text(matcher, r); !searched) {
+      return searched;
     }
   }
   close_open_cell(r);
@@ -490,16 +515,16 @@ std::optional<PassError> TextPass::record_steps(std::size_t i, const Record& r) 
   out_ += r.terminator;
   keep_bounds_if_recut(output_start, output_end, undecided);
   if (i < irregular_.size() && irregular_[i] != 0) add_irregular_record(stats_, r.line_no, {output_start, out_.size()});
-  return std::nullopt;
+  return ok_unit;
 }
 
 // A line before the data is one text: it keeps its columns and gets only the
 // words and detections. Its cells are never read again, only its extent:
 // a written line break or quote could change it, and so could a replacement
 // in lines that a quoted cell joined, or a quote left open.
-std::optional<PassError> TextPass::skipped_record(const Record& r) {
+Status<PassError> TextPass::skipped_record(const Record& r) {
   if (base_matcher_->holds_anything())
-    if (auto failed = free_text(*base_matcher_, r)) return failed;
+    if (auto searched = free_text(*base_matcher_, r); !searched) return searched;
   bool keep = quoted_ && !map_.empty() && holds_line_break(r.text);
   for (const auto& entry : map_.entries())
     keep = keep || holds_line_break(entry.second) || (quoted_ && entry.second.find('"') != std::string::npos);
@@ -508,19 +533,19 @@ std::optional<PassError> TextPass::skipped_record(const Record& r) {
   const std::uint64_t end = out_.size();
   out_ += r.terminator;
   const std::string_view written = std::string_view(out_).substr(start, end - start);
-  if (!keep && !(quoted_ && split::ends_in_open_quote(output_spec_, written))) return std::nullopt;
+  if (!keep && !(quoted_ && split::ends_in_open_quote(output_spec_, written))) return ok_unit;
   split::split_line(output_spec_, written, recut_);
   keep_record_bounds(bounds_, start, end, out_.size(), recut_.cells);
-  return std::nullopt;
+  return ok_unit;
 }
 
-std::optional<PassError> TextPass::main_pass() {
+Status<PassError> TextPass::main_pass() {
   const std::uint64_t offset = config_.global_values ? records().size() : 0;
   const bool copy_all = active_.empty() && deleted_.empty() && !data_->holds_anything();
   for (std::size_t i = 0; i < records().size(); ++i) {
-    if (is_progress_point(i) && !report(offset + i)) return PassError::cancelled();
+    if (is_progress_point(i) && !report(offset + i)) return Err{PassError::cancelled()};
     const Record& r = records()[i];
-    if (!alive(offset_of(r))) return PassError::cancelled();
+    if (!alive(offset_of(r))) return Err{PassError::cancelled()};
     map_.clear();
     may_recut_ = false;
     line_break_ = false;
@@ -528,26 +553,27 @@ std::optional<PassError> TextPass::main_pass() {
     if (copy_all || split::is_blank(r.text)) {
       out_ += r.text;
     } else if (i < config_.split.skip_lines) {
-      if (auto failed = skipped_record(r)) return failed;
+      if (auto written = skipped_record(r); !written) return written;
       continue;
     } else {
-      if (auto failed = record_steps(i, r)) return failed;
+      if (auto written = record_steps(i, r); !written) return written;
       continue;
     }
     out_ += r.terminator;
   }
-  return std::nullopt;
+  return ok_unit;
 }
 
 PassResult TextPass::run() {
   const std::size_t entries_at_start = table_.entries().size();
   set_up();
-  if (!prepare() || !collect_global_values()) return Err{PassError::cancelled()};
-  if (auto failed = build_matchers()) return Err{std::move(*failed)};
+  if (auto prepared = prepare(); !prepared) return Err{std::move(prepared.error())};
+  if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
+  if (auto built = build_matchers(); !built) return Err{std::move(built.error())};
   // The output's length is not known (deleted columns shorten it, longer
   // replacements lengthen it): its room is backed as it fills, in large pages.
   util::reserve_large_pages(out_, text_.size() + text_.size() / 8);
-  if (auto failed = main_pass()) return Err{std::move(*failed)};
+  if (auto written = main_pass(); !written) return Err{std::move(written.error())};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;
   return PassOutput{std::move(out_), std::move(stats_), std::move(output_split_), std::move(bounds_)};
@@ -556,14 +582,9 @@ PassResult TextPass::run() {
 }  // namespace
 
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         ProgressReporter& reporter) {
-  return run_text_pass_with_limits(text, config, table, reporter, {});
-}
-
-PassResult run_text_pass_with_limits(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                                     ProgressReporter& reporter, const search::AutomatonLimits& limits) {
+                         ProgressReporter& reporter, const search::AutomatonLimits& limits) {
   TextPass pass(text, config, table, reporter, limits);
   return pass.run();
 }
 
-}  // namespace velisk::engine
+}  // namespace velisk::pass

@@ -1,4 +1,4 @@
-#include "core/engine/text_pass.h"
+#include "core/pass/text_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,10 @@ namespace {
 
 using config::ColumnRule;
 using config::Mode;
+using pass::PassError;
+using pass::PassOutput;
+using pass::PassResult;
+using pass::run_text_pass;
 
 Seed test_seed() {
   Seed s;
@@ -417,7 +421,7 @@ TEST(TextPassTest, ASearchThatCannotBeBuiltStopsThePass) {
     config.global_values = c.global;
     Fixture f;
     const PassResult r =
-        run_text_pass_with_limits("Dupont;x\nMartin;y\n", config, f.table, f.reporter, {.max_states = 3});
+        run_text_pass("Dupont;x\nMartin;y\n", config, f.table, f.reporter, {.max_states = 3});
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().kind, PassError::Kind::Other) << c.name;
     EXPECT_EQ(r.error().message, c.message) << c.name;

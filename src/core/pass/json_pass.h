@@ -20,20 +20,19 @@
 #include <string_view>
 
 #include "core/config/settings.h"
-#include "core/engine/pass.h"
 #include "core/engine/progress.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pass/pass.h"
 #include "core/search/literal_automaton.h"
 
-namespace velisk::json {
+namespace velisk::pass {
 
-// Progress counts scalar values: a report before value 0, 2,000, 4,000… and
-// one with done == total at the end. Inside the loops over the values the
-// cancel flag is also read at every value (check_long_unit), so that one huge
-// string does not hide the run from the page or from a cancel.
-// `limits` bound the word and global-value searches (none by default).
-engine::PassResult run_json_pass(std::string_view text, const config::AnonConfig& config,
-                                 MappingTable& table, engine::ProgressReporter& reporter,
-                                 const search::AutomatonLimits& limits = {});
+// A PassFn (see pass.h). Progress counts scalar values: a report before
+// value 0, 2,000, 4,000… and one with done == total at the end. Inside the
+// loops over the values the cancel flag is also read at every value
+// (check_long_unit), so that one huge string does not hide the run from the
+// page or from a cancel. A text that does not scan fails with bad_json.
+PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
 
-}  // namespace velisk::json
+}  // namespace velisk::pass

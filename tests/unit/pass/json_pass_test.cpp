@@ -1,4 +1,4 @@
-#include "core/json/json_pass.h"
+#include "core/pass/json_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using config::PatternKind;
 using config::PatternRule;
 using config::WordRule;
 using engine::CellForm;
-using engine::PassError;
+using pass::PassError;
 using engine::UnrecognizedCell;
 
 // A failing case is named by its name rather than its bytes.
@@ -66,9 +66,9 @@ struct PassRun {
   engine::ProgressReporter reporter{cancel, channel, clock};
   MappingTable table{test_seed()};
 
-  engine::PassResult operator()(std::string_view text, const config::AnonConfig& config,
+  pass::PassResult operator()(std::string_view text, const config::AnonConfig& config,
                                 const search::AutomatonLimits& limits = {}) {
-    return run_json_pass(text, config, table, reporter, limits);
+    return pass::run_json_pass(text, config, table, reporter, limits);
   }
 };
 

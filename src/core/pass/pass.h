@@ -1,0 +1,56 @@
+#pragma once
+// What a pass over a document gives the run: the output text with the
+// statistics of the pass (and, for a text, its layout), or why there is none.
+// The text pass and the JSON pass have one shape, so that the run picks one
+// by the document's kind and calls it the same way. Both work on the run's
+// private copy of the table and report through the run's progress reporter.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/config/settings.h"
+#include "core/engine/output_bounds.h"
+#include "core/engine/output_split.h"
+#include "core/engine/progress.h"
+#include "core/engine/result_stats.h"
+#include "core/mapping/mapping_table.h"
+#include "core/search/literal_automaton.h"
+#include "core/util/result.h"
+
+namespace velisk::pass {
+
+struct PassOutput {
+  std::string output;
+  engine::ResultStats stats;  // its span and cell lists still filled; the run moves them out
+  // How the output splits into records and columns again (none for JSON),
+  // and the records that its layout alone would cut otherwise.
+  std::optional<engine::OutputSplit> split{};
+  engine::OutputBounds bounds{};
+};
+
+struct PassError {
+  enum class Kind : std::uint8_t {
+    Cancelled,  // report_progress answered false
+    BadJson,    // the JSON pass's scan failed at `position`
+    Other,      // a matcher could not be built or a detection could not run: `message`
+  };
+  Kind kind = Kind::Cancelled;
+  std::uint64_t position = 0;
+  std::string message;
+
+  static PassError cancelled() { return {}; }
+  static PassError bad_json(std::uint64_t at) { return {Kind::BadJson, at, {}}; }
+  static PassError other(std::string text) { return {Kind::Other, 0, std::move(text)}; }
+};
+
+using PassResult = Result<PassOutput, PassError>;
+
+// A pass: `table` is the run's private copy, in which tokens are reserved and
+// entries added; `limits` bound the word and global-value searches. It fails
+// with cancelled when the reporter answers false, with other when a search
+// cannot be built or a detection cannot run.
+using PassFn = PassResult (*)(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                              engine::ProgressReporter& reporter, const search::AutomatonLimits& limits);
+
+}  // namespace velisk::pass
