@@ -65,7 +65,6 @@ class AutomatonBuilder {
       fill_transitions();
       fill_outputs();
       list_start_bytes();
-      a_.pattern_count_ = patterns_.size();
       return std::move(a_);
     } catch (const std::bad_alloc&) {
       return Err{AutomatonError{kNoMemory}};

@@ -58,7 +58,6 @@ class LiteralAutomaton {
   static Result<LiteralAutomaton, AutomatonError> build(const std::vector<std::string>& patterns,
                                                         const AutomatonLimits& limits = {});
 
-  std::size_t pattern_count() const { return pattern_count_; }
   std::size_t state_count() const { return state_count_; }
   // Bytes held by the tables that a scan reads.
   std::size_t memory_bytes() const;
@@ -230,7 +229,6 @@ class LiteralAutomaton {
   std::array<std::uint8_t, 4> pair_second_{};
   std::uint32_t pair_count_ = 0;
   std::size_t state_count_ = 0;
-  std::size_t pattern_count_ = 0;
 };
 
 }  // namespace velisk::search
