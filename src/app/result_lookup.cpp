@@ -11,9 +11,11 @@ Result<SharedResult, AppError> find_result(AppState& state, std::uint32_t id) {
 }
 
 Status<AppError> refuse_pending(const StoredResult& result) {
-  using engine::ResolutionState;
-  if (result.irregular_state == ResolutionState::Pending) return Err{AppError(ErrorCode::irregularPending)};
-  if (result.unrecognized_state == ResolutionState::Pending) return Err{AppError(ErrorCode::unrecognizedPending)};
+  switch (result.pending()) {
+    case engine::PendingQuestion::Irregular: return Err{AppError(ErrorCode::irregularPending)};
+    case engine::PendingQuestion::Unrecognized: return Err{AppError(ErrorCode::unrecognizedPending)};
+    case engine::PendingQuestion::None: break;
+  }
   return ok_unit;
 }
 

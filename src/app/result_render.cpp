@@ -163,15 +163,15 @@ void PreviewSink::append(std::string_view piece) {
 }
 
 PreviewText PreviewSink::finish() && {
-  if (size_ <= kPreviewLimit) return {std::move(head_), false};
+  if (size_ <= kPreviewLimit) return {std::move(head_), false, size_};
   const std::size_t cut = text::floor_char_boundary(head_, kPreviewLimit);
   const std::size_t lf = cut == 0 ? std::string::npos : head_.rfind('\n', cut - 1);
   head_.resize(lf == std::string::npos ? cut : lf + 1);
-  return {std::move(head_), true};
+  return {std::move(head_), true, size_};
 }
 
 PreviewText cut_preview(std::string_view text) {
-  if (text.size() <= kPreviewLimit) return {std::string(text), false};
+  if (text.size() <= kPreviewLimit) return {std::string(text), false, text.size()};
   PreviewSink sink;
   sink.append(text);
   return std::move(sink).finish();
@@ -216,6 +216,18 @@ RenderedText render_resolved_output(const StoredResult& result, bool mask_pendin
   rendered.short_count = counts.short_count;
   rendered.masked = counts.masked;
   return rendered;
+}
+
+PreviewText masked_preview(const StoredResult& result, FallbackSource& fallbacks) {
+  if (result.pending() == engine::PendingQuestion::None) return cut_preview(result.text());
+  PreviewSink sink;
+  render_resolved_output(result, true, fallbacks, sink);
+  return std::move(sink).finish();
+}
+
+PreviewText masked_preview(const StoredResult& result, MappingTable& table) {
+  TableFallbacks fallbacks(table);
+  return masked_preview(result, fallbacks);
 }
 
 StoredResult apply_resolutions(StoredResult result, FallbackSource& fallbacks) {

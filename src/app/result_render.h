@@ -44,6 +44,7 @@ struct RenderCounts {
 struct PreviewText {
   std::string preview;
   bool truncated = false;  // shorter than the text it was cut from
+  std::uint64_t size = 0;  // bytes of the text it was cut from
 };
 
 // Takes a text piece by piece and keeps only the bytes its preview can use,
@@ -98,6 +99,12 @@ RenderCounts render_resolved_output(const StoredResult& result, bool mask_pendin
 RenderCounts render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table,
                                     RenderSink& sink);
 RenderedText render_resolved_output(const StoredResult& result, bool mask_pending, MappingTable& table);
+
+// The preview the page is shown of a result's text: rendered with whatever
+// still awaits a decision masked (its identifiers numbered by `fallbacks`, or
+// in `table`), else its text cut as it is. Only the preview's bytes are kept.
+PreviewText masked_preview(const StoredResult& result, FallbackSource& fallbacks);
+PreviewText masked_preview(const StoredResult& result, MappingTable& table);
 
 // The result with `resolved` rebuilt from its output after a decision, its
 // kept cells moved with it, or cleared when no state is applied.

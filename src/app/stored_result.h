@@ -44,6 +44,8 @@ struct StoredResult {
   std::string_view text() const { return resolved ? std::string_view(*resolved) : std::string_view(output); }
   // The kept cells of that text.
   const OutputBounds& text_bounds() const { return resolved ? resolved_bounds : output_bounds; }
+  // The decision its text awaits before it may leave, if any.
+  engine::PendingQuestion pending() const { return engine::pending_question(irregular_state, unrecognized_state); }
   bool operator==(const StoredResult&) const = default;
 };
 

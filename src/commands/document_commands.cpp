@@ -6,35 +6,25 @@
 #include <utility>
 #include <vector>
 
+#include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/document.h"
-#include "app/file_read.h"
-#include "app/paths.h"
 #include "core/json/json_writer.h"
-#include "core/text/decode.h"
 
 namespace velisk::commands {
 namespace {
 
 // One file: admission, reading the path that was checked, decoding, storing.
 Result<DocInfo, AppError> open_one(AppState& state, const std::string& path) {
-  auto key = check_read_allowed(state, path);
-  if (!key) return Err{std::move(key.error())};
+  auto read = read_admitted_text(state, path);
+  if (!read) return Err{std::move(read.error())};
   try {
-    std::optional<text::ByteFacts> facts;
-    auto bytes = read_regular_file(*key, &facts);
-    if (!bytes) return Err{std::move(bytes.error())};
-    const std::uint64_t size = bytes->size();
-    const text::ByteFacts* known = facts ? &*facts : nullptr;
-    text::DecodedText decoded = text::decode_text(std::move(*bytes), known);
-    // The facts of the bytes describe the text only when it is those bytes.
-    const bool same_bytes = (decoded.encoding == text::TextEncoding::utf8 ||
-                             decoded.encoding == text::TextEncoding::utf8Bom) && decoded.repaired == 0;
-    return load_document(state, display_name(path), std::move(decoded.text), decoded.encoding, size,
-                         decoded.repaired, same_bytes ? known : nullptr);
+    text::DecodedText& decoded = read->decoded;
+    return load_document(state, display_name(path), std::move(decoded.text), decoded.encoding, read->byte_count,
+                         decoded.repaired, read->facts ? &*read->facts : nullptr);
   } catch (const std::bad_alloc&) {
-    // Decoding or composing a large file may need a second copy of it: that
-    // file fails alone, as when reading it did not fit.
+    // Composing a large file may need a second copy of it: that file fails
+    // alone, as when reading it did not fit.
     return Err{AppError::from_errno(ENOMEM)};
   }
 }

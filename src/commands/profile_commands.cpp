@@ -1,7 +1,7 @@
 #include "commands/profile_commands.h"
 
+#include "app/admitted_read.h"
 #include "app/args.h"
-#include "app/file_read.h"
 #include "app/folders.h"
 #include "app/paths.h"
 #include "app/profile_store.h"
@@ -9,7 +9,6 @@
 #include "app/temp_journal.h"
 #include "core/config/settings_read.h"
 #include "core/config/settings_write.h"
-#include "core/text/decode.h"
 
 namespace velisk::commands {
 namespace {
@@ -76,13 +75,10 @@ void profile_import(CommandContext& ctx, const platform::Call& call, Reply& repl
   auto path = args.string("path");
   if (!path) return reply.reject_text(path.error().text);
 
-  auto source = check_read_allowed(*ctx.state, *path);
-  if (!source) return reply.fail(source.error());
-  auto bytes = read_regular_file(*source);
-  if (!bytes) return reply.fail(bytes.error());
   // Any encoding the documents accept; the detected one is not kept.
-  const auto decoded = text::decode_text(std::move(bytes).value());
-  auto profile = config::profile_from_json(decoded.text);
+  auto read = read_admitted_text(*ctx.state, *path);
+  if (!read) return reply.fail(read.error());
+  auto profile = config::profile_from_json(read->decoded.text);
   if (!profile) return reply.fail(AppError::bad_profile(read_error_text(profile.error())));
   if (auto saved = save_profile(folders::app_data_dir(), *profile); !saved) return reply.fail(saved.error());
   std::string out;

@@ -21,10 +21,6 @@ void decide(ResolutionState& state, bool decision) {
   if (state != ResolutionState::None) state = decision ? ResolutionState::Applied : ResolutionState::Kept;
 }
 
-bool has_pending(const StoredResult& result) {
-  return result.irregular_state == ResolutionState::Pending || result.unrecognized_state == ResolutionState::Pending;
-}
-
 void resolve(CommandContext& ctx, const platform::Call& call, Reply& reply, ResolveQuestion question,
              std::string_view decision_key) {
   Args args(call);
@@ -78,17 +74,8 @@ Result<ResolvePreview, AppError> run_resolve_job(AppState& state, std::uint32_t 
   }
   hold_at(hold, ResolveStep::Building);
   copy = apply_resolutions(std::move(copy), fallbacks);
-  PreviewText cut;
-  if (has_pending(copy)) {
-    // What is still open is masked; only the preview's bytes are kept.
-    PreviewSink sink;
-    render_resolved_output(copy, true, fallbacks, sink);
-    reply.size = sink.size();
-    cut = std::move(sink).finish();
-  } else {
-    reply.size = copy.text().size();
-    cut = cut_preview(copy.text());
-  }
+  PreviewText cut = masked_preview(copy, fallbacks);
+  reply.size = cut.size;
   reply.preview = std::move(cut.preview);
   reply.truncated = cut.truncated;
   reply.short_count = copy.short_count;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 
+#include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/file_read.h"
 #include "app/paths.h"
@@ -132,9 +133,7 @@ Status<AppError> export_table(AppState& state, std::string_view path, SecretBuff
 }
 
 Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password) {
-  auto source = check_read_allowed(state, path);
-  if (!source) return Err{source.error()};
-  auto bytes = read_regular_file(*source);
+  auto bytes = read_admitted_file(state, path);
   if (!bytes) return Err{bytes.error()};
 
   // The plaintext of an encrypted file holds every real value: its buffer is

@@ -97,15 +97,6 @@ std::uint64_t shown_cells(const split::SplitSpec& split_spec, bool quoted, std::
 
 }  // namespace
 
-std::vector<std::string> record_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record) {
-  split::LineSplit cut;
-  split::split_line(split_spec, record, cut);
-  std::vector<std::string> cells;
-  cells.reserve(cut.cells.size());
-  for (const auto& span : cut.cells) cells.push_back(split::cell_text(record, span.start, span.end, quoted).text);
-  return cells;
-}
-
 bool header_cell_looks_like_data(std::string_view cell) {
   const std::string_view t = split::trimmed(cell);
   return is_numeric_looking(t) || has_email(t) || !scan_addresses(t, true, true).empty() || is_bare_mac(t);

@@ -63,10 +63,6 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
 // and truncated (true) only when something listed was cut.
 void write_preview(std::string& out, const Preview& preview);
 
-// The cell texts of one whole record: split_line, then cell_text on every span.
-// The preview itself lists the record's head only.
-std::vector<std::string> record_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record);
-
 // A header cell that reads like a value: digits with date, time, phone or
 // amount punctuation; an e-mail address; a MAC or IP address.
 bool header_cell_looks_like_data(std::string_view cell);

@@ -48,4 +48,14 @@ constexpr ResolutionState initial_resolution_state(bool list_empty) {
   return list_empty ? ResolutionState::None : ResolutionState::Pending;
 }
 
+// The question that keeps a result's text from leaving: the irregular lines
+// first, then the unrecognised cells; None once neither awaits a decision.
+enum class PendingQuestion : std::uint8_t { None, Irregular, Unrecognized };
+
+constexpr PendingQuestion pending_question(ResolutionState irregular, ResolutionState unrecognized) {
+  if (irregular == ResolutionState::Pending) return PendingQuestion::Irregular;
+  if (unrecognized == ResolutionState::Pending) return PendingQuestion::Unrecognized;
+  return PendingQuestion::None;
+}
+
 }  // namespace velisk::engine

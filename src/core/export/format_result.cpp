@@ -9,10 +9,12 @@ namespace velisk::exports {
 
 Result<std::string, FormatRefusal> format_result(const ResultText& result, ExportFormat format,
                                                  const std::optional<ExportChoice>& choice, std::size_t cap) {
-  using engine::ResolutionState;
   // Decisions come first, whatever the format, and for JSON too.
-  if (result.irregular == ResolutionState::Pending) return Err{FormatRefusal::irregularPending};
-  if (result.unrecognized == ResolutionState::Pending) return Err{FormatRefusal::unrecognizedPending};
+  switch (engine::pending_question(result.irregular, result.unrecognized)) {
+    case engine::PendingQuestion::Irregular: return Err{FormatRefusal::irregularPending};
+    case engine::PendingQuestion::Unrecognized: return Err{FormatRefusal::unrecognizedPending};
+    case engine::PendingQuestion::None: break;
+  }
 
   static const engine::OutputBounds kNone;
   const engine::OutputBounds& bounds = result.bounds != nullptr ? *result.bounds : kNone;

@@ -25,7 +25,6 @@ class ObjectWriter {
   std::string& key(std::string_view name);
   void end() { out_.push_back('}'); }
   std::string& out() { return out_; }
-  bool has_member() const { return has_member_; }
 
  private:
   std::string& out_;

@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "core/util/huge_pages.h"
+
 // AddressSanitizer checks only what the allocator gives: under it every block
 // comes from malloc.
 #if defined(__SANITIZE_ADDRESS__)
@@ -31,7 +33,7 @@ namespace velisk::mapping {
 namespace {
 
 #if VELISK_MAPPED_BLOCKS
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = util::kHugePageBytes;
 
 // A mapping of `size` bytes (a multiple of kHugePage) aligned on a huge page,
 // so that the kernel can back it with huge pages only; null when refused.
@@ -45,7 +47,7 @@ void* map_huge(std::size_t size) {
     munmap(reinterpret_cast<void*>(aligned + size), tail);
   void* p = reinterpret_cast<void*>(aligned);
   // Both are hints: without them the block is still valid memory.
-  (void)madvise(p, size, MADV_HUGEPAGE);
+  util::advise_huge_pages(p, size);
 #ifdef MADV_POPULATE_WRITE
   (void)madvise(p, size, MADV_POPULATE_WRITE);
 #endif

@@ -10,10 +10,6 @@
 #include <unordered_map>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "core/addresses/address.h"
 #include "core/addresses/address_scan.h"
 #include "core/json/json_writer.h"
@@ -22,6 +18,7 @@
 #include "core/reid/unescaped_text.h"
 #include "core/search/literal_automaton.h"
 #include "core/text/utf8.h"
+#include "core/util/huge_pages.h"
 #include "core/util/to_lower.h"
 #include "core/util/whole_word.h"
 
@@ -78,14 +75,7 @@ std::optional<IpAddress> parse_replacement_ip(std::string_view text) {
 // faster in huge pages, so the kernel is told where they may go (a hint only).
 void reserve_long_text(std::string& out, std::size_t bytes) {
   out.reserve(bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes < 4 * kHuge) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+  util::advise_huge_pages(out.data(), bytes);
 }
 
 bool is_ascii_hex(char c) {

@@ -6,6 +6,7 @@
 
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
+#include "core/util/byte_words.h"
 #include "core/util/to_lower.h"
 
 namespace velisk::reid {
@@ -20,18 +21,17 @@ constexpr bool is_ascii_punctuation(unsigned char c) {
 // Copies data[i..) lower-cased to `out` up to the first backslash or byte
 // above 7F; answers where it stopped. Eight bytes at a time where it can.
 std::size_t lower_ascii(const char* data, std::size_t i, std::size_t n, char* out) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  using util::kEachByte;
+  using util::kHighBits;
   const std::size_t begin = i;
   while (i + 8 <= n) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    const std::uint64_t slash = w ^ (kOnes * '\\');
+    std::uint64_t w = util::load_word(data + i);
+    const std::uint64_t slash = w ^ (kEachByte * '\\');
     // A byte above 7F, or one equal to the backslash: finish bytewise.
-    if (((w | ((slash - kOnes) & ~slash)) & kHigh) != 0) break;
-    const std::uint64_t from_a = w + kOnes * (0x80 - 'A');
-    const std::uint64_t past_z = w + kOnes * (0x80 - 'Z' - 1);
-    w |= ((from_a & ~past_z) & kHigh) >> 2;
+    if (((w | ((slash - kEachByte) & ~slash)) & kHighBits) != 0) break;
+    const std::uint64_t from_a = w + kEachByte * (0x80 - 'A');
+    const std::uint64_t past_z = w + kEachByte * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHighBits) >> 2;
     std::memcpy(out + (i - begin), &w, 8);
     i += 8;
   }

@@ -7,9 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/util/huge_pages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,15 +27,7 @@ constexpr std::size_t kMinStretchOfEight = 64;
 template <class T>
 void reserve_table(std::vector<T>& v, std::size_t count) {
   v.reserve(count);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const std::size_t bytes = count * sizeof(T);
-  if (bytes < 2 * kHuge) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+  util::advise_huge_pages(v.data(), count * sizeof(T));
 }
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
@@ -65,7 +55,6 @@ class AutomatonBuilder {
       fill_transitions();
       fill_outputs();
       list_start_bytes();
-      a_.pattern_count_ = patterns_.size();
       return std::move(a_);
     } catch (const std::bad_alloc&) {
       return Err{AutomatonError{kNoMemory}};

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/byte_words.h"
 #include "core/util/result.h"
 
 namespace velisk::search {
@@ -58,7 +59,6 @@ class LiteralAutomaton {
   static Result<LiteralAutomaton, AutomatonError> build(const std::vector<std::string>& patterns,
                                                         const AutomatonLimits& limits = {});
 
-  std::size_t pattern_count() const { return pattern_count_; }
   std::size_t state_count() const { return state_count_; }
   // Bytes held by the tables that a scan reads.
   std::size_t memory_bytes() const;
@@ -162,11 +162,11 @@ class LiteralAutomaton {
     const std::uint32_t words = (n + 3) / 4;
     // Four edge classes at a time: the lowest byte of `x` that is zero is
     // the first edge equal to c (padding past the n-th edge may match too).
-    const std::uint32_t wanted = c * 0x01010101u;
+    const std::uint32_t wanted = c * util::kEachByte32;
     std::uint32_t k = n;
     for (std::uint32_t w = 0; w < words; ++w) {
       const std::uint32_t x = block[kHeader + w] ^ wanted;
-      const std::uint32_t zero = (x - 0x01010101u) & ~x & 0x80808080u;
+      const std::uint32_t zero = (x - util::kEachByte32) & ~x & util::kHighBits32;
       if (zero != 0) {
         k = std::min(n, w * 4 + first_byte(zero));
         break;
@@ -230,7 +230,6 @@ class LiteralAutomaton {
   std::array<std::uint8_t, 4> pair_second_{};
   std::uint32_t pair_count_ = 0;
   std::size_t state_count_ = 0;
-  std::size_t pattern_count_ = 0;
 };
 
 }  // namespace velisk::search

@@ -1,7 +1,6 @@
 #include "core/text/nfc.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -13,6 +12,7 @@
 #include <unicode/stringpiece.h>
 
 #include "core/util/big_buffer.h"
+#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -89,14 +89,11 @@ bool surely_composed(std::string_view text) {
 #endif
   // A byte is at least CC when adding 0x34 to its low seven bits, or its
   // value, reaches the high bit of the byte with the high bit already set.
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t kAdd = 0x3434343434343434ULL;  // 0x4C + 0x34 = 0x80
+  constexpr std::uint64_t kAdd = util::kEachByte * 0x34;  // 0x4C + 0x34 = 0x80
   for (; i + 8 <= n; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p + i, 8);
+    const std::uint64_t v = util::load_word(p + i);
     // For a byte b with the high bit set: (b & 7F) + 34 has bit 7 set exactly when b >= CC.
-    if ((((v & kLow) + kAdd) & v & kHigh) != 0) return false;
+    if ((((v & util::kLow7Bits) + kAdd) & v & util::kHighBits) != 0) return false;
   }
   for (; i < n; ++i) {
     if (p[i] >= 0xCC) return false;

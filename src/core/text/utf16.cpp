@@ -1,10 +1,10 @@
 #include "core/text/utf16.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "core/text/utf8.h"
 #include "core/util/big_buffer.h"
+#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -19,22 +19,18 @@ inline char16_t unit_at(const Byte* p, ByteOrder order) {
 inline bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-inline std::uint64_t load64(const Byte* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using util::load_word;
 
 // True when the 8 bytes at p are four ASCII units in the given byte order;
 // the mask tests the high byte and bit 7 of the low byte of every unit.
 inline bool four_ascii_units(const Byte* p, ByteOrder order) {
-  const std::uint64_t v = load64(p);
+  const std::uint64_t v = load_word(p);
   // In memory order the high byte of a unit comes second (LE) or first (BE);
   // the same pattern of bytes gives a different integer on each kind of machine,
   // so build the mask from bytes.
   static constexpr Byte kLe[8] = {0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF};
   static constexpr Byte kBe[8] = {0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80, 0xFF, 0x80};
-  const std::uint64_t mask = load64(order == ByteOrder::LittleEndian ? kLe : kBe);
+  const std::uint64_t mask = load_word(order == ByteOrder::LittleEndian ? kLe : kBe);
   return (v & mask) == 0;
 }
 

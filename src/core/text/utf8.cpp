@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "core/text/utf8_avx2.h"
+#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
 
 using Byte = unsigned char;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-inline std::uint64_t load64(const Byte* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using util::kHighBits;
+using util::load_word;
 
 // Index of the first byte with its high bit set, in a word that has one.
 inline std::size_t first_high_byte(std::uint64_t high_bits) {
@@ -31,8 +26,8 @@ inline std::size_t first_high_byte(std::uint64_t high_bits) {
 // byte above 7F or at the end.
 inline std::size_t skip_ascii(const Byte* p, std::size_t n, std::size_t i) {
   while (i + 16 <= n) {
-    const std::uint64_t a = load64(p + i) & kHighBits;
-    const std::uint64_t b = load64(p + i + 8) & kHighBits;
+    const std::uint64_t a = load_word(p + i) & kHighBits;
+    const std::uint64_t b = load_word(p + i + 8) & kHighBits;
     if ((a | b) != 0) return i + (a != 0 ? first_high_byte(a) : 8 + first_high_byte(b));
     i += 16;
   }

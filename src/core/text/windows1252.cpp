@@ -6,6 +6,7 @@
 
 #include "core/text/utf8.h"
 #include "core/util/big_buffer.h"
+#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -64,13 +65,8 @@ constexpr std::array<CharByte, 27> make_reverse() {
 }
 constexpr std::array<CharByte, 27> kReverse = make_reverse();
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using util::kHighBits;
+using util::load_word;
 
 }  // namespace
 
@@ -95,7 +91,7 @@ std::string decode_windows1252(std::string_view bytes) {
   std::size_t extra = 0;
   std::size_t i = 0;
   while (i + 8 <= n) {
-    if ((load64(p + i) & kHighBits) == 0) {
+    if ((load_word(p + i) & kHighBits) == 0) {
       i += 8;
       continue;
     }
@@ -113,7 +109,7 @@ std::string decode_windows1252(std::string_view bytes) {
   char* o = out.data();
   i = 0;
   while (i < n) {
-    if (i + 8 <= n && (load64(p + i) & kHighBits) == 0) {
+    if (i + 8 <= n && (load_word(p + i) & kHighBits) == 0) {
       std::memcpy(o, p + i, 8);
       o += 8;
       i += 8;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/util/huge_pages.h"
+
 namespace velisk::util {
 namespace {
 
@@ -28,21 +30,12 @@ Pages whole_pages(void* data, std::size_t size) {
   return {reinterpret_cast<void*>(first), last - first};
 }
 
-void ask_large_pages(const Pages& p) {
-#if defined(MADV_HUGEPAGE)
-  // A hint only: fewer, larger pages to back and to map.
-  if (p.length != 0) (void)::madvise(p.start, p.length, MADV_HUGEPAGE);
-#else
-  (void)p;
-#endif
-}
-
 }  // namespace
 
 void prefault(void* data, std::size_t size) noexcept {
   const Pages p = whole_pages(data, size);
   if (p.length == 0) return;
-  ask_large_pages(p);
+  advise_huge_pages(p.start, p.length);
 #if defined(MADV_POPULATE_WRITE)
   // Backs every page as a write would, but keeps what the pages hold. A
   // refusal (an older system, or no memory to spare now) leaves the pages
@@ -58,7 +51,8 @@ void reserve_prefaulted(std::string& s, std::size_t capacity) {
 
 void reserve_large_pages(std::string& s, std::size_t capacity) {
   s.reserve(capacity);
-  ask_large_pages(whole_pages(s.data() + s.size(), s.capacity() - s.size()));
+  const Pages p = whole_pages(s.data() + s.size(), s.capacity() - s.size());
+  advise_huge_pages(p.start, p.length);
 }
 
 }  // namespace velisk::util

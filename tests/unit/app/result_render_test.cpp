@@ -203,6 +203,35 @@ TEST(ResultRenderTest, MaskedPreviewIsCutFromTheRendering) {
   EXPECT_FALSE(p.truncated);
 }
 
+// The page's preview masks only while a question is open; once both are
+// settled it is the result's text, the resolved one when there is one.
+TEST(ResultRenderTest, MaskedPreviewMasksOnlyWhatIsStillOpen) {
+  const std::string out = "a;b\nbad\nc;n/a\n";
+  const std::vector<IrregularSpan> bad_line{{4, 8}};
+  const auto cells = [&] { return std::vector{cell_at(out, "n/a", CellForm::Plain, true)}; };
+  StoredResult resolved = result_of(out, bad_line, cells(), S::Applied, S::Kept);
+  resolved.resolved = "a;b\nc;n/a\n";
+  struct Case {
+    const char* name;
+    StoredResult result;
+    std::string preview;
+  };
+  const Case cases[] = {
+      {"line open", result_of(out, bad_line, cells(), S::Pending, S::Kept), "a;b\n" + M + "\nc;n/a\n"},
+      {"cell open", result_of(out, bad_line, cells(), S::Kept, S::Pending), "a;b\nbad\nc;" + M + "\n"},
+      {"nothing to decide", result_of(out, {}, {}, S::None, S::None), out},
+      {"settled", resolved, "a;b\nc;n/a\n"},
+  };
+  for (const auto& c : cases) {
+    MappingTable table = new_table();
+    const PreviewText p = masked_preview(c.result, table);
+    EXPECT_EQ(p.preview, c.preview) << c.name;
+    EXPECT_EQ(p.size, c.preview.size()) << c.name;
+    EXPECT_FALSE(p.truncated) << c.name;
+    EXPECT_TRUE(table.entries().empty()) << c.name;
+  }
+}
+
 TEST(ResultRenderTest, InsertHandsBackTheEarlierRecord) {
   ResultMap results;
   auto first = std::make_shared<const StoredResult>(result_of("1", {}, {}, S::None, S::None));

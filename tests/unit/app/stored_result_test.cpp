@@ -70,6 +70,28 @@ TEST(StoredResultTest, TheTextIsTheResolvedOneOnceThereIsOne) {
   EXPECT_EQ(r.text(), "");
 }
 
+// The irregular lines are asked about before the unrecognised cells; a kept
+// or applied answer no longer holds the text back.
+TEST(StoredResultTest, ThePendingQuestionIsTheFirstStillOpen) {
+  using Q = engine::PendingQuestion;
+  using S = ResolutionState;
+  struct Case {
+    S irregular, unrecognized;
+    Q pending;
+  };
+  const Case cases[] = {
+      {S::None, S::None, Q::None},           {S::Kept, S::Applied, Q::None},
+      {S::Pending, S::None, Q::Irregular},   {S::Pending, S::Pending, Q::Irregular},
+      {S::Applied, S::Pending, Q::Unrecognized},
+  };
+  for (const auto& c : cases) {
+    StoredResult r;
+    r.irregular_state = c.irregular;
+    r.unrecognized_state = c.unrecognized;
+    EXPECT_EQ(r.pending(), c.pending) << int(c.irregular) << " " << int(c.unrecognized);
+  }
+}
+
 TEST(StoredResultTest, ChangingACloneLeavesTheOriginalIntact) {
   engine::ResultStats stats;
   add_irregular_record(stats, 3, {4, 8});

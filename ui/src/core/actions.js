@@ -14,10 +14,6 @@ export function registerAction(name, fn) {
   actions.set(name, fn);
 }
 
-export function hasAction(name) {
-  return actions.has(name);
-}
-
 // Runs the action `name`; an unknown name does nothing and gives undefined.
 export function runAction(name, ...args) {
   const fn = actions.get(name);

@@ -42,9 +42,3 @@ export function initialState() {
 
 // The one PageState object; views edit it in place and then call render().
 export const state = initialState();
-
-// Puts the page back to its first state (page tests start from here).
-export function resetState() {
-  for (const key of Object.keys(state)) delete state[key];
-  Object.assign(state, initialState());
-}

@@ -1,10 +1,9 @@
 // Texts that a view needs beyond the main tables, one file per group of views.
-import importTexts from './import.js';
 import resultsTexts from './results.js';
 import othersTexts from './others.js';
 import frameTexts from './frame.js';
 
-const parts = [frameTexts, importTexts, resultsTexts, othersTexts];
+const parts = [frameTexts, resultsTexts, othersTexts];
 export const extraTexts = {
   fr: Object.assign({}, ...parts.map((p) => p.fr)),
   en: Object.assign({}, ...parts.map((p) => p.en)),
