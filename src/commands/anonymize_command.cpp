@@ -55,17 +55,6 @@ AppError pass_failure(const pass::PassError& error) {
   return AppError::other(error.message);
 }
 
-// The preview of a new result, with what awaits a decision masked. Only its
-// first bytes are kept while it is rendered.
-PreviewText preview_of(const StoredResult& result, MappingTable& table) {
-  using engine::ResolutionState;
-  if (result.irregular_state != ResolutionState::Pending && result.unrecognized_state != ResolutionState::Pending)
-    return cut_preview(result.output);
-  PreviewSink sink;
-  render_resolved_output(result, true, table, sink);
-  return std::move(sink).finish();
-}
-
 // What one attempt leaves when its table copy can be committed.
 struct Attempt {
   MappingTable table;
@@ -91,7 +80,7 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   if (!done) return Err{pass_failure(done.error())};
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split),
                                            std::move(done->output), std::move(done->bounds), done->stats);
-  PreviewText preview = preview_of(result, *copy);
+  PreviewText preview = masked_preview(result, *copy);
   return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(done->stats)};
 }
 

@@ -23,6 +23,7 @@
 #include "core/json/scan.h"
 #include "core/pass/pass_matchers.h"
 #include "core/util/big_buffer.h"
+#include "core/util/byte_words.h"
 #include "core/util/span_replacements.h"
 
 namespace velisk::pass {
@@ -326,15 +327,13 @@ class JsonPass {
   std::string buffer_;  // a decoded string value with escapes
 };
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
 constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
 
 // 1 in every byte of `w` equal to `b`, 0 in the others: exact, since no
 // byte's sum carries into the next one.
 constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
-  const std::uint64_t x = w ^ (kEachByte * b);
-  return (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+  const std::uint64_t x = w ^ (util::kEachByte * b);
+  return (~(((x & util::kLow7Bits) + util::kLow7Bits) | x | util::kLow7Bits)) >> 7;
 }
 
 // The sum of the eight byte counters of `lanes`.
@@ -357,8 +356,7 @@ SeparatorCounts count_separators(std::string_view text) {
     std::uint64_t colons = 0;
     std::uint64_t openers = 0;
     for (int k = 0; k < 255 && left >= 8; ++k, p += 8, left -= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
+      const std::uint64_t w = util::load_word(p);
       const std::uint64_t c = bytes_equal(w, ':');
       colons += c;
       openers += c + bytes_equal(w, ',') + bytes_equal(w, '[');
