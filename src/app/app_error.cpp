@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "core/json/json_writer.h"
 
@@ -45,62 +46,70 @@ AppError AppError::from_io(const IoError& error) {
   return io(std::string(msg) + " (os error " + std::to_string(error.os_code) + ")");
 }
 
-std::string_view error_code_name(ErrorCode code) {
-  switch (code) {
-    case ErrorCode::fileNotFound: return "fileNotFound";
-    case ErrorCode::permissionDenied: return "permissionDenied";
-    case ErrorCode::io: return "io";
-    case ErrorCode::notFound: return "notFound";
-    case ErrorCode::pathNotAllowed: return "pathNotAllowed";
-    case ErrorCode::cancelled: return "cancelled";
-    case ErrorCode::needPassword: return "needPassword";
-    case ErrorCode::wrongPassword: return "wrongPassword";
-    case ErrorCode::emptyPassword: return "emptyPassword";
-    case ErrorCode::corrupted: return "corrupted";
-    case ErrorCode::badTable: return "badTable";
-    case ErrorCode::badJson: return "badJson";
-    case ErrorCode::badProfile: return "badProfile";
-    case ErrorCode::tooBig: return "tooBig";
-    case ErrorCode::clipboard: return "clipboard";
-    case ErrorCode::irregularPending: return "irregularPending";
-    case ErrorCode::unrecognizedPending: return "unrecognizedPending";
-    case ErrorCode::updaterNotConfigured: return "updaterNotConfigured";
-    case ErrorCode::update: return "update";
-    case ErrorCode::noColumns: return "noColumns";
-    case ErrorCode::other: return "other";
-  }
-  return "other";
+namespace {
+
+enum class DetailForm { Fixed, Cause, Position, TextOr, Text };
+
+struct ErrorRow {
+  ErrorCode code;
+  std::string_view name;
+  DetailForm form;
+  std::string_view wording;
+};
+
+#define VELISK_ERROR_ROW(name, form, wording) ErrorRow{ErrorCode::name, #name, DetailForm::form, wording},
+constexpr ErrorRow kRows[] = {VELISK_ERROR_CODES(VELISK_ERROR_ROW)};
+#undef VELISK_ERROR_ROW
+
+constexpr bool rows_follow_the_enum() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i)
+    if (static_cast<std::size_t>(kRows[i].code) != i) return false;
+  return std::size(kRows) == error_code_count;
 }
+
+constexpr bool names_are_unique() {
+  for (std::size_t i = 0; i < std::size(kRows); ++i)
+    for (std::size_t j = i + 1; j < std::size(kRows); ++j)
+      if (kRows[i].name == kRows[j].name) return false;
+  return true;
+}
+
+// The page shows a cause from the first " : " on: the wording before it has none.
+constexpr bool causes_follow_the_first_separator() {
+  for (const ErrorRow& row : kRows)
+    if (row.form == DetailForm::Cause && row.wording.find(" : ") != std::string_view::npos) return false;
+  return true;
+}
+
+static_assert(rows_follow_the_enum());
+static_assert(names_are_unique());
+static_assert(causes_follow_the_first_separator());
+
+const ErrorRow& row_of(ErrorCode code) {
+  const auto index = static_cast<std::size_t>(code);
+  return index < std::size(kRows) ? kRows[index] : kRows[static_cast<std::size_t>(ErrorCode::other)];
+}
+
+}  // namespace
+
+std::string_view error_code_name(ErrorCode code) { return row_of(code).name; }
 
 std::string_view AppError::code_name() const { return error_code_name(code_); }
 
 std::string AppError::detail() const {
-  switch (code_) {
-    case ErrorCode::fileNotFound: return "fichier introuvable";
-    case ErrorCode::permissionDenied: return "accès refusé";
-    case ErrorCode::io: return "erreur de lecture ou d'écriture : " + text_;
-    case ErrorCode::notFound: return "élément introuvable";
-    case ErrorCode::pathNotAllowed: return "fichier non choisi par l'utilisateur pendant cette session";
-    case ErrorCode::cancelled: return "opération annulée";
-    case ErrorCode::needPassword: return "mot de passe requis";
-    case ErrorCode::wrongPassword: return "mot de passe incorrect";
-    case ErrorCode::emptyPassword: return "mot de passe vide";
-    case ErrorCode::corrupted: return "fichier chiffré endommagé";
-    case ErrorCode::badTable: return "ce fichier n'est pas une table de correspondance";
-    case ErrorCode::badJson: return "JSON invalide (position " + std::to_string(position_) + ")";
-    case ErrorCode::badProfile: return "profil invalide : " + text_;
-    // A refusal other than the clipboard's says what was too big.
-    case ErrorCode::tooBig: return text_.empty() ? "texte trop volumineux pour le presse-papiers" : text_;
-    case ErrorCode::clipboard: return "copie dans le presse-papiers impossible : " + text_;
-    case ErrorCode::irregularPending:
-      return "lignes non conformes : choisissez de les retirer ou de les garder avant d'exporter";
-    case ErrorCode::unrecognizedPending:
-      return "cellules MAC/IP non reconnues : choisissez de les remplacer ou de les garder avant "
-             "d'exporter";
-    case ErrorCode::updaterNotConfigured: return "mises à jour pas encore configurées";
-    case ErrorCode::update: return "mise à jour impossible : " + text_;
-    case ErrorCode::noColumns: return "ce fichier n'a pas de colonnes";
-    case ErrorCode::other: return text_;
+  const ErrorRow& row = row_of(code_);
+  switch (row.form) {
+    case DetailForm::Fixed: return std::string(row.wording);
+    case DetailForm::Cause: {
+      std::string out;
+      out.reserve(row.wording.size() + 3 + text_.size());
+      out.append(row.wording).append(" : ").append(text_);
+      return out;
+    }
+    case DetailForm::Position:
+      return std::string(row.wording) + " (position " + std::to_string(position_) + ")";
+    case DetailForm::TextOr: return text_.empty() ? std::string(row.wording) : text_;
+    case DetailForm::Text: return text_;
   }
   return text_;
 }

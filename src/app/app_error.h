@@ -1,34 +1,21 @@
 #pragma once
 // The error record that a command sends to the page as {code, detail}.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "app/error_codes.h"
+
 namespace velisk {
 
-enum class ErrorCode {
-  fileNotFound,
-  permissionDenied,
-  io,
-  notFound,
-  pathNotAllowed,
-  cancelled,
-  needPassword,
-  wrongPassword,
-  emptyPassword,
-  corrupted,
-  badTable,
-  badJson,
-  badProfile,
-  tooBig,
-  clipboard,
-  irregularPending,
-  unrecognizedPending,
-  updaterNotConfigured,
-  update,
-  noColumns,
-  other,
-};
+#define VELISK_ERROR_ENUM(name, form, wording) name,
+enum class ErrorCode { VELISK_ERROR_CODES(VELISK_ERROR_ENUM) };
+#undef VELISK_ERROR_ENUM
+
+#define VELISK_ERROR_COUNT(name, form, wording) +1
+inline constexpr std::size_t error_code_count = 0 VELISK_ERROR_CODES(VELISK_ERROR_COUNT);
+#undef VELISK_ERROR_COUNT
 
 // An I/O failure before it becomes an AppError: either a system error number or
 // one the program built itself, with its own kind and message.

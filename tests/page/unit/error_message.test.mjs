@@ -21,6 +21,8 @@ test('error records and framework texts give the page\'s own messages', () => {
     [{ code: 'other', detail: 'panne interne' }, french['errors.other']],
     [{ code: 'unknownCode', detail: 'ce que dit le cœur' }, `${french['errors.other']} (ce que dit le cœur)`],
     [{ code: 'unknownCode' }, `${french['errors.other']} ()`],
+    // A code named like a member of every object is still unknown.
+    [{ code: 'toString', detail: 'd' }, `${french['errors.other']} (d)`],
     [
       { code: 'clipboard', detail: 'presse-papiers indisponible : Access is denied : again' },
       `${french['errors.clipboard']} Détail : Access is denied : again`,

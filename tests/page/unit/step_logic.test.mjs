@@ -91,7 +91,7 @@ test('a refused file is named with the page message of its code, or the generic 
   for (const lang of ['fr', 'en']) {
     setLanguage(lang);
     const generic = translate('errors.other');
-    for (const error of [{ code: 'noSuchCode', detail: 'x' }, { code: '' }, {}, null, 'plain text']) {
+    for (const error of [{ code: 'noSuchCode', detail: 'x' }, { code: 'toString' }, { code: '' }, {}, null, 'plain text']) {
       assert.equal(refusalMessage(error), generic, JSON.stringify(error));
     }
     const own = translate('errors.permissionDenied');

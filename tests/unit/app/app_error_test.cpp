@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,25 @@ TEST(AppErrorTest, EveryCodeSerialisesItsCodeThenItsDetail) {
       {AppError::other("a \"quoted\"\ntext"), R"({"code":"other","detail":"a \"quoted\"\ntext"})"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.error.to_json(), c.json);
+}
+
+TEST(AppErrorTest, EveryCodeHasOneRowWithItsOwnWireName) {
+  std::set<std::string_view> names;
+  for (std::size_t i = 0; i < error_code_count; ++i) {
+    const auto code = static_cast<ErrorCode>(i);
+    const std::string_view name = error_code_name(code);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    // Only the generic code may send nothing but its own text.
+    if (code != ErrorCode::other) {
+      EXPECT_FALSE(AppError(code).detail().empty()) << name;
+    }
+  }
+  EXPECT_EQ(names.size(), error_code_count);
+#define VELISK_CHECK_ROW(name, form, wording) EXPECT_EQ(error_code_name(ErrorCode::name), #name);
+  VELISK_ERROR_CODES(VELISK_CHECK_ROW)
+#undef VELISK_CHECK_ROW
+  EXPECT_EQ(error_code_name(static_cast<ErrorCode>(error_code_count)), "other");
 }
 
 TEST(AppErrorTest, FromIoMapsTheSystemErrorKinds) {
