@@ -46,7 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnescapeCase{"same_length_lowering", "É_", true, "é_", {{0, 2}, {0, 2}, {2, 3}}},
         // U+0130 lowers to "i" U+0307: three bytes from two.
         UnescapeCase{"longer_lowering", "İ\\#x", true, "i\xCC\x87#x", {{0, 2}, {0, 2}, {0, 2}, {2, 4}, {4, 5}}},
-        UnescapeCase{"below_c0_unchanged", "\xC2\xB5", true, "\xC2\xB5", {{0, 2}, {0, 2}}},
+        // Folded as the engine folds: the micro sign is μ, ß is "ss".
+        UnescapeCase{"micro_sign_folds_to_mu", "\xC2\xB5", true, "\xCE\xBC", {{0, 2}, {0, 2}}},
+        UnescapeCase{"sharp_s_folds_to_two_letters", "Stra\xC3\x9F" "e", true, "strasse",
+                     {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {4, 6}, {6, 7}}},
+        UnescapeCase{"ligature_folds_longer", "\xEF\xAC\x81\\_", true, "fi_", {{0, 3}, {0, 3}, {3, 5}}},
         UnescapeCase{"empty", "", true, "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
