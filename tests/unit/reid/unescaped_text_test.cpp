@@ -19,7 +19,7 @@ std::vector<SourceRange> offsets_of(const UnescapedText& u) {
 struct UnescapeCase {
   const char* name;
   std::string input;
-  bool lower;
+  bool fold;
   std::string text;
   std::vector<SourceRange> offsets;
 };
@@ -28,7 +28,7 @@ class Unescape : public ::testing::TestWithParam<UnescapeCase> {};
 
 TEST_P(Unescape, GivesTheCopyAndTheWayBack) {
   const UnescapeCase& c = GetParam();
-  const UnescapedText u(c.input, c.lower);
+  const UnescapedText u(c.input, c.fold);
   EXPECT_EQ(u.text(), c.text);
   EXPECT_EQ(offsets_of(u), c.offsets);
 }
