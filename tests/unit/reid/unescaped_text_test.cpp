@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/reid/token_bound.h"
+#include "core/text/case_map.h"
+#include "core/text/utf8.h"
 
 namespace velisk::reid {
 namespace {
@@ -60,6 +62,17 @@ TEST(UnescapedText, MapsARangeToWholeInputCharacters) {
   ASSERT_EQ(u.text(), "x client_1 é");
   EXPECT_EQ(u.to_source(2, 10), (std::pair<std::size_t, std::size_t>{2, 11}));
   EXPECT_EQ(u.to_source(11, 13), (std::pair<std::size_t, std::size_t>{12, 14}));
+}
+
+// The restoring's copy folds as the engine's search and keys do, character
+// for character, and its way back still covers the whole input.
+TEST(UnescapedText, FoldsEveryCharacterAsTheEngineDoes) {
+  std::string all;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c)
+    if (c != '\\' && (c < 0xD800 || c > 0xDFFF)) text::append_utf8(all, c);
+  const UnescapedText u(all, true);
+  EXPECT_EQ(u.text(), text::fold_case(all));
+  EXPECT_EQ(u.to_source(0, u.text().size()), (std::pair<std::size_t, std::size_t>{0, all.size()}));
 }
 
 struct BoundCase {
