@@ -14,7 +14,7 @@
 #include "core/engine/numbering.h"
 #include "core/engine/search_text.h"
 #include "core/search/literal_automaton.h"
-#include "core/util/to_lower.h"
+#include "core/text/case_map.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ std::vector<std::string> lowered_word_list(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     std::string typed;
     append_capitalized(typed, vocabulary()[i]);
-    out.push_back(util::to_lower(typed));
+    out.push_back(text::fold_case(typed));
   }
   return out;
 }
@@ -173,7 +173,7 @@ BENCHMARK(BM_WordSearchIgnoreCaseWhole)->Arg(1000)->Arg(100000)->Unit(benchmark:
 // The search alone over text already lower-cased.
 void BM_WordSearchOnly(benchmark::State& state) {
   auto built = search::LiteralAutomaton::build(lowered_word_list(static_cast<std::size_t>(state.range(0))));
-  const std::string lowered = util::to_lower(records());
+  const std::string lowered = text::fold_case(records());
   std::vector<search::LiteralMatch> matches;
   for (auto _ : state) {
     matches.clear();

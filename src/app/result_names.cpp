@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "app/safe_write.h"
+#include "core/text/case_map.h"
 #include "core/text/utf8.h"
-#include "core/util/to_lower.h"
 
 namespace velisk {
 namespace {
@@ -109,12 +109,12 @@ std::vector<std::string> batch_file_names(std::span<const std::string_view> doc_
   for (const std::string_view doc_name : doc_names) {
     const NameParts parts = name_parts(doc_name);
     std::string name = join_name(parts, {});
-    std::string lower = util::to_lower(name);
-    for (std::uint64_t n = 2; given.contains(lower); ++n) {
+    std::string folded = text::fold_case(name);
+    for (std::uint64_t n = 2; given.contains(folded); ++n) {
       name = join_name(parts, std::to_string(n));
-      lower = util::to_lower(name);
+      folded = text::fold_case(name);
     }
-    given.insert(std::move(lower));
+    given.insert(std::move(folded));
     names.push_back(std::move(name));
   }
   return names;

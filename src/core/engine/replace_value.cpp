@@ -7,6 +7,7 @@
 #include "core/engine/numbering.h"
 #include "core/mapping/lookup_keys.h"
 #include "core/pseudonyms/network_pseudonyms.h"
+#include "core/text/case_map.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
@@ -142,7 +143,7 @@ void assign_normalized(std::string& key, std::string_view value) {
     return;
   }
   // Every new cell of a normalized column comes here: ASCII text is collapsed
-  // in one pass, its white space being tab to CR and space, and lower-casing
+  // in one pass, its white space being tab to CR and space, and folding
   // changing A-Z alone.
   bool gap = false;
   for (const char c : value) {
@@ -152,7 +153,7 @@ void assign_normalized(std::string& key, std::string_view value) {
     }
     if (gap) key.push_back(' ');
     gap = false;
-    key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    key.push_back(text::fold_ascii_char(static_cast<unsigned char>(c)));
   }
 }
 

@@ -12,12 +12,8 @@ namespace {
 
 // The loops over an ASCII stretch have no exit, so that the compiler
 // vectorizes them: the stretch's end is found first.
-char fold_ascii_byte(unsigned char b) {
-  return static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26 ? 0x20 : 0));
-}
-
 void fold_ascii(const unsigned char* src, std::size_t n, char* dst) {
-  for (std::size_t i = 0; i < n; ++i) dst[i] = fold_ascii_byte(src[i]);
+  for (std::size_t i = 0; i < n; ++i) dst[i] = text::fold_ascii_char(src[i]);
 }
 
 // Tab to CR and space: the ASCII part of White_Space.
@@ -38,12 +34,12 @@ SpaceFacts fold_ascii_spaced(const unsigned char* src, std::size_t n, char* dst)
     const unsigned space = is_ascii_space(b);
     replaced |= space & static_cast<unsigned>(b != ' ');
     runs |= space & is_ascii_space(src[i + 1]);
-    dst[i] = space != 0 ? ' ' : fold_ascii_byte(b);
+    dst[i] = space != 0 ? ' ' : text::fold_ascii_char(b);
   }
   const unsigned char last = src[n - 1];
   const unsigned space = is_ascii_space(last);
   replaced |= space & static_cast<unsigned>(last != ' ');
-  dst[n - 1] = space != 0 ? ' ' : fold_ascii_byte(last);
+  dst[n - 1] = space != 0 ? ' ' : text::fold_ascii_char(last);
   return {replaced != 0, runs != 0};
 }
 

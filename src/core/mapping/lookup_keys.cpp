@@ -65,9 +65,7 @@ std::string collapse_whitespace(std::string_view text, bool enabled) {
     pos += step.length;
   }
   if (!ascii) return text::fold_case(joined);
-  // ASCII text: folding lowers A-Z and nothing else.
-  for (char& c : joined)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  text::fold_ascii_run(joined, 0, text::kNoAsciiStop, joined.data());
   return joined;
 }
 

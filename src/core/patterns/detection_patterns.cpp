@@ -86,15 +86,6 @@ Spans iterate(const Regex& re, std::string_view text, NextStart next_start) {
   return out;
 }
 
-std::string lower_key(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return text::lower_case(s);
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The phone key: 0 and the subscriber number for the international forms.
 std::string phone_key(std::string_view match) {
   const std::string d = digits_only(match);
@@ -178,7 +169,7 @@ static Matches find_email_matches(std::string_view text) {
   while (const auto m = patterns::next_email_match(text, pos)) {
     pos = m->end;
     if (!util::is_whole_word(text, m->start, m->end)) continue;
-    out.push_back({m->start, m->end, lower_key(text.substr(m->start, m->end - m->start))});
+    out.push_back({m->start, m->end, text::fold_case(text.substr(m->start, m->end - m->start))});
   }
   return out;
 }

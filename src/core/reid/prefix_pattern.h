@@ -14,7 +14,7 @@ namespace velisk::reid {
 // Letters and digits (Unicode alphabetic or numeric) of a text.
 std::size_t count_letters_and_digits(std::string_view text);
 
-// For a lower-cased prefix: each letter or digit as itself, each run of other
+// For a case-folded prefix: each letter or digit as itself, each run of other
 // characters as up to three separators, one more such run after the last
 // letter or digit, then the digits: "client_" gives "client", up to three
 // characters among white space and _ - . : # ° /, then "([0-9]+)".

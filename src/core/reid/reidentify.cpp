@@ -17,9 +17,9 @@
 #include "core/reid/token_bound.h"
 #include "core/reid/unescaped_text.h"
 #include "core/search/literal_automaton.h"
+#include "core/text/case_map.h"
 #include "core/text/utf8.h"
 #include "core/util/huge_pages.h"
-#include "core/util/to_lower.h"
 #include "core/util/whole_word.h"
 
 namespace velisk::reid {
@@ -254,9 +254,9 @@ class Restorer {
 
 
  private:
-  const UnescapedText& lower() {
-    if (!lower_) lower_.emplace(input_, true);
-    return *lower_;
+  const UnescapedText& folded() {
+    if (!folded_) folded_.emplace(input_, true);
+    return *folded_;
   }
 
   void report_ambiguous(const Target& t) {
@@ -266,11 +266,11 @@ class Restorer {
   }
 
   // A stretch of the input that reads as the target's replacement once
-  // unescaped, in any letter case for a numbered one: a spelling that would
+  // unescaped, in any letter case (once folded) for a numbered one: a spelling that would
   // have been restored, were the replacement not ambiguous.
   static bool spelled_as(std::string_view stretch, const Target& t) {
     const UnescapedText read(stretch, t.numbered);
-    return t.numbered ? read.text() == util::to_lower(t.replacement) : read.text() == t.replacement;
+    return t.numbered ? read.text() == text::fold_case(t.replacement) : read.text() == t.replacement;
   }
 
   void restore_address(const AddressSpan& span) {
@@ -354,12 +354,12 @@ class Restorer {
   }
 
   void case_pass() {
-    // Lower-cased replacement -> its target, or none when two replacements
+    // Folded replacement -> its target, or none when two replacements
     // differ only in letter case.
     std::unordered_map<std::string, std::uint32_t> index;
     index.reserve(ix_.literal_order.size());
     for (std::uint32_t t : ix_.literal_order) {
-      auto [it, fresh] = index.try_emplace(util::to_lower(ix_.targets[t].replacement), t);
+      auto [it, fresh] = index.try_emplace(text::fold_case(ix_.targets[t].replacement), t);
       if (!fresh && it->second != t) it->second = kNone;
     }
     std::vector<std::string_view> patterns;
@@ -375,7 +375,7 @@ class Restorer {
     auto search = automaton(patterns);
     if (!search) return;
     spans_.new_run();
-    const UnescapedText& low = lower();
+    const UnescapedText& low = folded();
     const std::string_view text = low.text();
     search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       if (!usable[m.pattern]) return;
@@ -397,12 +397,12 @@ class Restorer {
 
   void prefix_pass() {
     for (std::string_view prefix : ix_.prefixes) {
-      const std::string lowered = util::to_lower(prefix);
+      const std::string lowered = text::fold_case(prefix);
       std::optional<PrefixPattern> pattern;
       const UnescapedText* searched = nullptr;
       if (count_letters_and_digits(lowered) >= 3) {
         pattern = PrefixPattern::compile(loose_prefix_pattern(lowered));
-        searched = &lower();
+        searched = &folded();
       }
       if (!pattern) {
         pattern = PrefixPattern::compile(strict_prefix_pattern(prefix));
@@ -463,7 +463,7 @@ class Restorer {
   std::string_view input_;
   Indexes& ix_;
   UnescapedText plain_;
-  std::optional<UnescapedText> lower_;
+  std::optional<UnescapedText> folded_;
   RestoredSpans spans_;
   std::set<std::string_view> unknown_;
   std::set<Pair> near_;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/case_map.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "core/util/byte_words.h"
-#include "core/util/to_lower.h"
 
 namespace velisk::reid {
 namespace {
@@ -18,44 +17,19 @@ constexpr bool is_ascii_punctuation(unsigned char c) {
          (c >= 0x7B && c <= 0x7E);
 }
 
-// Copies data[i..) lower-cased to `out` up to the first backslash or byte
-// above 7F; answers where it stopped. Eight bytes at a time where it can.
-std::size_t lower_ascii(const char* data, std::size_t i, std::size_t n, char* out) {
-  using util::kEachByte;
-  using util::kHighBits;
-  const std::size_t begin = i;
-  while (i + 8 <= n) {
-    std::uint64_t w = util::load_word(data + i);
-    const std::uint64_t slash = w ^ (kEachByte * '\\');
-    // A byte above 7F, or one equal to the backslash: finish bytewise.
-    if (((w | ((slash - kEachByte) & ~slash)) & kHighBits) != 0) break;
-    const std::uint64_t from_a = w + kEachByte * (0x80 - 'A');
-    const std::uint64_t past_z = w + kEachByte * (0x80 - 'Z' - 1);
-    w |= ((from_a & ~past_z) & kHighBits) >> 2;
-    std::memcpy(out + (i - begin), &w, 8);
-    i += 8;
-  }
-  for (; i < n; ++i) {
-    const char ch = data[i];
-    if (static_cast<unsigned char>(ch) >= 0x80 || ch == '\\') break;
-    out[i - begin] = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-  }
-  return i;
-}
-
 std::size_t char_size(unsigned char lead) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
 }  // namespace
 
-UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input), text_(input) {
+UnescapedText::UnescapedText(std::string_view input, bool fold) : input_(input), text_(input) {
   const char* data = input.data();
   const std::size_t n = input.size();
   // Without a backslash, the plain copy is the input itself.
-  if (!lower && std::memchr(data, '\\', n) == nullptr) return;
+  if (!fold && std::memchr(data, '\\', n) == nullptr) return;
 
-  owned_ = mapping::MemoryBlock(n, false);  // room enough, but where a lower case is longer
+  owned_ = mapping::MemoryBlock(n, false);  // room enough, but where a folding is longer
   char* buf = static_cast<char*>(owned_.data());
   std::size_t out = 0;
   auto room = [&](std::size_t more) {
@@ -67,12 +41,12 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
   };
   std::size_t i = 0;
   while (i < n) {
-    // The stretch before the next backslash or, when lowering, the next
+    // The stretch before the next backslash or, when folding, the next
     // non-ASCII byte, in one go.
     std::size_t j = i;
-    if (lower) {
+    if (fold) {
       room(n - i);
-      j = lower_ascii(data, i, n, buf + out);
+      j = text::fold_ascii_run(input, i, '\\', buf + out);
     } else {
       const void* slash = std::memchr(data + i, '\\', n - i);
       j = slash ? static_cast<std::size_t>(static_cast<const char*>(slash) - data) : n;
@@ -96,22 +70,14 @@ UnescapedText::UnescapedText(std::string_view input, bool lower) : input_(input)
       }
       continue;
     }
-    // A character above U+007F, when lowering.
+    // A character above U+007F, when folding.
     const std::size_t size = char_size(b);
     std::size_t pos = i;
     const char32_t c = text::next_char(input, pos);
-    if (c <= 0xBF) {
-      room(size);
-      std::memcpy(buf + out, data + i, size);
-      out += size;
-    } else {
-      lowered_.clear();
-      util::append_lower(lowered_, c);
-      room(lowered_.size());
-      std::memcpy(buf + out, lowered_.data(), lowered_.size());
-      if (lowered_.size() != size) add_uneven(out, lowered_.size(), i, size);
-      out += lowered_.size();
-    }
+    room(text::kMaxFoldedBytes);
+    const text::FoldedChar folded = text::fold_char(c, buf + out);
+    if (folded.length != size) add_uneven(out, folded.length, i, size);
+    out += folded.length;
     i += size;
   }
   text_ = std::string_view(buf, out);

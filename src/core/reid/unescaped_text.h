@@ -1,5 +1,5 @@
 #pragma once
-// A copy of a text with its backslash escapes removed, lower-cased or not, and
+// A copy of a text with its backslash escapes removed, case-folded or not, and
 // the way back from each of its bytes to the input characters that produced it.
 //
 // The copy that the searches run over must not lose a token to a Markdown
@@ -25,7 +25,7 @@ struct SourceRange {
 class UnescapedText {
  public:
   // Borrows `input` (valid UTF-8), which must outlive the copy.
-  UnescapedText(std::string_view input, bool lower);
+  UnescapedText(std::string_view input, bool fold);
 
   std::string_view text() const { return text_; }
   // The input range of the characters that produced byte `i` of text().
@@ -41,7 +41,7 @@ class UnescapedText {
 
  private:
   // A character whose produced bytes do not line up with its input bytes: an
-  // escape pair, or a character whose lower case has another length. Between
+  // escape pair, or a character whose folding has another length. Between
   // two of them, bytes line up one for one, shifted by what came before.
   struct Uneven {
     std::size_t out = 0;  // first produced byte
@@ -60,7 +60,6 @@ class UnescapedText {
   mapping::MemoryBlock owned_;
   std::string_view text_;   // owned_, or the input itself
   std::vector<Uneven> uneven_;  // by position
-  std::string lowered_;  // one character's lower case
 };
 
 }  // namespace velisk::reid

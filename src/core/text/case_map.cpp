@@ -10,6 +10,7 @@
 #include <unicode/utf16.h>
 
 #include "core/text/utf8.h"
+#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -136,9 +137,36 @@ const std::array<TwoByteFold, kTwoByteEnd - kTwoByteFirst>& two_byte_folds() {
 
 }  // namespace
 
+std::size_t fold_ascii_run(std::string_view text, std::size_t from, char stop, char* out) {
+  using util::kEachByte;
+  using util::kHighBits;
+  const char* data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  const std::uint64_t stops = kEachByte * static_cast<unsigned char>(stop);
+  while (i + 8 <= n) {
+    std::uint64_t w = util::load_word(data + i);
+    const std::uint64_t hit = w ^ stops;
+    // A byte above 7F, or one equal to the stop: finish bytewise.
+    if (((w | ((hit - kEachByte) & ~hit)) & kHighBits) != 0) break;
+    // Bit 7 of each byte from 'A' up and not past 'Z', moved to bit 5.
+    const std::uint64_t from_a = w + kEachByte * (0x80 - 'A');
+    const std::uint64_t past_z = w + kEachByte * (0x80 - 'Z' - 1);
+    w |= ((from_a & ~past_z) & kHighBits) >> 2;
+    std::memcpy(out + (i - from), &w, 8);
+    i += 8;
+  }
+  for (; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b >= 0x80 || data[i] == stop) break;
+    out[i - from] = fold_ascii_char(b);
+  }
+  return i;
+}
+
 FoldedChar fold_char(char32_t c, char* out) {
   if (c < 0x80) {
-    out[0] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    out[0] = fold_ascii_char(static_cast<unsigned char>(c));
     return {1, true};
   }
   if (c < kTwoByteEnd) {
@@ -156,25 +184,29 @@ FoldedChar fold_char(char32_t c, char* out) {
 }
 
 std::string fold_case(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  char folded[kMaxFoldedBytes];
+  // Written in place with room to spare, grown when foldings run longer.
+  std::string out(text.size() + kMaxFoldedBytes, '\0');
+  std::size_t o = 0;
+  auto room = [&](std::size_t more) {
+    if (o + more > out.size()) out.resize(std::max(out.size() * 2, o + more));
+  };
   for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b));
-      ++i;
-      continue;
-    }
+    room(text.size() - i);
+    const std::size_t end = fold_ascii_run(text, i, kNoAsciiStop, out.data() + o);
+    o += end - i;
+    i = end;
+    if (i == text.size()) break;
     const Utf8Step step = utf8_step(text, i);
+    room(kMaxFoldedBytes);
     if (step.valid) {
-      const FoldedChar f = fold_char(step.c, folded);
-      out.append(folded, f.length);
+      o += fold_char(step.c, out.data() + o).length;
     } else {
-      out.append(text.substr(i, step.length));
+      std::memcpy(out.data() + o, text.data() + i, step.length);  // damaged bytes are kept
+      o += step.length;
     }
     i += step.length;
   }
+  out.resize(o);
   return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Whole-string lower-casing with the full mappings and the final-sigma rule,
-// in the root locale (no Turkish or Lithuanian rules, whatever the machine's
-// locale), and full case folding, which case-insensitive matching and the
-// normalised key of a value share.
+// Full case folding, the one caseless form of the program: lookup keys,
+// e-mail keys, the search of words and values, restoring and unique file
+// names all compare texts once folded. Folding looks at no neighbour (no final sigma, no locale:
+// the default mappings, not the Turkic ones), so a text folds character by
+// character and any piece of it folds as it does inside the whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +13,18 @@
 
 namespace velisk::text {
 
-// "ΟΔΟΣ" gives "οδος" with a final sigma; "İ" gives "i" U+0307.
-std::string lower_case(std::string_view text, std::size_t piece_bytes = kIcuPieceBytes);
+// The folding of an ASCII byte: A-Z lowered, nothing else changed.
+constexpr char fold_ascii_char(unsigned char b) {
+  return static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26 ? 0x20 : 0));
+}
+
+// A stop that is no ASCII byte: the run then ends at the first byte above 7F only.
+inline constexpr char kNoAsciiStop = '\x80';
+
+// Writes the folding of text[from..) to `out` up to the first byte above 7F
+// or equal to `stop`; answers where it stopped. Eight bytes at a time where
+// it can; `out` may be text.data() + from.
+std::size_t fold_ascii_run(std::string_view text, std::size_t from, char stop, char* out);
 
 // The most bytes that one character folds to.
 inline constexpr std::size_t kMaxFoldedBytes = 12;
@@ -23,13 +34,17 @@ struct FoldedChar {
   bool one_char;        // false when the folding is several characters ("ss" for ß)
 };
 
-// Writes the full case folding of one scalar value (the default mappings,
-// not the Turkic ones) to `out`, which has room for kMaxFoldedBytes.
+// Writes the full case folding of one scalar value to `out`, which has room
+// for kMaxFoldedBytes.
 FoldedChar fold_char(char32_t c, char* out);
 
-// Full case folding of a whole text. Folding looks at no neighbour, so this
-// is the folding of each character in turn: "ΟΔΟΣ", "Οδος" and "οδοσ" all give
+// Full case folding of a whole text: "ΟΔΟΣ", "Οδος" and "οδος" all give
 // "οδοσ", "Straße" gives "strasse". Damaged bytes are kept as they are.
 std::string fold_case(std::string_view text);
+
+// Whole-string lower-casing with the full mappings and the final-sigma rule,
+// in the root locale: a form to show or sort by, never to compare caselessly
+// (fold_case does that). "ΟΔΟΣ" gives "οδος"; "İ" gives "i" U+0307.
+std::string lower_case(std::string_view text, std::size_t piece_bytes = kIcuPieceBytes);
 
 }  // namespace velisk::text

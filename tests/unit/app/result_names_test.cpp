@@ -44,6 +44,8 @@ TEST(ResultNamesTest, BatchNamesDifferInLowerCase) {
       {{"Data.csv", "data.csv"}, {"Data_pseudonymise.csv", "data_pseudonymise_2.csv"}},
       {{"\xC3\x89t\xC3\xA9.csv", "\xC3\xA9T\xC3\x89.csv"},
        {"\xC3\x89t\xC3\xA9_pseudonymise.csv", "\xC3\xA9T\xC3\x89_pseudonymise_2.csv"}},
+      // Names are compared case-folded: ß and SS are one name.
+      {{"Stra\xC3\x9F" "e.csv", "STRASSE.csv"}, {"Stra\xC3\x9F" "e_pseudonymise.csv", "STRASSE_pseudonymise_2.csv"}},
       // The counter starts again at 2 for each result and skips names given.
       {{"b.txt", "c/b.txt", "b", "B"},
        {"b_pseudonymise.txt", "b_pseudonymise_2.txt", "b_pseudonymise_3.txt", "B_pseudonymise_4.txt"}},

@@ -41,6 +41,8 @@ TEST(EmailPatternTest, WholeWordsWithLowerCaseKeys) {
       {"x_a@b.com", {{"x_a@b.com", "x_a@b.com"}}},
       {"(x_a@b.com)", {{"x_a@b.com", "x_a@b.com"}}},
       {"René@Café.Fr", {{"René@Café.Fr", "rené@café.fr"}}},
+      // The key is case-folded: STRASSE@x.de and Straße@x.de are one address.
+      {"Straße@x.de", {{"Straße@x.de", "strasse@x.de"}}},
       {"a@b@c.com", {{"b@c.com", "b@c.com"}}},
       {"user@host", {}},
       {"user@host.c", {}},

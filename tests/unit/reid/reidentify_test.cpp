@@ -40,6 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"every_occurrence_counts", kClient, "CLIENT_1, CLIENT_1 et (CLIENT_1)",
                     {"Lyon, Lyon et (Lyon)", 3}},
         RestoreCase{"numbered_token_in_lower_case", kClient, "client_1 !", {"Lyon !", 1}},
+        // A lower-casing with the final-sigma rule, or ß for SS: the same token once folded.
+        RestoreCase{"numbered_token_in_folded_case",
+                    {{"num:\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3_", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3_1", "Lyon"},
+                     {"num:STRASSE_", "STRASSE_1", "Nice"}},
+                    "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82_1 et Stra\xC3\x9F" "e_1", {"Lyon et Nice", 2}},
         RestoreCase{"other_separators_are_near_misses", kClient, "CLIENT-1 ou client 1",
                     {"CLIENT-1 ou client 1", 0, {}, Near{{"CLIENT-1", "CLIENT_1"}, {"client 1", "CLIENT_1"}}}},
         RestoreCase{"unknown_token_listed_once", kClient, "CLIENT_99 puis CLIENT_99",

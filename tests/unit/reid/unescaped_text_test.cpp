@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/reid/token_bound.h"
+#include "core/text/case_map.h"
+#include "core/text/utf8.h"
 
 namespace velisk::reid {
 namespace {
@@ -19,7 +21,7 @@ std::vector<SourceRange> offsets_of(const UnescapedText& u) {
 struct UnescapeCase {
   const char* name;
   std::string input;
-  bool lower;
+  bool fold;
   std::string text;
   std::vector<SourceRange> offsets;
 };
@@ -28,7 +30,7 @@ class Unescape : public ::testing::TestWithParam<UnescapeCase> {};
 
 TEST_P(Unescape, GivesTheCopyAndTheWayBack) {
   const UnescapeCase& c = GetParam();
-  const UnescapedText u(c.input, c.lower);
+  const UnescapedText u(c.input, c.fold);
   EXPECT_EQ(u.text(), c.text);
   EXPECT_EQ(offsets_of(u), c.offsets);
 }
@@ -46,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnescapeCase{"same_length_lowering", "É_", true, "é_", {{0, 2}, {0, 2}, {2, 3}}},
         // U+0130 lowers to "i" U+0307: three bytes from two.
         UnescapeCase{"longer_lowering", "İ\\#x", true, "i\xCC\x87#x", {{0, 2}, {0, 2}, {0, 2}, {2, 4}, {4, 5}}},
-        UnescapeCase{"below_c0_unchanged", "\xC2\xB5", true, "\xC2\xB5", {{0, 2}, {0, 2}}},
+        // Folded as the engine folds: the micro sign is μ, ß is "ss".
+        UnescapeCase{"micro_sign_folds_to_mu", "\xC2\xB5", true, "\xCE\xBC", {{0, 2}, {0, 2}}},
+        UnescapeCase{"sharp_s_folds_to_two_letters", "Stra\xC3\x9F" "e", true, "strasse",
+                     {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {4, 6}, {6, 7}}},
+        UnescapeCase{"ligature_folds_longer", "\xEF\xAC\x81\\_", true, "fi_", {{0, 3}, {0, 3}, {3, 5}}},
         UnescapeCase{"empty", "", true, "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -56,6 +62,17 @@ TEST(UnescapedText, MapsARangeToWholeInputCharacters) {
   ASSERT_EQ(u.text(), "x client_1 é");
   EXPECT_EQ(u.to_source(2, 10), (std::pair<std::size_t, std::size_t>{2, 11}));
   EXPECT_EQ(u.to_source(11, 13), (std::pair<std::size_t, std::size_t>{12, 14}));
+}
+
+// The restoring's copy folds as the engine's search and keys do, character
+// for character, and its way back still covers the whole input.
+TEST(UnescapedText, FoldsEveryCharacterAsTheEngineDoes) {
+  std::string all;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c)
+    if (c != '\\' && (c < 0xD800 || c > 0xDFFF)) text::append_utf8(all, c);
+  const UnescapedText u(all, true);
+  EXPECT_EQ(u.text(), text::fold_case(all));
+  EXPECT_EQ(u.to_source(0, u.text().size()), (std::pair<std::size_t, std::size_t>{0, all.size()}));
 }
 
 struct BoundCase {

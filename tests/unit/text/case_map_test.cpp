@@ -81,6 +81,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FoldCase{"damaged_bytes_kept", "A\xFF" "B\xC3", "a\xFF" "b\xC3"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The folding of each byte alone, as fold_char gives it.
+std::string fold_bytes(std::string_view text) {
+  std::string out;
+  for (const char b : text) {
+    char one[kMaxFoldedBytes];
+    out.append(one, fold_char(static_cast<unsigned char>(b), one).length);
+  }
+  return out;
+}
+
+// The word-wide ASCII path folds as fold_char does and stops at the first byte
+// above 7F or at the stop byte, wherever they fall in a word.
+TEST(TextFoldAsciiRun, FoldsUpToAHighByteOrTheStop) {
+  std::string every;
+  for (int b = 0; b < 0x80; ++b) every.push_back(static_cast<char>(b));
+  std::string out(every.size(), '?');
+  ASSERT_EQ(fold_ascii_run(every, 0, kNoAsciiStop, out.data()), every.size());
+  EXPECT_EQ(out, fold_bytes(every));
+
+  const std::string letters = "Hello, WORLD @[`{ azAZ_09 QUITE A LONG LINE";
+  for (std::size_t length = 0; length <= letters.size(); ++length)
+    for (const char* end : {"", "\xC3\x89Z", "\\Z"})
+      for (std::size_t from = 0; from <= length; ++from) {
+        const std::string text = letters.substr(0, length) + end;
+        std::string folded(text.size(), '?');
+        ASSERT_EQ(fold_ascii_run(text, from, '\\', folded.data()), length) << text << " from " << from;
+        EXPECT_EQ(folded.substr(0, length - from), fold_bytes(letters.substr(from, length - from)));
+      }
+}
+
 // ICU's own folding of a whole text, with the default (not Turkic) mappings.
 std::string icu_fold(std::string_view text) {
   static UCaseMap* const map = [] {
