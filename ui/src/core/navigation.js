@@ -2,6 +2,7 @@
 import { state } from './state.js';
 import { render } from './render.js';
 import { runAction } from './actions.js';
+import { viewById } from '../views/registry.js';
 
 export function goToStep(n) {
   if ((n === 2 || n === 3) && state.docs.length === 0) return;
@@ -15,4 +16,11 @@ export function goToStep(n) {
 export function setView(view) {
   state.view = view;
   render();
+}
+
+// A view opened by the user (its tab or its menu item), with what its opening does.
+export function openView(id) {
+  const view = viewById(id);
+  view.onOpen?.();
+  setView(view.id);
 }

@@ -85,6 +85,8 @@ function draw(name, size) {
   return svg;
 }
 
+export const hasIcon = (name) => Object.hasOwn(DRAWINGS, name);
+
 export function icon(name, size) {
   if (!Object.hasOwn(DRAWINGS, name)) return draw(name, size);
   const key = `${name}\u0000${size}`;
