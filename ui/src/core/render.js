@@ -111,3 +111,10 @@ export function render() {
   renderer();
   restore(root, saved);
 }
+
+// The one way a change of state shows: the change, then one render. Views never
+// render by hand, so no change is left unshown and none is shown twice.
+export function update(change) {
+  if (change) change();
+  render();
+}

@@ -40,5 +40,6 @@ export function initialState() {
   };
 }
 
-// The one PageState object; views edit it in place and then call render().
+// The one PageState object; views change it inside update() (core/render.js),
+// and move between views and steps through core/navigation.js alone.
 export const state = initialState();

@@ -1,7 +1,7 @@
 // Saved profiles: save, apply, export, import, delete.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { goToStep } from '../core/navigation.js';
 import { api } from '../core/page_bridge.js';
@@ -42,9 +42,10 @@ async function loadList() {
     showError(error);
   }
   if (mine !== cache.generation) return;
-  cache.list = list;
-  cache.loading = false;
-  render();
+  update(() => {
+    cache.list = list;
+    cache.loading = false;
+  });
 }
 
 async function saveProfile() {
@@ -56,9 +57,10 @@ async function saveProfile() {
   try {
     await api.profileSave({ name, version: 1, config: state.config });
     showToast(translate('profiles.saved', { name: isolate(name) }), 'ok');
-    typedName = '';
-    discardProfileCache();
-    render();
+    update(() => {
+      typedName = '';
+      discardProfileCache();
+    });
   } catch (error) {
     showError(error);
   }
@@ -72,7 +74,7 @@ function applyProfile(profile) {
   showToast(translate('profiles.applied', { name: isolate(profile.name) }), 'ok');
   // With documents loaded the settings are seen at once on the preview.
   if (state.docs.length > 0) goToStep(2);
-  else render();
+  else update();
 }
 
 async function exportProfile(profile) {
@@ -93,8 +95,7 @@ async function importProfile() {
     if (!path) return;
     const profile = await api.profileImport(path);
     showToast(translate('profiles.imported', { name: isolate(profile?.name ?? '') }), 'ok');
-    discardProfileCache();
-    render();
+    update(discardProfileCache);
   } catch (error) {
     showError(error);
   }
@@ -110,8 +111,7 @@ async function deleteProfile(profile) {
   if (!sure) return;
   try {
     await api.profileDelete(profile.name);
-    discardProfileCache();
-    render();
+    update(discardProfileCache);
   } catch (error) {
     showError(error);
   }

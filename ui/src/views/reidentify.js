@@ -3,7 +3,7 @@
 // ever put into text areas and text nodes, never parsed as markup.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { frame, kept } from '../core/keep.js';
 import { runAction } from '../core/actions.js';
 import { api } from '../core/page_bridge.js';
@@ -56,8 +56,9 @@ async function restore() {
   try {
     const reply = await api.reidentify(input);
     if (mine !== generation) return;
-    state.reid = restorationFrom(input, reply);
-    render();
+    update(() => {
+      state.reid = restorationFrom(input, reply);
+    });
   } catch (error) {
     showError(error);
   }
@@ -70,10 +71,11 @@ async function importAnswer() {
     if (!path) return;
     const text = await api.readTextFile(path);
     generation += 1;
-    state.reidInput = typeof text === 'string' ? text : '';
-    boxes.typed = false;
-    state.reid = null;
-    render();
+    update(() => {
+      state.reidInput = typeof text === 'string' ? text : '';
+      boxes.typed = false;
+      state.reid = null;
+    });
   } catch (error) {
     // The core's refusal of a file too big says "clipboard" in its general text.
     if (error?.code === 'tooBig') showToast(translate('reid.fileTooBig'), 'error', 8000);

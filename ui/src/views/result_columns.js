@@ -3,7 +3,7 @@
 // without columns (or when the call failed), else the reply; `sel` is the
 // user's selection, made with the reply.
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { readStored, writeStored } from '../core/storage.js';
 import { exportChoice, freshSelection, preferredFormat } from './results_logic.js';
 
@@ -17,13 +17,15 @@ export function columnInfo(resultId) {
   infos.set(resultId, info);
   api.resultColumns(resultId).then(
     (columns) => {
-      info.columns = columns ?? null;
-      info.sel = columns ? freshSelection(columns) : null;
-      render();
+      update(() => {
+        info.columns = columns ?? null;
+        info.sel = columns ? freshSelection(columns) : null;
+      });
     },
     () => {
-      info.columns = null;
-      render();
+      update(() => {
+        info.columns = null;
+      });
     },
   );
   return info;

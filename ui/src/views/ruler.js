@@ -2,7 +2,7 @@
 // sets or removes a limit, the arrows move the selected one, Delete removes it.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { snapshotNow } from '../ui/history.js';
@@ -30,9 +30,10 @@ function placeMarks(ruler) {
 
 function apply(positions, { refocus = false } = {}) {
   const separator = state.config.split.separator;
-  if (separator.kind === 'fixed') separator.positions = positions;
-  snapshotNow();
-  render();
+  update(() => {
+    if (separator.kind === 'fixed') separator.positions = positions;
+    snapshotNow();
+  });
   if (refocus) document.getElementById('ruler')?.focus();
   schedulePreview(150);
 }
