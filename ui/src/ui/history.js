@@ -6,6 +6,7 @@ import { translate } from '../i18n/index.js';
 import { SettingsHistory } from './settings_history.js';
 import { showToast } from './toasts.js';
 
+// Not page state but its past: the settings as they were, for undo and redo.
 const history = new SettingsHistory(JSON.stringify(defaultConfig()));
 const configJson = () => JSON.stringify(state.config);
 

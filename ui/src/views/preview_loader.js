@@ -7,6 +7,8 @@ import { update } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { showError } from '../ui/toasts.js';
 
+// Not page state: the count of the latest preview asked (older replies are
+// dropped) and the pending delayed request.
 let latestRequest = 0;
 let timer = null;
 

@@ -60,7 +60,7 @@ function bodyCell(row, index, rule) {
   return buildElement('td', { class: cellClass(rule, missing ? 'missing' : '') }, missing ? '' : row.cells[index]);
 }
 
-// The table last built: { preview, lang, width, card, scroller, headRow,
+// Not page state but DOM nodes kept across renders: the table last built: { preview, lang, width, card, scroller, headRow,
 // rowElements, heads, modes (the mode each head shows, null for none), cells }.
 let shown = null;
 

@@ -22,13 +22,14 @@ import {
 } from './reid_logic.js';
 import { dataFilters } from './file_filters.js';
 
-// Grows with every restore and import: a reply that arrives after the answer
-// was replaced by an import belongs to the old answer and is dropped.
+// Not page state but a request count: it grows with every restore and import;
+// a reply that arrives after the answer was replaced by an import belongs to
+// the old answer and is dropped.
 let generation = 0;
 
-// The two text boxes are kept across renders, and what the user types stays
-// in the answer box until it is needed: an answer can be megabytes, and
-// copying it on each key or each render would make typing cost its length.
+// Not page state but DOM nodes: the two text boxes are kept across renders,
+// and what the user types stays in the answer box until it is needed: an
+// answer can be megabytes, and copying it on each key or each render would make typing cost its length.
 // `shown` is the text each box was last given.
 const boxes = { input: null, inputShown: null, typed: false, output: null, outputShown: null };
 

@@ -9,8 +9,7 @@ import { snapshotNow } from '../ui/history.js';
 import { schedulePreview } from './preview_loader.js';
 import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from './ruler_logic.js';
 
-// Kept across renders: the limit the arrows move.
-let selectedLimit = null;
+// A measure of the page's font, not state: the width of one character.
 let charWidth = 0;
 
 function limits() {
@@ -42,13 +41,13 @@ export function columnRuler(rawLines) {
   const lines = rulerLines(rawLines);
   const w = rulerWidth(lines);
   const positions = limits();
-  if (!positions.includes(selectedLimit)) selectedLimit = null;
+  if (!positions.includes(state.rulerLimit)) state.rulerLimit = null;
 
   const probe = buildElement('span', { class: 'ruler-probe', 'aria-hidden': 'true' }, '0'.repeat(100));
   const text = buildElement('div', { class: 'ruler-text' }, lines.map((line) => buildElement('div', { class: 'ruler-line' }, line || ' ')));
   const marks = positions.map((p) =>
     buildElement('div', {
-      class: p === selectedLimit ? 'ruler-mark selected' : 'ruler-mark',
+      class: p === state.rulerLimit ? 'ruler-mark selected' : 'ruler-mark',
       'data-p': p,
       title: translate('fixed.position', { n: p }),
     }),
@@ -73,22 +72,22 @@ export function columnRuler(rawLines) {
         const x = event.clientX - text.getBoundingClientRect().left;
         const change = clickLimit(limits(), clickPosition(x, charWidth, w));
         if (!change) return;
-        selectedLimit = change.selected;
+        state.rulerLimit = change.selected;
         apply(change.positions);
       },
       onkeydown: (event) => {
         const current = limits();
-        if (selectedLimit === null || !current.includes(selectedLimit)) return;
+        if (state.rulerLimit === null || !current.includes(state.rulerLimit)) return;
         let change;
         if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-          change = moveLimit(current, selectedLimit, event.key === 'ArrowLeft' ? -1 : 1, w);
+          change = moveLimit(current, state.rulerLimit, event.key === 'ArrowLeft' ? -1 : 1, w);
         } else if (event.key === 'Delete' || event.key === 'Backspace') {
-          change = removeLimit(current, selectedLimit);
+          change = removeLimit(current, state.rulerLimit);
         } else {
           return;
         }
         event.preventDefault();
-        selectedLimit = change.selected;
+        state.rulerLimit = change.selected;
         apply(change.positions, { refocus: true });
       },
     },
@@ -127,7 +126,7 @@ export function columnRuler(rawLines) {
                 type: 'button',
                 class: 'btn ghost small',
                 onclick: () => {
-                  selectedLimit = null;
+                  state.rulerLimit = null;
                   apply([]);
                 },
               },

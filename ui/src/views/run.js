@@ -86,23 +86,23 @@ export async function cancelRun() {
   }
 }
 
-// Decisions in flight, by result id: a second click waits for the first.
-const deciding = new Set();
-
+// A second click on a decision waits for the first.
 export function isDeciding(resultId) {
-  return deciding.has(resultId);
+  return state.deciding.includes(resultId);
 }
 
 async function decide(result, call) {
-  if (refusedWhileRunning() || deciding.has(result.resultId)) return null;
-  update(() => deciding.add(result.resultId));
+  if (refusedWhileRunning() || isDeciding(result.resultId)) return null;
+  update(() => {
+    state.deciding = [...state.deciding, result.resultId];
+  });
   try {
     return await changingTable(call);
   } catch (error) {
     showError(error);
     return null;
   } finally {
-    deciding.delete(result.resultId);
+    state.deciding = state.deciding.filter((id) => id !== result.resultId);
   }
 }
 
