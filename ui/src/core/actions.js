@@ -8,6 +8,7 @@
 //   discardProfileCache                                 [profiles]
 //   undo, redo, guide, about, update_check, update_auto,
 //   language(lang), theme(name)                         [frame]
+// Not page state: the actions the view modules register as they load.
 const actions = new Map();
 
 export function registerAction(name, fn) {

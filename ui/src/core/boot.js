@@ -1,7 +1,7 @@
 // Boot of the page, once its script has loaded, in this order: language,
 // theme, first render, menu bar, start-up update check, table summary, the
 // program's events, then the document-wide listeners.
-import { setRenderer, render } from './render.js';
+import { setRenderer, update } from './render.js';
 import { renderPage } from './shell.js';
 import { state } from './state.js';
 import { api } from './page_bridge.js';
@@ -21,7 +21,7 @@ export function boot() {
   writeStored('theme', theme);
 
   setRenderer(renderPage);
-  render();
+  update();
 
   const autoUpdate = autoUpdateOn();
   syncMenu(autoUpdate);
@@ -30,8 +30,9 @@ export function boot() {
   try {
     api.tableInfo().then(
       (info) => {
-        if (info && typeof info === 'object') state.table = info;
-        render();
+        update(() => {
+          if (info && typeof info === 'object') state.table = info;
+        });
       },
       () => {},
     );

@@ -5,6 +5,7 @@ import { api } from './page_bridge.js';
 import { copyWithFallback, webViewCopy } from './clipboard.js';
 import { showError } from '../ui/toasts.js';
 
+// Not page state: a fact of the host found once (its clipboard writer fails).
 let stoodDown = false;
 
 function fieldSelection(field) {

@@ -9,6 +9,7 @@
 // attributes and children) are taken over from the old tree when the new one
 // has a frame of the same tag at the same depth, so the kept element is never
 // detached; any other kept element is moved into its stand-in's place.
+// Not page state but DOM nodes kept across renders.
 const frames = new WeakSet();
 let standIns = new Map(); // stand-in comment → kept element
 

@@ -1,7 +1,8 @@
 // The native menu's items, by id, to the actions that do them. An id that is
 // not here changes nothing ("quit" never reaches the page).
 import { runAction } from './actions.js';
-import { setView } from './navigation.js';
+import { openView } from './navigation.js';
+import { VIEWS } from '../views/registry.js';
 import { showError } from '../ui/toasts.js';
 
 const run = (name, ...args) => () => runAction(name, ...args);
@@ -16,13 +17,7 @@ const MENU_ACTIONS = {
   undo: run('undo'),
   redo: run('redo'),
   copy_result: run('copy_result'),
-  view_anonymize: () => setView('anonymize'),
-  view_reidentify: () => setView('reidentify'),
-  view_words: () => setView('words'),
-  view_profiles: () => {
-    runAction('discardProfileCache');
-    setView('profiles');
-  },
+  ...Object.fromEntries(VIEWS.map((view) => [view.menuId, () => openView(view.id)])),
   view_table: run('view_table'),
   lang_fr: run('language', 'fr'),
   lang_en: run('language', 'en'),
@@ -35,8 +30,12 @@ const MENU_ACTIONS = {
   update_auto: run('update_auto'),
 };
 
+export function handlesMenu(id) {
+  return typeof id === 'string' && Object.hasOwn(MENU_ACTIONS, id);
+}
+
 export function handleMenu(id) {
-  if (typeof id !== 'string' || !Object.hasOwn(MENU_ACTIONS, id)) return;
+  if (!handlesMenu(id)) return;
   try {
     Promise.resolve(MENU_ACTIONS[id]()).catch(showError);
   } catch (error) {

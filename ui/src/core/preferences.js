@@ -1,6 +1,6 @@
 // The language and the theme of the page, and the stored start-up update flag.
 import { readStored, writeStored } from './storage.js';
-import { render } from './render.js';
+import { update } from './render.js';
 import { registerAction } from './actions.js';
 import { api } from './page_bridge.js';
 import { setLanguage, language } from '../i18n/index.js';
@@ -47,9 +47,10 @@ export function syncMenu(autoUpdate = autoUpdateOn()) {
 }
 
 export function chooseLanguage(lang) {
-  applyLanguage(lang);
-  writeStored('lang', language());
-  render();
+  update(() => {
+    applyLanguage(lang);
+    writeStored('lang', language());
+  });
   syncMenu();
 }
 

@@ -6,6 +6,7 @@
 // in: another one opens at its top.
 import { state } from './state.js';
 
+// Not page state but the render's own: what draws, and the place last drawn.
 let renderer = () => {};
 let shownPlace = null;
 
@@ -75,6 +76,7 @@ function restore(root, saved) {
 // pressed element away, and the click would be lost (a limit placed on the
 // ruler while a preview reply arrives, say): the rebuild waits for the release,
 // and for the click that comes with it.
+// Not page state: the mouse button's, as the document last reported it.
 let pressed = false;
 let deferred = false;
 let watching = false;
@@ -110,4 +112,11 @@ export function render() {
   const saved = record(root);
   renderer();
   restore(root, saved);
+}
+
+// The one way a change of state shows: the change, then one render. Views never
+// render by hand, so no change is left unshown and none is shown twice.
+export function update(change) {
+  if (change) change();
+  render();
 }

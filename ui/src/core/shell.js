@@ -1,29 +1,17 @@
 // The page's frame: the top bar and the main area holding the current view.
 import { buildElement } from './dom.js';
 import { state } from './state.js';
-import { setView } from './navigation.js';
+import { openView } from './navigation.js';
 import { runAction } from './actions.js';
+import { VIEWS } from '../views/registry.js';
 import { renderView } from '../views/index.js';
 import { frame, mount } from './keep.js';
 import { translate, plural, APP_NAME } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 
-const TABS = [
-  ['anonymize', 'shield'],
-  ['reidentify', 'undo'],
-  ['words', 'words'],
-  ['profiles', 'profile'],
-];
-
 export function tableCount() {
   const count = Number(state.table?.count);
   return Number.isFinite(count) && count > 0 ? count : 0;
-}
-
-function openTab(view) {
-  // The profiles view reads the store afresh each time it is opened.
-  if (view === 'profiles') runAction('discardProfileCache');
-  setView(view);
 }
 
 function tableChip() {
@@ -45,8 +33,13 @@ function tableChip() {
   );
 }
 
+// The tab strip: one tab per registered view, in the registry's order.
+export function tabViews() {
+  return VIEWS.map((view) => ({ id: view.id, icon: view.icon, label: `nav.${view.id}` }));
+}
+
 function topBar() {
-  const tabs = TABS.map(([view, iconName]) =>
+  const tabs = tabViews().map(({ id: view, icon: iconName, label }) =>
     buildElement(
       'button',
       {
@@ -55,10 +48,10 @@ function topBar() {
         class: state.view === view ? 'tab on' : 'tab',
         role: 'tab',
         'aria-selected': String(state.view === view),
-        onclick: () => openTab(view),
+        onclick: () => openView(view),
       },
       icon(iconName),
-      buildElement('span', {}, translate(`nav.${view}`)),
+      buildElement('span', {}, translate(label)),
     ),
   );
   return buildElement(

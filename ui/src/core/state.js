@@ -37,8 +37,20 @@ export function initialState() {
     runningName: '',
     reid: null,
     reidInput: '',
+    // Result ids whose irregular or unrecognized decision is in flight.
+    deciding: [],
+    // Commands in flight that change the shared table (a run waits for them).
+    tableChanges: 0,
+    // Each result's columns for an export, by result id: { columns, sel }.
+    exportColumns: {},
+    // The stored profiles as last listed (null: to list again) and the name typed.
+    profiles: { list: null, loading: false },
+    profileName: '',
+    // The limit of the fixed-width ruler that the arrow keys move.
+    rulerLimit: null,
   };
 }
 
-// The one PageState object; views edit it in place and then call render().
+// The one PageState object; views change it inside update() (core/render.js),
+// and move between views and steps through core/navigation.js alone.
 export const state = initialState();

@@ -8,6 +8,7 @@ export const APP_NAME = 'Velisk';
 
 // A view's own texts never shadow an entry of the main tables.
 const tables = { fr: [fr, extraTexts.fr], en: [en, extraTexts.en] };
+// Not in PageState: every text of the page, drawn or not, reads the language.
 let current = 'fr';
 
 function lookUp(lang, key) {

@@ -1,11 +1,12 @@
 // Undo and redo of the settings (the config of PageState alone).
 import { state, defaultConfig } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { runAction, registerAction } from '../core/actions.js';
 import { translate } from '../i18n/index.js';
 import { SettingsHistory } from './settings_history.js';
 import { showToast } from './toasts.js';
 
+// Not page state but its past: the settings as they were, for undo and redo.
 const history = new SettingsHistory(JSON.stringify(defaultConfig()));
 const configJson = () => JSON.stringify(state.config);
 
@@ -24,8 +25,9 @@ function restore(json, emptyKey) {
     return;
   }
   const before = JSON.stringify(state.config.split);
-  state.config = JSON.parse(json);
-  render();
+  update(() => {
+    state.config = JSON.parse(json);
+  });
   // Only a change of the splitting changes what the preview shows.
   if (JSON.stringify(state.config.split) !== before) runAction('loadPreview');
 }

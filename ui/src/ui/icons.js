@@ -55,8 +55,8 @@ const DRAWINGS = {
   ruler: ['M3 15.5 15.5 3 21 8.5 8.5 21z', 'M6.5 12l1.8 1.8', 'M9.5 9l2.6 2.6', 'M12.5 6l1.8 1.8'],
 };
 
-// A render draws the same icons again and again: each (name, size) is built
-// once and cloned after that.
+// Not page state: a render draws the same icons again and again, so each
+// (name, size) is built once and cloned after that.
 const built = new Map();
 
 function draw(name, size) {
@@ -84,6 +84,8 @@ function draw(name, size) {
   }
   return svg;
 }
+
+export const hasIcon = (name) => Object.hasOwn(DRAWINGS, name);
 
 export function icon(name, size) {
   if (!Object.hasOwn(DRAWINGS, name)) return draw(name, size);

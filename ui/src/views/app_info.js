@@ -5,6 +5,7 @@
 import { api } from '../core/page_bridge.js';
 import { APP_NAME } from '../i18n/index.js';
 
+// Not page state: the program's facts, fixed for the run, asked once.
 let known = null;
 
 export async function programInfo() {

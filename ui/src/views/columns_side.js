@@ -1,7 +1,7 @@
 // The side panel of step 2: splitting, options and automatic detections.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { setView } from '../core/navigation.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
@@ -12,8 +12,7 @@ import { wholeNumber } from './numbers.js';
 import { IRREGULAR_LISTED } from './columns_logic.js';
 
 function splitChanged() {
-  snapshotNow();
-  render();
+  update(snapshotNow);
   schedulePreview(50);
 }
 
@@ -185,9 +184,10 @@ function patternBlock(pattern) {
   const id = `pattern-${pattern.kind}`;
   const block = [
     checkbox(id, translate(`patterns.${pattern.kind}`), pattern.enabled, (on) => {
-      pattern.enabled = on;
-      snapshotNow();
-      render();
+      update(() => {
+        pattern.enabled = on;
+        snapshotNow();
+      });
     }),
     buildElement('p', { class: 'help' }, translate(`patterns.${pattern.kind}Help`)),
   ];

@@ -3,7 +3,8 @@
 // `open`, `paste` and `openPaths`.
 import { state } from '../core/state.js';
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
+import { enterStep } from '../core/navigation.js';
 import { registerAction, runAction } from '../core/actions.js';
 import { buildElement } from '../core/dom.js';
 import { translate, plural } from '../i18n/index.js';
@@ -56,12 +57,9 @@ export async function openPaths(paths) {
     state.activeId = docs[0].id;
     clearPreview();
     showToast(plural('import.added', docs.length), 'ok');
-    if (state.view !== 'anonymize' || state.step === 3) {
-      state.view = 'anonymize';
-      state.step = 1;
-    }
+    if (state.view !== 'anonymize' || state.step === 3) enterStep(1);
   }
-  render();
+  update();
 }
 
 // The paste dialog: resolves with the text as typed, or null.
@@ -109,16 +107,13 @@ export async function pasteDialog() {
   state.docs.push(doc);
   state.activeId = doc.id;
   clearPreview();
-  state.view = 'anonymize';
-  state.step = 1;
-  render();
+  update(() => enterStep(1));
 }
 
 export function selectDocument(id) {
   if (id === state.activeId || !state.docs.some((doc) => doc.id === id)) return;
   state.activeId = id;
-  clearPreview();
-  render();
+  update(clearPreview);
   if (state.view === 'anonymize' && state.step === 2) runAction('loadPreview');
 }
 
@@ -135,7 +130,7 @@ export async function removeDocument(id) {
     state.activeId = state.docs[0]?.id ?? null;
     clearPreview();
   }
-  render();
+  update();
 }
 
 registerAction('open', openDialog);

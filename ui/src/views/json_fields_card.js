@@ -1,7 +1,7 @@
 // The JSON fields card of step 2: one row per field path, with its mode editor.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { snapshotNow } from '../ui/history.js';
@@ -29,9 +29,10 @@ export function jsonFieldsCard(fields) {
           samples: fieldInfo.samples ?? [],
           idBase: `field-${position}`,
           onChange: (mode) => {
-            state.config.jsonRules = withJsonRule(state.config.jsonRules, fieldInfo.path, mode);
-            snapshotNow();
-            render();
+            update(() => {
+              state.config.jsonRules = withJsonRule(state.config.jsonRules, fieldInfo.path, mode);
+              snapshotNow();
+            });
           },
         }),
       ),

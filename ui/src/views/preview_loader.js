@@ -3,10 +3,12 @@
 // a separator or places limits.
 import { state } from '../core/state.js';
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { showError } from '../ui/toasts.js';
 
+// Not page state: the count of the latest preview asked (older replies are
+// dropped) and the pending delayed request.
 let latestRequest = 0;
 let timer = null;
 
@@ -14,8 +16,9 @@ export async function loadPreview() {
   const doc = state.docs.find((d) => d.id === state.activeId);
   if (!doc) return;
   const request = ++latestRequest;
-  state.previewLoading = true;
-  render();
+  update(() => {
+    state.previewLoading = true;
+  });
   try {
     if (doc.kind === 'json') {
       const fields = await api.jsonFields(doc.id);
@@ -35,8 +38,9 @@ export async function loadPreview() {
     if (request === latestRequest) showError(error);
   }
   if (request === latestRequest) {
-    state.previewLoading = false;
-    render();
+    update(() => {
+      state.previewLoading = false;
+    });
   }
 }
 

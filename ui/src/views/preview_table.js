@@ -7,7 +7,7 @@
 // scrolled to its right end, so that what is drawn follows what is seen.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { kept } from '../core/keep.js';
 import { translate, plural, language } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
@@ -46,9 +46,10 @@ function headCell(preview, index, rule) {
       samples: preview.rows.map((row) => row.cells[index] ?? ''),
       idBase: `col-${index}`,
       onChange: (mode) => {
-        state.config.columns = withColumnRule(state.config.columns, index, headerCell, mode);
-        snapshotNow();
-        render();
+        update(() => {
+          state.config.columns = withColumnRule(state.config.columns, index, headerCell, mode);
+          snapshotNow();
+        });
       },
     }),
   );
@@ -59,7 +60,7 @@ function bodyCell(row, index, rule) {
   return buildElement('td', { class: cellClass(rule, missing ? 'missing' : '') }, missing ? '' : row.cells[index]);
 }
 
-// The table last built: { preview, lang, width, card, scroller, headRow,
+// Not page state but DOM nodes kept across renders: the table last built: { preview, lang, width, card, scroller, headRow,
 // rowElements, heads, modes (the mode each head shows, null for none), cells }.
 let shown = null;
 

@@ -1,7 +1,7 @@
 // Saved profiles: save, apply, export, import, delete.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { goToStep } from '../core/navigation.js';
 import { api } from '../core/page_bridge.js';
@@ -16,24 +16,20 @@ import { configFromProfile, profileExportName, profileSummary } from './profile_
 
 const JSON_FILTERS = [{ name: 'JSON', extensions: ['json'] }];
 
-// The listed profiles (null until loaded). `generation` grows with every
-// discard, so a listing that was in flight when the list changed is dropped
-// and the next render asks again.
-const cache = { list: null, loading: false, generation: 0 };
-
-// The name being typed survives the renders that happen meanwhile.
-let typedName = '';
+// Not page state but the listing's own count: it grows with every discard, so
+// a listing that was in flight when the list changed is dropped and the next
+// render asks again (PageState.profiles holds the list, null until loaded).
+let generation = 0;
 
 function discardProfileCache() {
-  cache.list = null;
-  cache.loading = false;
-  cache.generation += 1;
+  state.profiles = { list: null, loading: false };
+  generation += 1;
 }
 registerAction('discardProfileCache', discardProfileCache);
 
 async function loadList() {
-  cache.loading = true;
-  const mine = cache.generation;
+  state.profiles.loading = true;
+  const mine = generation;
   let list = [];
   try {
     const reply = await api.profilesList();
@@ -41,14 +37,14 @@ async function loadList() {
   } catch (error) {
     showError(error);
   }
-  if (mine !== cache.generation) return;
-  cache.list = list;
-  cache.loading = false;
-  render();
+  if (mine !== generation) return;
+  update(() => {
+    state.profiles = { list, loading: false };
+  });
 }
 
 async function saveProfile() {
-  const name = trimWhite(typedName);
+  const name = trimWhite(state.profileName);
   if (name === '') {
     showToast(translate('profiles.nameMissing'), 'warn');
     return;
@@ -56,9 +52,10 @@ async function saveProfile() {
   try {
     await api.profileSave({ name, version: 1, config: state.config });
     showToast(translate('profiles.saved', { name: isolate(name) }), 'ok');
-    typedName = '';
-    discardProfileCache();
-    render();
+    update(() => {
+      state.profileName = '';
+      discardProfileCache();
+    });
   } catch (error) {
     showError(error);
   }
@@ -72,7 +69,7 @@ function applyProfile(profile) {
   showToast(translate('profiles.applied', { name: isolate(profile.name) }), 'ok');
   // With documents loaded the settings are seen at once on the preview.
   if (state.docs.length > 0) goToStep(2);
-  else render();
+  else update();
 }
 
 async function exportProfile(profile) {
@@ -93,8 +90,7 @@ async function importProfile() {
     if (!path) return;
     const profile = await api.profileImport(path);
     showToast(translate('profiles.imported', { name: isolate(profile?.name ?? '') }), 'ok');
-    discardProfileCache();
-    render();
+    update(discardProfileCache);
   } catch (error) {
     showError(error);
   }
@@ -110,8 +106,7 @@ async function deleteProfile(profile) {
   if (!sure) return;
   try {
     await api.profileDelete(profile.name);
-    discardProfileCache();
-    render();
+    update(discardProfileCache);
   } catch (error) {
     showError(error);
   }
@@ -133,9 +128,9 @@ function saveCard() {
           id: 'profile-name',
           class: 'profile-name',
           placeholder: translate('profiles.namePlaceholder'),
-          value: typedName,
+          value: state.profileName,
           oninput: (event) => {
-            typedName = event.target.value;
+            state.profileName = event.target.value;
           },
           onkeydown: (event) => {
             if (event.key === 'Enter' && !event.isComposing) {
@@ -176,13 +171,13 @@ function profileCard(profile) {
 }
 
 function listBody() {
-  if (cache.list === null) return buildElement('div', { class: 'spinner', role: 'progressbar' });
-  if (cache.list.length === 0) return buildElement('p', { class: 'muted empty' }, translate('profiles.empty'));
-  return buildElement('div', { class: 'stack profile-list' }, cache.list.map(profileCard));
+  if (state.profiles.list === null) return buildElement('div', { class: 'spinner', role: 'progressbar' });
+  if (state.profiles.list.length === 0) return buildElement('p', { class: 'muted empty' }, translate('profiles.empty'));
+  return buildElement('div', { class: 'stack profile-list' }, state.profiles.list.map(profileCard));
 }
 
 export function renderProfilesView() {
-  if (cache.list === null && !cache.loading) loadList();
+  if (state.profiles.list === null && !state.profiles.loading) loadList();
   return buildElement(
     'section',
     { class: 'view view-narrow', id: 'view-profiles' },

@@ -3,7 +3,7 @@
 // ever put into text areas and text nodes, never parsed as markup.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { frame, kept } from '../core/keep.js';
 import { runAction } from '../core/actions.js';
 import { api } from '../core/page_bridge.js';
@@ -22,13 +22,14 @@ import {
 } from './reid_logic.js';
 import { dataFilters } from './file_filters.js';
 
-// Grows with every restore and import: a reply that arrives after the answer
-// was replaced by an import belongs to the old answer and is dropped.
+// Not page state but a request count: it grows with every restore and import;
+// a reply that arrives after the answer was replaced by an import belongs to
+// the old answer and is dropped.
 let generation = 0;
 
-// The two text boxes are kept across renders, and what the user types stays
-// in the answer box until it is needed: an answer can be megabytes, and
-// copying it on each key or each render would make typing cost its length.
+// Not page state but DOM nodes: the two text boxes are kept across renders,
+// and what the user types stays in the answer box until it is needed: an
+// answer can be megabytes, and copying it on each key or each render would make typing cost its length.
 // `shown` is the text each box was last given.
 const boxes = { input: null, inputShown: null, typed: false, output: null, outputShown: null };
 
@@ -56,8 +57,9 @@ async function restore() {
   try {
     const reply = await api.reidentify(input);
     if (mine !== generation) return;
-    state.reid = restorationFrom(input, reply);
-    render();
+    update(() => {
+      state.reid = restorationFrom(input, reply);
+    });
   } catch (error) {
     showError(error);
   }
@@ -70,10 +72,11 @@ async function importAnswer() {
     if (!path) return;
     const text = await api.readTextFile(path);
     generation += 1;
-    state.reidInput = typeof text === 'string' ? text : '';
-    boxes.typed = false;
-    state.reid = null;
-    render();
+    update(() => {
+      state.reidInput = typeof text === 'string' ? text : '';
+      boxes.typed = false;
+      state.reid = null;
+    });
   } catch (error) {
     // The core's refusal of a file too big says "clipboard" in its general text.
     if (error?.code === 'tooBig') showToast(translate('reid.fileTooBig'), 'error', 8000);

@@ -3,27 +3,29 @@
 // without columns (or when the call failed), else the reply; `sel` is the
 // user's selection, made with the reply.
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { state } from '../core/state.js';
+import { update } from '../core/render.js';
 import { readStored, writeStored } from '../core/storage.js';
 import { exportChoice, freshSelection, preferredFormat } from './results_logic.js';
 
-const infos = new Map();
-
-// The entry of a result; the first call asks the core for its columns.
+// The entry of a result, in PageState.exportColumns; the first call asks the
+// core for its columns.
 export function columnInfo(resultId) {
-  let info = infos.get(resultId);
-  if (info) return info;
-  info = { columns: undefined, sel: null };
-  infos.set(resultId, info);
+  const infos = state.exportColumns;
+  if (Object.hasOwn(infos, resultId)) return infos[resultId];
+  const info = { columns: undefined, sel: null };
+  infos[resultId] = info;
   api.resultColumns(resultId).then(
     (columns) => {
-      info.columns = columns ?? null;
-      info.sel = columns ? freshSelection(columns) : null;
-      render();
+      update(() => {
+        info.columns = columns ?? null;
+        info.sel = columns ? freshSelection(columns) : null;
+      });
     },
     () => {
-      info.columns = null;
-      render();
+      update(() => {
+        info.columns = null;
+      });
     },
   );
   return info;
@@ -31,7 +33,7 @@ export function columnInfo(resultId) {
 
 // The choice of a result without asking the core anything new.
 export function choiceOf(resultId) {
-  return exportChoice(infos.get(resultId));
+  return exportChoice(state.exportColumns[resultId]);
 }
 
 

@@ -1,7 +1,7 @@
 // The section of a result card that takes the result out: columns, header,
 // output format, then save or copy.
 import { buildElement as el } from '../core/dom.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { icon } from '../ui/icons.js';
 import { translate } from '../i18n/index.js';
 import { columnInfo, outputFormat, setOutputFormat } from './result_columns.js';
@@ -47,8 +47,9 @@ function columnChips(info, pending) {
         checked: on,
         disabled: !!pending,
         onchange: () => {
-          info.sel.columns[index] = !info.sel.columns[index];
-          render();
+          update(() => {
+            info.sel.columns[index] = !info.sel.columns[index];
+          });
         },
       }),
       el('span', {}, label),
@@ -69,8 +70,9 @@ function headerBox(info, pending) {
       checked: known && hasHeader && info.sel.header,
       disabled: !!pending || !hasHeader,
       onchange: (event) => {
-        info.sel.header = event.target.checked;
-        render();
+        update(() => {
+          info.sel.header = event.target.checked;
+        });
       },
     }),
     el('span', {}, translate('retrieve.header'), noHeader ? el('span', { class: 'help muted' }, noHeader) : null),
@@ -89,8 +91,7 @@ function formatChoices(resultId) {
         value: format,
         checked: format === preferred,
         onchange: () => {
-          setOutputFormat(format);
-          render();
+          update(() => setOutputFormat(format));
         },
       }),
       icon(FORMAT_ICONS[format]),
@@ -122,8 +123,9 @@ export function renderRetrieveSection(result, pending, message) {
           class: 'btn ghost small',
           disabled: !!pending,
           onclick: () => {
-            info.sel.columns = info.sel.columns.map(() => !allOn);
-            render();
+            update(() => {
+              info.sel.columns = info.sel.columns.map(() => !allOn);
+            });
           },
         },
         translate(allOn ? 'retrieve.none' : 'retrieve.all'),

@@ -2,15 +2,14 @@
 // sets or removes a limit, the arrows move the selected one, Delete removes it.
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
 import { snapshotNow } from '../ui/history.js';
 import { schedulePreview } from './preview_loader.js';
 import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from './ruler_logic.js';
 
-// Kept across renders: the limit the arrows move.
-let selectedLimit = null;
+// A measure of the page's font, not state: the width of one character.
 let charWidth = 0;
 
 function limits() {
@@ -30,9 +29,10 @@ function placeMarks(ruler) {
 
 function apply(positions, { refocus = false } = {}) {
   const separator = state.config.split.separator;
-  if (separator.kind === 'fixed') separator.positions = positions;
-  snapshotNow();
-  render();
+  update(() => {
+    if (separator.kind === 'fixed') separator.positions = positions;
+    snapshotNow();
+  });
   if (refocus) document.getElementById('ruler')?.focus();
   schedulePreview(150);
 }
@@ -41,13 +41,13 @@ export function columnRuler(rawLines) {
   const lines = rulerLines(rawLines);
   const w = rulerWidth(lines);
   const positions = limits();
-  if (!positions.includes(selectedLimit)) selectedLimit = null;
+  if (!positions.includes(state.rulerLimit)) state.rulerLimit = null;
 
   const probe = buildElement('span', { class: 'ruler-probe', 'aria-hidden': 'true' }, '0'.repeat(100));
   const text = buildElement('div', { class: 'ruler-text' }, lines.map((line) => buildElement('div', { class: 'ruler-line' }, line || ' ')));
   const marks = positions.map((p) =>
     buildElement('div', {
-      class: p === selectedLimit ? 'ruler-mark selected' : 'ruler-mark',
+      class: p === state.rulerLimit ? 'ruler-mark selected' : 'ruler-mark',
       'data-p': p,
       title: translate('fixed.position', { n: p }),
     }),
@@ -72,22 +72,22 @@ export function columnRuler(rawLines) {
         const x = event.clientX - text.getBoundingClientRect().left;
         const change = clickLimit(limits(), clickPosition(x, charWidth, w));
         if (!change) return;
-        selectedLimit = change.selected;
+        state.rulerLimit = change.selected;
         apply(change.positions);
       },
       onkeydown: (event) => {
         const current = limits();
-        if (selectedLimit === null || !current.includes(selectedLimit)) return;
+        if (state.rulerLimit === null || !current.includes(state.rulerLimit)) return;
         let change;
         if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
-          change = moveLimit(current, selectedLimit, event.key === 'ArrowLeft' ? -1 : 1, w);
+          change = moveLimit(current, state.rulerLimit, event.key === 'ArrowLeft' ? -1 : 1, w);
         } else if (event.key === 'Delete' || event.key === 'Backspace') {
-          change = removeLimit(current, selectedLimit);
+          change = removeLimit(current, state.rulerLimit);
         } else {
           return;
         }
         event.preventDefault();
-        selectedLimit = change.selected;
+        state.rulerLimit = change.selected;
         apply(change.positions, { refocus: true });
       },
     },
@@ -126,7 +126,7 @@ export function columnRuler(rawLines) {
                 type: 'button',
                 class: 'btn ghost small',
                 onclick: () => {
-                  selectedLimit = null;
+                  state.rulerLimit = null;
                   apply([]);
                 },
               },

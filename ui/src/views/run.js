@@ -2,7 +2,8 @@
 // the decisions on a result's irregular lines and unrecognised cells.
 import { state } from '../core/state.js';
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
+import { enterStep, leaveEmptyResults } from '../core/navigation.js';
 import { registerAction } from '../core/actions.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { translate, plural } from '../i18n/index.js';
@@ -44,12 +45,12 @@ export async function runDocuments(all = false) {
     showToast(translate('columns.nothingSelected'), 'warn', 6000);
     return;
   }
-  state.running = true;
-  state.progress = { done: 0, total: 1 };
-  state.runningName = docs[0].name;
-  state.view = 'anonymize';
-  state.step = 3;
-  render();
+  update(() => {
+    state.running = true;
+    state.progress = { done: 0, total: 1 };
+    state.runningName = docs[0].name;
+    enterStep(3);
+  });
   let ran = 0;
   try {
     for (const doc of docs) {
@@ -73,8 +74,7 @@ export async function runDocuments(all = false) {
     state.progress = null;
     state.runningName = '';
     await refreshTable();
-    if (state.results.length === 0 && state.step === 3) state.step = 2;
-    render();
+    update(leaveEmptyResults);
   }
 }
 
@@ -86,24 +86,23 @@ export async function cancelRun() {
   }
 }
 
-// Decisions in flight, by result id: a second click waits for the first.
-const deciding = new Set();
-
+// A second click on a decision waits for the first.
 export function isDeciding(resultId) {
-  return deciding.has(resultId);
+  return state.deciding.includes(resultId);
 }
 
 async function decide(result, call) {
-  if (refusedWhileRunning() || deciding.has(result.resultId)) return null;
-  deciding.add(result.resultId);
-  render();
+  if (refusedWhileRunning() || isDeciding(result.resultId)) return null;
+  update(() => {
+    state.deciding = [...state.deciding, result.resultId];
+  });
   try {
     return await changingTable(call);
   } catch (error) {
     showError(error);
     return null;
   } finally {
-    deciding.delete(result.resultId);
+    state.deciding = state.deciding.filter((id) => id !== result.resultId);
   }
 }
 
@@ -122,13 +121,13 @@ export async function decideIrregular(result, remove) {
     if (remove) showToast(plural('export.irregularRemoved', count), 'ok', 6000);
     else showToast(plural('export.irregularKept', count), 'warn', 6000);
   }
-  render();
+  update();
 }
 
 export async function decideUnrecognized(result, replace) {
   const reply = await decide(result, () => api.resolveUnrecognized(result.resultId, replace));
   if (!reply) {
-    render();
+    update();
     return;
   }
   takePreview(result, reply);
@@ -140,7 +139,7 @@ export async function decideUnrecognized(result, replace) {
   if (reply.masked > 0) showToast(plural('export.unrecognizedMasked', reply.masked), 'warn', 12000);
   // Replacement identifiers are new entries of the table.
   await refreshTable();
-  render();
+  update();
 }
 
 registerAction('runDocuments', runDocuments);

@@ -5,9 +5,6 @@ import { state } from '../core/state.js';
 import { showToast } from '../ui/toasts.js';
 import { translate } from '../i18n/index.js';
 
-// Commands in flight that change the shared table (decisions, import, reset):
-// a run waits for them, for the same reason.
-let tableChanges = 0;
 
 function refuse() {
   showToast(translate('results.busy'), 'warn');
@@ -22,17 +19,17 @@ export function refusedWhileRunning() {
 
 // True (after a toast) when a command that changes the table is in flight.
 export function refusedWhileTableChanges() {
-  if (tableChanges === 0) return false;
+  if (state.tableChanges === 0) return false;
   refuse();
   return true;
 }
 
 // Runs `job` (a function giving a promise) as a change of the shared table.
 export async function changingTable(job) {
-  tableChanges += 1;
+  state.tableChanges += 1;
   try {
     return await job();
   } finally {
-    tableChanges -= 1;
+    state.tableChanges -= 1;
   }
 }

@@ -2,7 +2,7 @@
 // start a new project. The menu, the table card and the other views use them.
 import { state } from '../core/state.js';
 import { api } from '../core/page_bridge.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { registerAction } from '../core/actions.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { confirmDialog } from '../ui/dialogs.js';
@@ -74,10 +74,11 @@ export async function openTable() {
     // The dialogs leave room for a run to start meanwhile.
     if (refusedWhileRunning()) return;
     const info = await changingTable(() => api.tableImport(path, password));
-    state.table = info;
     showToast(plural('table.loaded', info.count), 'ok');
     if (info.ignored > 0) showToast(plural('table.ignoredSame', info.ignored), 'warn', 10000);
-    render();
+    update(() => {
+      state.table = info;
+    });
   } catch (error) {
     showError(error);
   }
@@ -96,9 +97,11 @@ export async function newProject() {
       if (!ok) return;
       if (refusedWhileRunning()) return;
     }
-    state.table = await changingTable(() => api.tableReset());
+    const info = await changingTable(() => api.tableReset());
     showToast(translate('table.newDone'), 'ok');
-    render();
+    update(() => {
+      state.table = info;
+    });
   } catch (error) {
     showError(error);
   }

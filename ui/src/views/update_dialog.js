@@ -10,7 +10,8 @@ import { openModal } from '../ui/dialogs.js';
 import { showToast, showError } from '../ui/toasts.js';
 import { programInfo } from './app_info.js';
 
-// One installation for the whole page: a second update dialog shares the mark.
+// Not page state (no render shows it; the dialog reads it): one installation
+// for the whole page, a second update dialog shares the mark.
 let installing = false;
 
 function openUpdateDialog(info) {

@@ -1,7 +1,7 @@
 // The list of words to replace (part of the settings: it follows undo and redo).
 import { buildElement } from '../core/dom.js';
 import { state } from '../core/state.js';
-import { render } from '../core/render.js';
+import { update } from '../core/render.js';
 import { setView } from '../core/navigation.js';
 import { translate } from '../i18n/index.js';
 import { icon } from '../ui/icons.js';
@@ -10,17 +10,19 @@ import { newWordRow } from './words_logic.js';
 
 function addRow() {
   const words = state.config.words;
-  words.push(newWordRow(words));
-  snapshotNow();
-  render();
+  update(() => {
+    words.push(newWordRow(words));
+    snapshotNow();
+  });
   const id = `word-${words.length - 1}`;
   requestAnimationFrame(() => document.getElementById(id)?.focus());
 }
 
 function removeRow(index) {
-  state.config.words.splice(index, 1);
-  snapshotNow();
-  render();
+  update(() => {
+    state.config.words.splice(index, 1);
+    snapshotNow();
+  });
 }
 
 function wordRow(rule, index) {
