@@ -85,7 +85,7 @@ const std::string& distinct_accounts() {
 
 class NoChannel final : public velisk::engine::ProgressChannel {
  public:
-  void send(std::string) override {}
+  void send(velisk::engine::ProgressEvent) override {}
 };
 
 velisk::config::AnonConfig field_rules() {

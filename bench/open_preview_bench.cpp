@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/replies/preview_json.h"
 #include "core/config/settings.h"
 #include "core/engine/document_text.h"
 #include "core/engine/preview.h"
@@ -151,7 +152,7 @@ void BM_Preview(benchmark::State& state) {
   for (auto _ : state) {
     const velisk::engine::Preview p = velisk::engine::build_preview(d.text, settings);
     std::string out;
-    velisk::engine::write_preview(out, p);
+    velisk::replies::write_preview(out, p);
     reply = out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -174,7 +175,7 @@ void BM_PreviewWideLine(benchmark::State& state) {
   for (auto _ : state) {
     const velisk::engine::Preview p = velisk::engine::build_preview(text, settings);
     std::string out;
-    velisk::engine::write_preview(out, p);
+    velisk::replies::write_preview(out, p);
     reply = out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -196,7 +197,7 @@ void BM_OpenAndPreview(benchmark::State& state) {
     velisk::engine::prepare_document_text(d.text);
     const velisk::engine::Preview p = velisk::engine::build_preview(d.text, settings);
     std::string out;
-    velisk::engine::write_preview(out, p);
+    velisk::replies::write_preview(out, p);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));

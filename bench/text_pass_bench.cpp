@@ -117,7 +117,7 @@ config::AnonConfig with_detections() {
 
 class NullChannel final : public engine::ProgressChannel {
  public:
-  void send(std::string) override {}
+  void send(engine::ProgressEvent) override {}
 };
 
 void run_pass(benchmark::State& state, const config::AnonConfig& config) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/replies/json_fields_json.h"
 #include "core/engine/json_fields.h"
 #include "core/json/path_table.h"
 #include "core/text/utf8.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(field.path_id < fields->paths->path_count());
   }
   std::string out;
-  engine::write_json_fields(out, *fields);
+  replies::write_json_fields(out, *fields);
   // Documents are decoded before they are listed: from valid UTF-8, the
   // samples cut to a few characters must stay valid for the page's parser.
   if (!text::is_valid_utf8(text)) return 0;

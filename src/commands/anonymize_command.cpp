@@ -7,6 +7,8 @@
 
 #include "app/args.h"
 #include "app/document.h"
+#include "app/replies/progress_json.h"
+#include "app/replies/result_stats_json.h"
 #include "app/result_render.h"
 #include "app/stored_result.h"
 #include "core/config/settings_read.h"
@@ -23,7 +25,8 @@ std::atomic<RunHold*> g_run_hold{nullptr};
 class PageProgress final : public engine::ProgressChannel {
  public:
   PageProgress(Channel channel, RunHold* hold) : channel_(channel), hold_(hold) {}
-  void send(std::string message) override {
+  void send(engine::ProgressEvent event) override {
+    std::string message = replies::progress_json(event);
     if (!hold_) return channel_.send(std::move(message));
     channel_.send(message);
     hold_->on_progress(message);
@@ -137,7 +140,7 @@ void write_anonymize_response(std::string& out, const AnonymizeResponse& respons
   json::write_string(obj.key("preview"), response.preview);
   json::write_bool(obj.key("truncated"), response.truncated);
   json::write_u64(obj.key("size"), response.size);
-  engine::write_result_stats(obj, response.stats);
+  replies::write_result_stats(obj, response.stats);
   json::write_u64(obj.key("tableSize"), response.table_size);
   obj.end();
 }

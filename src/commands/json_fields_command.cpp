@@ -2,6 +2,7 @@
 
 #include "app/args.h"
 #include "app/document.h"
+#include "app/replies/json_fields_json.h"
 #include "core/engine/json_fields.h"
 
 namespace velisk::commands {
@@ -17,7 +18,7 @@ void json_fields(CommandContext& ctx, const platform::Call& call, Reply& reply) 
   auto fields = engine::list_json_fields((*doc)->text);
   if (!fields) return reply.fail(AppError::bad_json(fields.error()));
   std::string out;
-  engine::write_json_fields(out, *fields);
+  replies::write_json_fields(out, *fields);
   reply.ok(std::move(out));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/args.h"
 #include "app/document.h"
+#include "app/replies/preview_json.h"
 #include "core/config/settings_read.h"
 #include "core/engine/preview.h"
 
@@ -20,7 +21,7 @@ void preview(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   if (!doc) return reply.fail(doc.error());
   const engine::Preview p = engine::build_preview((*doc)->text, *settings);
   std::string out;
-  engine::write_preview(out, p);
+  replies::write_preview(out, p);
   reply.ok(std::move(out));
 }
 

@@ -11,6 +11,7 @@
 #include "app/args.h"
 #include "app/file_read.h"
 #include "app/paths.h"
+#include "app/replies/table_json.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"
 #include "core/json/json_writer.h"
@@ -52,7 +53,7 @@ namespace {
 
 void reply_table_info(Reply& reply, const TableInfo& info) {
   std::string out;
-  write_table_info(out, info);
+  replies::write_table_info(out, info);
   reply.ok(std::move(out));
 }
 
@@ -83,7 +84,7 @@ void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply
   }
   std::string out;
   json::ArrayWriter list(out);
-  for (const auto& e : page) write_table_entry(list.item(), e);
+  for (const auto& e : page) replies::write_table_entry(list.item(), e);
   list.end();
   reply.ok(std::move(out));
 }

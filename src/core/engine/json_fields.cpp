@@ -5,7 +5,6 @@
 
 #include "core/engine/address_hints.h"
 #include "core/engine/json_scalar_text.h"
-#include "core/json/json_writer.h"
 #include "core/json/path_table.h"
 #include "core/text/utf8.h"
 
@@ -30,16 +29,6 @@ bool at_least_share(std::uint64_t hits, std::uint64_t tested) {
 }
 
 }  // namespace
-
-std::string_view json_kind_name(json::JsonKind kind) {
-  switch (kind) {
-    case json::JsonKind::String: return "str";
-    case json::JsonKind::Number: return "num";
-    case json::JsonKind::Boolean: return "bool";
-    case json::JsonKind::Null: return "null";
-  }
-  return "null";
-}
 
 Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
   auto scan = json::scan_json(text);
@@ -89,26 +78,6 @@ Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
     fields[i].ip = at_least_share(stats[i].ip_hits, stats[i].tested);
   }
   return JsonFields{std::move(fields), std::move(scan->path_table)};
-}
-
-void write_json_fields(std::string& out, const JsonFields& fields) {
-  json::ArrayWriter list(out);
-  std::string path;  // one at a time: all of them at once may be far larger than the text
-  for (const auto& f : fields.fields) {
-    path.clear();
-    fields.paths->append_path(path, f.path_id);
-    json::ObjectWriter obj(list.item());
-    json::write_string(obj.key("path"), path);
-    json::write_u64(obj.key("count"), f.count);
-    json::write_string(obj.key("kind"), json_kind_name(f.kind));
-    json::ArrayWriter samples(obj.key("samples"));
-    for (const auto& s : f.samples) json::write_string(samples.item(), s);
-    samples.end();
-    json::write_bool(obj.key("mac"), f.mac);
-    json::write_bool(obj.key("ip"), f.ip);
-    obj.end();
-  }
-  list.end();
 }
 
 }  // namespace velisk::engine

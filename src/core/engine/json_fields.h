@@ -1,6 +1,7 @@
 #pragma once
 // The field paths of a JSON document, with how often each occurs, the kind of
-// its values, a few samples and whether its values look like MAC or IP addresses.
+// its values, a few samples and whether its values look like MAC or IP
+// addresses. The page's reply is written from it by app/replies/json_fields_json.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,11 +36,5 @@ struct JsonFields {
 // The paths in the order of their first appearance, or the byte position
 // where the text stops being JSON.
 Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text);
-
-// "str", "num", "bool" or "null".
-std::string_view json_kind_name(json::JsonKind kind);
-
-// An array of {path, count, kind, samples, mac, ip}.
-void write_json_fields(std::string& out, const JsonFields& fields);
 
 }  // namespace velisk::engine

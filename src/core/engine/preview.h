@@ -2,7 +2,8 @@
 // The preview of a text document under the current split settings: the
 // separator in effect and how sure its detection was, the column counts, the
 // header, the first data rows, the irregular lines, a MAC/IP hint per column,
-// the raw first lines and whether the header looks like data.
+// the raw first lines and whether the header looks like data. The page's
+// reply is written from it by app/replies/preview_json.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,20 +59,11 @@ struct Preview {
 // shows: its size is bounded whatever the size of the text.
 Preview build_preview(std::string_view text, const config::SplitConfig& settings);
 
-// The PreviewResponse object: separator, confidence, ncols, maxCols, header,
-// rows, totalRecords, irregularCount, irregularLines, hints, rawLines, headerSuspect,
-// and truncated (true) only when something listed was cut.
-void write_preview(std::string& out, const Preview& preview);
-
 // A header cell that reads like a value: digits with date, time, phone or
 // amount punctuation; an e-mail address; a MAC or IP address.
 bool header_cell_looks_like_data(std::string_view cell);
 
 // The hint of one column from its non-empty values.
 ColumnHint column_hint(const std::vector<std::string_view>& values);
-
-// The shortest decimal digits that read back as the same float, always with a
-// fraction or an exponent ("1.0", "0.925", "0.0").
-std::string float_json_text(float value);
 
 }  // namespace velisk::engine

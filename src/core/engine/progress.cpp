@@ -1,9 +1,5 @@
 #include "core/engine/progress.h"
 
-#include <utility>
-
-#include "core/json/json_writer.h"
-
 namespace velisk::engine {
 namespace {
 
@@ -13,15 +9,6 @@ class SteadyClock final : public ProgressClock {
 };
 
 }  // namespace
-
-std::string progress_event_json(ProgressEvent event) {
-  std::string out;
-  json::ObjectWriter obj(out);
-  json::write_u64(obj.key("done"), event.done);
-  json::write_u64(obj.key("total"), event.total);
-  obj.end();
-  return out;
-}
 
 const ProgressClock& steady_progress_clock() {
   static const SteadyClock clock;
@@ -42,7 +29,7 @@ bool ProgressReporter::paced_out(MonotonicTime now) const {
 }
 
 void ProgressReporter::send(ProgressEvent event) {
-  channel_.send(progress_event_json(event));
+  channel_.send(event);
   last_event_ = clock_.now();
 }
 

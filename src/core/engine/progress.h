@@ -24,7 +24,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 namespace velisk::engine {
 
@@ -42,8 +41,6 @@ struct ProgressEvent {
   std::uint64_t total = 0;
   bool operator==(const ProgressEvent&) const = default;
 };
-// {"done":…,"total":…}
-std::string progress_event_json(ProgressEvent event);
 
 using MonotonicTime = std::chrono::steady_clock::time_point;
 
@@ -55,12 +52,13 @@ class ProgressClock {
 // std::chrono::steady_clock.
 const ProgressClock& steady_progress_clock();
 
-// The run's onProgress channel. Sending must not wait for the page, and a
-// failed send is the channel's to ignore: the run goes on.
+// The run's onProgress channel; the layer above writes the event for the
+// page. Sending must not wait for the page, and a failed send is the
+// channel's to ignore: the run goes on.
 class ProgressChannel {
  public:
   virtual ~ProgressChannel() = default;
-  virtual void send(std::string message) = 0;
+  virtual void send(ProgressEvent event) = 0;
 };
 
 class ProgressReporter {

@@ -1,21 +1,20 @@
 #pragma once
 // The counts of one run, gathered by the passes and sent back to the page
-// under "stats" in the reply. The two lists at the end are not sent: the run
-// moves them into the stored result before it answers.
+// under "stats" in the reply (app/replies/result_stats_json). The two lists at
+// the end are not sent: the run moves them into the stored result before it
+// answers.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/engine/result_parts.h"
-#include "core/json/json_writer.h"
 
 namespace velisk::engine {
 
 // Every list of line numbers keeps at most this many.
 inline constexpr std::size_t kMaxReportedLines = 50;
 
-// Members in the order of the JSON object.
+// Members in the order of the reply's object.
 struct ResultStats {
   std::uint64_t records = 0;             // data records (text) or scalar values (JSON)
   std::uint64_t cells_replaced = 0;      // values a column or JSON rule replaced
@@ -48,10 +47,5 @@ void add_irregular_record(ResultStats& stats, std::uint64_t line, IrregularSpan 
 void add_overflow(ResultStats& stats, std::uint64_t line);
 // One unrecognised value: counted, its line listed, the cell kept.
 void add_unrecognized_cell(ResultStats& stats, std::uint64_t line, UnrecognizedCell cell);
-
-// The statistics as a compact JSON object, appended to `out`.
-void write_result_stats_object(std::string& out, const ResultStats& stats);
-// The member "stats" of a reply being written.
-void write_result_stats(json::ObjectWriter& reply, const ResultStats& stats);
 
 }  // namespace velisk::engine

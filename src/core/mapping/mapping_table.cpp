@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/json/json_writer.h"
-
 namespace velisk {
 
 namespace {
@@ -130,29 +128,6 @@ TableGroups table_groups(const TableEntries& entries) { return entries.groups();
 
 TableInfo table_info(const MappingTable& table, std::uint64_t ignored) {
   return TableInfo{table.entries().size(), table_groups(table.entries()), ignored};
-}
-
-void write_table_info(std::string& out, const TableInfo& info) {
-  json::ObjectWriter obj(out);
-  json::write_u64(obj.key("count"), info.count);
-  json::ArrayWriter groups(obj.key("groups"));
-  for (const auto& [kind, n] : info.groups) {
-    json::ArrayWriter pair(groups.item());
-    json::write_string(pair.item(), kind);
-    json::write_u64(pair.item(), n);
-    pair.end();
-  }
-  groups.end();
-  json::write_u64(obj.key("ignored"), info.ignored);
-  obj.end();
-}
-
-void write_table_entry(std::string& out, const TableEntry& entry) {
-  json::ObjectWriter obj(out);
-  json::write_string(obj.key("kind"), entry.kind);
-  json::write_string(obj.key("replacement"), entry.replacement);
-  json::write_string(obj.key("original"), entry.original);
-  obj.end();
 }
 
 std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint64_t offset,

@@ -189,9 +189,8 @@ struct TableInfo {
 
 TableGroups table_groups(const std::vector<TableEntry>& entries);
 TableGroups table_groups(const TableEntries& entries);
+// The page's reply is written from it by app/replies/table_json.
 TableInfo table_info(const MappingTable& table, std::uint64_t ignored = 0);
-void write_table_info(std::string& out, const TableInfo& info);
-void write_table_entry(std::string& out, const TableEntry& entry);
 
 // A page of entries: from `offset`, at most min(limit, 5000, what is left).
 inline constexpr std::uint64_t kTableEntriesPageMax = 5000;

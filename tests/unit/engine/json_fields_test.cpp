@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
+#include "core/json/path_table.h"
 #include "unit/json/quoted.h"
 
 namespace velisk::engine {
@@ -14,14 +13,12 @@ namespace {
 
 using json::testing::J;
 
-// The paths of the written listing, in its order.
+// The paths of the listing, in its order.
 std::vector<std::string> listed_paths(std::string_view text) {
   auto fields = list_json_fields(text);
   if (!fields) return {"failed at " + std::to_string(fields.error())};
-  std::string out;
-  write_json_fields(out, *fields);
   std::vector<std::string> paths;
-  for (const auto& f : nlohmann::json::parse(out)) paths.push_back(f.at("path").get<std::string>());
+  for (const auto& f : fields->fields) fields->paths->append_path(paths.emplace_back(), f.path_id);
   return paths;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/replies/progress_json.h"
 #include "core/engine/progress.h"
 
 namespace velisk::engine {
@@ -20,7 +21,7 @@ class FakeClock final : public ProgressClock {
 
 class RecordingChannel final : public ProgressChannel {
  public:
-  void send(std::string message) override { sent.push_back(std::move(message)); }
+  void send(ProgressEvent event) override { sent.push_back(replies::progress_json(event)); }
   std::vector<std::string> sent;
 };
 

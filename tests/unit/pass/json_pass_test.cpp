@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/replies/progress_json.h"
 #include "core/json/scan.h"
 
 namespace velisk::json {
@@ -48,8 +49,8 @@ class SteppingClock final : public engine::ProgressClock {
 class RecordingChannel final : public engine::ProgressChannel {
  public:
   explicit RecordingChannel(std::atomic<bool>& cancel) : cancel_(cancel) {}
-  void send(std::string message) override {
-    sent.push_back(std::move(message));
+  void send(engine::ProgressEvent event) override {
+    sent.push_back(replies::progress_json(event));
     if (sent.size() == cancel_at) cancel_ = true;
   }
   std::vector<std::string> sent;

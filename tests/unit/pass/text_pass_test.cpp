@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/replies/progress_json.h"
 #include "core/detect/detect.h"
 #include "core/engine/replace_value.h"
 #include "core/split/cell_text.h"
@@ -38,8 +39,8 @@ class SteppingClock final : public ProgressClock {
 
 class RecordingChannel final : public ProgressChannel {
  public:
-  void send(std::string message) override {
-    sent.push_back(std::move(message));
+  void send(ProgressEvent event) override {
+    sent.push_back(replies::progress_json(event));
     if (on_send) on_send(*this);
   }
   std::vector<std::string> sent;
@@ -437,7 +438,7 @@ std::string numbered_records(int n) {
 std::vector<std::string> events(std::initializer_list<std::pair<int, int>> done_total) {
   std::vector<std::string> out;
   for (const auto& [done, total] : done_total)
-    out.push_back(progress_event_json({static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total)}));
+    out.push_back(replies::progress_json({static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total)}));
   return out;
 }
 
@@ -508,7 +509,7 @@ TEST(TextPassTest, CancelIsSeenInsideOneLongRecord) {
   config::AnonConfig config = settings(config::SepComma{}, {col(0, num("P_"))});
   config.global_values = true;  // so that the main pass reports done 1 of 2
   Fixture f;
-  const std::string main_pass = progress_event_json({1, 2});
+  const std::string main_pass = replies::progress_json({1, 2});
   // The main pass's own report, then the same figures again from inside the record.
   f.channel.on_send = [&](RecordingChannel& channel) {
     if (std::count(channel.sent.begin(), channel.sent.end(), main_pass) == 2) f.cancel = true;
