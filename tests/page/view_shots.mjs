@@ -15,8 +15,15 @@ for (const [name] of SCENES) {
   for (const lang of ['fr', 'en']) {
     for (const width of [960, 1280]) {
       const rig = await openScene(name, { lang, width, height: 1500 });
-      // Let the entrance animations end before the picture.
-      await rig.page.waitForTimeout(300);
+      // The entrance animations end before the picture (a spinner turns for good).
+      await rig.page.evaluate(() =>
+        Promise.all(
+          document
+            .getAnimations()
+            .filter((a) => a.effect?.getTiming().iterations !== Infinity)
+            .map((a) => a.finished.catch(() => {})),
+        ),
+      );
       await rig.page.screenshot({ path: path.join(out, `${name}-${lang}-${width}.png`) });
       // The preview table sits below the fold of step 2.
       const table = await rig.page.$('.preview-card');
