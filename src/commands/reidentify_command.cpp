@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/args.h"
+#include "app/replies/reidentify_json.h"
 
 namespace velisk::commands {
 
@@ -28,7 +29,7 @@ void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& rep
   auto result = reidentify_job(std::move(text), ctx.state);
   if (!result) return reply.fail(result.error());
   std::string out;
-  reid::write_reidentify_result(out, *result);
+  replies::write_reidentify_result(out, *result);
   reply.ok(std::move(out));
 }
 
