@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const reid::ReidentifyResult result = reid::reidentify(input, parsed->table.entries());
   std::string json;
-  replies::write_reidentify_result(json, result);
+  replies::write_reidentify_result(json, 1, result);
   if (text::is_valid_utf8(input)) FUZZ_CHECK(nlohmann::json::accept(json));
 
   if (text::is_valid_utf8(input)) {

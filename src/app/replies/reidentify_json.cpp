@@ -4,9 +4,10 @@
 
 namespace velisk::replies {
 
-void write_reidentify_result(std::string& out, const reid::ReidentifyResult& result) {
+void write_reidentify_result(std::string& out, std::uint32_t restored_id, const reid::ReidentifyResult& result) {
   out.reserve(out.size() + result.text.size() + 64);
   json::ObjectWriter o(out);
+  json::write_u64(o.key("restoredId"), restored_id);
   json::write_string(o.key("text"), result.text);
   json::write_u64(o.key("replaced"), result.replaced);
   {

@@ -1,13 +1,15 @@
 #pragma once
 // The reply of the restoring command as the page reads it.
+#include <cstdint>
 #include <string>
 
 #include "core/reid/reidentify.h"
 
 namespace velisk::replies {
 
-// Compact JSON {text, replaced, unknown, near, ambiguous}, members in the
-// order of the restoring's structure.
-void write_reidentify_result(std::string& out, const reid::ReidentifyResult& result);
+// Compact JSON {restoredId, text, replaced, unknown, near, ambiguous}: the id
+// under which the core holds the restored text, then the restoring's members
+// in the order of its structure.
+void write_reidentify_result(std::string& out, std::uint32_t restored_id, const reid::ReidentifyResult& result);
 
 }  // namespace velisk::replies
