@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/replies/reidentify_json.h"
 #include "core/mapping/table_text.h"
 #include "core/reid/reidentify.h"
 #include "core/text/decode.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const reid::ReidentifyResult result = reid::reidentify(input, parsed->table.entries());
   std::string json;
-  reid::write_reidentify_result(json, result);
+  replies::write_reidentify_result(json, 1, result);
   if (text::is_valid_utf8(input)) FUZZ_CHECK(nlohmann::json::accept(json));
 
   if (text::is_valid_utf8(input)) {

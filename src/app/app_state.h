@@ -28,12 +28,20 @@ struct TableState {
   std::uint64_t changes = 0;
 };
 
+// The text of the latest restoring, kept under its id so that copying or
+// saving it names the id instead of sending the text back; id 0 before the first.
+struct RestoredText {
+  std::uint32_t id = 0;
+  std::shared_ptr<const std::string> text{};
+};
+
 struct AppState {
   explicit AppState(const Seed& seed) : table(seed) {}
 
   Guarded<TableState> table;
   Guarded<std::map<std::uint32_t, std::shared_ptr<const Document>>> documents;
   Guarded<std::map<std::uint32_t, std::shared_ptr<const StoredResult>>> results;
+  Guarded<RestoredText> restored;
   Guarded<AllowedPaths> paths;
   // One decision on a result at a time, from its look-up to its storing: a
   // second decision starts from the record the first one stored.
@@ -41,7 +49,7 @@ struct AppState {
   std::atomic<std::uint32_t> next_id{0};
   std::atomic<bool> cancel{false};
 
-  // Documents and results share one counter, so their ids never meet; the first is 1.
+  // Documents, results and restorings share one counter, so their ids never meet; the first is 1.
   std::uint32_t new_id() { return next_id.fetch_add(1) + 1; }
 };
 

@@ -1,9 +1,12 @@
 #include "commands/reidentify_command.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "app/args.h"
+#include "app/replies/reidentify_json.h"
+#include "app/restored_text.h"
 
 namespace velisk::commands {
 
@@ -22,13 +25,17 @@ void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& rep
   Args args(call);
   auto value = args.value("text");
   if (!value || !(*value)->is_string()) return reply.reject_text(args.string("text").error().text);
+  // Taken before the work: the restoring started last is the one held, whichever ends first.
+  const std::uint32_t id = ctx.state->new_id();
   // The call belongs to this command's run: its text is taken, not copied.
   auto& held = const_cast<nlohmann::json&>(**value);
   std::string text = std::move(held.get_ref<std::string&>());
   auto result = reidentify_job(std::move(text), ctx.state);
   if (!result) return reply.fail(result.error());
   std::string out;
-  reid::write_reidentify_result(out, *result);
+  replies::write_reidentify_result(out, id, *result);
+  // Held before the reply leaves: a copy asked for on its arrival finds it.
+  if (auto kept = hold_restored_text(*ctx.state, id, std::move(result->text)); !kept) return reply.fail(kept.error());
   reply.ok(std::move(out));
 }
 

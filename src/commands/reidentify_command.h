@@ -10,7 +10,9 @@
 
 namespace velisk::commands {
 
-// async: {text} → {text, replaced, unknown, near, ambiguous}.
+// async: {text} → {restoredId, text, replaced, unknown, near, ambiguous}. The
+// restored text stays held under restoredId, for copy_text and save_text, until
+// the next restoring replaces it; a failed restoring leaves the one held.
 void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& reply);
 
 // The blocking work: the table's entries are taken under its lock, which is

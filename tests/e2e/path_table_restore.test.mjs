@@ -1,6 +1,6 @@
 // The mapping table saved encrypted, opened again in a new project, and an
-// assistant's answer restored with it and saved; none of the files chosen in
-// the dialogs reaches the desktop's list of recently used files.
+// assistant's answer restored with it, copied and saved; none of the files
+// chosen in the dialogs reaches the desktop's list of recently used files.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import {
   pathSession, click, setValue, textOf, textsOf, waitFor, waitToast, clearToasts, text, pluralText,
-  pasteThroughDialog, toColumns, setMode, run, answerOpen, answerSave, answerPassword, screenshot, closeApp,
+  pasteThroughDialog, toColumns, setMode, run, answerOpen, answerSave, answerPassword, readClipboard, screenshot, closeApp,
 } from './page_steps.mjs';
 
 const session = pathSession('table');
@@ -94,7 +94,7 @@ test('the table saved encrypted, a new project, the table opened again with a wr
   await driver.waitFor(`return document.querySelector('.reid-status')?.textContent.includes(${JSON.stringify(entries)})`);
 });
 
-test('an answer restored with the reopened table, its reports shown, saved as UTF-8 without a BOM', { skip: session.skip }, async () => {
+test('an answer restored with the reopened table, its reports shown, copied marked secret, saved as UTF-8 without a BOM', { skip: session.skip }, async () => {
   const { driver } = session;
   assert.ok(fakeMac, 'the table of the test before');
 
@@ -115,6 +115,12 @@ test('an answer restored with the reopened table, its reports shown, saved as UT
   // The reports are the picture, not the toasts of the table's opening.
   await clearToasts(driver);
   await screenshot(driver, 'restore-reports');
+
+  // The core copies and saves the text it holds: the same as the one shown.
+  await click(driver, '#reid-copy');
+  await waitToast(driver, text('fr', 'reid.copied'));
+  assert.deepEqual(readClipboard(), Buffer.from(output, 'utf8'));
+  assert.equal(readClipboard('x-kde-passwordManagerHint').toString('latin1'), 'secret');
 
   await click(driver, '#reid-save');
   await answerSave(text('fr', 'reid.saveTitle'), restoredPath);

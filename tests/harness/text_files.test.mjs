@@ -1,4 +1,5 @@
-// The clipboard copy of a text and the plain text files of the restoring view.
+// The clipboard copy of a text and the plain text files of the restoring view,
+// with the text given itself or named by the id of a restoring.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
@@ -8,6 +9,7 @@ import { withSession } from './session.mjs';
 
 const notAllowed = { code: 'pathNotAllowed', detail: "fichier non choisi par l'utilisateur pendant cette session" };
 const missing = { code: 'fileNotFound', detail: 'fichier introuvable' };
+const notFound = { code: 'notFound', detail: 'élément introuvable' };
 
 const scratch = () => mkdtempSync(join(tmpdir(), 'velisk-text-'));
 
@@ -101,5 +103,30 @@ test('save_text writes the UTF-8 bytes as they are, without a mark, only where i
     assert.deepEqual((await s.call('save_text', { path: opened, text: 'x' })).error, notAllowed);
     assert.deepEqual((await s.call('save_text', { path: unlisted, text: 'x' })).error, notAllowed);
     assert.ok(!existsSync(opened) && !existsSync(unlisted));
+  });
+});
+
+test('copy_text and save_text take a text or a restoredId, one of them, and find no restoring before the first', async () => {
+  const dir = scratch();
+  const target = join(dir, 'restaure.txt');
+  await withSession(async (s) => {
+    await s.ok('__admit', { list: 'write', path: target });
+    const arg = (cmd, key, reason) => `invalid args \`${key}\` for command \`${cmd}\`: ${reason}`;
+    for (const [cmd, base] of [['copy_text', {}], ['save_text', { path: target }]]) {
+      const cases = [
+        [{}, arg(cmd, 'text', `command ${cmd} missing required key text`)],
+        [{ restoredId: null }, arg(cmd, 'text', `command ${cmd} missing required key text`)],
+        [{ restoredId: 'x' }, arg(cmd, 'restoredId', 'invalid type: string "x", expected u32')],
+        [{ restoredId: -1 }, arg(cmd, 'restoredId', 'invalid value: integer `-1`, expected u32')],
+        [{ restoredId: 1, text: 'x' }, arg(cmd, 'text', 'expected either a text or a restoredId, not both')],
+        [{ restoredId: 1 }, notFound],
+      ];
+      for (const [args, error] of cases) {
+        const r = await s.call(cmd, { ...base, ...args });
+        assert.deepEqual([r.ok, r.error], [false, error], `${cmd} ${JSON.stringify(args)}`);
+      }
+    }
+    assert.equal(await s.ok('__clipboard', {}), null);
+    assert.ok(!existsSync(target));
   });
 });

@@ -12,7 +12,6 @@
 
 #include "core/addresses/address.h"
 #include "core/addresses/address_scan.h"
-#include "core/json/json_writer.h"
 #include "core/reid/prefix_pattern.h"
 #include "core/reid/token_bound.h"
 #include "core/reid/unescaped_text.h"
@@ -492,39 +491,6 @@ ReidentifyResult reidentify(std::string_view text, const TableEntries& entries) 
 
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries) {
   return reidentify_entries(text, entries);
-}
-
-void write_reidentify_result(std::string& out, const ReidentifyResult& result) {
-  out.reserve(out.size() + result.text.size() + 64);
-  json::ObjectWriter o(out);
-  json::write_string(o.key("text"), result.text);
-  json::write_u64(o.key("replaced"), result.replaced);
-  {
-    json::ArrayWriter list(o.key("unknown"));
-    for (const auto& u : result.unknown) json::write_string(list.item(), u);
-    list.end();
-  }
-  {
-    json::ArrayWriter list(o.key("near"));
-    for (const auto& n : result.near) {
-      json::ObjectWriter item(list.item());
-      json::write_string(item.key("found"), n.found);
-      json::write_string(item.key("expected"), n.expected);
-      item.end();
-    }
-    list.end();
-  }
-  {
-    json::ArrayWriter list(o.key("ambiguous"));
-    for (const auto& a : result.ambiguous) {
-      json::ObjectWriter item(list.item());
-      json::write_string(item.key("replacement"), a.replacement);
-      json::write_string(item.key("original"), a.original);
-      item.end();
-    }
-    list.end();
-  }
-  o.end();
 }
 
 }  // namespace velisk::reid

@@ -45,7 +45,4 @@ struct ReidentifyResult {
 ReidentifyResult reidentify(std::string_view text, const TableEntries& entries);
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries);
 
-// The reply of the restoring command: compact JSON, members in the order above.
-void write_reidentify_result(std::string& out, const ReidentifyResult& result);
-
 }  // namespace velisk::reid

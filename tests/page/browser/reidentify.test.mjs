@@ -10,7 +10,7 @@ import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
 after(closeBrowser);
 setLanguage('fr');
 
-const reply = (over = {}) => ({ text: '', replaced: 0, unknown: [], near: [], ambiguous: [], ...over });
+const reply = (over = {}) => ({ restoredId: 7, text: '', replaced: 0, unknown: [], near: [], ambiguous: [], ...over });
 
 async function restoreView(options) {
   const rig = await openViews(options);
@@ -145,14 +145,18 @@ async function watchWebClipboard(page) {
   return () => page.evaluate(() => window.__webCopies);
 }
 
-async function restored(rig, output) {
-  rig.handlers.reidentify_text = () => reply({ text: output, replaced: 1 });
-  await rig.page.fill('#reid-input', 'NOM_1');
-  await rig.page.click('#reid-run');
-  await rig.page.waitForSelector('#reid-replaced');
+// Restores twice, the second time to `output` under `restoredId`: copies and
+// saves must name the latest restoring.
+async function restored(rig, output, restoredId = 12) {
+  for (const [text, id] of [['avant', restoredId - 1], [output, restoredId]]) {
+    rig.handlers.reidentify_text = () => reply({ restoredId: id, text, replaced: 1 });
+    await rig.page.fill('#reid-input', `NOM_${id}`);
+    await rig.page.click('#reid-run');
+    await rig.page.waitForFunction((t) => document.querySelector('#reid-output').value === t, text);
+  }
 }
 
-test('the restored text is copied through the core, the web view only when the core cannot', async () => {
+test('the restored text is copied by the core from its id, the web view copying the shown text only when the core cannot', async () => {
   const cases = [
     { copyText: () => true, web: [] },
     { copyText: () => false, web: ['Jeanne Martin'] },
@@ -164,8 +168,8 @@ test('the restored text is copied through the core, the web view only when the c
       const webCopies = await watchWebClipboard(rig.page);
       await restored(rig, 'Jeanne Martin');
       await rig.page.click('#reid-copy');
-      await rig.page.waitForTimeout(100);
-      assert.deepEqual(rig.callsOf('copy_text'), [{ text: 'Jeanne Martin' }]);
+      await rig.page.waitForSelector('#toasts .toast');
+      assert.deepEqual(rig.callsOf('copy_text'), [{ restoredId: 12 }]);
       assert.deepEqual(await webCopies(), web);
       {
         const last = (await rig.toasts()).at(-1);
@@ -217,13 +221,13 @@ test('an original with a direction control reorders neither its line nor a repor
     assert.deepEqual(await page.locator('#reid-near .chip').allTextContents(), ['NOM[U+202E] 2 ≈ NOM_2']);
     assert.deepEqual(await page.locator('#reid-ambiguous .chip').allTextContents(), ['A1 → Anne[U+202E]']);
 
-    // Ctrl+A in the box selects its text alone; Copy sends the exact text.
+    // Ctrl+A in the box selects its text alone; Copy names the restoring, whose text the core holds.
     await page.focus('#reid-output');
     await page.keyboard.press('Control+a');
     assert.equal(await page.evaluate(() => String(document.getSelection())), output);
     await page.click('#reid-copy');
     await page.waitForSelector('.toast.ok');
-    assert.deepEqual(rig.callsOf('copy_text'), [{ text: output }]);
+    assert.deepEqual(rig.callsOf('copy_text'), [{ restoredId: 7 }]);
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();
@@ -243,34 +247,42 @@ test('a copy that fails in the core is shown as a failure and not retried elsewh
     const webCopies = await watchWebClipboard(rig.page);
     await restored(rig, 'Jeanne');
     await rig.page.click('#reid-copy');
-    await rig.page.waitForTimeout(100);
+    await rig.page.waitForSelector('#toasts .toast.error');
+    assert.deepEqual(rig.callsOf('copy_text'), [{ restoredId: 12 }]);
     assert.deepEqual(await webCopies(), []);
-    assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
   } finally {
     await rig.close();
   }
 });
 
-test('saving asks where, with the proposed name and the data filters, then writes the restored text', async () => {
-  let answer = '/home/u/reponse.txt';
-  const rig = await restoreView({ table: 1, handlers: { pick_save: () => answer, save_text: () => null } });
+test('saving asks where, with the proposed name and the data filters, then has the core write the restored text it holds', async () => {
+  // The dialog's answers in turn; the second is a cancel.
+  const answers = ['/home/u/reponse.txt', null, '/home/u/autre.txt'];
+  const rig = await restoreView({ table: 1, handlers: { pick_save: () => answers.shift(), save_text: () => null } });
   try {
+    const saved = async () => {
+      await rig.page.click('#reid-save');
+      await rig.page.waitForSelector('#toasts .toast.ok');
+      assert.equal((await rig.toasts()).at(-1).text, translate('reid.saved'));
+      await rig.page.$$eval('#toasts .toast', (toasts) => toasts.forEach((t) => t.remove()));
+    };
     await restored(rig, 'Jeanne\nMartin');
-    await rig.page.click('#reid-save');
-    await rig.page.waitForFunction(() => true);
-    await rig.page.waitForTimeout(100);
+    await saved();
     const [ask] = rig.callsOf('pick_save');
     assert.equal(ask.title, translate('reid.saveTitle'));
     assert.equal(ask.defaultName, 'reponse_reidentifiee.txt');
     assert.deepEqual(ask.filters.map((f) => f.extensions), [['txt', 'csv', 'tsv', 'log', 'dat', 'json', 'jsonl', 'ndjson', 'prn'], ['*']]);
     assert.deepEqual(ask.filters.map((f) => f.name), [translate('filters.data'), translate('filters.all')]);
-    assert.deepEqual(rig.callsOf('save_text'), [{ path: '/home/u/reponse.txt', text: 'Jeanne\nMartin' }]);
+    assert.deepEqual(rig.callsOf('save_text'), [{ path: '/home/u/reponse.txt', restoredId: 12 }]);
 
-    answer = null; // the dialog cancelled: nothing is written
+    // The dialog cancelled: nothing is written, as the next save, done after it, shows.
     await rig.page.click('#reid-save');
-    await rig.page.waitForTimeout(100);
-    assert.equal(rig.callsOf('pick_save').length, 2);
-    assert.equal(rig.callsOf('save_text').length, 1);
+    await saved();
+    assert.equal(rig.callsOf('pick_save').length, 3);
+    assert.deepEqual(rig.callsOf('save_text'), [
+      { path: '/home/u/reponse.txt', restoredId: 12 },
+      { path: '/home/u/autre.txt', restoredId: 12 },
+    ]);
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();

@@ -42,7 +42,9 @@ const counts = (page) =>
 test('typing in a long answer reads nothing back; renders rewrite neither box', async () => {
   const rig = await openViews({
     table: 5,
-    handlers: { reidentify_text: ({ text }) => ({ text: text.replaceAll('NOM_1', 'Jeanne'), replaced: 1, unknown: [], near: [], ambiguous: [] }) },
+    handlers: {
+      reidentify_text: ({ text }) => ({ restoredId: 1, text: text.replaceAll('NOM_1', 'Jeanne'), replaced: 1, unknown: [], near: [], ambiguous: [] }),
+    },
   });
   const { page } = rig;
   try {

@@ -81,7 +81,7 @@ export const SCENES = [
       view: 'reidentify',
       reidInput: REID_INPUT,
       reid: {
-        input: REID_INPUT, output: REID_INPUT.replaceAll('PRENOM_1', 'Camille'), replaced: 24,
+        input: REID_INPUT, restoredId: 1, output: REID_INPUT.replaceAll('PRENOM_1', 'Camille'), replaced: 24,
         unknown: ['PRENOM_99', `${LONG_COLUMN}_7`], near: [{ found: 'PRENOM 2', expected: 'PRENOM_2' }], ambiguous: [],
       },
     }),

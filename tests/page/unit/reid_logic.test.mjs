@@ -6,6 +6,7 @@ import { restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT } 
 test('the record keeps the text sent and the reply, and each list shows at most 50 chips', () => {
   const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${i + 1}`);
   const reid = restorationFrom('in', {
+    restoredId: 9,
     text: 'out',
     replaced: 3,
     unknown,
@@ -13,6 +14,7 @@ test('the record keeps the text sent and the reply, and each list shows at most 
     ambiguous: [{ replacement: 'A', original: 'Anne' }],
   });
   assert.equal(reid.input, 'in');
+  assert.equal(reid.restoredId, 9);
   assert.equal(reid.output, 'out');
   assert.equal(reid.replaced, 3);
   assert.equal(reid.unknown.length, 60);
@@ -25,4 +27,10 @@ test('the record keeps the text sent and the reply, and each list shows at most 
 test('a reply missing its lists gives empty lists, not a failure later', () => {
   const reid = restorationFrom('x', { text: 'x' });
   assert.deepEqual([reid.replaced, reid.unknown, reid.near, reid.ambiguous], [0, [], [], []]);
+});
+
+test('the id of the restored text is kept only when it is an integer', () => {
+  for (const [restoredId, kept] of [[1, 1], [4294967295, 4294967295], [undefined, null], ['3', null], [2.5, null], [null, null]]) {
+    assert.equal(restorationFrom('x', { restoredId, text: 'x' }).restoredId, kept, String(restoredId));
+  }
 });

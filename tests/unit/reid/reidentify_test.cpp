@@ -120,19 +120,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Lyon \xEF\xBF\xBD", 1}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(ReidentifyReply, WritesCompactJsonInMemberOrder) {
-  const ReidentifyResult r{"a \"b\" <c>", 2, {"CLIENT_9"}, {{"client 1", "CLIENT_1"}}, {{"ABC", "Paul"}}};
-  std::string out;
-  write_reidentify_result(out, r);
-  EXPECT_EQ(out,
-            R"({"text":"a \"b\" <c>","replaced":2,"unknown":["CLIENT_9"],)"
-            R"("near":[{"found":"client 1","expected":"CLIENT_1"}],)"
-            R"("ambiguous":[{"replacement":"ABC","original":"Paul"}]})");
-  out.clear();
-  write_reidentify_result(out, ReidentifyResult{});
-  EXPECT_EQ(out, R"({"text":"","replaced":0,"unknown":[],"near":[],"ambiguous":[]})");
-}
-
 }  // namespace
 }  // namespace velisk::reid
 

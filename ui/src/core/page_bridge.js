@@ -25,6 +25,8 @@ export const api = {
   resultFormatted: (resultId, format, choice) => invoke('result_formatted', { resultId, format, choice }),
   resultText: (resultId) => invoke('result_text', { resultId }),
   copyText: (text) => invoke('copy_text', { text }),
+  // The restored text the core holds under the id of its restoring.
+  copyRestored: (restoredId) => invoke('copy_text', { restoredId }),
   copyResult: (resultId) => invoke('copy_result', { resultId }),
   tableInfo: () => invoke('table_info', {}),
   tableEntries: (offset, limit) => invoke('table_entries', { offset, limit }),
@@ -34,7 +36,7 @@ export const api = {
   fileIsEncrypted: (path) => invoke('file_is_encrypted', { path }),
   reidentify: (text) => invoke('reidentify_text', { text }),
   readTextFile: (path) => invoke('read_text_file', { path }),
-  saveText: (path, text) => invoke('save_text', { path, text }),
+  saveRestored: (path, restoredId) => invoke('save_text', { path, restoredId }),
   profilesList: () => invoke('profiles_list', {}),
   profileSave: (profile) => invoke('profile_save', { profile }),
   profileDelete: (name) => invoke('profile_delete', { name }),

@@ -7,9 +7,12 @@ export const RESTORED_FILE_NAME = 'reponse_reidentifiee.txt';
 const listOf = (value) => (Array.isArray(value) ? value : []);
 
 // `input` is the text that was sent; `reply` the core's ReidentifyResult.
+// `output` is the page's one copy of the restored text, for display and for
+// the web view's copy; the core's copy and save name `restoredId` instead.
 export function restorationFrom(input, reply) {
   return {
     input,
+    restoredId: Number.isInteger(reply?.restoredId) ? reply.restoredId : null,
     output: typeof reply?.text === 'string' ? reply.text : '',
     replaced: Number.isFinite(reply?.replaced) ? reply.replaced : 0,
     unknown: listOf(reply?.unknown),

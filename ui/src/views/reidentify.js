@@ -85,10 +85,11 @@ async function importAnswer() {
 }
 
 async function copyRestored() {
-  const text = state.reid?.output;
-  if (text === undefined) return;
+  const reid = state.reid;
+  if (!reid) return;
   try {
-    const copied = await copyWithFallback(() => api.copyText(text), () => webViewCopy(text));
+    // The core copies the text it holds; only the web view's copy needs the page's.
+    const copied = await copyWithFallback(() => api.copyRestored(reid.restoredId), () => webViewCopy(reid.output));
     // The restored text holds the real values: its message never invites a
     // paste into the conversation.
     if (copied) showToast(translate('reid.copied'), 'ok');
@@ -99,12 +100,12 @@ async function copyRestored() {
 }
 
 async function saveRestored() {
-  const text = state.reid?.output;
-  if (text === undefined) return;
+  const reid = state.reid;
+  if (!reid) return;
   try {
     const path = await api.pickSave(translate('reid.saveTitle'), RESTORED_FILE_NAME, dataFilters());
     if (!path) return;
-    await api.saveText(path, text);
+    await api.saveRestored(path, reid.restoredId);
     showToast(translate('reid.saved'), 'ok');
   } catch (error) {
     showError(error);
