@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_DIR) and runs each for a
+# Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_DIR, kept as
+# it is when already configured with them) and runs each for a
 # bounded time (seconds, default 20), two at a time. Seeds come from
 # fuzz/corpus/<target>/ and the tests' fixtures; what the runs add stays in
 # build-fuzz/corpus/. Any crash, sanitizer report, leak, timeout or broken
@@ -10,9 +11,13 @@ seconds="${1:-20}"
 jobs="${FUZZ_JOBS:-2}"
 dir="${FUZZ_DIR:-build-fuzz}"
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELISK_FUZZ=ON -DVELISK_DESKTOP=OFF -DVELISK_TESTS=OFF -DVELISK_BENCH=OFF >/dev/null
+# A tree already configured with the fuzz targets (the test run's sanitizer
+# tree) is built as it is.
+if ! grep -qs '^VELISK_FUZZ:BOOL=ON$' "$dir/CMakeCache.txt"; then
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELISK_FUZZ=ON -DVELISK_DESKTOP=OFF -DVELISK_TESTS=OFF -DVELISK_BENCH=OFF >/dev/null
+fi
 cmake --build "$dir" -j"$jobs" --target velisk_fuzz
 
 fixtures=tests/fixtures

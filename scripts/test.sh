@@ -1,30 +1,60 @@
 #!/usr/bin/env bash
-# Installs what Velisk needs, builds it and runs every test: unit (with the
-# layer check), command harness and shell pieces, then end-to-end in the real
-# window under Xvfb; then unit and harness tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer; then the core and its unit tests with clang;
-# then a short run of each fuzz target.
+# Installs what Velisk needs, builds it and runs every test, timing each phase:
+#   - the program, its tests and benchmarks, optimised, with GCC: unit tests
+#     (with the layer check), command harness, page and shell tests, then the
+#     real window under Xvfb;
+#   - one clang tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#     whose libraries also carry libFuzzer's coverage hooks: the unit and
+#     harness tests again (which also keeps the code building with clang), then
+#     a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+start=$SECONDS
+last=$SECONDS
+times=()
+phase() {
+  times+=("$(printf '%-18s %5d s' "$1" $((SECONDS - last)))")
+  echo "== $1: $((SECONDS - last)) s (total $((SECONDS - start)) s)"
+  last=$SECONDS
+}
+report() {
+  echo "== phases:"
+  printf '   %s\n' "${times[@]}"
+  echo "   total              $((SECONDS - start)) s"
+}
+trap report EXIT
+
 ./scripts/install.sh
+phase install
 export GSETTINGS_BACKEND=memory
 jobs="$(nproc)"
 
-./scripts/build.sh build
+# Optimised as the program ships, without its debug information, which only
+# slows the compiler and the linker here.
+./scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+phase build
 # Each of these runs once: a test that fails now and then is a fault to find.
-ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE e2e
+ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
+phase "unit harness shell"
+# The page tests spend most of their time waiting on Chromium: twice as many
+# run at once as there are cores.
+ctest --test-dir build --output-on-failure --timeout 900 -j$((2 * jobs)) -L page
+phase page
 # The window tests drive real X input (drags, a file dialog); one that fails is
 # run again, so a lost X event does not fail the run while a real fault still does.
 ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3
+phase window
 
-./scripts/build.sh build-asan -DVELISK_SANITIZE=ON -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF
+./scripts/build.sh build-check -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVELISK_SANITIZE=ON -DVELISK_FUZZ=ON -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
+phase "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
-
-# The fuzz targets need clang: the core keeps building with it.
-./scripts/build.sh build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF
-ctest --test-dir build-clang --output-on-failure --timeout 900 -j"$jobs" -L unit
+  ctest --test-dir build-check --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
+phase "sanitizer tests"
 # Every reader of outside input under libFuzzer, briefly: a finding fails the run.
-FUZZ_JOBS=2 ./scripts/fuzz.sh 15
+FUZZ_DIR=build-check FUZZ_JOBS=2 ./scripts/fuzz.sh 15
+phase fuzz
 echo "all tests passed"
