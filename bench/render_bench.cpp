@@ -17,7 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/issued_fallbacks.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "commands/save_commands.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/app_error.h"
 #include "app/folders.h"
 #include "core/config/settings.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 

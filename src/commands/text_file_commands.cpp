@@ -6,7 +6,7 @@
 #include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/clipboard_copy.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"
 #include "core/json/json_writer.h"

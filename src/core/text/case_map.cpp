@@ -9,8 +9,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "core/text/byte_words.h"
 #include "core/text/utf8.h"
-#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -138,14 +138,12 @@ const std::array<TwoByteFold, kTwoByteEnd - kTwoByteFirst>& two_byte_folds() {
 }  // namespace
 
 std::size_t fold_ascii_run(std::string_view text, std::size_t from, char stop, char* out) {
-  using util::kEachByte;
-  using util::kHighBits;
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t i = from;
   const std::uint64_t stops = kEachByte * static_cast<unsigned char>(stop);
   while (i + 8 <= n) {
-    std::uint64_t w = util::load_word(data + i);
+    std::uint64_t w = load_word(data + i);
     const std::uint64_t hit = w ^ stops;
     // A byte above 7F, or one equal to the stop: finish bytewise.
     if (((w | ((hit - kEachByte) & ~hit)) & kHighBits) != 0) break;

@@ -1,4 +1,4 @@
-#include "core/util/span_replacements.h"
+#include "core/engine/span_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace velisk::util {
+namespace velisk::engine {
 namespace {
 
 struct Insertion {
@@ -23,9 +23,9 @@ struct SpanCase {
   std::string rebuilt;
 };
 
-class UtilSpanReplacements : public ::testing::TestWithParam<SpanCase> {};
+class EngineSpanReplacements : public ::testing::TestWithParam<SpanCase> {};
 
-TEST_P(UtilSpanReplacements, AcceptsFreeSpansAndRebuilds) {
+TEST_P(EngineSpanReplacements, AcceptsFreeSpansAndRebuilds) {
   const SpanCase& c = GetParam();
   SpanReplacements spans;
   for (const Insertion& i : c.insertions) {
@@ -41,7 +41,7 @@ TEST_P(UtilSpanReplacements, AcceptsFreeSpansAndRebuilds) {
 const std::string k12 = "0123456789ab";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UtilSpanReplacements,
+    Cases, EngineSpanReplacements,
     ::testing::Values(
         SpanCase{"no_entry", "abc", {}, "abc"},
         SpanCase{"two_disjoint", "abc", {{0, 1, "A", true}, {2, 3, "C", true}}, "AbC"},
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // span_is_free stops early; check it against the plain definition of overlap.
-TEST(UtilSpanReplacementsRandom, FreeMeansNoOverlapWithAnyEntry) {
+TEST(EngineSpanReplacementsRandom, FreeMeansNoOverlapWithAnyEntry) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<std::size_t> offset(0, 40);
   std::uniform_int_distribution<std::size_t> width(0, 4);
@@ -88,4 +88,4 @@ TEST(UtilSpanReplacementsRandom, FreeMeansNoOverlapWithAnyEntry) {
 }
 
 }  // namespace
-}  // namespace velisk::util
+}  // namespace velisk::engine

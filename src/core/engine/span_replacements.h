@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace velisk::util {
+namespace velisk::engine {
 
 struct SpanKey {
   std::size_t start = 0;  // byte offset of the first replaced byte
@@ -48,4 +48,4 @@ void rebuild_text(const SpanReplacements& replacements, std::string_view text, s
 // The rebuilt text (a plain copy when nothing was recorded).
 std::string apply_replacements(SpanReplacements replacements, std::string_view text);
 
-}  // namespace velisk::util
+}  // namespace velisk::engine

@@ -1,10 +1,10 @@
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace velisk::util {
+namespace velisk::text {
 namespace {
 
 struct WholeWordCase {
@@ -15,15 +15,15 @@ struct WholeWordCase {
   bool whole;
 };
 
-class UtilWholeWord : public ::testing::TestWithParam<WholeWordCase> {};
+class TextWholeWord : public ::testing::TestWithParam<WholeWordCase> {};
 
-TEST_P(UtilWholeWord, LooksAtTheNeighbouringCharacters) {
+TEST_P(TextWholeWord, LooksAtTheNeighbouringCharacters) {
   const WholeWordCase& c = GetParam();
   EXPECT_EQ(is_whole_word(c.text, c.start, c.end), c.whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UtilWholeWord,
+    Cases, TextWholeWord,
     ::testing::Values(WholeWordCase{"digit_after", "user_12", 0, 6, false},
                       WholeWordCase{"full_stop_after", "x abc.", 2, 5, true},
                       WholeWordCase{"accent_before", "\xC3\xA9" "abc", 2, 5, false},
@@ -49,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace velisk::util
+}  // namespace velisk::text

@@ -1,4 +1,4 @@
-#include "core/util/big_buffer.h"
+#include "core/memory/big_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-namespace velisk::util {
+namespace velisk::memory {
 namespace {
 
 // Backing a buffer's pages must never change what it holds, whatever its
 // size and however it starts and ends against the pages.
-TEST(UtilBigBuffer, PrefaultKeepsEveryByte) {
+TEST(MemoryBigBuffer, PrefaultKeepsEveryByte) {
   const std::size_t big = kPrefaultMinBytes + 3 * 4096 + 123;
   std::vector<char> block(big + 64);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
@@ -25,7 +25,7 @@ TEST(UtilBigBuffer, PrefaultKeepsEveryByte) {
   prefault(nullptr, big);  // nothing to back
 }
 
-TEST(UtilBigBuffer, ReserveKeepsTheTextAndGivesTheRoom) {
+TEST(MemoryBigBuffer, ReserveKeepsTheTextAndGivesTheRoom) {
   for (const std::size_t capacity : {std::size_t{40}, kPrefaultMinBytes + 5}) {
     const std::string text = "d\u00e9j\u00e0 l\u00e0";
     std::string s = text;
@@ -40,7 +40,7 @@ TEST(UtilBigBuffer, ReserveKeepsTheTextAndGivesTheRoom) {
   }
 }
 
-TEST(UtilBigBuffer, LargePagesKeepTheTextAndGiveTheRoom) {
+TEST(MemoryBigBuffer, LargePagesKeepTheTextAndGiveTheRoom) {
   for (const std::size_t capacity : {std::size_t{40}, kPrefaultMinBytes + 5}) {
     std::string s = "abc";
     reserve_large_pages(s, capacity);
@@ -53,4 +53,4 @@ TEST(UtilBigBuffer, LargePagesKeepTheTextAndGiveTheRoom) {
 }
 
 }  // namespace
-}  // namespace velisk::util
+}  // namespace velisk::memory

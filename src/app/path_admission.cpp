@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "app/path_admission.h"
 
 #include <unistd.h>
 

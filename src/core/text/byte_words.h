@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace velisk::util {
+namespace velisk::text {
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;  // bit 7 of every byte
@@ -22,4 +22,4 @@ inline std::uint64_t load_word(const void* p) {
   return v;
 }
 
-}  // namespace velisk::util
+}  // namespace velisk::text

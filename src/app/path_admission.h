@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "app/app_error.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 

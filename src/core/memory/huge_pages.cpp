@@ -1,4 +1,4 @@
-#include "core/util/huge_pages.h"
+#include "core/memory/huge_pages.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace velisk::util {
+namespace velisk::memory {
 
 void advise_huge_pages(void* data, std::size_t size) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -22,4 +22,4 @@ void advise_huge_pages(void* data, std::size_t size) noexcept {
 #endif
 }
 
-}  // namespace velisk::util
+}  // namespace velisk::memory

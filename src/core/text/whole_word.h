@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace velisk::util {
+namespace velisk::text {
 
 // Alphabetic, numeric (Nd, Nl, No) or the underscore.
 bool is_word_char(char32_t c);
@@ -12,4 +12,4 @@ bool is_word_char(char32_t c);
 // `end` is a word character; the ends of the text bound a word.
 bool is_whole_word(std::string_view text, std::size_t start, std::size_t end);
 
-}  // namespace velisk::util
+}  // namespace velisk::text

@@ -1,10 +1,10 @@
-#include "core/util/span_replacements.h"
+#include "core/engine/span_replacements.h"
 
 #include <algorithm>
 
 #include "core/text/utf8.h"
 
-namespace velisk::util {
+namespace velisk::engine {
 
 bool SpanReplacements::span_is_free(std::size_t start, std::size_t end) const {
   if (end < start) return false;
@@ -49,4 +49,4 @@ std::string apply_replacements(SpanReplacements replacements, std::string_view t
   return output;
 }
 
-}  // namespace velisk::util
+}  // namespace velisk::engine

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace velisk::util {
+namespace velisk::memory {
 
 // Buffers below this size are left to be backed page by page as they fill.
 inline constexpr std::size_t kPrefaultMinBytes = std::size_t{16} << 20;
@@ -26,4 +26,4 @@ void reserve_prefaulted(std::string& s, std::size_t capacity);
 // length is not known: room never written stays out of the memory in use.
 void reserve_large_pages(std::string& s, std::size_t capacity);
 
-}  // namespace velisk::util
+}  // namespace velisk::memory

@@ -4,7 +4,7 @@
 // random. A hint only: memory is the same valid memory without it.
 #include <cstddef>
 
-namespace velisk::util {
+namespace velisk::memory {
 
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
@@ -14,4 +14,4 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // without the hint, is left as it is.
 void advise_huge_pages(void* data, std::size_t size) noexcept;
 
-}  // namespace velisk::util
+}  // namespace velisk::memory

@@ -1,11 +1,11 @@
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 
 #include <algorithm>
 
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
-namespace velisk::util {
+namespace velisk::text {
 
 bool is_word_char(char32_t c) {
   if (c < 0x80) {
@@ -26,4 +26,4 @@ bool is_whole_word(std::string_view text, std::size_t start, std::size_t end) {
   return true;
 }
 
-}  // namespace velisk::util
+}  // namespace velisk::text

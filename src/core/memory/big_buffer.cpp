@@ -1,13 +1,13 @@
-#include "core/util/big_buffer.h"
+#include "core/memory/big_buffer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-#include "core/util/huge_pages.h"
+#include "core/memory/huge_pages.h"
 
-namespace velisk::util {
+namespace velisk::memory {
 namespace {
 
 struct Pages {
@@ -55,4 +55,4 @@ void reserve_large_pages(std::string& s, std::size_t capacity) {
   advise_huge_pages(p.start, p.length);
 }
 
-}  // namespace velisk::util
+}  // namespace velisk::memory

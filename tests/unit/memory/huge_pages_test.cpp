@@ -1,16 +1,16 @@
-#include "core/util/huge_pages.h"
+#include "core/memory/huge_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-namespace velisk::util {
+namespace velisk::memory {
 namespace {
 
 // The hint never changes a byte, whether the range holds whole huge pages,
 // only part of one, or nothing at all.
-TEST(UtilHugePages, AdviceKeepsEveryByte) {
+TEST(MemoryHugePages, AdviceKeepsEveryByte) {
   std::vector<char> block(3 * kHugePageBytes + 4096);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 + 7);
   const std::vector<char> before = block;
@@ -24,4 +24,4 @@ TEST(UtilHugePages, AdviceKeepsEveryByte) {
 }
 
 }  // namespace
-}  // namespace velisk::util
+}  // namespace velisk::memory
