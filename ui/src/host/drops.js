@@ -2,7 +2,7 @@
 // "drag-over", "drag-leave" and "drag-drop" {paths}; the core has admitted the
 // dropped paths for reading before the page hears of them.
 import { listen } from '../bridge.js';
-import { runAction } from './actions.js';
+import { runAction } from '../app/actions.js';
 
 function mark(on) {
   document.getElementById('dropzone')?.classList.toggle('over', on);

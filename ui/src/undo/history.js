@@ -1,10 +1,10 @@
 // Undo and redo of the settings (the config of PageState alone).
-import { state, defaultConfig } from '../core/state.js';
-import { update } from '../core/render.js';
-import { runAction, registerAction } from '../core/actions.js';
+import { state, defaultConfig } from '../app/state.js';
+import { update } from '../app/render.js';
+import { runAction, registerAction } from '../app/actions.js';
 import { translate } from '../i18n/index.js';
 import { SettingsHistory } from './settings_history.js';
-import { showToast } from './toasts.js';
+import { showToast } from '../widgets/toasts.js';
 
 // Not page state but its past: the settings as they were, for undo and redo.
 const history = new SettingsHistory(JSON.stringify(defaultConfig()));

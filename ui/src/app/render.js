@@ -1,6 +1,6 @@
 // The page's render function: registered once at boot (the shell's), called by
 // every change of state that must show. #app is rebuilt each time (but for the
-// parts kept in place, core/keep.js), so what the user would lose in a rebuild
+// parts kept in place, app/keep.js), so what the user would lose in a rebuild
 // (scroll offsets, the focus, the caret in a field) is recorded first and given
 // back to the new elements. Offsets belong to the step or view they were taken
 // in: another one opens at its top.

@@ -3,7 +3,7 @@
 import { runAction } from './actions.js';
 import { openView } from './navigation.js';
 import { VIEWS } from '../views/registry.js';
-import { showError } from '../ui/toasts.js';
+import { showError } from '../widgets/toasts.js';
 
 const run = (name, ...args) => () => runAction(name, ...args);
 

@@ -51,6 +51,6 @@ export function initialState() {
   };
 }
 
-// The one PageState object; views change it inside update() (core/render.js),
-// and move between views and steps through core/navigation.js alone.
+// The one PageState object; views change it inside update() (app/render.js),
+// and move between views and steps through app/navigation.js alone.
 export const state = initialState();

@@ -5,7 +5,7 @@
 // a text that is copied or saved. Long texts shown as they are (a restored
 // answer, a result preview) keep every character: their runs with controls
 // are set apart instead.
-import { buildElement } from '../core/dom.js';
+import { buildElement } from '../widgets/dom.js';
 
 const FSI = '\u2068';
 const PDI = '\u2069';

@@ -1,9 +1,9 @@
 // Short messages in a corner of the window. The container lives in the body,
 // outside #app, so that a render leaves the toasts shown.
-import { buildElement } from '../core/dom.js';
+import { buildElement } from './dom.js';
 import { translate } from '../i18n/index.js';
 import { icon } from './icons.js';
-import { errorMessage } from './errors.js';
+import { errorMessage } from '../text/errors.js';
 
 const KIND_ICONS = { ok: 'check', warn: 'alert', error: 'alert', info: 'info' };
 // The style sheet's fade-out lasts this long before the toast goes.

@@ -3,7 +3,7 @@
 // text, the web view copies it and this listener stands down for good.
 import { api } from './page_bridge.js';
 import { copyWithFallback, webViewCopy } from './clipboard.js';
-import { showError } from '../ui/toasts.js';
+import { showError } from '../widgets/toasts.js';
 
 // Not page state: a fact of the host found once (its clipboard writer fails).
 let stoodDown = false;

@@ -1,7 +1,7 @@
 // Dialog boxes over the page: openModal({title, body, actions, wide, onClose})
 // returns {close()}; an action is {label, kind: 'primary'|'ghost'|'danger', handler}.
 // The overlay goes into the body, outside #app, so a render leaves it open.
-import { buildElement } from '../core/dom.js';
+import { buildElement } from './dom.js';
 import { translate } from '../i18n/index.js';
 import { icon } from './icons.js';
 import { showError } from './toasts.js';

@@ -4,14 +4,14 @@
 import { setRenderer, update } from './render.js';
 import { renderPage } from './shell.js';
 import { state } from './state.js';
-import { api } from './page_bridge.js';
+import { api } from '../host/page_bridge.js';
 import { listen } from '../bridge.js';
 import { writeStored } from './storage.js';
 import { startLanguage, startTheme, applyLanguage, applyTheme, autoUpdateOn, syncMenu } from './preferences.js';
 import { handleMenu } from './menu.js';
-import { listenToDrops } from './drops.js';
+import { listenToDrops } from '../host/drops.js';
 import { onKeyDown, onContextMenu } from './keyboard.js';
-import { installCopyListener } from './copy_listener.js';
+import { installCopyListener } from '../host/copy_listener.js';
 import { checkForUpdate } from '../views/update_dialog.js';
 
 export function boot() {

@@ -2,7 +2,7 @@
 import { readStored, writeStored } from './storage.js';
 import { update } from './render.js';
 import { registerAction } from './actions.js';
-import { api } from './page_bridge.js';
+import { api } from '../host/page_bridge.js';
 import { setLanguage, language } from '../i18n/index.js';
 
 const THEMES = ['system', 'light', 'dark'];

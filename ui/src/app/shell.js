@@ -1,5 +1,5 @@
 // The page's frame: the top bar and the main area holding the current view.
-import { buildElement } from './dom.js';
+import { buildElement } from '../widgets/dom.js';
 import { state } from './state.js';
 import { openView } from './navigation.js';
 import { runAction } from './actions.js';
@@ -7,7 +7,7 @@ import { VIEWS } from '../views/registry.js';
 import { renderView } from '../views/index.js';
 import { frame, mount } from './keep.js';
 import { translate, plural, APP_NAME } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
+import { icon } from '../widgets/icons.js';
 
 export function tableCount() {
   const count = Number(state.table?.count);
