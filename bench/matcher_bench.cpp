@@ -227,7 +227,7 @@ engine::ResultStats free_text_records(benchmark::State& state, const engine::Fre
     stats = {};
     state.ResumeTiming();
     for (std::string_view line : lines) {
-      util::SpanReplacements map;
+      engine::SpanReplacements map;
       auto done = engine::replace_free_text(matcher, line, map, table, stats, scratch);
       if (!done) state.SkipWithError(done.error().message.c_str());
     }

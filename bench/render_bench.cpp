@@ -17,7 +17,7 @@
 
 #include "app/app_state.h"
 #include "app/issued_fallbacks.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "commands/save_commands.h"
 
 namespace {
@@ -63,7 +63,7 @@ void resolve_render(benchmark::State& state, std::size_t cell_every, std::size_t
   const StoredResult result = big_result(cell_every, line_every);
   for (auto _ : state) {
     state.PauseTiming();
-    StoredResult copy = clone_stored_result(result);
+    StoredResult copy = result;
     MappingTable table(Seed{});
     state.ResumeTiming();
     IssuedFallbacks fallbacks;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/file_read.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 
 namespace velisk {
 namespace {

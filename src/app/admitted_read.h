@@ -9,9 +9,9 @@
 
 #include "app/app_error.h"
 #include "app/app_state.h"
+#include "core/result.h"
 #include "core/text/byte_facts.h"
 #include "core/text/decode.h"
-#include "core/util/result.h"
 
 namespace velisk {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/guarded.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "core/mapping/mapping_table.h"
 
 namespace velisk {

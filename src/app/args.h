@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/reply.h"
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/framework.h"
 
 namespace velisk {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/framework.h"
 
 namespace velisk {

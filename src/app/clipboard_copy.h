@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/app_error.h"
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/services.h"
 
 namespace velisk {

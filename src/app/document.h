@@ -9,9 +9,9 @@
 
 #include "app/app_error.h"
 #include "core/lines/lines.h"
+#include "core/result.h"
 #include "core/text/byte_facts.h"
 #include "core/text/encoding.h"
-#include "core/util/result.h"
 
 namespace velisk {
 

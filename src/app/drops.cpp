@@ -1,6 +1,6 @@
 #include "app/drops.h"
 
-#include "app/paths.h"
+#include "app/path_admission.h"
 
 namespace velisk {
 namespace {

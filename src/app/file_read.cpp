@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/util/big_buffer.h"
+#include "core/memory/big_buffer.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
 
@@ -33,7 +33,7 @@ int injected_failure(const std::string& path) {
 // still in the cache. Same contract as read_to_end.
 int read_big_file(int fd, std::string& out, std::size_t size_hint, text::ByteFactsScan& scan) {
   constexpr std::size_t kChunk = std::size_t{256} << 10;
-  util::reserve_prefaulted(out, size_hint + 1);
+  memory::reserve_prefaulted(out, size_hint + 1);
   const std::unique_ptr<char[]> chunk(new char[kChunk]);
   for (;;) {
     const posix::Transfer t = posix::read_full(fd, chunk.get(), kChunk);
@@ -69,7 +69,7 @@ Result<std::string, AppError> read_regular_file(const std::string& path, std::op
   std::string bytes;
   try {
     const auto size = static_cast<std::size_t>(st.st_size);
-    if (size >= util::kPrefaultMinBytes) {
+    if (size >= memory::kPrefaultMinBytes) {
       text::ByteFactsScan scan;
       if (const int err = read_big_file(fd.get(), bytes, size, scan)) return Err{AppError::from_errno(err)};
       if (facts) *facts = scan.finish(bytes);

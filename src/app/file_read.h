@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/app_error.h"
+#include "core/result.h"
 #include "core/text/byte_facts.h"
-#include "core/util/result.h"
 
 namespace velisk {
 

@@ -126,7 +126,7 @@ Status<AppError> delete_profile(const folders::FolderResult& app_data, std::stri
 void sort_profiles_by_name(std::vector<config::Profile>& profiles) {
   std::vector<std::string> keys;
   keys.reserve(profiles.size());
-  for (const auto& p : profiles) keys.push_back(text::lower_case(p.name));
+  for (const auto& p : profiles) keys.push_back(text::fold_case(p.name));
   std::vector<std::size_t> order(profiles.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // std::string compares as unsigned bytes: UTF-8 byte order is code point order.

@@ -9,7 +9,7 @@
 #include "app/app_error.h"
 #include "app/folders.h"
 #include "core/config/settings.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 
@@ -38,8 +38,8 @@ Result<std::vector<config::Profile>, AppError> list_profiles(const folders::Fold
 // Removes the file the name maps to; no such file is no error.
 Status<AppError> delete_profile(const folders::FolderResult& app_data, std::string_view name);
 
-// Stable sort by the whole name lower-cased (final sigma included), compared
-// byte by byte.
+// Stable sort by the name case-folded as every caseless comparison of the
+// program folds it, compared byte by byte: names that fold alike keep their order.
 void sort_profiles_by_name(std::vector<config::Profile>& profiles);
 
 }  // namespace velisk

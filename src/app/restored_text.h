@@ -7,7 +7,7 @@
 
 #include "app/app_error.h"
 #include "app/app_state.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 

@@ -10,7 +10,7 @@
 #include "app/args.h"
 #include "app/stored_result.h"
 #include "core/export/export_format.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 

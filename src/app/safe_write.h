@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/app_error.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk {
 

@@ -21,7 +21,4 @@ StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text
   return r;
 }
 
-// Every member is a value: the copy owns its own strings and lists.
-StoredResult clone_stored_result(const StoredResult& result) { return result; }
-
 }  // namespace velisk

@@ -2,9 +2,10 @@
 // One result of a run, held in AppState.results under its result id. The
 // engine's run fills it; closing a document removes the results made from it.
 //
-// A record in the map is never changed: a decision is made on a clone, which
+// A record in the map is never changed: a decision is made on a copy, which
 // then replaces the map entry, so a command holding the record keeps reading
-// it unchanged.
+// it unchanged. Every member is a value, so a plain copy shares nothing with
+// the record.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,8 +56,5 @@ struct StoredResult {
 StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text::TextEncoding encoding,
                                 std::optional<OutputSplit> output_split, std::string output,
                                 OutputBounds output_bounds, engine::ResultStats& stats);
-
-// A full copy sharing nothing with the record: the starting point of every change.
-StoredResult clone_stored_result(const StoredResult& result);
 
 }  // namespace velisk

@@ -4,7 +4,7 @@
 #include <future>
 #include <memory>
 
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "core/json/json_writer.h"
 #include "core/text/utf8.h"
 

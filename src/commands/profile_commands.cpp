@@ -3,7 +3,7 @@
 #include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/folders.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/profile_store.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"

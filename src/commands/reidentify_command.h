@@ -6,7 +6,7 @@
 #include "app/app_error.h"
 #include "app/command.h"
 #include "core/reid/reidentify.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::commands {
 

@@ -55,7 +55,9 @@ Result<ResolvePreview, AppError> run_resolve_job(AppState& state, std::uint32_t 
   {
     auto found = find_result(state, id);
     if (!found) return Err{std::move(found.error())};
-    copy = clone_stored_result(**found);
+    // The decision is made on a copy that then replaces the record: a command
+    // still holding the record keeps reading it unchanged.
+    copy = **found;
   }
   hold_at(hold, ResolveStep::Found);
   decide(question == ResolveQuestion::Irregular ? copy.irregular_state : copy.unrecognized_state, decision);

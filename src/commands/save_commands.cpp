@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/args.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/result_names.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"

@@ -10,7 +10,7 @@
 #include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/file_read.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/replies/table_json.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"

@@ -7,7 +7,7 @@
 #include "app/command.h"
 #include "core/mapping/mapping_table.h"
 #include "core/mapping/secret_buffer.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::commands {
 

@@ -8,7 +8,7 @@
 #include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/clipboard_copy.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/restored_text.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"

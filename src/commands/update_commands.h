@@ -8,7 +8,7 @@
 
 #include "app/app_error.h"
 #include "app/command.h"
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/services.h"
 
 namespace velisk::commands {

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/services.h"
 
 namespace velisk::platform {

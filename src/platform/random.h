@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::platform {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/menu/menu_model.h"
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/shell.h"
 
 namespace velisk::platform {

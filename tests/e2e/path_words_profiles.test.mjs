@@ -10,7 +10,7 @@ import {
   pathSession, text, pluralText, xdotool, click, setValue, answerOpen, answerSave, waitText, textsOf,
   clearToasts, pointIntoWindow, screenshot,
 } from './page_steps.mjs';
-import { TYPING_DELAY_MS } from '../../ui/src/ui/settings_history.js';
+import { TYPING_DELAY_MS } from '../../ui/src/undo/settings_history.js';
 
 const session = pathSession('profiles');
 

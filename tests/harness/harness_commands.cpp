@@ -8,7 +8,7 @@
 #include "app/document.h"
 #include "app/drops.h"
 #include "app/file_read.h"
-#include "app/paths.h"
+#include "app/path_admission.h"
 #include "app/safe_write.h"
 #include "app/stored_result.h"
 #include "commands/anonymize_command.h"

@@ -2,8 +2,8 @@
 // every cell state, a dialog and toasts), drawn with the page's own builder, icons
 // and texts. Bundled into a page by the look tests and the screenshot script:
 // window.__lookDemo(lang) replaces the page's content with the sheet.
-import { buildElement as el } from '../../ui/src/core/dom.js';
-import { icon } from '../../ui/src/ui/icons.js';
+import { buildElement as el } from '../../ui/src/widgets/dom.js';
+import { icon } from '../../ui/src/widgets/icons.js';
 import { translate as t, plural, setLanguage, formatSize } from '../../ui/src/i18n/index.js';
 
 function topBar() {

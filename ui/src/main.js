@@ -1,4 +1,4 @@
 // The page's script: everything visible is built from here.
-import { boot } from './core/boot.js';
+import { boot } from './app/boot.js';
 
 boot();

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/config/json_view.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::config::detail {
 

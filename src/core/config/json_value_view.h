@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/json_view.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::config::detail {
 

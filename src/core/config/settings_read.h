@@ -10,7 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/config/settings.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::config {
 

@@ -8,7 +8,7 @@
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
 #include "core/patterns/detection_patterns.h"
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 
 namespace velisk::engine {
 namespace {
@@ -44,7 +44,7 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
     if (folded != nullptr && !folded->whole_chars(m.start, m.end)) continue;
     const auto [start, end] =
         folded != nullptr ? folded->to_source(source, m.start, m.end) : std::pair{m.start, m.end};
-    if (util::is_whole_word(source, start, end))
+    if (text::is_whole_word(source, start, end))
       scratch.candidates.push_back({m.start, m.end, start, end, m.pattern});
   }
   // Matches of one span come from equal patterns: their numbers keep the
@@ -61,7 +61,7 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
 }
 
 void replace_words(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                   util::SpanReplacements& map, MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
+                   SpanReplacements& map, MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
   const WordSearch& words = *matcher.word_search;
   select_matches(words.automaton, text, folded, scratch);
   for (const Candidate& c : scratch.candidates) {
@@ -77,7 +77,7 @@ void replace_words(const FreeTextMatcher& matcher, std::string_view text, const 
 }
 
 void replace_global_values(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                           util::SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch) {
+                           SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch) {
   const GlobalSearch& global = *matcher.global_search;
   select_matches(global.automaton, text, folded, scratch);
   // The searched span of a whole-character match that neither starts nor
@@ -91,7 +91,7 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
-void replace_addresses(bool hardware, std::string_view text, util::SpanReplacements& map,
+void replace_addresses(bool hardware, std::string_view text, SpanReplacements& map,
                        MappingTable& table, ResultStats& stats) {
   for (const AddressSpan& span : scan_addresses(text, hardware, !hardware)) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
@@ -105,7 +105,7 @@ void replace_addresses(bool hardware, std::string_view text, util::SpanReplaceme
 }
 
 Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                                  util::SpanReplacements& map, MappingTable& table,
+                                                  SpanReplacements& map, MappingTable& table,
                                                   ResultStats& stats) {
   auto found = find_pattern_matches(rule.kind, text);
   if (!found) return Err{FreeTextError{std::move(found.error().message)}};
@@ -123,7 +123,7 @@ Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rul
 }  // namespace
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        util::SpanReplacements& map, MappingTable& table,
+                                        SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch) {
   if (text.empty()) return ok_unit;
   constexpr const char* kTooLong = "texte trop long pour la recherche de mots";
@@ -159,7 +159,7 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        util::SpanReplacements& map, MappingTable& table,
+                                        SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats) {
   FreeTextScratch scratch;
   return replace_free_text(matcher, text, map, table, stats, scratch);

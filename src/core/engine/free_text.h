@@ -13,9 +13,9 @@
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
+#include "core/engine/span_replacements.h"
 #include "core/mapping/mapping_table.h"
-#include "core/util/result.h"
-#include "core/util/span_replacements.h"
+#include "core/result.h"
 
 namespace velisk::engine {
 
@@ -40,10 +40,10 @@ struct FreeTextScratch {
 // detection could not run to its end, or when a text of 4 GiB or more needs a
 // position map for its folded copy: an identifier would stay in the output.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        util::SpanReplacements& map, MappingTable& table,
+                                        SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch);
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        util::SpanReplacements& map, MappingTable& table,
+                                        SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats);
 
 }  // namespace velisk::engine

@@ -17,8 +17,8 @@
 
 #include "core/config/settings.h"
 #include "core/mapping/mapping_table.h"
+#include "core/result.h"
 #include "core/search/literal_automaton.h"
-#include "core/util/result.h"
 
 namespace velisk::engine {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json/scan.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::engine {
 

@@ -10,7 +10,7 @@ namespace {
 // accepted do not overlap, so in key order their ends never decrease and one
 // sweep serves offsets taken in ascending order; other orders are sorted first.
 template <class Each>
-void shift_offsets(const util::SpanReplacements& map, std::uint64_t base, Each each) {
+void shift_offsets(const SpanReplacements& map, std::uint64_t base, Each each) {
   const auto& entries = map.entries();
   const auto sweep = [&](auto each_ascending) {
     auto it = entries.begin();
@@ -42,7 +42,7 @@ void shift_offsets(const util::SpanReplacements& map, std::uint64_t base, Each e
 
 }  // namespace
 
-std::vector<TextSpan> shift_spans(const util::SpanReplacements& map, std::span<const TextSpan> spans) {
+std::vector<TextSpan> shift_spans(const SpanReplacements& map, std::span<const TextSpan> spans) {
   std::vector<TextSpan> out(spans.begin(), spans.end());
   shift_offsets(map, 0, [&](auto f) {
     for (TextSpan& s : out) {
@@ -53,7 +53,7 @@ std::vector<TextSpan> shift_spans(const util::SpanReplacements& map, std::span<c
   return out;
 }
 
-void shift_cell_spans(const util::SpanReplacements& map, std::span<UnrecognizedCell> cells, std::uint64_t base) {
+void shift_cell_spans(const SpanReplacements& map, std::span<UnrecognizedCell> cells, std::uint64_t base) {
   shift_offsets(map, base, [&](auto f) {
     for (UnrecognizedCell& c : cells) {
       f(c.start);
@@ -62,7 +62,7 @@ void shift_cell_spans(const util::SpanReplacements& map, std::span<UnrecognizedC
   });
 }
 
-void cells_in_rebuilt_text(const util::SpanReplacements& map, std::span<const split::Span> cells,
+void cells_in_rebuilt_text(const SpanReplacements& map, std::span<const split::Span> cells,
                            std::span<const std::uint64_t> left_out, std::vector<split::Span>& out) {
   out.clear();
   const auto& entries = map.entries();

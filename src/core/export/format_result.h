@@ -12,7 +12,7 @@
 #include "core/engine/output_split.h"
 #include "core/engine/result_parts.h"
 #include "core/export/export_format.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::exports {
 

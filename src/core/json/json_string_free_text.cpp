@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "core/engine/json_scalar_text.h"
+#include "core/engine/span_replacements.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
-#include "core/util/span_replacements.h"
 
 namespace velisk::json {
 
@@ -27,11 +27,11 @@ Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string
     engine::ResultStats& stats, engine::FreeTextScratch& scratch) {
   std::string buffer;
   const std::string_view text = json_string_text(token, buffer);
-  util::SpanReplacements map;
+  engine::SpanReplacements map;
   auto done = engine::replace_free_text(matcher, text, map, table, stats, scratch);
   if (!done) return Err{std::move(done.error())};
   if (map.empty()) return std::optional<std::string>();
-  const std::string rebuilt = util::apply_replacements(std::move(map), text);
+  const std::string rebuilt = engine::apply_replacements(std::move(map), text);
   std::string written;
   written.reserve(rebuilt.size() + 2);
   write_string(written, rebuilt);

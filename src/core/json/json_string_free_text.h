@@ -11,7 +11,7 @@
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/result_stats.h"
 #include "core/mapping/mapping_table.h"
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::json {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/result.h"
+#include "core/result.h"
 
 namespace velisk::json {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "core/util/huge_pages.h"
+#include "core/memory/huge_pages.h"
 
 // AddressSanitizer checks only what the allocator gives: under it every block
 // comes from malloc.
@@ -33,7 +33,7 @@ namespace velisk::mapping {
 namespace {
 
 #if VELISK_MAPPED_BLOCKS
-constexpr std::size_t kHugePage = util::kHugePageBytes;
+constexpr std::size_t kHugePage = memory::kHugePageBytes;
 
 // A mapping of `size` bytes (a multiple of kHugePage) aligned on a huge page,
 // so that the kernel can back it with huge pages only; null when refused.
@@ -47,7 +47,7 @@ void* map_huge(std::size_t size) {
     munmap(reinterpret_cast<void*>(aligned + size), tail);
   void* p = reinterpret_cast<void*>(aligned);
   // Both are hints: without them the block is still valid memory.
-  util::advise_huge_pages(p, size);
+  memory::advise_huge_pages(p, size);
 #ifdef MADV_POPULATE_WRITE
   (void)madvise(p, size, MADV_POPULATE_WRITE);
 #endif

@@ -16,15 +16,15 @@
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
+#include "core/engine/span_replacements.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
 #include "core/json/json_string_free_text.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
+#include "core/memory/big_buffer.h"
 #include "core/pass/pass_matchers.h"
-#include "core/util/big_buffer.h"
-#include "core/util/byte_words.h"
-#include "core/util/span_replacements.h"
+#include "core/text/byte_words.h"
 
 namespace velisk::pass {
 namespace {
@@ -304,8 +304,8 @@ class JsonPass {
     std::size_t size = text_.size();
     for (const auto& [span, replacement] : map_.entries()) size = size - (span.end - span.start) + replacement.size();
     std::string output;
-    util::reserve_prefaulted(output, size);
-    util::rebuild_text(map_, text_, output);
+    memory::reserve_prefaulted(output, size);
+    engine::rebuild_text(map_, text_, output);
     return output;
   }
 
@@ -318,7 +318,7 @@ class JsonPass {
   engine::FreeTextMatcher matcher_;
   bool free_text_ = false;
   engine::FreeTextScratch scratch_;
-  util::SpanReplacements map_;
+  engine::SpanReplacements map_;
   std::vector<JsonOwner> deleted_;
   std::vector<TextSpan> removed_;  // the spans of removed members, in text order
   // Values in which a fake-address rule found no address, with their source spans.
@@ -332,8 +332,8 @@ constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
 // 1 in every byte of `w` equal to `b`, 0 in the others: exact, since no
 // byte's sum carries into the next one.
 constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
-  const std::uint64_t x = w ^ (util::kEachByte * b);
-  return (~(((x & util::kLow7Bits) + util::kLow7Bits) | x | util::kLow7Bits)) >> 7;
+  const std::uint64_t x = w ^ (text::kEachByte * b);
+  return (~(((x & text::kLow7Bits) + text::kLow7Bits) | x | text::kLow7Bits)) >> 7;
 }
 
 // The sum of the eight byte counters of `lanes`.
@@ -356,7 +356,7 @@ SeparatorCounts count_separators(std::string_view text) {
     std::uint64_t colons = 0;
     std::uint64_t openers = 0;
     for (int k = 0; k < 255 && left >= 8; ++k, p += 8, left -= 8) {
-      const std::uint64_t w = util::load_word(p);
+      const std::uint64_t w = text::load_word(p);
       const std::uint64_t c = bytes_equal(w, ':');
       colons += c;
       openers += c + bytes_equal(w, ',') + bytes_equal(w, '[');

@@ -15,8 +15,8 @@
 #include "core/engine/progress.h"
 #include "core/engine/result_stats.h"
 #include "core/mapping/mapping_table.h"
+#include "core/result.h"
 #include "core/search/literal_automaton.h"
-#include "core/util/result.h"
 
 namespace velisk::pass {
 

@@ -14,14 +14,14 @@
 #include "core/engine/numbering.h"
 #include "core/engine/output_split.h"
 #include "core/engine/replace_value.h"
+#include "core/engine/span_replacements.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
+#include "core/memory/big_buffer.h"
 #include "core/pass/pass_matchers.h"
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
-#include "core/util/big_buffer.h"
-#include "core/util/span_replacements.h"
 
 namespace velisk::pass {
 namespace {
@@ -138,8 +138,8 @@ class TextPass {
   // Buffers reused from record to record.
   split::LineSplit cells_;
   split::CellText cell_;
-  util::SpanReplacements map_;
-  util::SpanReplacements cell_map_;
+  engine::SpanReplacements map_;
+  engine::SpanReplacements cell_map_;
   FreeTextScratch scratch_;
   std::vector<UnrecognizedCell> unrecognized_;
   std::vector<std::uint8_t> taken_;  // per cell: deleted, or written by a rule or the free-text pass
@@ -300,7 +300,7 @@ Status<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const
     if (!done) return Err{PassError::other(std::move(done.error().message))};
     if (!cell_map_.empty()) {
       std::string rewritten;
-      util::rebuild_text(cell_map_, value, rewritten);
+      engine::rebuild_text(cell_map_, value, rewritten);
       (void)write_replacement(std::move(rewritten), r, k);
     }
     if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
@@ -510,7 +510,7 @@ Status<PassError> TextPass::record_steps(std::size_t i, const Record& r) {
   }
   const bool undecided = !unrecognized_.empty();
   if (undecided) note_unrecognized_cells(stats_, r.line_no, unrecognized_);
-  util::rebuild_text(map_, r.text, out_);
+  engine::rebuild_text(map_, r.text, out_);
   const std::uint64_t output_end = out_.size();
   out_ += r.terminator;
   keep_bounds_if_recut(output_start, output_end, undecided);
@@ -529,7 +529,7 @@ Status<PassError> TextPass::skipped_record(const Record& r) {
   for (const auto& entry : map_.entries())
     keep = keep || holds_line_break(entry.second) || (quoted_ && entry.second.find('"') != std::string::npos);
   const std::uint64_t start = out_.size();
-  util::rebuild_text(map_, r.text, out_);
+  engine::rebuild_text(map_, r.text, out_);
   const std::uint64_t end = out_.size();
   out_ += r.terminator;
   const std::string_view written = std::string_view(out_).substr(start, end - start);
@@ -572,7 +572,7 @@ PassResult TextPass::run() {
   if (auto built = build_matchers(); !built) return Err{std::move(built.error())};
   // The output's length is not known (deleted columns shorten it, longer
   // replacements lengthen it): its room is backed as it fills, in large pages.
-  util::reserve_large_pages(out_, text_.size() + text_.size() / 8);
+  memory::reserve_large_pages(out_, text_.size() + text_.size() / 8);
   if (auto written = main_pass(); !written) return Err{std::move(written.error())};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;

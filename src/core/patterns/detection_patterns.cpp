@@ -5,7 +5,7 @@
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 
 namespace velisk {
 namespace {
@@ -168,7 +168,7 @@ static Matches find_email_matches(std::string_view text) {
   std::size_t pos = 0;
   while (const auto m = patterns::next_email_match(text, pos)) {
     pos = m->end;
-    if (!util::is_whole_word(text, m->start, m->end)) continue;
+    if (!text::is_whole_word(text, m->start, m->end)) continue;
     out.push_back({m->start, m->end, text::fold_case(text.substr(m->start, m->end - m->start))});
   }
   return out;

@@ -12,14 +12,14 @@
 
 #include "core/addresses/address.h"
 #include "core/addresses/address_scan.h"
+#include "core/memory/huge_pages.h"
 #include "core/reid/prefix_pattern.h"
 #include "core/reid/token_bound.h"
 #include "core/reid/unescaped_text.h"
 #include "core/search/literal_automaton.h"
 #include "core/text/case_map.h"
 #include "core/text/utf8.h"
-#include "core/util/huge_pages.h"
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 
 namespace velisk::reid {
 namespace {
@@ -74,7 +74,7 @@ std::optional<IpAddress> parse_replacement_ip(std::string_view text) {
 // faster in huge pages, so the kernel is told where they may go (a hint only).
 void reserve_long_text(std::string& out, std::size_t bytes) {
   out.reserve(bytes);
-  util::advise_huge_pages(out.data(), bytes);
+  memory::advise_huge_pages(out.data(), bytes);
 }
 
 bool is_ascii_hex(char c) {
@@ -341,7 +341,7 @@ class Restorer {
     search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       const Target& t = by_pattern[m.pattern];
       const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
-                                      : util::is_whole_word(text, m.start, m.end);
+                                      : text::is_whole_word(text, m.start, m.end);
       if (!bounded) return;
       const auto [start, end] = plain_.to_source(m.start, m.end);
       if (t.others != kNone) {
@@ -387,7 +387,7 @@ class Restorer {
         spans_.insert(start, end, t.original);
         return;
       }
-      if (!util::is_whole_word(text, m.start, m.end)) return;
+      if (!text::is_whole_word(text, m.start, m.end)) return;
       const std::string_view found = input_.substr(start, end - start);
       if (t.others != kNone && spelled_as(found, t)) return report_ambiguous(t);
       near_.insert({found, t.replacement});
@@ -440,7 +440,7 @@ class Restorer {
     if (!search) return;
     const std::string_view text = plain_.text();
     search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      if (!util::is_whole_word(text, m.start, m.end)) return;
+      if (!text::is_whole_word(text, m.start, m.end)) return;
       const auto [start, end] = plain_.to_source(m.start, m.end);
       if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]]);
     });

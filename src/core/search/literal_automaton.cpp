@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/util/huge_pages.h"
+#include "core/memory/huge_pages.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +27,7 @@ constexpr std::size_t kMinStretchOfEight = 64;
 template <class T>
 void reserve_table(std::vector<T>& v, std::size_t count) {
   v.reserve(count);
-  util::advise_huge_pages(v.data(), count * sizeof(T));
+  memory::advise_huge_pages(v.data(), count * sizeof(T));
 }
 
 constexpr const char* kNoMemory = "mémoire insuffisante";

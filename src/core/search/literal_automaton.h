@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/byte_words.h"
-#include "core/util/result.h"
+#include "core/result.h"
+#include "core/text/byte_words.h"
 
 namespace velisk::search {
 
@@ -162,11 +162,11 @@ class LiteralAutomaton {
     const std::uint32_t words = (n + 3) / 4;
     // Four edge classes at a time: the lowest byte of `x` that is zero is
     // the first edge equal to c (padding past the n-th edge may match too).
-    const std::uint32_t wanted = c * util::kEachByte32;
+    const std::uint32_t wanted = c * text::kEachByte32;
     std::uint32_t k = n;
     for (std::uint32_t w = 0; w < words; ++w) {
       const std::uint32_t x = block[kHeader + w] ^ wanted;
-      const std::uint32_t zero = (x - util::kEachByte32) & ~x & util::kHighBits32;
+      const std::uint32_t zero = (x - text::kEachByte32) & ~x & text::kHighBits32;
       if (zero != 0) {
         k = std::min(n, w * 4 + first_byte(zero));
         break;

@@ -5,63 +5,14 @@
 #include <cstring>
 
 #include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "core/text/byte_words.h"
 #include "core/text/utf8.h"
-#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
-
-// Root locale "": a null locale would mean the machine's default and could
-// bring Turkish or Lithuanian rules. The map is only read once made.
-const UCaseMap* root_case_map() {
-  static const UCaseMap* const instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UCaseMap* map = ucasemap_open("", 0, &status);
-    return U_SUCCESS(status) ? map : nullptr;
-  }();
-  return instance;
-}
-
-// The final-sigma rule looks past case-ignorable characters to the nearest
-// cased one; a character that is neither ends that look in both directions.
-bool ends_casing_context(char32_t c) {
-  const auto u = static_cast<UChar32>(c);
-  return !u_hasBinaryProperty(u, UCHAR_CASED) && !u_hasBinaryProperty(u, UCHAR_CASE_IGNORABLE);
-}
-
-void append_lower_piece(std::string& out, std::string_view piece) {
-  const UCaseMap* map = root_case_map();
-  if (map == nullptr) {  // ICU could not even make the map: keep the text rather than lose it
-    out.append(piece);
-    return;
-  }
-  const auto length = static_cast<int32_t>(piece.size());
-  // Lower-case forms are rarely longer; retry with the size ICU asks for.
-  std::size_t capacity = piece.size() + piece.size() / 2 + 16;
-  const std::size_t base = out.size();
-  for (;;) {
-    out.resize(base + capacity);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t written = ucasemap_utf8ToLower(map, out.data() + base,
-                                                 static_cast<int32_t>(capacity), piece.data(), length, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR && written >= 0 && static_cast<std::size_t>(written) > capacity) {
-      capacity = static_cast<std::size_t>(written);
-      continue;
-    }
-    if (U_FAILURE(status)) {
-      // Only a lack of memory fails here: the piece stays as it was rather than vanish.
-      out.resize(base);
-      out.append(piece);
-      return;
-    }
-    out.resize(base + static_cast<std::size_t>(written));
-    return;
-  }
-}
 
 std::uint8_t put_utf8(char32_t c, char* out) {
   if (c < 0x80) {
@@ -138,14 +89,12 @@ const std::array<TwoByteFold, kTwoByteEnd - kTwoByteFirst>& two_byte_folds() {
 }  // namespace
 
 std::size_t fold_ascii_run(std::string_view text, std::size_t from, char stop, char* out) {
-  using util::kEachByte;
-  using util::kHighBits;
   const char* data = text.data();
   const std::size_t n = text.size();
   std::size_t i = from;
   const std::uint64_t stops = kEachByte * static_cast<unsigned char>(stop);
   while (i + 8 <= n) {
-    std::uint64_t w = util::load_word(data + i);
+    std::uint64_t w = load_word(data + i);
     const std::uint64_t hit = w ^ stops;
     // A byte above 7F, or one equal to the stop: finish bytewise.
     if (((w | ((hit - kEachByte) & ~hit)) & kHighBits) != 0) break;
@@ -207,19 +156,6 @@ std::string fold_case(std::string_view text) {
     i += step.length;
   }
   out.resize(o);
-  return out;
-}
-
-std::string lower_case(std::string_view text, std::size_t piece_bytes) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  piece_bytes = std::min(piece_bytes, kIcuPieceBytes);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = icu_piece_end(text, start, piece_bytes, ends_casing_context);
-    append_lower_piece(out, text.substr(start, end - start));
-    start = end;
-  }
   return out;
 }
 

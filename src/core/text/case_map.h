@@ -1,15 +1,14 @@
 #pragma once
 // Full case folding, the one caseless form of the program: lookup keys,
-// e-mail keys, the search of words and values, restoring and unique file
-// names all compare texts once folded. Folding looks at no neighbour (no final sigma, no locale:
-// the default mappings, not the Turkic ones), so a text folds character by
-// character and any piece of it folds as it does inside the whole.
+// e-mail keys, the search of words and values, restoring, unique file names
+// and the order of profiles all compare texts once folded. Folding looks at
+// no neighbour (no final sigma, no locale: the default mappings, not the
+// Turkic ones), so a text folds character by character and any piece of it
+// folds as it does inside the whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "core/text/icu_pieces.h"
 
 namespace velisk::text {
 
@@ -41,10 +40,5 @@ FoldedChar fold_char(char32_t c, char* out);
 // Full case folding of a whole text: "ΟΔΟΣ", "Οδος" and "οδος" all give
 // "οδοσ", "Straße" gives "strasse". Damaged bytes are kept as they are.
 std::string fold_case(std::string_view text);
-
-// Whole-string lower-casing with the full mappings and the final-sigma rule,
-// in the root locale: a form to show or sort by, never to compare caselessly
-// (fold_case does that). "ΟΔΟΣ" gives "οδος"; "İ" gives "i" U+0307.
-std::string lower_case(std::string_view text, std::size_t piece_bytes = kIcuPieceBytes);
 
 }  // namespace velisk::text

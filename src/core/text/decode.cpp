@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "core/memory/big_buffer.h"
 #include "core/text/utf16.h"
 #include "core/text/utf8.h"
 #include "core/text/windows1252.h"
-#include "core/util/big_buffer.h"
 
 namespace velisk::text {
 namespace {
@@ -49,7 +49,7 @@ DecodedText decode_text(std::string bytes, const ByteFacts* facts) {
     }
     const Utf8Stats stats = count_utf8_stats(body);
     std::string text;
-    util::reserve_prefaulted(text, body.size() + 2 * stats.invalid);
+    memory::reserve_prefaulted(text, body.size() + 2 * stats.invalid);
     const std::uint64_t repaired = append_repaired_utf8(text, body);
     return {std::move(text), TextEncoding::utf8Bom, repaired};
   }
@@ -78,7 +78,7 @@ DecodedText decode_text(std::string bytes, const ByteFacts* facts) {
     return {decode_windows1252(view), TextEncoding::windows1252, 0};
   }
   std::string text;
-  util::reserve_prefaulted(text, view.size() + 2 * stats.invalid);
+  memory::reserve_prefaulted(text, view.size() + 2 * stats.invalid);
   const std::uint64_t repaired = append_repaired_utf8(text, view);
   return {std::move(text), TextEncoding::utf8, repaired};
 }

@@ -11,8 +11,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
 
-#include "core/util/big_buffer.h"
-#include "core/util/byte_words.h"
+#include "core/memory/big_buffer.h"
+#include "core/text/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -50,7 +50,7 @@ std::optional<std::string> compose(std::string_view text, std::size_t piece_byte
     }
     if (!out) {
       out.emplace();
-      util::reserve_prefaulted(*out, text.size() + 16);
+      memory::reserve_prefaulted(*out, text.size() + 16);
       out->append(text.substr(0, start));
     }
     status = U_ZERO_ERROR;
@@ -89,11 +89,11 @@ bool surely_composed(std::string_view text) {
 #endif
   // A byte is at least CC when adding 0x34 to its low seven bits, or its
   // value, reaches the high bit of the byte with the high bit already set.
-  constexpr std::uint64_t kAdd = util::kEachByte * 0x34;  // 0x4C + 0x34 = 0x80
+  constexpr std::uint64_t kAdd = kEachByte * 0x34;  // 0x4C + 0x34 = 0x80
   for (; i + 8 <= n; i += 8) {
-    const std::uint64_t v = util::load_word(p + i);
+    const std::uint64_t v = load_word(p + i);
     // For a byte b with the high bit set: (b & 7F) + 34 has bit 7 set exactly when b >= CC.
-    if ((((v & util::kLow7Bits) + kAdd) & v & util::kHighBits) != 0) return false;
+    if ((((v & kLow7Bits) + kAdd) & v & kHighBits) != 0) return false;
   }
   for (; i < n; ++i) {
     if (p[i] >= 0xCC) return false;

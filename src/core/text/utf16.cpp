@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "core/memory/big_buffer.h"
+#include "core/text/byte_words.h"
 #include "core/text/utf8.h"
-#include "core/util/big_buffer.h"
-#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -18,8 +18,6 @@ inline char16_t unit_at(const Byte* p, ByteOrder order) {
 
 inline bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-using util::load_word;
 
 // True when the 8 bytes at p are four ASCII units in the given byte order;
 // the mask tests the high byte and bit 7 of the low byte of every unit.
@@ -71,7 +69,7 @@ std::string decode_utf16(std::string_view bytes, ByteOrder order) {
   }
 
   std::string out;
-  util::reserve_prefaulted(out, length);
+  memory::reserve_prefaulted(out, length);
   out.resize(length);
   char* o = out.data();
   for (std::size_t k = 0; k < units;) {

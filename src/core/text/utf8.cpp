@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/text/byte_words.h"
 #include "core/text/utf8_avx2.h"
-#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
 
 using Byte = unsigned char;
-using util::kHighBits;
-using util::load_word;
 
 // Index of the first byte with its high bit set, in a word that has one.
 inline std::size_t first_high_byte(std::uint64_t high_bits) {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/memory/big_buffer.h"
+#include "core/text/byte_words.h"
 #include "core/text/utf8.h"
-#include "core/util/big_buffer.h"
-#include "core/util/byte_words.h"
 
 namespace velisk::text {
 namespace {
@@ -65,9 +65,6 @@ constexpr std::array<CharByte, 27> make_reverse() {
 }
 constexpr std::array<CharByte, 27> kReverse = make_reverse();
 
-using util::kHighBits;
-using util::load_word;
-
 }  // namespace
 
 char32_t windows1252_char(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : high_char(byte); }
@@ -104,7 +101,7 @@ std::string decode_windows1252(std::string_view bytes) {
   }
 
   std::string out;
-  util::reserve_prefaulted(out, n + extra);
+  memory::reserve_prefaulted(out, n + extra);
   out.resize(n + extra);
   char* o = out.data();
   i = 0;

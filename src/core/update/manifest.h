@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.h"
 #include "core/update/version.h"
-#include "core/util/result.h"
 
 namespace velisk::update {
 

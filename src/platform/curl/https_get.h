@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/result.h"
+#include "core/result.h"
 #include "platform/services.h"
 
 namespace velisk::platform {

@@ -1,6 +1,6 @@
 #include "platform/gtk/dropped_paths.h"
 
-#include "app/paths.h"
+#include "app/path_admission.h"
 
 namespace velisk::gtk {
 

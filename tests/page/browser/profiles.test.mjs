@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { closeBrowser, rejectWith } from '../rig.mjs';
 import { openViews } from '../support/others_rig.mjs';
 import { isolatedName, laidOutInOrder } from '../support/bidi_order.mjs';
-import { defaultConfig } from '../../../ui/src/core/state.js';
+import { defaultConfig } from '../../../ui/src/app/state.js';
 import { setLanguage, translate } from '../../../ui/src/i18n/index.js';
 import { profileSummary } from '../../../ui/src/views/profile_logic.js';
 

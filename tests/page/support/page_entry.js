@@ -3,11 +3,11 @@
 // or stand in for other views' actions and read the settings. Never part of
 // the product bundle.
 import '../../../ui/src/main.js';
-import { state } from '../../../ui/src/core/state.js';
-import { registerAction, runAction } from '../../../ui/src/core/actions.js';
-import { render } from '../../../ui/src/core/render.js';
-import { setView } from '../../../ui/src/core/navigation.js';
-import { undo } from '../../../ui/src/ui/history.js';
+import { state } from '../../../ui/src/app/state.js';
+import { registerAction, runAction } from '../../../ui/src/app/actions.js';
+import { render } from '../../../ui/src/app/render.js';
+import { setView } from '../../../ui/src/app/navigation.js';
+import { undo } from '../../../ui/src/undo/history.js';
 import { translate, plural, formatNumber } from '../../../ui/src/i18n/index.js';
 
 window.__page = { state, registerAction, runAction, render, setView, undo, translate, plural, formatNumber };

@@ -2,7 +2,7 @@
 // direction controls written out, texts cut around the words that hold them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { shownName, isolate, bidiPieces } from '../../../ui/src/ui/bidi.js';
+import { shownName, isolate, bidiPieces } from '../../../ui/src/text/bidi.js';
 
 test('a name shows its lasting direction controls written out, inside isolate marks in plain text', () => {
   const cases = [

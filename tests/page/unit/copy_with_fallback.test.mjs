@@ -1,7 +1,7 @@
 // The core's copy first; the web view's only when the core cannot place the text.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyWithFallback } from '../../../ui/src/core/clipboard.js';
+import { copyWithFallback } from '../../../ui/src/host/clipboard.js';
 
 test('the outcome by the core\'s answer', async () => {
   const cases = [

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import fr from '../../../ui/src/i18n/fr.js';
 import en from '../../../ui/src/i18n/en.js';
 import { extraTexts } from '../../../ui/src/i18n/extra/index.js';
-import { ERROR_MESSAGES } from '../../../ui/src/ui/errors.js';
+import { ERROR_MESSAGES } from '../../../ui/src/text/errors.js';
 
 const rowsFile = new URL('../../../src/app/error_codes.h', import.meta.url);
 // X(name, form, "wording"): the name is the wire name.

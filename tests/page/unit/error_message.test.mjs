@@ -2,7 +2,7 @@
 // framework after the generic opening.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { describeError, errorMessage } from '../../../ui/src/ui/errors.js';
+import { describeError, errorMessage } from '../../../ui/src/text/errors.js';
 import { translate, setLanguage } from '../../../ui/src/i18n/index.js';
 
 const french = {

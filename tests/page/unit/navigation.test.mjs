@@ -6,9 +6,9 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 globalThis.window ??= globalThis;
-const { state, initialState } = await import('../../../ui/src/core/state.js');
-const { setRenderer, update } = await import('../../../ui/src/core/render.js');
-const { goToStep, enterStep, leaveEmptyResults } = await import('../../../ui/src/core/navigation.js');
+const { state, initialState } = await import('../../../ui/src/app/state.js');
+const { setRenderer, update } = await import('../../../ui/src/app/render.js');
+const { goToStep, enterStep, leaveEmptyResults } = await import('../../../ui/src/app/navigation.js');
 
 const reset = (fields) => Object.assign(state, initialState(), { preview: {} }, fields);
 const doc = { id: 1, name: 'a.csv' };
@@ -62,5 +62,5 @@ test('only the navigation module writes the view or the step', () => {
     }
   };
   walk(root);
-  assert.deepEqual(writers, ['core/navigation.js']);
+  assert.deepEqual(writers, ['app/navigation.js']);
 });

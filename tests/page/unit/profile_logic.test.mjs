@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { configFromProfile, profileExportName, profileSummary, separatorOption } from '../../../ui/src/views/profile_logic.js';
-import { defaultConfig } from '../../../ui/src/core/state.js';
+import { defaultConfig } from '../../../ui/src/app/state.js';
 import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
 
 const KINDS = ['email', 'phoneFr', 'iban', 'nir', 'mac', 'ip'];

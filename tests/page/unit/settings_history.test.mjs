@@ -1,7 +1,7 @@
 // The undo and redo lists of the settings, with a hand-driven timer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { SettingsHistory } from '../../../ui/src/ui/settings_history.js';
+import { SettingsHistory } from '../../../ui/src/undo/settings_history.js';
 
 // A timer that fires only when the test says so.
 function manualTimer() {

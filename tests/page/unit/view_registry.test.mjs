@@ -8,11 +8,11 @@ import en from '../../../ui/src/i18n/en.js';
 // The view modules load the page's bridge, which reads `window`.
 globalThis.window ??= globalThis;
 const { VIEWS, viewById } = await import('../../../ui/src/views/registry.js');
-const { tabViews } = await import('../../../ui/src/core/shell.js');
-const { handlesMenu, handleMenu } = await import('../../../ui/src/core/menu.js');
-const { hasIcon } = await import('../../../ui/src/ui/icons.js');
-const { state } = await import('../../../ui/src/core/state.js');
-const { registerAction } = await import('../../../ui/src/core/actions.js');
+const { tabViews } = await import('../../../ui/src/app/shell.js');
+const { handlesMenu, handleMenu } = await import('../../../ui/src/app/menu.js');
+const { hasIcon } = await import('../../../ui/src/widgets/icons.js');
+const { state } = await import('../../../ui/src/app/state.js');
+const { registerAction } = await import('../../../ui/src/app/actions.js');
 
 test('each registered view has a render, an icon, a menu item and a title', () => {
   assert.ok(VIEWS.length > 0);

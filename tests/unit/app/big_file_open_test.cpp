@@ -6,8 +6,8 @@
 #include "app/app_state.h"
 #include "app/document.h"
 #include "app/file_read.h"
+#include "core/memory/big_buffer.h"
 #include "core/text/decode.h"
-#include "core/util/big_buffer.h"
 #include "temp_dir.h"
 
 namespace velisk {
@@ -19,7 +19,7 @@ using testing::write_file;
 // A file big enough to be read in pieces and scanned on the way.
 std::string big_text(const std::string& line) {
   std::string text;
-  while (text.size() <= util::kPrefaultMinBytes + 1000) text += line;
+  while (text.size() <= memory::kPrefaultMinBytes + 1000) text += line;
   return text;
 }
 

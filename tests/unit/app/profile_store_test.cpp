@@ -184,7 +184,7 @@ TEST_F(ProfileStoreFolder, DeleteRemovesTheMappedFileWhateverItHolds) {
   EXPECT_EQ(names_in(profiles()), std::set<std::string>{"other.json"});
 }
 
-TEST(ProfileSortTest, ByLowerCasedNameBytewiseAndStable) {
+TEST(ProfileSortTest, ByFoldedNameBytewiseAndStable) {
   std::vector<config::Profile> profiles = {
       named("b"), named("Ébène"), named("a", 1), named("B"),    named("zed"),
       named("éa"), named("ab"),   named("a", 2), named("οδοσ"), named("ΟΔΟΣ"),
@@ -194,8 +194,8 @@ TEST(ProfileSortTest, ByLowerCasedNameBytewiseAndStable) {
   for (const auto& p : profiles) got.emplace_back(p.name, p.version);
   const std::vector<std::pair<std::string, std::uint32_t>> expected = {
       {"a", 1}, {"a", 2}, {"ab", 1}, {"b", 1}, {"B", 1}, {"zed", 1}, {"éa", 1}, {"Ébène", 1},
-      // The final sigma of the whole-string mapping sorts before a medial one.
-      {"ΟΔΟΣ", 1}, {"οδοσ", 1},
+      // Every sigma folds to σ: the two names fold alike and keep their order.
+      {"οδοσ", 1}, {"ΟΔΟΣ", 1},
   };
   EXPECT_EQ(got, expected);
 }

@@ -92,14 +92,15 @@ TEST(StoredResultTest, ThePendingQuestionIsTheFirstStillOpen) {
   }
 }
 
-TEST(StoredResultTest, ChangingACloneLeavesTheOriginalIntact) {
+// A decision is made on a plain copy of the record: the copy shares nothing with it.
+TEST(StoredResultTest, ChangingACopyLeavesTheOriginalIntact) {
   engine::ResultStats stats;
   add_irregular_record(stats, 3, {4, 8});
   add_unrecognized_cell(stats, 1, {CellForm::Quoted, 0, "?", 0, 3, true});
   const StoredResult original =
       make_stored_result(9, "a.csv", text::TextEncoding::utf8, semicolon_split(), "\"?\";x\nirregular\n", {}, stats);
 
-  StoredResult copy = clone_stored_result(original);
+  StoredResult copy = original;
   EXPECT_EQ(copy, original);
   copy.output += "more";
   copy.doc_name = "b.csv";

@@ -77,13 +77,13 @@ TEST_P(EngineFreeText, ReplacesWordsGlobalValuesThenDetections) {
   auto matcher = build_global_matcher(std::move(words).value(), table.entries(), {"num:CLIENT_"});
   ASSERT_TRUE(matcher.ok());
 
-  util::SpanReplacements map;
+  SpanReplacements map;
   for (const auto& [start, end] : c.claimed) ASSERT_TRUE(map.insert_span(start, end, "[cell]"));
   const std::size_t before = table.entries().size();
   ResultStats stats;
   ASSERT_TRUE(replace_free_text(*matcher, c.text, map, table, stats).ok());
 
-  EXPECT_EQ(util::apply_replacements(map, c.text), c.expected);
+  EXPECT_EQ(apply_replacements(map, c.text), c.expected);
   EXPECT_EQ((Counts{stats.words_replaced, stats.global_replaced, stats.patterns_replaced}), c.counts);
   std::vector<TableEntry> added;
   for (std::size_t i = before; i < table.entries().size(); ++i) added.push_back(table.entries()[i].to_entry());
@@ -277,7 +277,7 @@ TEST(EngineFreeTextRules, NothingFoundLeavesMapTableAndCountsUnchanged) {
   auto matcher = build_word_matcher(config);
   ASSERT_TRUE(matcher.ok());
   MappingTable table(test_seed());
-  util::SpanReplacements map;
+  SpanReplacements map;
   ResultStats stats;
   ASSERT_TRUE(replace_free_text(*matcher, "Rien \xc3\xa0 signaler.", map, table, stats).ok());
   EXPECT_TRUE(map.empty());
@@ -294,7 +294,7 @@ TEST(EngineFreeTextRules, AFailedDetectionFailsThePass) {
   auto matcher = build_word_matcher(config);
   ASSERT_TRUE(matcher.ok());
   MappingTable table(test_seed());
-  util::SpanReplacements map;
+  SpanReplacements map;
   ResultStats stats;
   const auto done = replace_free_text(*matcher, "jean@exemple.fr \xff", map, table, stats);
   ASSERT_FALSE(done.ok());

@@ -22,8 +22,8 @@ struct Replacement {
   std::string text;
 };
 
-util::SpanReplacements map_of(const std::vector<Replacement>& replacements) {
-  util::SpanReplacements map;
+SpanReplacements map_of(const std::vector<Replacement>& replacements) {
+  SpanReplacements map;
   for (const Replacement& r : replacements) map.insert_span(r.start, r.end, r.text);
   return map;
 }
@@ -56,7 +56,7 @@ TEST(SpanShiftTest, SpansFollowTheirTextIntoTheRebuiltText) {
 }
 
 TEST(SpanShiftTest, CellsMoveToTheirOutputOffsets) {
-  const util::SpanReplacements map = map_of({{0, 4, "A"}, {10, 14, "CCCCCC"}});
+  const SpanReplacements map = map_of({{0, 4, "A"}, {10, 14, "CCCCCC"}});
   std::vector<UnrecognizedCell> cells = {
       {CellForm::Plain, 0, "bbbb", 5, 9, true},
       {CellForm::Quoted, 0, "dd", 15, 19, false},

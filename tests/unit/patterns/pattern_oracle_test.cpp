@@ -12,7 +12,7 @@
 
 #include "core/patterns/detection_patterns.h"
 #include "core/patterns/email_scan.h"
-#include "core/util/whole_word.h"
+#include "core/text/whole_word.h"
 #include "unit/random_text.h"
 
 namespace velisk {
@@ -93,7 +93,7 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
 
     Spans want;
     for (auto [a, b] : all_matches(email, s))
-      if (util::is_whole_word(s, a, b)) want.emplace_back(a, b);
+      if (text::is_whole_word(s, a, b)) want.emplace_back(a, b);
     ASSERT_EQ(spans_of(config::PatternKind::email, s), want) << s;
     hits[0] += !want.empty();
 

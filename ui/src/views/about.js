@@ -1,11 +1,11 @@
 // The About dialog (menu "about").
-import { buildElement } from '../core/dom.js';
-import { registerAction } from '../core/actions.js';
-import { api } from '../core/page_bridge.js';
+import { buildElement } from '../widgets/dom.js';
+import { registerAction } from '../app/actions.js';
+import { api } from '../host/page_bridge.js';
 import { translate } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { openModal } from '../ui/dialogs.js';
-import { showToast, showError } from '../ui/toasts.js';
+import { icon } from '../widgets/icons.js';
+import { openModal } from '../widgets/dialogs.js';
+import { showToast, showError } from '../widgets/toasts.js';
 import { programInfo } from './app_info.js';
 
 // A build without a legal-notice address answers notFound: that is no file

@@ -1,7 +1,7 @@
 // The anonymize view: the stepper over the current step.
-import { state } from '../core/state.js';
-import { buildElement } from '../core/dom.js';
-import { frame } from '../core/keep.js';
+import { state } from '../app/state.js';
+import { buildElement } from '../widgets/dom.js';
+import { frame } from '../app/keep.js';
 import { renderStepper } from './stepper.js';
 import { renderImportStep } from './import_step.js';
 import { renderColumnsStep } from './columns_step.js';

@@ -2,7 +2,7 @@
 // the page, and from the core the build version and the crash-report state.
 // Asked once; until the core answers, the crash-report state counts as
 // undetermined. The copyright line is the page's own, in each language.
-import { api } from '../core/page_bridge.js';
+import { api } from '../host/page_bridge.js';
 import { APP_NAME } from '../i18n/index.js';
 
 // Not page state: the program's facts, fixed for the run, asked once.

@@ -1,9 +1,9 @@
 // The password prompt of the mapping table. The password lives only in the
 // dialog's inputs and in the promise handed to the caller: it never enters the
 // page's state or history, and the inputs are emptied when the dialog goes.
-import { buildElement } from '../core/dom.js';
-import { registerAction } from '../core/actions.js';
-import { openModal } from '../ui/dialogs.js';
+import { buildElement } from '../widgets/dom.js';
+import { registerAction } from '../app/actions.js';
+import { openModal } from '../widgets/dialogs.js';
 import { translate } from '../i18n/index.js';
 import { passwordProblem } from './results_logic.js';
 

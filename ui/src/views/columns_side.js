@@ -1,11 +1,11 @@
 // The side panel of step 2: splitting, options and automatic detections.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { setView } from '../core/navigation.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { setView } from '../app/navigation.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotNow, snapshotLater } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotNow, snapshotLater } from '../undo/history.js';
 import { schedulePreview } from './preview_loader.js';
 import { SEPARATOR_OPTIONS, separatorOption, separatorForOption, separatorLabelKey, isDelimited } from './separator_options.js';
 import { wholeNumber } from './numbers.js';

@@ -1,12 +1,12 @@
 // Step 2: split settings, preview and the mode of each column or JSON field.
-import { buildElement } from '../core/dom.js';
-import { frame } from '../core/keep.js';
-import { state } from '../core/state.js';
-import { goToStep } from '../core/navigation.js';
-import { runAction } from '../core/actions.js';
+import { buildElement } from '../widgets/dom.js';
+import { frame } from '../app/keep.js';
+import { state } from '../app/state.js';
+import { goToStep } from '../app/navigation.js';
+import { runAction } from '../app/actions.js';
 import { translate, plural } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { isolated } from '../ui/bidi.js';
+import { icon } from '../widgets/icons.js';
+import { isolated } from '../text/bidi.js';
 import { activeDoc, selectDocument } from './documents.js';
 import { loadPreview } from './preview_loader.js';
 import { columnsSidePanel } from './columns_side.js';

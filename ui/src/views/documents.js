@@ -1,16 +1,16 @@
 // The list of loaded documents: opening, pasting, selecting and removing. The
 // menu, the drop handler and the views reach these through the actions
 // `open`, `paste` and `openPaths`.
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { update } from '../core/render.js';
-import { enterStep } from '../core/navigation.js';
-import { registerAction, runAction } from '../core/actions.js';
-import { buildElement } from '../core/dom.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { update } from '../app/render.js';
+import { enterStep } from '../app/navigation.js';
+import { registerAction, runAction } from '../app/actions.js';
+import { buildElement } from '../widgets/dom.js';
 import { translate, plural } from '../i18n/index.js';
-import { showToast, showError } from '../ui/toasts.js';
-import { openModal } from '../ui/dialogs.js';
-import { isolate } from '../ui/bidi.js';
+import { showToast, showError } from '../widgets/toasts.js';
+import { openModal } from '../widgets/dialogs.js';
+import { isolate } from '../text/bidi.js';
 import { pastedName } from './paste_name.js';
 import { refusalMessage } from './refusal_message.js';
 import { dataFilters } from './file_filters.js';

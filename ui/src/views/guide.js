@@ -1,8 +1,8 @@
 // The user guide (menu "guide", F1): six sections, a heading and a paragraph each.
-import { buildElement } from '../core/dom.js';
-import { registerAction } from '../core/actions.js';
+import { buildElement } from '../widgets/dom.js';
+import { registerAction } from '../app/actions.js';
 import { translate } from '../i18n/index.js';
-import { openModal } from '../ui/dialogs.js';
+import { openModal } from '../widgets/dialogs.js';
 
 export const GUIDE_SECTIONS = 6;
 

@@ -1,10 +1,10 @@
 // Step 1: opening and pasting documents, and the list of those loaded.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { goToStep } from '../core/navigation.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { goToStep } from '../app/navigation.js';
 import { translate, plural, formatSize } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { isolated } from '../ui/bidi.js';
+import { icon } from '../widgets/icons.js';
+import { isolated } from '../text/bidi.js';
 import { openDialog, pasteDialog, selectDocument, removeDocument } from './documents.js';
 
 export function docDetails(doc) {

@@ -1,10 +1,10 @@
 // The JSON fields card of step 2: one row per field path, with its mode editor.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotNow } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
 import { withJsonRule, jsonFieldName } from './columns_logic.js';
 

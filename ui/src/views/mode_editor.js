@@ -1,11 +1,11 @@
 // The mode editor above each column of the preview and in each row of the JSON
 // fields: what happens to the values there, its parameters, an example, a
 // warning, and a suggestion for columns of addresses.
-import { buildElement } from '../core/dom.js';
+import { buildElement } from '../widgets/dom.js';
 import { translate } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotLater } from '../ui/history.js';
-import { isolate } from '../ui/bidi.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotLater } from '../undo/history.js';
+import { isolate } from '../text/bidi.js';
 import {
   MODE_OPTIONS, modeLabelKey, modeOption, modeForOption, modeExample, modeWarning, modeSuggestion, maskChar,
 } from './mode_logic.js';

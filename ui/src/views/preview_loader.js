@@ -1,11 +1,11 @@
 // Fetching the preview (or the JSON field list) of the active document. Only
 // the reply to the latest request counts: requests overlap while the user types
 // a separator or places limits.
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { update } from '../core/render.js';
-import { registerAction } from '../core/actions.js';
-import { showError } from '../ui/toasts.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { update } from '../app/render.js';
+import { registerAction } from '../app/actions.js';
+import { showError } from '../widgets/toasts.js';
 
 // Not page state: the count of the latest preview asked (older replies are
 // dropped) and the pending delayed request.

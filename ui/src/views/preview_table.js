@@ -5,13 +5,13 @@
 // only the heads of the columns whose mode changed and marks their cells
 // again. A wide record shows its first columns, and more as the table is
 // scrolled to its right end, so that what is drawn follows what is seen.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { kept } from '../core/keep.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { kept } from '../app/keep.js';
 import { translate, plural, language } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotNow } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
 import { previewWidth, withColumnRule, COLUMN_BATCH } from './columns_logic.js';
 

@@ -1,5 +1,5 @@
 // Profiles: applying one over the page's defaults, naming its export, its summary.
-import { defaultConfig } from '../core/state.js';
+import { defaultConfig } from '../app/state.js';
 import { translate, plural } from '../i18n/index.js';
 
 const copy = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));

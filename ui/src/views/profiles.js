@@ -1,16 +1,16 @@
 // Saved profiles: save, apply, export, import, delete.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { registerAction } from '../core/actions.js';
-import { goToStep } from '../core/navigation.js';
-import { api } from '../core/page_bridge.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { registerAction } from '../app/actions.js';
+import { goToStep } from '../app/navigation.js';
+import { api } from '../host/page_bridge.js';
 import { translate } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { showToast, showError } from '../ui/toasts.js';
-import { confirmDialog } from '../ui/dialogs.js';
-import { isolate, isolated } from '../ui/bidi.js';
-import { snapshotNow } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { showToast, showError } from '../widgets/toasts.js';
+import { confirmDialog } from '../widgets/dialogs.js';
+import { isolate, isolated } from '../text/bidi.js';
+import { snapshotNow } from '../undo/history.js';
 import { trimWhite } from './blank_text.js';
 import { configFromProfile, profileExportName, profileSummary } from './profile_logic.js';
 

@@ -3,7 +3,7 @@
 // without a message gets the generic one, never the bare key nor the core's
 // French detail.
 import { translate } from '../i18n/index.js';
-import { knownCodeMessage } from '../ui/errors.js';
+import { knownCodeMessage } from '../text/errors.js';
 
 export function refusalMessage(error) {
   return knownCodeMessage(error) ?? translate('errors.other');

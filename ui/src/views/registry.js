@@ -1,7 +1,7 @@
 // The page's views, in tab order: each one's tab icon, its native menu item and
 // what draws it. The tab strip, the menu and the main area all read this list;
 // a new view is a row here and its texts (nav.<id>) in the i18n tables.
-import { runAction } from '../core/actions.js';
+import { runAction } from '../app/actions.js';
 import { renderAnonymizeView } from './anonymize_view.js';
 import { renderReidentifyView } from './reidentify.js';
 import { renderWordsView } from './words.js';

@@ -1,17 +1,17 @@
 // Restoring the real values in an assistant's answer.
 // The answer and the restored text hold real personal data: they are only
 // ever put into text areas and text nodes, never parsed as markup.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { frame, kept } from '../core/keep.js';
-import { runAction } from '../core/actions.js';
-import { api } from '../core/page_bridge.js';
-import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { frame, kept } from '../app/keep.js';
+import { runAction } from '../app/actions.js';
+import { api } from '../host/page_bridge.js';
+import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
 import { translate, plural } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { showToast, showError } from '../ui/toasts.js';
-import { isolated, isolatedText } from '../ui/bidi.js';
+import { icon } from '../widgets/icons.js';
+import { showToast, showError } from '../widgets/toasts.js';
+import { isolated, isolatedText } from '../text/bidi.js';
 import { isBlank } from './blank_text.js';
 import {
   restorationFrom,

@@ -1,9 +1,9 @@
 // One result of a run: statistics, the decisions it waits for, the way out and
 // a preview. Every text from the core (names, preview) goes in as text.
-import { buildElement as el } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { icon } from '../ui/icons.js';
-import { isolated, isolatedText } from '../ui/bidi.js';
+import { buildElement as el } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { icon } from '../widgets/icons.js';
+import { isolated, isolatedText } from '../text/bidi.js';
 import { translate, plural, formatNumber, formatSize } from '../i18n/index.js';
 import { renderRetrieveSection } from './retrieve_section.js';
 import { decideIrregular, decideUnrecognized, isDeciding } from './run.js';

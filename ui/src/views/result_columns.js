@@ -2,10 +2,10 @@
 // `columns` is undefined while `result_columns` is in flight, null for a result
 // without columns (or when the call failed), else the reply; `sel` is the
 // user's selection, made with the reply.
-import { api } from '../core/page_bridge.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { readStored, writeStored } from '../core/storage.js';
+import { api } from '../host/page_bridge.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { readStored, writeStored } from '../app/storage.js';
 import { exportChoice, freshSelection, preferredFormat } from './results_logic.js';
 
 // The entry of a result, in PageState.exportColumns; the first call asks the

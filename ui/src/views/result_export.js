@@ -1,10 +1,10 @@
 // Taking results out of the program: save one, save all into a folder, copy one.
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { registerAction } from '../core/actions.js';
-import { copyWithFallback, webViewCopy } from '../core/clipboard.js';
-import { showToast, showError } from '../ui/toasts.js';
-import { confirmDialog } from '../ui/dialogs.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { registerAction } from '../app/actions.js';
+import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
+import { showToast, showError } from '../widgets/toasts.js';
+import { confirmDialog } from '../widgets/dialogs.js';
 import { translate, plural } from '../i18n/index.js';
 import { choiceOf, outputFormat } from './result_columns.js';
 import {

@@ -1,8 +1,8 @@
 // Step 3: the run, its results, saving and copying, and the mapping-table card.
-import { buildElement as el } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { goToStep } from '../core/navigation.js';
-import { icon } from '../ui/icons.js';
+import { buildElement as el } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { goToStep } from '../app/navigation.js';
+import { icon } from '../widgets/icons.js';
 import { translate, formatNumber } from '../i18n/index.js';
 import { renderResultCard } from './result_card.js';
 import { renderTableCard } from './table_card.js';

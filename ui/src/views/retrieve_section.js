@@ -1,8 +1,8 @@
 // The section of a result card that takes the result out: columns, header,
 // output format, then save or copy.
-import { buildElement as el } from '../core/dom.js';
-import { update } from '../core/render.js';
-import { icon } from '../ui/icons.js';
+import { buildElement as el } from '../widgets/dom.js';
+import { update } from '../app/render.js';
+import { icon } from '../widgets/icons.js';
 import { translate } from '../i18n/index.js';
 import { columnInfo, outputFormat, setOutputFormat } from './result_columns.js';
 import { saveResult, copyResult } from './result_export.js';

@@ -1,11 +1,11 @@
 // The ruler of fixed-width limits over the first lines of the document: a click
 // sets or removes a limit, the arrows move the selected one, Delete removes it.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
 import { translate, plural } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotNow } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotNow } from '../undo/history.js';
 import { schedulePreview } from './preview_loader.js';
 import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from './ruler_logic.js';
 

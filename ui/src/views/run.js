@@ -1,13 +1,13 @@
 // The run: the documents one after another, the progress shown in place, and
 // the decisions on a result's irregular lines and unrecognised cells.
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { update } from '../core/render.js';
-import { enterStep, leaveEmptyResults } from '../core/navigation.js';
-import { registerAction } from '../core/actions.js';
-import { showToast, showError } from '../ui/toasts.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { update } from '../app/render.js';
+import { enterStep, leaveEmptyResults } from '../app/navigation.js';
+import { registerAction } from '../app/actions.js';
+import { showToast, showError } from '../widgets/toasts.js';
 import { translate, plural } from '../i18n/index.js';
-import { isolate } from '../ui/bidi.js';
+import { isolate } from '../text/bidi.js';
 import { refusedWhileRunning, refusedWhileTableChanges, changingTable } from './run_guard.js';
 import { documentsToRun, hasWork, progressPercent, withResult } from './results_logic.js';
 

@@ -1,8 +1,8 @@
 // One run at a time, and nothing changes the shared table or the documents
 // while a run is going on: the run works on its own copy of the table and puts
 // it back at the end, so a change made meanwhile would be lost.
-import { state } from '../core/state.js';
-import { showToast } from '../ui/toasts.js';
+import { state } from '../app/state.js';
+import { showToast } from '../widgets/toasts.js';
 import { translate } from '../i18n/index.js';
 
 

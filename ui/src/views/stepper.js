@@ -1,9 +1,9 @@
 // The stepper of the anonymize view: import, columns, export.
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { goToStep } from '../core/navigation.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { goToStep } from '../app/navigation.js';
 import { translate } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
+import { icon } from '../widgets/icons.js';
 
 const STEPS = [
   [1, 'steps.import'],

@@ -1,11 +1,11 @@
 // The mapping table's actions: save it (encrypted or plain), open a saved one,
 // start a new project. The menu, the table card and the other views use them.
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { update } from '../core/render.js';
-import { registerAction } from '../core/actions.js';
-import { showToast, showError } from '../ui/toasts.js';
-import { confirmDialog } from '../ui/dialogs.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { update } from '../app/render.js';
+import { registerAction } from '../app/actions.js';
+import { showToast, showError } from '../widgets/toasts.js';
+import { confirmDialog } from '../widgets/dialogs.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { askPassword } from './ask_password.js';
 import { refusedWhileRunning, changingTable } from './run_guard.js';

@@ -1,8 +1,8 @@
 // The mapping table's card in step 3: its size, the warning to keep it
 // private, and its actions.
-import { buildElement as el } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { icon } from '../ui/icons.js';
+import { buildElement as el } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { icon } from '../widgets/icons.js';
 import { translate, plural } from '../i18n/index.js';
 import { saveTable, newProject } from './table_actions.js';
 import { openTableViewer } from './table_viewer.js';

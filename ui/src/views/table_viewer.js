@@ -1,11 +1,11 @@
 // The table viewer: the first entries of the mapping table, read-only. The
 // originals are real values: they go in as text, never as markup.
-import { buildElement as el } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { api } from '../core/page_bridge.js';
-import { showError } from '../ui/toasts.js';
-import { openModal } from '../ui/dialogs.js';
-import { isolate } from '../ui/bidi.js';
+import { buildElement as el } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { api } from '../host/page_bridge.js';
+import { showError } from '../widgets/toasts.js';
+import { openModal } from '../widgets/dialogs.js';
+import { isolate } from '../text/bidi.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { kindLabel, VIEWER_LIMIT } from './results_logic.js';
 

@@ -1,13 +1,13 @@
 // The update check (silent at boot, reporting from the menu), the update
 // dialog, and the toggle of the check at start-up.
-import { buildElement } from '../core/dom.js';
-import { registerAction } from '../core/actions.js';
-import { api } from '../core/page_bridge.js';
-import { readStored, writeStored } from '../core/storage.js';
-import { syncMenu } from '../core/preferences.js';
+import { buildElement } from '../widgets/dom.js';
+import { registerAction } from '../app/actions.js';
+import { api } from '../host/page_bridge.js';
+import { readStored, writeStored } from '../app/storage.js';
+import { syncMenu } from '../app/preferences.js';
 import { translate } from '../i18n/index.js';
-import { openModal } from '../ui/dialogs.js';
-import { showToast, showError } from '../ui/toasts.js';
+import { openModal } from '../widgets/dialogs.js';
+import { showToast, showError } from '../widgets/toasts.js';
 import { programInfo } from './app_info.js';
 
 // Not page state (no render shows it; the dialog reads it): one installation

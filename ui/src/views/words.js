@@ -1,11 +1,11 @@
 // The list of words to replace (part of the settings: it follows undo and redo).
-import { buildElement } from '../core/dom.js';
-import { state } from '../core/state.js';
-import { update } from '../core/render.js';
-import { setView } from '../core/navigation.js';
+import { buildElement } from '../widgets/dom.js';
+import { state } from '../app/state.js';
+import { update } from '../app/render.js';
+import { setView } from '../app/navigation.js';
 import { translate } from '../i18n/index.js';
-import { icon } from '../ui/icons.js';
-import { snapshotNow, snapshotLater } from '../ui/history.js';
+import { icon } from '../widgets/icons.js';
+import { snapshotNow, snapshotLater } from '../undo/history.js';
 import { newWordRow } from './words_logic.js';
 
 function addRow() {

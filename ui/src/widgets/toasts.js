@@ -1,0 +1,40 @@
+// Short messages in a corner of the window. The container lives in the body,
+// outside #app, so that a render leaves the toasts shown.
+import { buildElement } from './dom.js';
+import { translate } from '../i18n/index.js';
+import { icon } from './icons.js';
+import { errorMessage } from '../text/errors.js';
+
+const KIND_ICONS = { ok: 'check', warn: 'alert', error: 'alert', info: 'info' };
+// The style sheet's fade-out lasts this long before the toast goes.
+const LEAVING_MS = 300;
+
+function container() {
+  let box = document.getElementById('toasts');
+  if (!box) {
+    box = buildElement('div', { id: 'toasts', class: 'toasts', role: 'status', 'aria-live': 'polite' });
+    document.body.append(box);
+  }
+  return box;
+}
+
+export function showToast(text, kind = 'info', duration = 4500) {
+  const known = Object.hasOwn(KIND_ICONS, kind) ? kind : 'info';
+  const toast = buildElement('div', { class: `toast ${known}` });
+  const close = buildElement(
+    'button',
+    { class: 'icon-btn', type: 'button', title: translate('common.close'), onclick: () => toast.remove() },
+    icon('x'),
+  );
+  toast.append(icon(KIND_ICONS[known]), buildElement('div', { class: 'toast-text' }, String(text)), close);
+  container().append(toast);
+  setTimeout(() => {
+    toast.classList.add('leaving');
+    setTimeout(() => toast.remove(), LEAVING_MS);
+  }, duration);
+  return toast;
+}
+
+export function showError(error) {
+  showToast(errorMessage(error), 'error', 9000);
+}
