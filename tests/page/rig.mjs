@@ -13,11 +13,10 @@
 // "unknown command `name`: not found".
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
-import { build } from 'esbuild';
-import { readFileSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { bundleScript } from './bundles.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const ORIGIN = 'http://velisk.test';
@@ -26,25 +25,6 @@ const ORIGIN = 'http://velisk.test';
 const POLICY =
   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +
   "connect-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-// The bundle of each entry point, made once per test file.
-const bundled = new Map();
-async function bundle(entry) {
-  if (!bundled.has(entry)) {
-    const dir = mkdtempSync(path.join(tmpdir(), 'velisk-page-'));
-    const outfile = path.join(dir, 'app.js');
-    await build({
-      entryPoints: [path.join(root, entry)],
-      bundle: true,
-      format: 'esm',
-      target: 'es2022',
-      outfile,
-      logLevel: 'warning',
-    });
-    bundled.set(entry, readFileSync(outfile, 'utf8'));
-  }
-  return bundled.get(entry);
-}
 
 export class Rejection {
   constructor(value) {
@@ -84,7 +64,7 @@ export async function openPage({
   entry = 'ui/src/main.js',
   clock = false,
 } = {}) {
-  const script = await bundle(entry);
+  const script = await bundleScript(entry);
   const context = await (await sharedBrowser()).newContext({
     locale,
     colorScheme,
