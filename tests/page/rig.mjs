@@ -25,6 +25,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { bundleScript } from './bundles.mjs';
+import { connectBrowser, LAUNCH } from './browser_server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const ORIGIN = 'http://velisk.test';
@@ -51,20 +52,18 @@ export const rejectWith = (value) => new Rejection(value);
 const idle = new Map();
 const pages = new Set();
 
-// The browser of this test file. One that goes away takes its pages along,
-// and the next rig launches another.
+// The browser of this test file: the run's shared one, or one of its own
+// (tests/page/browser_server.mjs). One that goes away takes its pages along,
+// and the next rig asks for a browser again, to fail saying why.
 let browser;
 function sharedBrowser() {
   if (!browser) {
-    const launching = chromium.launch({
-      executablePath: process.env.VELISK_CHROMIUM ?? '/usr/bin/chromium',
-      args: ['--no-sandbox', '--disable-gpu'],
-    });
-    browser = launching;
-    launching.then(
+    const connecting = connectBrowser(() => chromium.launch(LAUNCH));
+    browser = connecting;
+    connecting.then(
       (b) =>
         b.on('disconnected', () => {
-          if (browser !== launching) return;
+          if (browser !== connecting) return;
           browser = undefined;
           idle.clear();
           pages.clear();
