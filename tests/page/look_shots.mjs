@@ -1,21 +1,18 @@
 // Screenshots of the look sheet (tests/page/look_demo.mjs) in both themes and at
 // a narrow width, to look at by eye: node tests/page/look_shots.mjs [out-dir]
-import { build } from 'esbuild';
 import path from 'node:path';
 import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { openPage, bootHandlers, closeBrowser } from './rig.mjs';
+import { bundleScript } from './bundles.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const out = process.argv[2] ?? '/tmp/velisk-look';
-mkdirSync(out, { recursive: true });
-
-export async function demoScript() {
-  const result = await build({ entryPoints: [path.join(here, 'look_demo.mjs')], bundle: true, format: 'iife', write: false, logLevel: 'warning' });
-  return result.outputFiles[0].text;
+export function demoScript() {
+  return bundleScript('tests/page/look_demo.mjs', { format: 'iife' });
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const out = process.argv[2] ?? '/tmp/velisk-look';
+  mkdirSync(out, { recursive: true });
   const script = await demoScript();
   const shots = [
     ['light', 'light', 'fr', { width: 1280, height: 900 }, true],

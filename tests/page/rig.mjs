@@ -11,40 +11,35 @@
 // reject, throw rejectWith(value) (value: an error record or a plain text). A
 // command without a handler is rejected with the framework's text
 // "unknown command `name`: not found".
+//
+// A new page costs a renderer process and seconds of a loaded machine, so a
+// closed rig's page is kept and the next rig of the same locale and entry gets
+// it back, reset: a blank page of the origin in between (the last document is
+// gone), storage cleared and preset, media, viewport, listeners and held keys
+// as a new page has them. A page whose context the test reached (rig.context,
+// the fake clock, its own routes, bindings or scripts) is not reset but closed,
+// and a rig with `clock` has a context of its own.
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
-import { build } from 'esbuild';
-import { readFileSync, mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { bundleScript } from './bundles.mjs';
+import { connectBrowser, LAUNCH } from './browser_server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const ORIGIN = 'http://velisk.test';
+// The page between two rigs: same origin, so that its storage can be reset
+// and preset before the next document reads it.
+const BLANK = `${ORIGIN}/__blank`;
 // The window's policy (src/platform/gtk/page_policy.h): no inline script or
 // style, so the tests meet what the window allows.
 const POLICY =
   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +
   "connect-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-
-// The bundle of each entry point, made once per test file.
-const bundled = new Map();
-async function bundle(entry) {
-  if (!bundled.has(entry)) {
-    const dir = mkdtempSync(path.join(tmpdir(), 'velisk-page-'));
-    const outfile = path.join(dir, 'app.js');
-    await build({
-      entryPoints: [path.join(root, entry)],
-      bundle: true,
-      format: 'esm',
-      target: 'es2022',
-      outfile,
-      logLevel: 'warning',
-    });
-    bundled.set(entry, readFileSync(outfile, 'utf8'));
-  }
-  return bundled.get(entry);
-}
+const VIEWPORT = { width: 1280, height: 800 };
+// What a new context emulates besides its colour scheme.
+const MEDIA = { media: null, reducedMotion: 'no-preference', forcedColors: 'none', contrast: 'no-preference' };
 
 export class Rejection {
   constructor(value) {
@@ -53,21 +48,227 @@ export class Rejection {
 }
 export const rejectWith = (value) => new Rejection(value);
 
+// Pages of closed rigs by locale and entry, and every page the rig holds.
+const idle = new Map();
+const pages = new Set();
+
+// The browser of this test file: the run's shared one, or one of its own
+// (tests/page/browser_server.mjs). One that goes away takes its pages along,
+// and the next rig asks for a browser again, to fail saying why.
 let browser;
-async function sharedBrowser() {
+function sharedBrowser() {
   if (!browser) {
-    browser = await chromium.launch({
-      executablePath: process.env.VELISK_CHROMIUM ?? '/usr/bin/chromium',
-      args: ['--no-sandbox', '--disable-gpu'],
-    });
+    const connecting = connectBrowser(() => chromium.launch(LAUNCH));
+    browser = connecting;
+    connecting.then(
+      (b) =>
+        b.on('disconnected', () => {
+          if (browser !== connecting) return;
+          browser = undefined;
+          idle.clear();
+          pages.clear();
+        }),
+      () => {},
+    );
   }
   return browser;
 }
 
-// Closes the browser of this test file (call it in an `after` hook).
+// Closes the pages and the browser of this test file (call it in an `after` hook).
 export async function closeBrowser() {
-  await browser?.close();
+  const held = browser;
   browser = undefined;
+  idle.clear();
+  const open = [...pages];
+  pages.clear();
+  const shared = await held?.catch(() => null);
+  if (!shared) return;
+  await Promise.all(open.map((entry) => entry.closeContext().catch(() => {})));
+  await shared.close();
+}
+
+// The bridge's answer to one call of the page: the rig that was current when
+// the call came answers it, and a call that comes between two rigs is refused,
+// so that nothing of one test reaches the next.
+async function answer(entry, line) {
+  const rig = entry.rig;
+  if (!rig) return JSON.stringify({ ok: false, error: 'the page is closed' });
+  const { cmd, args } = JSON.parse(line);
+  rig.calls.push({ cmd, args });
+  const handler = rig.handlers[cmd];
+  if (!handler) return JSON.stringify({ ok: false, error: `unknown command \`${cmd}\`: not found` });
+  try {
+    const result = await handler(args, rig);
+    return JSON.stringify({ ok: true, result: result === undefined ? null : result });
+  } catch (error) {
+    if (error instanceof Rejection) return JSON.stringify({ ok: false, error: error.value });
+    throw error;
+  }
+}
+
+function serve(entry, route) {
+  const name = new URL(route.request().url()).pathname.slice(1) || 'index.html';
+  const files = {
+    'index.html': ['text/html', () => readFileSync(path.join(root, 'ui/index.html'))],
+    'style.css': ['text/css', () => readFileSync(path.join(root, 'ui/style.css'))],
+    'app.js': ['text/javascript', () => entry.script ?? ''],
+    __blank: ['text/html', () => '<!doctype html><meta charset="utf-8"><title></title>'],
+  };
+  const file = files[name];
+  if (!file) return route.fulfill({ status: 404, body: '' });
+  return route.fulfill({
+    status: 200,
+    contentType: file[0],
+    // Two rigs of one page may serve different scripts under one name.
+    headers: { 'Content-Security-Policy': POLICY, 'Cache-Control': 'no-store' },
+    body: file[1](),
+  });
+}
+
+// Replaces `names` of `target` by functions that first call `before`.
+function wrap(target, names, before) {
+  const originals = {};
+  for (const name of names) {
+    const original = target[name];
+    if (typeof original !== 'function') continue;
+    originals[name] = original.bind(target);
+    Object.defineProperty(target, name, {
+      configurable: true,
+      writable: true,
+      value(...args) {
+        before(name, args);
+        return original.apply(target, args);
+      },
+    });
+  }
+  return originals;
+}
+
+const listenersOf = (emitter) => new Map(emitter.eventNames().map((name) => [name, new Set(emitter.listeners(name))]));
+
+// Removes the listeners added since `kept` was taken.
+function dropListeners(emitter, kept) {
+  for (const name of emitter.eventNames()) {
+    for (const listener of emitter.listeners(name)) {
+      if (!kept.get(name)?.has(listener)) emitter.off(name, listener);
+    }
+  }
+}
+
+// A context with its one page, set up for rigs: the bridge, the policy's
+// reports and the origin's files, all of them answering the current rig.
+async function newEntry({ locale, entry: script, colorScheme, viewport, clock }) {
+  const context = await (await sharedBrowser()).newContext({ locale, colorScheme, viewport });
+  const entry = {
+    key: JSON.stringify([locale, script]),
+    context,
+    // The rig's own calls, apart from the test's (see guard()).
+    closeContext: context.close.bind(context),
+    clearCookies: context.clearCookies.bind(context),
+    pooled: !clock,
+    tainted: false,
+    rig: null,
+    script: null,
+    colorScheme,
+    viewport,
+    mediaTouched: false,
+    viewportTouched: false,
+    heldKeys: new Set(),
+    heldButtons: new Set(),
+  };
+  pages.add(entry);
+  try {
+    const page = await context.newPage();
+    entry.page = page;
+    entry.emulateMedia = page.emulateMedia.bind(page);
+    entry.setViewportSize = page.setViewportSize.bind(page);
+    page.on('pageerror', (error) => entry.rig?.errors.push(error.message));
+    page.on('console', (message) => {
+      if (entry.rig && /Content Security Policy/i.test(message.text())) entry.rig.violations.push(message.text());
+    });
+    await page.exposeFunction('__policyViolation', (text) => entry.rig?.violations.push(text));
+    await page.addInitScript(() => {
+      document.addEventListener('securitypolicyviolation', (event) => {
+        window.__policyViolation(`${event.violatedDirective} refused ${event.blockedURI || 'inline'}: ${event.sample}`);
+      });
+    });
+    if (clock) await page.clock.install();
+    await page.exposeFunction('nativeCall', (line) => answer(entry, line));
+    await page.route(`${ORIGIN}/**`, (route) => serve(entry, route));
+    await page.goto(BLANK);
+    if (entry.pooled) guard(entry);
+  } catch (error) {
+    await discard(entry);
+    throw error;
+  }
+  return entry;
+}
+
+// Watches what a test does to a kept page: what the reset puts back is noted,
+// what it cannot put back marks the page to be closed.
+function guard(entry) {
+  const { page, context } = entry;
+  const taint = () => {
+    entry.tainted = true;
+  };
+  wrap(page, ['route', 'routeFromHAR', 'routeWebSocket', 'unroute', 'unrouteAll', 'exposeFunction', 'exposeBinding',
+    'addInitScript', 'setExtraHTTPHeaders', 'setDefaultTimeout', 'setDefaultNavigationTimeout', 'addLocatorHandler',
+    'removeLocatorHandler', 'pause', 'close'], taint);
+  // Playwright itself calls page.context(), so the context's own changes mark it.
+  wrap(context, ['newPage', 'grantPermissions', 'clearPermissions', 'addCookies', 'clearCookies', 'addInitScript',
+    'exposeBinding', 'exposeFunction', 'route', 'routeFromHAR', 'routeWebSocket', 'unroute', 'unrouteAll',
+    'setGeolocation', 'setOffline', 'setExtraHTTPHeaders', 'setHTTPCredentials', 'setDefaultTimeout',
+    'setDefaultNavigationTimeout', 'setStorageState', 'newCDPSession', 'close'], taint);
+  for (const [target, name] of [[page, 'clock'], [context, 'clock'], [context, 'tracing'], [context, 'request']]) {
+    const value = target[name];
+    Object.defineProperty(target, name, {
+      configurable: true,
+      get() {
+        taint();
+        return value;
+      },
+    });
+  }
+  wrap(page, ['emulateMedia'], () => (entry.mediaTouched = true));
+  wrap(page, ['setViewportSize'], () => (entry.viewportTouched = true));
+  const keys = wrap(page.keyboard, ['down', 'up'], (name, [key]) => (name === 'down' ? entry.heldKeys.add(key) : entry.heldKeys.delete(key)));
+  const buttons = wrap(page.mouse, ['down', 'up'], (name, [options]) => {
+    const button = options?.button ?? 'left';
+    if (name === 'down') entry.heldButtons.add(button);
+    else entry.heldButtons.delete(button);
+  });
+  entry.release = async () => {
+    for (const key of [...entry.heldKeys].reverse()) await keys.up(key);
+    for (const button of entry.heldButtons) await buttons.up({ button });
+    entry.heldKeys.clear();
+    entry.heldButtons.clear();
+    // Off the page, as a new page's pointer is: nothing hovered.
+    await page.mouse.move(-1, -1);
+  };
+  entry.pageListeners = listenersOf(page);
+  entry.contextListeners = listenersOf(context);
+}
+
+async function discard(entry) {
+  pages.delete(entry);
+  entry.rig = null;
+  await entry.closeContext().catch(() => {});
+}
+
+// Puts a kept page back as a new one would be; false when it cannot be.
+async function reset(entry) {
+  const { page, context } = entry;
+  if (!entry.pooled || entry.tainted || page.isClosed() || context.pages().length !== 1) return false;
+  try {
+    await page.goto(BLANK);
+    entry.rig = null;
+    dropListeners(page, entry.pageListeners);
+    dropListeners(context, entry.contextListeners);
+    await entry.release();
+    return !entry.tainted;
+  } catch {
+    return false;
+  }
 }
 
 // Opens the page. `storage` presets local storage (names without the prefix),
@@ -81,19 +282,58 @@ export async function openPage({
   locale = 'fr-FR',
   colorScheme = 'light',
   viewport,
-  entry = 'ui/src/main.js',
+  entry: script = 'ui/src/main.js',
   clock = false,
 } = {}) {
-  const script = await bundle(entry);
-  const context = await (await sharedBrowser()).newContext({
-    locale,
-    colorScheme,
-    viewport: viewport ?? { width: 1280, height: 800 },
-  });
-  const page = await context.newPage();
+  const code = await bundleScript(script);
+  const size = viewport ?? VIEWPORT;
+  const key = JSON.stringify([locale, script]);
+  let entry = clock ? undefined : idle.get(key)?.pop();
+  if (!entry) entry = await newEntry({ locale, entry: script, colorScheme, viewport: size, clock });
+  const { page, context } = entry;
+  try {
+    if (entry.mediaTouched || entry.colorScheme !== colorScheme) {
+      await entry.emulateMedia({ ...MEDIA, colorScheme });
+      entry.colorScheme = colorScheme;
+      entry.mediaTouched = false;
+    }
+    if (entry.viewportTouched || entry.viewport.width !== size.width || entry.viewport.height !== size.height) {
+      await entry.setViewportSize(size);
+      entry.viewport = size;
+      entry.viewportTouched = false;
+    }
+    // The page finds its storage as it boots, and nothing of an earlier rig.
+    await entry.clearCookies();
+    const stored = Object.fromEntries(Object.entries(storage).map(([k, v]) => [`veilmaskwright.${k}`, v]));
+    await page.evaluate(async (entries) => {
+      localStorage.clear();
+      sessionStorage.clear();
+      window.name = '';
+      for (const { name } of await indexedDB.databases()) {
+        await new Promise((resolve, reject) => {
+          const request = indexedDB.deleteDatabase(name);
+          request.onsuccess = resolve;
+          request.onerror = () => reject(request.error);
+        });
+      }
+      for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+    }, stored);
+  } catch (error) {
+    await discard(entry);
+    throw error;
+  }
+
+  let closed = false;
+  const live = (what) => {
+    if (closed) throw new Error(`${what} after the rig was closed`);
+  };
   const rig = {
     page,
-    context,
+    get context() {
+      // What a test does to the context is not undone: its page is not kept.
+      entry.tainted = true;
+      return context;
+    },
     calls: [],
     errors: [],
     // What the page's policy refused (inline styles, scripts…): any of them
@@ -101,10 +341,12 @@ export async function openPage({
     violations: [],
     handlers: { ...handlers },
     async message(channelArg, payload) {
+      live('a message');
       const n = channelArg?.__channel ?? channelArg;
       await page.evaluate(([n, json]) => window.__velisk.message(n, json), [n, JSON.stringify(payload)]);
     },
     async event(name, payload) {
+      live('an event');
       await page.evaluate(([name, json]) => window.__velisk.event(name, json), [name, JSON.stringify(payload)]);
     },
     // The calls of one command, in order.
@@ -116,55 +358,26 @@ export async function openPage({
       return page.$$eval('#toasts .toast', (nodes) => nodes.map((n) => ({ kind: [...n.classList].filter((c) => c !== 'toast').join(' '), text: n.textContent })));
     },
     async close() {
-      await context.close();
+      if (closed) return;
+      closed = true;
+      // The document's last reports still reach this rig: it goes once they are in.
+      if (await reset(entry)) {
+        if (!idle.has(entry.key)) idle.set(entry.key, []);
+        idle.get(entry.key).push(entry);
+      } else {
+        await discard(entry);
+      }
       assert.deepEqual(this.violations, [], 'the page broke its content security policy');
     },
   };
-  page.on('pageerror', (error) => rig.errors.push(error.message));
-  page.on('console', (message) => {
-    if (/Content Security Policy/i.test(message.text())) rig.violations.push(message.text());
-  });
-  await page.exposeFunction('__policyViolation', (text) => rig.violations.push(text));
-  await page.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (event) => {
-      window.__policyViolation(`${event.violatedDirective} refused ${event.blockedURI || 'inline'}: ${event.sample}`);
-    });
-  });
-  if (clock) await page.clock.install();
-  await page.exposeFunction('nativeCall', async (line) => {
-    const { cmd, args } = JSON.parse(line);
-    rig.calls.push({ cmd, args });
-    const handler = rig.handlers[cmd];
-    if (!handler) return JSON.stringify({ ok: false, error: `unknown command \`${cmd}\`: not found` });
-    try {
-      const result = await handler(args, rig);
-      return JSON.stringify({ ok: true, result: result === undefined ? null : result });
-    } catch (error) {
-      if (error instanceof Rejection) return JSON.stringify({ ok: false, error: error.value });
-      throw error;
-    }
-  });
-  const stored = Object.fromEntries(Object.entries(storage).map(([k, v]) => [`veilmaskwright.${k}`, v]));
-  await page.addInitScript((entries) => {
-    for (const [k, v] of Object.entries(entries)) window.localStorage.setItem(k, v);
-  }, stored);
-  await page.route(`${ORIGIN}/**`, (route) => {
-    const name = new URL(route.request().url()).pathname.slice(1) || 'index.html';
-    const files = {
-      'index.html': ['text/html', () => readFileSync(path.join(root, 'ui/index.html'))],
-      'style.css': ['text/css', () => readFileSync(path.join(root, 'ui/style.css'))],
-      'app.js': ['text/javascript', () => script],
-    };
-    const file = files[name];
-    if (!file) return route.fulfill({ status: 404, body: '' });
-    return route.fulfill({
-      status: 200,
-      contentType: file[0],
-      headers: { 'Content-Security-Policy': POLICY },
-      body: file[1](),
-    });
-  });
-  await page.goto(`${ORIGIN}/index.html`);
+  entry.rig = rig;
+  entry.script = code;
+  try {
+    await page.goto(`${ORIGIN}/index.html`);
+  } catch (error) {
+    await discard(entry);
+    throw error;
+  }
   return rig;
 }
 

@@ -25,7 +25,7 @@ test('a run with nothing to do warns and calls nothing', async () => {
   try {
     await rig.setState({ docs: [textDoc(1, 'a.csv')], activeId: 1, step: 2 });
     await rig.start('runDocuments', true);
-    const toasts = await rig.waitToast('warn');
+    const toasts = await rig.waitShown('warn');
     assert.deepEqual(toasts, [{ kind: 'warn', text: await rig.t('columns.nothingSelected') }]);
     assert.equal(rig.callsOf('anonymize').length, 0);
     assert.equal(await rig.state('step'), 2);
@@ -48,10 +48,10 @@ test('a failure in the second document keeps the first result and does not run t
     await rig.setState({ docs: [textDoc(1, 'un.csv'), textDoc(2, 'deux.csv'), textDoc(3, 'trois.csv')], activeId: 1, step: 2 });
     await setConfig(rig, withRule);
     await rig.start('runDocuments', true);
-    await rig.waitToast('error');
+    await rig.waitShown('error');
     await rig.page.waitForFunction(() => !window.__page.state.running);
     assert.deepEqual(rig.callsOf('anonymize').map((a) => a.id), [1, 2]);
-    assert.deepEqual((await rig.toasts()).map((t) => t.text), [await rig.t('errors.notFound')]);
+    assert.deepEqual((await rig.shownToasts()).map((t) => t.text), [await rig.t('errors.notFound')]);
     assert.equal(await rig.state('step'), 3);
     assert.deepEqual(await rig.page.$$eval('.result-card .result-name', (n) => n.map((e) => e.textContent)), ['un.csv']);
     assert.ok(rig.callsOf('table_info').length >= 1, 'the table summary is refreshed after the run');
@@ -79,9 +79,9 @@ test('cancel: an information toast, no result, back to step 2', async () => {
     await setConfig(rig, withRule);
     await rig.start('runDocuments', false);
     await rig.page.click('.progress-card button');
-    await rig.waitToast('info');
+    await rig.waitShown('info');
     await rig.page.waitForFunction(() => !window.__page.state.running);
-    assert.deepEqual(await rig.toasts(), [{ kind: 'info', text: await rig.t('export.cancelled') }]);
+    assert.deepEqual(await rig.shownToasts(), [{ kind: 'info', text: await rig.t('export.cancelled') }]);
     assert.deepEqual(await rig.state('results'), []);
     assert.equal(await rig.state('step'), 2);
   } finally {
@@ -130,7 +130,7 @@ test('progress: {0,0} shows 0 %, {7,3} 100 %; a re-run moves its card to the end
     await rig.page.waitForFunction(() => !window.__page.state.running);
     assert.deepEqual((await rig.state('results')).map((r) => r.resultId), [12, 21]);
     assert.deepEqual(await rig.page.$$eval('.result-card .result-name', (n) => n.map((e) => e.textContent)), ['second.csv', 'premier.csv']);
-    assert.deepEqual(await rig.toasts(), [{ kind: 'ok', text: await rig.p('export.doneToast', 1) }]);
+    assert.deepEqual(await rig.waitShown('ok'), [{ kind: 'ok', text: await rig.p('export.doneToast', 1) }]);
     assert.ok(await rig.page.$('.table-card'));
   } finally {
     await rig.close();
@@ -180,7 +180,7 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     assert.deepEqual(rig.callsOf('resolve_unrecognized'), [{ resultId: 31, replace: true }]);
     assert.deepEqual(await saveTitle(), [false, '']);
     assert.equal((await rig.state('table')).count, 4);
-    const toasts = await rig.toasts();
+    const toasts = await rig.waitShown('warn');
     assert.deepEqual(toasts.map((t) => [t.kind, t.text]), [
       ['ok', await rig.p('export.irregularRemoved', 25)],
       ['ok', await rig.p('export.unrecognizedReplaced', 2)],
@@ -212,9 +212,9 @@ test('during a run, table import and new project are refused with a toast', asyn
     await rig.showResults([textDoc(1, 'a.csv')], [reply(51, 1)], { running: true, progress: { done: 0, total: 1 }, table: { count: 5, groups: [], ignored: 0 } });
     await rig.start('import_table');
     await rig.start('new_project');
-    await rig.page.waitForFunction(() => document.querySelectorAll('#toasts .toast.warn').length === 2);
+    await rig.waitShown('warn', 2);
     const busy = await rig.t('results.busy');
-    assert.deepEqual((await rig.toasts()).map((t) => t.text), [busy, busy]);
+    assert.deepEqual((await rig.shownToasts()).map((t) => t.text), [busy, busy]);
     assert.equal(rig.callsOf('pick_files').length + rig.callsOf('table_reset').length + rig.callsOf('table_import').length, 0);
   } finally {
     await rig.close();
@@ -235,13 +235,14 @@ test('a failed decision leaves the result pending; save all waits for every deci
     await rig.showResults([textDoc(1, 'a.csv'), textDoc(2, 'b.csv')], [reply(60, 1), pending]);
     assert.deepEqual(await rig.page.$eval('.save-all .btn', (b) => [b.disabled, b.title]), [true, await rig.t('errors.irregularPending')]);
     await rig.page.click('.decision .btn:not(.danger)');
-    await rig.waitToast('error');
+    await rig.waitShown('error');
     assert.deepEqual(rig.callsOf('resolve_irregular'), [{ resultId: 61, remove: false }]);
     assert.equal((await rig.state('results'))[1].irregularChoice, undefined);
     assert.equal(await rig.page.$$eval('.decision button', (b) => b.some((x) => x.disabled)), false);
     await rig.start('saveAll');
-    await rig.page.waitForFunction(() => document.querySelectorAll('#toasts .toast.error').length === 2);
-    assert.equal((await rig.toasts())[1].text, await rig.t('errors.irregularPending'));
+    const shown = await rig.waitShown('error', 2);
+    assert.equal(shown.length, 2);
+    assert.equal(shown[1].text, await rig.t('errors.irregularPending'));
     assert.equal(rig.callsOf('pick_folder').length, 0);
   } finally {
     await rig.close();
