@@ -76,8 +76,16 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
 
 bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                       const std::function<bool(std::uint64_t)>& alive) {
+  return detect_and_cut(text, settings, out,
+                        [&](const split::SplitSpec& spec, std::vector<split::SplitRecord>& records) {
+                          return split::split_records(text, spec, records, alive);
+                        });
+}
+
+bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                    const RecordCutter& cut) {
   DetectedSplit detected = detect_separator(text, settings);
-  if (!split::split_records(text, detected.split_spec, out.records, alive)) return false;
+  if (!cut(detected.split_spec, out.records)) return false;
   out.header_index.reset();
   if (settings.has_header) {
     // skipLines counts records here, not physical lines.

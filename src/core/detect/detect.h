@@ -50,5 +50,10 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
 // false, the records left incomplete, as soon as it answers false.
 bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                       const std::function<bool(std::uint64_t)>& alive);
+// The same with the records cut by `cut` (as split_records cuts them), which
+// answers false to stop.
+using RecordCutter = std::function<bool(const split::SplitSpec&, std::vector<split::SplitRecord>&)>;
+bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                    const RecordCutter& cut);
 
 }  // namespace velisk::detect

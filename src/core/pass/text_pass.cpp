@@ -25,6 +25,7 @@
 #include "core/memory/big_buffer.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
+#include "core/pass/record_cut.h"
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
@@ -577,9 +578,15 @@ Status<PassError> TextPass::set_up() {
   const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
   total_ = config.global_values ? 2 * lines : lines;
   if (!report(0)) return Err{PassError::cancelled()};
-  if (!detect::detect_and_split(text, config.split, layout_.split,
-                                [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); }))
-    return Err{PassError::cancelled()};
+  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
+  const auto cut = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
+    if (threads_)
+      return cut_records(text, spec, out, runner_, stop_, [this] {
+        if (!report(0)) stop_.store(true);
+      });
+    return split::split_records(text, spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
+  };
+  if (!detect::detect_and_cut(text, config.split, layout_.split, cut)) return Err{PassError::cancelled()};
   if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_spec)) {
     layout_.quoted = d->quotes;
     // An empty separator cuts at tabs.
@@ -599,7 +606,7 @@ Status<PassError> TextPass::set_up() {
                    [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
   total_ = records().size();
   if (config.global_values) total_ *= 2;
-  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes && records().size() > 1;
+  threads_ = threads_ && records().size() > 1;
   if (threads_) cut_chunks();
   return ok_unit;
 }
