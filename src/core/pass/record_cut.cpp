@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/memory/huge_pages.h"
+
 namespace velisk::pass {
 namespace {
 
@@ -53,6 +55,8 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
       [&](std::size_t k) {
         Stretch& s = stretches[k];
         s.lines = line_breaks(text.substr(s.start, s.end - s.start));
+        s.records.reserve(static_cast<std::size_t>(s.lines) + 1);
+        memory::advise_huge_pages(s.records.data(), s.records.capacity() * sizeof(SplitRecord));
         split::RecordReader reader(text.substr(s.start), spec);
         while (!stop.load(std::memory_order_relaxed)) {
           auto r = reader.next();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <span>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
 #include "core/memory/big_buffer.h"
+#include "core/memory/huge_pages.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/pass/record_cut.h"
@@ -573,6 +576,7 @@ Status<PassError> TextPass::set_up() {
   // twice its memory. Line feeds are counted (a text of lone CRs grows it).
   const std::size_t feeds = line_feeds(text);
   layout_.split.records.reserve(feeds + 1);
+  memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
   // Until the records are cut, their number is taken to be the lines': it
   // is, but for quoted cells over several lines and lone CRs.
   const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
@@ -649,100 +653,97 @@ bool TextPass::issue_wave(std::vector<ChunkWork>& work, std::size_t count) {
 // Field counts for the irregular records and, with numbering rules, the
 // tokens the input already holds: one cut of every data record serves both.
 Status<PassError> TextPass::prepare() {
-  const auto& deleted = layout_.deleted;
   const auto& active = layout_.active;
-  if (deleted.empty() && active.empty()) return ok_unit;
+  if (layout_.deleted.empty() && active.empty()) return ok_unit;
   if (!report(0)) return Err{PassError::cancelled()};
   const bool reserve = std::any_of(active.begin(), active.end(), [](const config::ColumnRule* rule) {
     return std::holds_alternative<config::ModeNumbering>(rule->mode);
   });
   if (records().empty()) return ok_unit;
 
-  // Per data record, in order; the tokens to reserve, in the order found.
-  struct Counted {
-    std::vector<std::uint64_t> counts;
-    std::vector<std::uint8_t> open_quotes;
-    std::vector<std::pair<const config::ModeNumbering*, std::string>> tokens;
-    bool cancelled = false;
+  // One thread takes the whole text as one chunk.
+  const std::vector<Chunk> whole = {{0, records().size()}};
+  const std::vector<Chunk>& chunks = threads_ ? chunks_ : whole;
+  // Where each chunk's data records start among all data records.
+  std::vector<std::size_t> data_before(chunks.size() + 1, 0);
+  const auto count_data = [&](std::size_t c) {
+    std::size_t n = 0;
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) n += layout_.is_data(i) ? 1 : 0;
+    data_before[c + 1] = n;
   };
-  const auto count_records = [&](std::size_t first, std::size_t end, Counted& c, Liveness& live, bool progress) {
+  if (threads_)
+    run_wave(0, chunks.size(), count_data);
+  else
+    count_data(0);
+  for (std::size_t c = 0; c < chunks.size(); ++c) data_before[c + 1] += data_before[c];
+  const std::size_t data = data_before.back();
+  // Written once each: left unset rather than zeroed, and in large pages.
+  const std::unique_ptr<std::uint64_t[]> counts(new std::uint64_t[std::max<std::size_t>(data, 1)]);
+  memory::advise_huge_pages(counts.get(), data * sizeof(std::uint64_t));
+  layout_.irregular.assign(records().size(), 0);  // the open quotes first, then the verdicts
+
+  // The tokens to reserve, per chunk in the order found.
+  std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens(chunks.size());
+  std::vector<std::uint8_t> cancelled(chunks.size(), 0);
+  const auto count_cells = [&](std::size_t c, Liveness& live, bool progress) {
     split::LineSplit cells;
     split::CellText cell;
-    c.counts.reserve(end - first);
-    c.open_quotes.reserve(end - first);
-    for (std::size_t i = first; i < end; ++i) {
+    std::size_t k = data_before[c];
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
       // Done stays 0 until the table is ready.
-      if (progress && reserve && is_progress_point(i) && !report(0)) return void(c.cancelled = true);
+      if (progress && reserve && is_progress_point(i) && !report(0)) return void(cancelled[c] = 1);
       if (!layout_.is_data(i)) continue;
       const Record& r = records()[i];
       split::split_line(layout_.split.split_spec, r.text, cells);
-      if (!live.alive(layout_.offset_of(r) + r.text.size())) return void(c.cancelled = true);
-      c.counts.push_back(cells.cells.size());
-      c.open_quotes.push_back(cells.open_quote ? 1 : 0);
+      if (!live.alive(layout_.offset_of(r) + r.text.size())) return void(cancelled[c] = 1);
+      counts[k++] = cells.cells.size();
+      layout_.irregular[i] = cells.open_quote ? 1 : 0;
       if (!reserve) continue;
       for (const config::ColumnRule* rule : active) {
         const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
         if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
         const split::Span s = cells.cells[rule->index];
         split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
-        if (engine::has_token_shape(numbering->text, cell.text)) c.tokens.emplace_back(numbering, cell.text);
-        if (!live.alive(layout_.offset_of(r) + s.end)) return void(c.cancelled = true);
+        if (engine::has_token_shape(numbering->text, cell.text)) tokens[c].emplace_back(numbering, cell.text);
+        if (!live.alive(layout_.offset_of(r) + s.end)) return void(cancelled[c] = 1);
       }
     }
   };
-
-  std::vector<Counted> parts(threads_ ? chunks_.size() : 1);
   if (threads_) {
-    report_base_ = 0;
-    report_divisor_ = std::numeric_limits<std::uint64_t>::max();
-    run_wave(0, chunks_.size(), [&](std::size_t k) {
+    run_wave(0, chunks.size(), [&](std::size_t c) {
       FlagLiveness live(stop_, reporter_);
-      count_records(chunks_[k].first, chunks_[k].end, parts[k], live, false);
+      count_cells(c, live, false);
     });
   } else {
     ReporterLiveness live(reporter_);
-    count_records(0, records().size(), parts[0], live, true);
+    count_cells(0, live, true);
   }
-  std::vector<std::uint64_t> counts;
-  std::vector<std::uint8_t> open_quotes;
-  for (Counted& c : parts) {
-    if (c.cancelled || stopped()) return Err{PassError::cancelled()};
-    counts.insert(counts.end(), c.counts.begin(), c.counts.end());
-    open_quotes.insert(open_quotes.end(), c.open_quotes.begin(), c.open_quotes.end());
-    for (const auto& [numbering, token] : c.tokens) engine::reserve_existing_tokens(table_, numbering->text, token);
-  }
-  parts.clear();
+  if (stopped() || std::find(cancelled.begin(), cancelled.end(), 1) != cancelled.end())
+    return Err{PassError::cancelled()};
+  for (const auto& found : tokens)
+    for (const auto& [numbering, token] : found) engine::reserve_existing_tokens(table_, numbering->text, token);
 
   std::optional<std::uint64_t> header_count;
   if (layout_.split.header_index)
     header_count = split::count_fields(layout_.split.split_spec, records()[*layout_.split.header_index].text);
-  const std::uint64_t expected = expected_field_count(counts, header_count);
+  const std::uint64_t expected = expected_field_count(std::span<const std::uint64_t>(counts.get(), data), header_count);
   std::optional<split::SplitSpec> unquoted;
   if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
-  layout_.irregular.assign(records().size(), 0);
-  // Where each chunk's data records start in the counts.
-  std::vector<std::size_t> data_before(threads_ ? chunks_.size() : 1, 0);
-  if (threads_) {
-    std::size_t k = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-      data_before[c] = k;
-      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) k += layout_.is_data(i) ? 1 : 0;
-    }
-  }
-  const auto mark = [&](std::size_t first, std::size_t end, std::size_t k) {
-    for (std::size_t i = first; i < end; ++i) {
+  const auto mark = [&](std::size_t c) {
+    std::size_t k = data_before[c];
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
       if (!layout_.is_data(i)) continue;
-      layout_.irregular[i] = is_irregular_record(records()[i].text, counts[k], open_quotes[k] != 0, expected,
-                                                 unquoted ? &*unquoted : nullptr)
-                                 ? 1
-                                 : 0;
+      const bool open_quote = layout_.irregular[i] != 0;
+      layout_.irregular[i] =
+          is_irregular_record(records()[i].text, counts[k], open_quote, expected, unquoted ? &*unquoted : nullptr) ? 1
+                                                                                                                   : 0;
       ++k;
     }
   };
   if (threads_)
-    run_wave(0, chunks_.size(), [&](std::size_t c) { mark(chunks_[c].first, chunks_[c].end, data_before[c]); });
+    run_wave(0, chunks.size(), mark);
   else
-    mark(0, records().size(), 0);
+    mark(0);
   if (stopped()) return Err{PassError::cancelled()};
   return ok_unit;
 }
@@ -869,6 +870,9 @@ Status<PassError> TextPass::main_pass_on_threads() {
       ReplayingIssuer replay(w.tape);
       FlagLiveness alive(stop_, reporter_);
       RecordWriter writer(layout_, replay, alive, true);
+      // The chunk's room of the wave before is written again, not given back and faulted in anew.
+      w.out.clear();
+      writer.out.swap(w.out);
       for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
         auto written = writer.write(i);
         if (!written) {
@@ -877,7 +881,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
         }
       }
       w.out_of_step = !replay.in_step();
-      w.out = std::move(writer.out);
+      w.out.swap(writer.out);
       w.stats = std::move(writer.stats);
       w.bounds = std::move(writer.bounds);
       work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
@@ -893,7 +897,6 @@ Status<PassError> TextPass::main_pass_on_threads() {
       out_ += w.out;
       engine::append_stats(stats_, std::move(w.stats), at);
       engine::append_bounds(bounds_, w.bounds, at);
-      std::string().swap(w.out);
       w.bounds = {};
       w.stats = {};
     }
