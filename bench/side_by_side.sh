@@ -133,7 +133,7 @@ JS
 REF_MIN="" BEFORE_MIN=""
 heading() {
   echo
-  echo "$1"
+  echo "$1; $(nproc) cores"
   printf '  %-24s %15s %9s %9s %7s %7s %9s  %s\n' who seconds MB/s peak_MiB x_input ratio vs_before note
 }
 # show WHO MIN MAX INPUT_BYTES PEAK_KIB [NOTE [ROLE]]; an empty INPUT_BYTES
@@ -262,9 +262,17 @@ fi
 # --- JSON ---------------------------------------------------------------------
 if has d; then
   [ -s "$json" ] || "$gen" json "$bytes" "$json"
-  heading "(d) JSON, 3 field rules, $(mb "$(stat -c %s "$json")") document"
+  json_bytes=$(stat -c %s "$json")
+  heading "(d) JSON, 3 field rules, $(mb "$json_bytes") document"
   velisk_case "$json" "$data/case-d.json" d
-  tool "python json module" "$json" python3 bench/reference/json_rules.py "$json"
+  # Python holds the whole document as objects, about 6 times the file at
+  # 100 MB: it is left out where that would not fit beside the rest.
+  avail_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+  if [ $(( json_bytes * 10 / 1024 )) -lt "$avail_kib" ]; then
+    tool "python json module" "$json" python3 bench/reference/json_rules.py "$json"
+  else
+    echo "  python json module: left out, $((avail_kib / 1024)) MiB available for about $((json_bytes * 10 / 1048576)) MiB"
+  fi
   rm -f "$json"
 fi
 
