@@ -240,16 +240,24 @@ class AutomatonBuilder {
     a.state_count_ = nodes_.size();
     deep_words_ = words[0] + words[1];
     std::uint64_t next_row[2] = {0, rows[0]};
+    for (Node& n : nodes_)
+      if (n.dense) n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
+    // Deep states depth first: a walk down one pattern reads blocks that lie
+    // one after another, where breadth first puts every step in another page.
     std::uint64_t next_word[2] = {dense_end + words[1], dense_end};
     std::uint32_t next_output = static_cast<std::uint32_t>(rows[1]);
-    for (Node& n : nodes_) {
-      if (n.dense) {
-        n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
-      } else {
+    std::vector<std::uint32_t> stack;
+    stack.push_back(0);
+    while (!stack.empty()) {
+      Node& n = nodes_[stack.back()];
+      stack.pop_back();
+      if (!n.dense) {
         n.id = static_cast<std::uint32_t>(next_word[n.output]);
         next_word[n.output] += LiteralAutomaton::block_size(n.edge_count);
         if (n.output) n.output_index = next_output++;
       }
+      // Children pushed last first, so that they come out in class order.
+      for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
     }
     return true;
   }
