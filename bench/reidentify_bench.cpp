@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -54,11 +55,16 @@ void BM_ReidentifyFiles(benchmark::State& state) {
   }
   const std::string text = read_file(text_path);
   const MappingTable table = read_table(read_file(table_path));
+  // Arg 0: the index built by every call; arg 1: the index kept from an earlier call.
+  const bool kept = state.range(0) == 1;
+  const std::optional<reid::RestoreIndex> index =
+      kept ? std::optional(reid::RestoreIndex::build(table.entries())) : std::nullopt;
   reid::ReidentifyResult r;
   for (auto _ : state) {
-    r = reid::reidentify(text, table.entries());
+    r = index ? reid::reidentify(text, table.entries(), *index) : reid::reidentify(text, table.entries());
     benchmark::DoNotOptimize(r.text.data());
   }
+  state.SetLabel(kept ? "index kept" : "index built");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["entries"] = static_cast<double>(table.entries().size());
   state.counters["replaced"] = static_cast<double>(r.replaced);
@@ -66,7 +72,7 @@ void BM_ReidentifyFiles(benchmark::State& state) {
   state.counters["near"] = static_cast<double>(r.near.size());
   state.counters["ambiguous"] = static_cast<double>(r.ambiguous.size());
 }
-BENCHMARK(BM_ReidentifyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReidentifyFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The exact pass's automaton for a table of a million numbered and word
 // replacements; its memory is what a scan reads.

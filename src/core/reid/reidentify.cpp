@@ -41,6 +41,8 @@ bool is_ascii_hex(char c) {
 // matches), each in text order, so every run stays a sorted vector; no
 // stretch overlaps another, whatever its run.
 class RestoredSpans {
+  static constexpr std::size_t kReservedRun = 4096;
+
  public:
   struct Span {
     std::size_t start;
@@ -48,7 +50,14 @@ class RestoredSpans {
     std::string_view original;
   };
 
-  void new_run() { runs_.emplace_back(); }
+  // `expected`: room for that many stretches at once, so that a long run is
+  // never copied as it grows (only the pages it fills are touched).
+  void new_run(std::size_t expected = 0) {
+    runs_.emplace_back();
+    if (expected < kReservedRun) return;
+    runs_.back().reserve(expected);
+    memory::advise_huge_pages(runs_.back().data(), expected * sizeof(Span));
+  }
 
   // Every pass asks in text order, so each run is walked once per pass by a
   // cursor; a question further back starts the walk again.
@@ -207,21 +216,46 @@ class Restorer {
     }
   }
 
+  // The matches of a search taken a batch at a time: what each one needs
+  // from the index and the table is read first, in loads that depend on no
+  // other match, so that their cache misses overlap; then every match is
+  // settled in order, as if one by one.
+  static constexpr std::size_t kBatch = 64;
+  struct Batch {
+    std::array<search::LiteralMatch, kBatch> matches;
+    std::array<const Target*, kBatch> targets;
+    std::array<std::string_view, kBatch> originals;
+    std::size_t size = 0;
+  };
+
   void exact_pass() {
-    spans_.new_run();
+    // One stretch per 64 bytes, a text dense with tokens: denser, the run grows.
+    spans_.new_run(input_.size() / 64);
     const std::string_view text = plain_.text();
-    ix_.exact->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      const Target& t = ix_.exact_targets[m.pattern];
-      const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
-                                      : text::is_whole_word(text, m.start, m.end);
-      if (!bounded) return;
-      const auto [start, end] = plain_.to_source(m.start, m.end);
-      if (t.others != kNoTarget) {
-        if (spans_.is_free(start, end)) report_ambiguous(t);
-        return;
+    Batch b;
+    auto settle = [&] {
+      for (std::size_t i = 0; i < b.size; ++i) b.targets[i] = &ix_.exact_targets[b.matches[i].pattern];
+      for (std::size_t i = 0; i < b.size; ++i) b.originals[i] = original(b.targets[i]->entry);
+      for (std::size_t i = 0; i < b.size; ++i) {
+        const search::LiteralMatch& m = b.matches[i];
+        const Target& t = *b.targets[i];
+        const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
+                                        : text::is_whole_word(text, m.start, m.end);
+        if (!bounded) continue;
+        const auto [start, end] = plain_.to_source(m.start, m.end);
+        if (t.others != kNoTarget) {
+          if (spans_.is_free(start, end)) report_ambiguous(t);
+          continue;
+        }
+        spans_.insert(start, end, b.originals[i]);
       }
-      spans_.insert(start, end, original(t.entry));
+      b.size = 0;
+    };
+    ix_.exact->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
+      b.matches[b.size++] = m;
+      if (b.size == kBatch) settle();
     });
+    settle();
   }
 
   void case_pass() {

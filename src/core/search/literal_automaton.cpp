@@ -325,6 +325,11 @@ class AutomatonBuilder {
       for (std::uint32_t k = n.lo; k < n.own_end; ++k) a.output_patterns_.push_back(order_[k]);
       o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id);
     }
+    for (LiteralAutomaton::OutputState& o : a.outputs_) {
+      const LiteralAutomaton::OutputState& longest = o.count != 0 ? o : a.outputs_[o.next];
+      o.longest_depth = longest.depth;
+      o.longest_pattern = a.output_patterns_[longest.first];
+    }
   }
 
   void list_start_bytes() {
