@@ -129,7 +129,9 @@ class AutomatonBuilder {
   bool build_trie() {
     // At most one node per pattern byte: reserved once, so that the nodes are
     // never copied while they grow.
-    nodes_.reserve(std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
+    // Huge pages: the nodes of a long list take hundreds of MiB, and faulting
+    // them in 4 KiB at a time costs more than building them.
+    reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
@@ -201,6 +203,7 @@ class AutomatonBuilder {
   // children, and those of the deep states on its failure chain before the
   // first shallow one, whose row answers every other class.
   void list_deep_edges() {
+    reserve_table(edge_classes_, 2 * nodes_.size());  // a guess that most lists fit
     for (Node& n : nodes_) {
       if (n.dense) continue;
       const Node& f = nodes_[n.fail];
