@@ -263,10 +263,12 @@ class Restorer {
     const UnescapedText& low = folded();
     const std::string_view text = low.text();
     ix_.folded->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      if (!ix_.folded_usable[m.pattern]) return;
-      const Target& t = ix_.folded_targets[m.pattern];
+      // Most matches lie on a stretch restored already: they are dropped
+      // before anything is read about their pattern.
       const auto [start, end] = low.to_source(m.start, m.end);
       if (!spans_.is_free(start, end)) return;
+      if (!ix_.folded_usable[m.pattern]) return;
+      const Target& t = ix_.folded_targets[m.pattern];
       if (t.numbered) {
         if (!is_token_bounded(text, m.start, m.end)) return;
         if (t.others != kNoTarget) return report_ambiguous(t);
