@@ -170,6 +170,25 @@ void BM_RestoreAnswerLargeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreAnswerLargeTable)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The first call after a change of that table: its index is built.
+void BM_RestoreAnswerLargeTableFirst(benchmark::State& state) {
+  auto app = std::make_shared<AppState>(Seed{});
+  std::string text;
+  {
+    auto table = app->table.lock();
+    fill_table((*table)->table, static_cast<std::size_t>(state.range(0)));
+    text = answer_text((*table)->table, 10 * 1024, 3);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (auto table = app->table.lock()) ++(*table)->changes;
+    state.ResumeTiming();
+    auto r = commands::reidentify_job(text, app);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_RestoreAnswerLargeTableFirst)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // 4 MiB of backslashes against 4 MiB of ordinary answer text, 1,000 entries.
 void BM_RestoreBackslashes(benchmark::State& state) {
   MappingTable table(Seed{});

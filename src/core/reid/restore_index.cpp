@@ -57,6 +57,7 @@ class Builder {
     std::size_t bytes = 0;
     for (const auto& e : entries_) bytes += std::string_view(e.replacement).size();
     p_.replacements = std::make_unique_for_overwrite<char[]>(bytes);
+    p_.literal.reserve(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const auto& e = entries_[i];
       add_entry(e.kind, e.replacement, static_cast<std::uint32_t>(i));
@@ -143,22 +144,42 @@ class Builder {
 
   void build_folded() {
     if (literal_order_.empty()) return;
-    // Folded replacement -> its target, or none when two replacements
-    // differ only in letter case.
-    std::unordered_map<std::string, std::uint32_t> index;
-    index.reserve(literal_order_.size());
+    // The folded replacements one after another, in table order; a copy of
+    // its own only for the few that hold a character above U+007F.
+    std::string folded;
+    std::vector<std::size_t> ends;
+    ends.reserve(literal_order_.size());
     for (std::uint32_t t : literal_order_) {
-      auto [it, fresh] = index.try_emplace(text::fold_case(p_.targets[t].replacement), t);
-      if (!fresh && it->second != t) it->second = kNoTarget;
+      const std::string_view r = p_.targets[t].replacement;
+      if (std::all_of(r.begin(), r.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char c : r) folded.push_back(text::fold_ascii_char(static_cast<unsigned char>(c)));
+      } else {
+        folded += text::fold_case(r);
+      }
+      ends.push_back(folded.size());
     }
+    // Folded replacement -> its pattern, whose target is none when two
+    // replacements differ only in letter case.
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    index.reserve(literal_order_.size());
     std::vector<std::string_view> patterns;
-    patterns.reserve(index.size());
-    p_.folded_targets.reserve(index.size());
-    p_.folded_usable.reserve(index.size());
-    for (const auto& [key, t] : index) {
-      patterns.push_back(key);
-      p_.folded_targets.push_back(t == kNoTarget ? Target{} : p_.targets[t]);
-      p_.folded_usable.push_back(t != kNoTarget);
+    patterns.reserve(literal_order_.size());
+    p_.folded_targets.reserve(literal_order_.size());
+    p_.folded_usable.reserve(literal_order_.size());
+    std::vector<std::uint32_t> first;  // by pattern, its first target
+    for (std::size_t k = 0, at = 0; k < literal_order_.size(); at = ends[k++]) {
+      const std::uint32_t t = literal_order_[k];
+      const std::string_view key = std::string_view(folded).substr(at, ends[k] - at);
+      auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
+      if (fresh) {
+        patterns.push_back(key);
+        first.push_back(t);
+        p_.folded_targets.push_back(p_.targets[t]);
+        p_.folded_usable.push_back(true);
+      } else if (first[it->second] != t) {
+        p_.folded_targets[it->second] = Target{};
+        p_.folded_usable[it->second] = false;
+      }
     }
     p_.folded = automaton(patterns);
   }
