@@ -1,5 +1,6 @@
 // Restoring the real values in a long answer, and the automaton that finds
-// the replacements. BM_ReidentifyFiles runs over the files that
+// the replacements. BM_ReidentifyFiles (the index built by each call) and
+// BM_ReidentifyKeptIndex (the index kept) run over the files that
 // bench/reidentify_vs_grep.sh writes, named by VELISK_REID_TEXT (the answer)
 // and VELISK_REID_TABLE (one entry a line: kind, replacement and original,
 // separated by tabs).
@@ -46,7 +47,9 @@ MappingTable read_table(const std::string& lines) {
   return table;
 }
 
-void BM_ReidentifyFiles(benchmark::State& state) {
+// The answer restored with the index built by the call (`kept` false: every
+// pass and search included) or kept from an earlier call.
+void restore_files(benchmark::State& state, bool kept) {
   const char* text_path = std::getenv("VELISK_REID_TEXT");
   const char* table_path = std::getenv("VELISK_REID_TABLE");
   if (!text_path || !table_path) {
@@ -55,8 +58,6 @@ void BM_ReidentifyFiles(benchmark::State& state) {
   }
   const std::string text = read_file(text_path);
   const MappingTable table = read_table(read_file(table_path));
-  // Arg 0: the index built by every call; arg 1: the index kept from an earlier call.
-  const bool kept = state.range(0) == 1;
   const std::optional<reid::RestoreIndex> index =
       kept ? std::optional(reid::RestoreIndex::build(table.entries())) : std::nullopt;
   reid::ReidentifyResult r;
@@ -64,7 +65,6 @@ void BM_ReidentifyFiles(benchmark::State& state) {
     r = index ? reid::reidentify(text, table.entries(), *index) : reid::reidentify(text, table.entries());
     benchmark::DoNotOptimize(r.text.data());
   }
-  state.SetLabel(kept ? "index kept" : "index built");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["entries"] = static_cast<double>(table.entries().size());
   state.counters["replaced"] = static_cast<double>(r.replaced);
@@ -72,7 +72,12 @@ void BM_ReidentifyFiles(benchmark::State& state) {
   state.counters["near"] = static_cast<double>(r.near.size());
   state.counters["ambiguous"] = static_cast<double>(r.ambiguous.size());
 }
-BENCHMARK(BM_ReidentifyFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReidentifyFiles(benchmark::State& state) { restore_files(state, false); }
+BENCHMARK(BM_ReidentifyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReidentifyKeptIndex(benchmark::State& state) { restore_files(state, true); }
+BENCHMARK(BM_ReidentifyKeptIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The exact pass's automaton for a table of a million numbered and word
 // replacements; its memory is what a scan reads.

@@ -75,8 +75,8 @@ for entries in 1000 100000; do
   # files left out: with the index built by the call (every pass and search
   # included), and with the index kept from an earlier call.
   times=$(VELISK_REID_TEXT="$text" VELISK_REID_TABLE="$table" "$bench" \
-         --benchmark_filter='^BM_ReidentifyFiles' --benchmark_format=csv 2>/dev/null |
-       awk -F, '/BM_ReidentifyFiles/ { printf "%s ", $3 }')
+         --benchmark_filter='^BM_Reidentify(Files|KeptIndex)' --benchmark_format=csv 2>/dev/null |
+       awk -F, '/BM_ReidentifyFiles/ { built = $3 } /BM_ReidentifyKeptIndex/ { kept = $3 } END { print built, kept }')
   read -r ms kept_ms <<<"$times"
   ours=$(python3 -c "print(f'{$ms / 1000:.3f}')")
   ours_kept=$(python3 -c "print(f'{$kept_ms / 1000:.3f}')")

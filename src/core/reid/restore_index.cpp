@@ -116,7 +116,7 @@ class Builder {
     }
     const bool numbered = kind.size() > 4 && kind.starts_with("num:");
     if (numbered) prefixes_.insert(std::string(kind.substr(4)));
-    // An empty replacement would match everywhere and nowhere: it takes no part.
+    // An empty replacement would match everywhere and nowhere: it is left out.
     if (replacement.empty()) return;
     const std::size_t chars = count_chars(replacement);
     const bool is_short = chars < 4 || (chars <= 5 && all_ascii_digits(replacement));
