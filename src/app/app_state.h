@@ -12,6 +12,7 @@
 
 #include "app/guarded.h"
 #include "app/path_admission.h"
+#include "app/restore_cache.h"
 #include "core/mapping/mapping_table.h"
 
 namespace velisk {
@@ -42,6 +43,7 @@ struct AppState {
   Guarded<std::map<std::uint32_t, std::shared_ptr<const Document>>> documents;
   Guarded<std::map<std::uint32_t, std::shared_ptr<const StoredResult>>> results;
   Guarded<RestoredText> restored;
+  RestoreCache restore_cache;  // its own lock, never taken with another
   Guarded<AllowedPaths> paths;
   // One decision on a result at a time, from its look-up to its storing: a
   // second decision starts from the record the first one stored.

@@ -12,12 +12,17 @@ namespace velisk::commands {
 
 Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const std::shared_ptr<AppState>& state) {
   std::optional<TableEntries> entries;
+  std::uint64_t changes = 0;
   {
     auto table = state->table.lock();
     if (!table) return Err{table.error()};
     entries.emplace((*table)->table.entries());
+    changes = (*table)->changes;
   }
-  reid::ReidentifyResult result = reid::reidentify(text, *entries);
+  if (text.empty()) return reid::ReidentifyResult{};
+  // Built on the first restoring after a change of the table, then kept.
+  const auto index = state->restore_cache.index_for(changes, *entries);
+  reid::ReidentifyResult result = reid::reidentify(text, *entries, *index);
   return result;
 }
 

@@ -18,6 +18,8 @@ void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& rep
 // The blocking work: the table's entries are taken under its lock, which is
 // released before the restoring starts; the entries stay valid without it,
 // since a copy shares the table's sealed storage and never sees its changes.
+// The index over them is the one kept for the table's change count, built
+// first when there is none.
 Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const std::shared_ptr<AppState>& state);
 
 }  // namespace velisk::commands

@@ -14,6 +14,7 @@
 #include "core/addresses/address_scan.h"
 #include "core/memory/huge_pages.h"
 #include "core/reid/prefix_pattern.h"
+#include "core/reid/restore_parts.h"
 #include "core/reid/token_bound.h"
 #include "core/reid/unescaped_text.h"
 #include "core/search/literal_automaton.h"
@@ -23,52 +24,6 @@
 
 namespace velisk::reid {
 namespace {
-
-constexpr std::uint32_t kNone = UINT32_MAX;
-
-// What one replacement restores: the original of the first entry that brings
-// it, and the other originals when later entries give it to other values.
-struct Target {
-  std::string_view replacement;
-  std::string_view original;
-  std::uint32_t others = kNone;  // in Indexes::others
-  bool numbered = false;
-};
-
-using IpKey = std::array<std::uint8_t, 17>;  // the family, then the bytes
-
-struct IpKeyHash {
-  std::size_t operator()(const IpKey& k) const {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()));
-  }
-};
-
-IpKey ip_key(const IpAddress& ip) {
-  IpKey k{};
-  k[0] = ip.v6 ? 6 : 4;
-  std::memcpy(k.data() + 1, ip.storage.data(), ip.storage.size());
-  return k;
-}
-
-std::uint64_t hardware_key(std::span<const std::uint8_t> bytes) {
-  std::uint64_t k = 0;
-  for (std::uint8_t b : bytes) k = (k << 8) | b;
-  return k;
-}
-
-// The standard text forms: dotted decimal without leading zeros, or IPv6 text.
-std::optional<IpAddress> parse_replacement_ip(std::string_view text) {
-  if (text.find(':') != std::string_view::npos) return parse_ipv6_text(text);
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t dot = text.find('.', at);
-    if (dot == std::string_view::npos) dot = text.size();
-    if (dot - at > 1 && text[at] == '0') return std::nullopt;
-    at = dot + 1;
-  }
-  auto ip = parse_ip(text);
-  if (ip && ip->v6) return std::nullopt;
-  return ip;
-}
 
 // Room for a text of `bytes`; fresh memory for a long one is faulted in far
 // faster in huge pages, so the kernel is told where they may go (a hint only).
@@ -81,78 +36,13 @@ bool is_ascii_hex(char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
 }
 
-std::size_t count_chars(std::string_view s) {
-  std::size_t n = 0;
-  for (char ch : s) n += !text::is_utf8_continuation(ch);
-  return n;
-}
-
-bool all_ascii_digits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-struct Indexes {
-  std::vector<Target> targets;
-  std::vector<std::vector<std::string_view>> others;
-  std::unordered_map<std::uint64_t, std::uint32_t> mac;
-  std::unordered_map<std::uint64_t, std::uint32_t> eui64;
-  std::unordered_map<IpKey, std::uint32_t, IpKeyHash> ip;
-  std::unordered_map<std::string_view, std::uint32_t> literal;
-  std::unordered_map<std::string_view, std::uint32_t> shorts;
-  std::vector<std::uint32_t> literal_order;  // targets in table order
-  std::vector<std::uint32_t> short_order;
-  std::set<std::string_view> prefixes;  // ascending byte order
-
-  template <class Map, class Key>
-  void add(Map& map, const Key& key, std::string_view replacement, std::string_view original, bool numbered,
-           std::vector<std::uint32_t>* order) {
-    auto [it, fresh] = map.try_emplace(key, static_cast<std::uint32_t>(targets.size()));
-    if (fresh) {
-      targets.push_back({replacement, original, kNone, numbered});
-      if (order) order->push_back(it->second);
-      return;
-    }
-    // The first entry keeps the key; one that gives it to another value makes it ambiguous.
-    Target& t = targets[it->second];
-    if (original == t.original) return;
-    if (t.others == kNone) {
-      t.others = static_cast<std::uint32_t>(others.size());
-      others.emplace_back();
-    }
-    others[t.others].push_back(original);
-  }
-
-  void add_entry(std::string_view kind, std::string_view replacement, std::string_view original) {
-    if (kind == "ip") {
-      if (auto a = parse_replacement_ip(replacement)) add(ip, ip_key(*a), replacement, original, false, nullptr);
-      return;
-    }
-    if (kind == "mac") {
-      if (auto a = parse_mac(replacement)) add(mac, hardware_key(a->bytes()), replacement, original, false, nullptr);
-      return;
-    }
-    if (kind == "eui64") {
-      if (auto a = parse_eui64(replacement))
-        add(eui64, hardware_key(a->bytes()), replacement, original, false, nullptr);
-      return;
-    }
-    const bool numbered = kind.size() > 4 && kind.starts_with("num:");
-    if (numbered) prefixes.insert(kind.substr(4));
-    // An empty replacement would match everywhere and nowhere: it takes no part.
-    if (replacement.empty()) return;
-    const std::size_t chars = count_chars(replacement);
-    if (chars < 4 || (chars <= 5 && all_ascii_digits(replacement)))
-      add(shorts, replacement, replacement, original, numbered, &short_order);
-    else
-      add(literal, replacement, replacement, original, numbered, &literal_order);
-  }
-};
-
 // The restored stretches of the input, each with its original. They are
 // inserted in a few runs (addresses, bare MACs, exact matches, other-case
 // matches), each in text order, so every run stays a sorted vector; no
 // stretch overlaps another, whatever its run.
 class RestoredSpans {
+  static constexpr std::size_t kReservedRun = 4096;
+
  public:
   struct Span {
     std::size_t start;
@@ -160,7 +50,14 @@ class RestoredSpans {
     std::string_view original;
   };
 
-  void new_run() { runs_.emplace_back(); }
+  // `expected`: room for that many stretches at once, so that a long run is
+  // never copied as it grows (only the pages it fills are touched).
+  void new_run(std::size_t expected = 0) {
+    runs_.emplace_back();
+    if (expected < kReservedRun) return;
+    runs_.back().reserve(expected);
+    memory::advise_huge_pages(runs_.back().data(), expected * sizeof(Span));
+  }
 
   // Every pass asks in text order, so each run is walked once per pass by a
   // cursor; a question further back starts the walk again.
@@ -236,32 +133,33 @@ class RestoredSpans {
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
+template <class Entries>
 class Restorer {
  public:
-  Restorer(std::string_view input, Indexes& ix) : input_(input), ix_(ix), plain_(input, false) {}
+  Restorer(std::string_view input, const RestoreParts& ix, const Entries& entries)
+      : input_(input), ix_(ix), entries_(entries), plain_(input, false) {}
 
   ReidentifyResult run() {
     address_pass();
-    if (!ix_.literal_order.empty()) {
-      exact_pass();
-      case_pass();
-    }
+    if (ix_.exact) exact_pass();
+    if (ix_.folded) case_pass();
     prefix_pass();
-    if (!ix_.short_order.empty()) ambiguous_pass();
+    if (ix_.short_search) ambiguous_pass();
     return result();
   }
 
-
  private:
+  std::string_view original(std::uint32_t entry) const { return entries_[entry].original; }
+
   const UnescapedText& folded() {
     if (!folded_) folded_.emplace(input_, true);
     return *folded_;
   }
 
   void report_ambiguous(const Target& t) {
-    ambiguous_.insert({t.replacement, t.original});
-    if (t.others != kNone)
-      for (std::string_view o : ix_.others[t.others]) ambiguous_.insert({t.replacement, o});
+    ambiguous_.insert({t.replacement, original(t.entry)});
+    if (t.others != kNoTarget)
+      for (std::uint32_t o : ix_.others[t.others]) ambiguous_.insert({t.replacement, original(o)});
   }
 
   // A stretch of the input that reads as the target's replacement once
@@ -287,11 +185,11 @@ class Restorer {
     }
     if (!found) return;
     const Target& t = ix_.targets[*found];
-    if (t.others != kNone) {
+    if (t.others != kNoTarget) {
       if (spans_.is_free(span.start, span.end)) report_ambiguous(t);
       return;
     }
-    spans_.insert(span.start, span.end, t.original);
+    spans_.insert(span.start, span.end, original(t.entry));
   }
 
   void address_pass() {
@@ -318,100 +216,81 @@ class Restorer {
     }
   }
 
-  static std::optional<search::LiteralAutomaton> automaton(const std::vector<std::string_view>& patterns) {
-    auto built = search::LiteralAutomaton::build(patterns);
-    if (!built) return std::nullopt;
-    return std::move(built).value();
-  }
+  // The matches of a search taken a batch at a time: what each one needs
+  // from the index and the table is read first, in loads that depend on no
+  // other match, so that their cache misses overlap; then every match is
+  // settled in order, as if one by one.
+  static constexpr std::size_t kBatch = 64;
+  struct Batch {
+    std::array<search::LiteralMatch, kBatch> matches;
+    std::array<const Target*, kBatch> targets;
+    std::array<std::string_view, kBatch> originals;
+    std::size_t size = 0;
+  };
 
   void exact_pass() {
-    std::vector<std::string_view> patterns;
-    // The targets in pattern order, side by side: one read per match.
-    std::vector<Target> by_pattern;
-    patterns.reserve(ix_.literal_order.size());
-    by_pattern.reserve(ix_.literal_order.size());
-    for (std::uint32_t t : ix_.literal_order) {
-      patterns.push_back(ix_.targets[t].replacement);
-      by_pattern.push_back(ix_.targets[t]);
-    }
-    auto search = automaton(patterns);
-    if (!search) return;
-    spans_.new_run();
+    // One stretch per 64 bytes, a text dense with tokens: denser, the run grows.
+    spans_.new_run(input_.size() / 64);
     const std::string_view text = plain_.text();
-    search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      const Target& t = by_pattern[m.pattern];
-      const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
-                                      : text::is_whole_word(text, m.start, m.end);
-      if (!bounded) return;
-      const auto [start, end] = plain_.to_source(m.start, m.end);
-      if (t.others != kNone) {
-        if (spans_.is_free(start, end)) report_ambiguous(t);
-        return;
+    Batch b;
+    auto settle = [&] {
+      for (std::size_t i = 0; i < b.size; ++i) b.targets[i] = &ix_.exact_targets[b.matches[i].pattern];
+      for (std::size_t i = 0; i < b.size; ++i) b.originals[i] = original(b.targets[i]->entry);
+      for (std::size_t i = 0; i < b.size; ++i) {
+        const search::LiteralMatch& m = b.matches[i];
+        const Target& t = *b.targets[i];
+        const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
+                                        : text::is_whole_word(text, m.start, m.end);
+        if (!bounded) continue;
+        const auto [start, end] = plain_.to_source(m.start, m.end);
+        if (t.others != kNoTarget) {
+          if (spans_.is_free(start, end)) report_ambiguous(t);
+          continue;
+        }
+        spans_.insert(start, end, b.originals[i]);
       }
-      spans_.insert(start, end, t.original);
+      b.size = 0;
+    };
+    ix_.exact->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
+      b.matches[b.size++] = m;
+      if (b.size == kBatch) settle();
     });
+    settle();
   }
 
   void case_pass() {
-    // Folded replacement -> its target, or none when two replacements
-    // differ only in letter case.
-    std::unordered_map<std::string, std::uint32_t> index;
-    index.reserve(ix_.literal_order.size());
-    for (std::uint32_t t : ix_.literal_order) {
-      auto [it, fresh] = index.try_emplace(text::fold_case(ix_.targets[t].replacement), t);
-      if (!fresh && it->second != t) it->second = kNone;
-    }
-    std::vector<std::string_view> patterns;
-    std::vector<Target> values;  // by pattern, side by side
-    std::vector<bool> usable;
-    patterns.reserve(index.size());
-    values.reserve(index.size());
-    for (const auto& [key, t] : index) {
-      patterns.push_back(key);
-      values.push_back(t == kNone ? Target{} : ix_.targets[t]);
-      usable.push_back(t != kNone);
-    }
-    auto search = automaton(patterns);
-    if (!search) return;
     spans_.new_run();
     const UnescapedText& low = folded();
     const std::string_view text = low.text();
-    search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
-      if (!usable[m.pattern]) return;
-      const Target& t = values[m.pattern];
+    ix_.folded->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
+      // Most matches lie on a stretch restored already: they are dropped
+      // before anything is read about their pattern.
       const auto [start, end] = low.to_source(m.start, m.end);
       if (!spans_.is_free(start, end)) return;
+      if (!ix_.folded_usable[m.pattern]) return;
+      const Target& t = ix_.folded_targets[m.pattern];
       if (t.numbered) {
         if (!is_token_bounded(text, m.start, m.end)) return;
-        if (t.others != kNone) return report_ambiguous(t);
-        spans_.insert(start, end, t.original);
+        if (t.others != kNoTarget) return report_ambiguous(t);
+        spans_.insert(start, end, original(t.entry));
         return;
       }
       if (!text::is_whole_word(text, m.start, m.end)) return;
       const std::string_view found = input_.substr(start, end - start);
-      if (t.others != kNone && spelled_as(found, t)) return report_ambiguous(t);
+      if (t.others != kNoTarget && spelled_as(found, t)) return report_ambiguous(t);
       near_.insert({found, t.replacement});
     });
   }
 
   void prefix_pass() {
-    for (std::string_view prefix : ix_.prefixes) {
-      const std::string lowered = text::fold_case(prefix);
-      std::optional<PrefixPattern> pattern;
-      const UnescapedText* searched = nullptr;
-      if (count_letters_and_digits(lowered) >= 3) {
-        pattern = PrefixPattern::compile(loose_prefix_pattern(lowered));
-        searched = &folded();
-      }
-      if (!pattern) {
-        pattern = PrefixPattern::compile(strict_prefix_pattern(prefix));
-        searched = &plain_;
-      }
-      if (!pattern) continue;
+    std::string token;
+    for (const PrefixSearch& p : ix_.prefixes) {
+      const UnescapedText* searched = p.folded ? &folded() : &plain_;
+      const std::string_view prefix = p.prefix;
       const std::string_view text = searched->text();
-      std::string token(prefix);
+      token.assign(prefix);
       for (std::size_t from = 0; from < text.size();) {
-        const auto m = pattern->find(text, from);
+        const auto m = p.pattern.find(text, from);
         if (!m) break;
         from = m->end;
         if (!is_token_bounded(text, m->start, m->end)) continue;
@@ -423,7 +302,7 @@ class Restorer {
         const std::string_view found = input_.substr(start, end - start);
         if (auto it = ix_.literal.find(token); it != ix_.literal.end()) {
           const Target& t = ix_.targets[it->second];
-          if (t.others != kNone && spelled_as(found, t)) continue;  // reported already
+          if (t.others != kNoTarget && spelled_as(found, t)) continue;  // reported already
           near_.insert({found, t.replacement});
         } else {
           unknown_.insert(found);
@@ -433,13 +312,8 @@ class Restorer {
   }
 
   void ambiguous_pass() {
-    std::vector<std::string_view> patterns;
-    patterns.reserve(ix_.short_order.size());
-    for (std::uint32_t t : ix_.short_order) patterns.push_back(ix_.targets[t].replacement);
-    auto search = automaton(patterns);
-    if (!search) return;
     const std::string_view text = plain_.text();
-    search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
+    ix_.short_search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       if (!text::is_whole_word(text, m.start, m.end)) return;
       const auto [start, end] = plain_.to_source(m.start, m.end);
       if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]]);
@@ -460,7 +334,8 @@ class Restorer {
   }
 
   std::string_view input_;
-  Indexes& ix_;
+  const RestoreParts& ix_;
+  const Entries& entries_;
   UnescapedText plain_;
   std::optional<UnescapedText> folded_;
   RestoredSpans spans_;
@@ -470,7 +345,7 @@ class Restorer {
 };
 
 template <class Entries>
-ReidentifyResult reidentify_entries(std::string_view text, const Entries& entries) {
+ReidentifyResult reidentify_with(std::string_view text, const Entries& entries, const RestoreIndex& index) {
   if (text.empty()) return {};
   // The searches need valid UTF-8; a damaged sequence reads as U+FFFD.
   std::string repaired;
@@ -478,19 +353,24 @@ ReidentifyResult reidentify_entries(std::string_view text, const Entries& entrie
     text::append_repaired_utf8(repaired, text);
     text = repaired;
   }
-  Indexes ix;
-  for (const auto& e : entries) ix.add_entry(e.kind, e.replacement, e.original);
-  return Restorer(text, ix).run();
+  return Restorer<Entries>(text, index.parts(), entries).run();
 }
 
 }  // namespace
 
 ReidentifyResult reidentify(std::string_view text, const TableEntries& entries) {
-  return reidentify_entries(text, entries);
+  if (text.empty()) return {};
+  return reidentify_with(text, entries, RestoreIndex::build(entries));
 }
 
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries) {
-  return reidentify_entries(text, entries);
+  if (text.empty()) return {};
+  return reidentify_with(text, entries, RestoreIndex::build(entries));
+}
+
+ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index) {
+  if (index.entry_count() != entries.size()) return reidentify(text, entries);
+  return reidentify_with(text, entries, index);
 }
 
 }  // namespace velisk::reid

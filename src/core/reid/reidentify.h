@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/mapping/mapping_table.h"
+#include "core/reid/restore_index.h"
 
 namespace velisk::reid {
 
@@ -44,5 +45,8 @@ struct ReidentifyResult {
 // that is not valid UTF-8 is read with each invalid sequence as U+FFFD.
 ReidentifyResult reidentify(std::string_view text, const TableEntries& entries);
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries);
+// The same with an index built from these entries, kept from an earlier
+// restoring; an index built from another number of entries is not used.
+ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index);
 
 }  // namespace velisk::reid

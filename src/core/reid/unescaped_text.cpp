@@ -84,7 +84,15 @@ UnescapedText::UnescapedText(std::string_view input, bool fold) : input_(input),
 }
 
 void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size) {
-  uneven_.push_back({out, out_size, in, in_size});
+  if (!uneven_.empty()) {
+    Uneven& last = uneven_.back();
+    if (last.out_size == out_size && last.in_size == in_size && last.count < UINT32_MAX &&
+        last.out + std::size_t{last.count} * out_size == out && last.in + std::size_t{last.count} * in_size == in) {
+      ++last.count;
+      return;
+    }
+  }
+  uneven_.push_back({out, in, 1, static_cast<std::uint8_t>(out_size), static_cast<std::uint8_t>(in_size)});
 }
 
 SourceRange UnescapedText::offset(std::size_t i) const {
@@ -94,8 +102,12 @@ SourceRange UnescapedText::offset(std::size_t i) const {
   std::size_t in = i;
   if (it != uneven_.begin()) {
     const Uneven& u = *std::prev(it);
-    if (i < u.out + u.out_size) return {u.in, u.in + u.in_size};
-    in = u.in + u.in_size + (i - u.out - u.out_size);
+    const std::size_t out_end = u.out + std::size_t{u.count} * u.out_size;
+    if (i < out_end) {
+      const std::size_t at = u.in + (i - u.out) / u.out_size * u.in_size;
+      return {at, at + u.in_size};
+    }
+    in = u.in + std::size_t{u.count} * u.in_size + (i - out_end);
   }
   // Bytes line up: the whole input character that holds this byte.
   const std::size_t start =

@@ -6,6 +6,7 @@
 // escape ("CLIENT\_1") or a JSON one ("\/"), while the stretch restored in the
 // input must cover the backslashes inside the token.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,14 +41,17 @@ class UnescapedText {
   }
 
  private:
-  // A character whose produced bytes do not line up with its input bytes: an
-  // escape pair, or a character whose folding has another length. Between
-  // two of them, bytes line up one for one, shifted by what came before.
+  // Characters whose produced bytes do not line up with their input bytes:
+  // escape pairs, or characters whose folding has another length. One record
+  // holds a run of them of one shape, each right after the one before, so
+  // that a text of nothing but escapes needs a handful, not one per pair.
+  // Between two runs, bytes line up one for one, shifted by what came before.
   struct Uneven {
     std::size_t out = 0;  // first produced byte
-    std::size_t out_size = 0;
-    std::size_t in = 0;  // first input byte
-    std::size_t in_size = 0;
+    std::size_t in = 0;   // first input byte
+    std::uint32_t count = 0;
+    std::uint8_t out_size = 0;  // per character
+    std::uint8_t in_size = 0;
   };
   bool on_boundary(std::size_t i) const {
     return i >= input_.size() || (static_cast<unsigned char>(input_[i]) & 0xC0) != 0x80;

@@ -129,7 +129,9 @@ class AutomatonBuilder {
   bool build_trie() {
     // At most one node per pattern byte: reserved once, so that the nodes are
     // never copied while they grow.
-    nodes_.reserve(std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
+    // Huge pages: the nodes of a long list take hundreds of MiB, and faulting
+    // them in 4 KiB at a time costs more than building them.
+    reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
@@ -201,6 +203,7 @@ class AutomatonBuilder {
   // children, and those of the deep states on its failure chain before the
   // first shallow one, whose row answers every other class.
   void list_deep_edges() {
+    reserve_table(edge_classes_, 2 * nodes_.size());  // a guess that most lists fit
     for (Node& n : nodes_) {
       if (n.dense) continue;
       const Node& f = nodes_[n.fail];
@@ -240,16 +243,24 @@ class AutomatonBuilder {
     a.state_count_ = nodes_.size();
     deep_words_ = words[0] + words[1];
     std::uint64_t next_row[2] = {0, rows[0]};
+    for (Node& n : nodes_)
+      if (n.dense) n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
+    // Deep states depth first: a walk down one pattern reads blocks that lie
+    // one after another, where breadth first puts every step in another page.
     std::uint64_t next_word[2] = {dense_end + words[1], dense_end};
     std::uint32_t next_output = static_cast<std::uint32_t>(rows[1]);
-    for (Node& n : nodes_) {
-      if (n.dense) {
-        n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
-      } else {
+    std::vector<std::uint32_t> stack;
+    stack.push_back(0);
+    while (!stack.empty()) {
+      Node& n = nodes_[stack.back()];
+      stack.pop_back();
+      if (!n.dense) {
         n.id = static_cast<std::uint32_t>(next_word[n.output]);
         next_word[n.output] += LiteralAutomaton::block_size(n.edge_count);
         if (n.output) n.output_index = next_output++;
       }
+      // Children pushed last first, so that they come out in class order.
+      for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
     }
     return true;
   }
@@ -316,6 +327,11 @@ class AutomatonBuilder {
       o.count = n.own_end - n.lo;
       for (std::uint32_t k = n.lo; k < n.own_end; ++k) a.output_patterns_.push_back(order_[k]);
       o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id);
+    }
+    for (LiteralAutomaton::OutputState& o : a.outputs_) {
+      const LiteralAutomaton::OutputState& longest = o.count != 0 ? o : a.outputs_[o.next];
+      o.longest_depth = longest.depth;
+      o.longest_pattern = a.output_patterns_[longest.first];
     }
   }
 

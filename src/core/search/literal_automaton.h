@@ -103,11 +103,11 @@ class LiteralAutomaton {
         s = step(s, classes_[bytes[i]]);
         const std::size_t pos = i + 1;
         if (has_output(s)) {
-          const OutputState& o = outputs_[longest_output(s)];
-          const std::size_t start = pos - o.depth;
+          const OutputState& o = outputs_[output_index(s)];
+          const std::size_t start = pos - o.longest_depth;
           // A match ending here that starts no later than the best one is at
           // least as far left and longer.
-          if (!have || start <= best.start) best = {output_patterns_[o.first], start, pos};
+          if (!have || start <= best.start) best = {o.longest_pattern, start, pos};
           have = true;
         }
         // Settled once every match still to come must start after it.
@@ -138,6 +138,10 @@ class LiteralAutomaton {
     std::uint32_t first = 0;  // in output_patterns_
     std::uint32_t count = 0;  // none when the state only reports through `next`
     std::uint32_t next = kNone;  // the output state of the longest shorter suffix that has one
+    // The longest match that ends in this state, its own or through `next`,
+    // kept here so that a leftmost-longest search reads one record per match.
+    std::uint32_t longest_depth = 0;
+    std::uint32_t longest_pattern = 0;
   };
 
   // State numbers: a shallow state is its row's offset in dense_, those
@@ -190,11 +194,6 @@ class LiteralAutomaton {
   }
   std::uint32_t depth(std::uint32_t s) const {
     return s < dense_end_ ? dense_depths_[s >> shift_] : deep_[s - dense_end_ + kDepth];
-  }
-  // The output state of the longest pattern that ends in state s.
-  std::uint32_t longest_output(std::uint32_t s) const {
-    const std::uint32_t i = output_index(s);
-    return outputs_[i].count != 0 ? i : outputs_[i].next;
   }
   // The matches that end at `pos` in state s and are longer than `longer_than`.
   template <class OnMatch>

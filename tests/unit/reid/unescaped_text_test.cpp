@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/reid/token_bound.h"
 #include "core/text/case_map.h"
+#include "core/text/unicode.h"
 #include "core/text/utf8.h"
 
 namespace velisk::reid {
@@ -53,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         UnescapeCase{"sharp_s_folds_to_two_letters", "Stra\xC3\x9F" "e", true, "strasse",
                      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {4, 6}, {6, 7}}},
         UnescapeCase{"ligature_folds_longer", "\xEF\xAC\x81\\_", true, "fi_", {{0, 3}, {0, 3}, {3, 5}}},
+        // Like characters one after another share one record of the way back.
+        UnescapeCase{"run_of_escapes", "\\\\\\_x", false, "\\_x", {{0, 2}, {2, 4}, {4, 5}}},
+        UnescapeCase{"runs_of_two_shapes", "\\\\\xC4\xB0\xC4\xB0", true, "\\i\xCC\x87i\xCC\x87",
+                     {{0, 2}, {2, 4}, {2, 4}, {2, 4}, {4, 6}, {4, 6}, {4, 6}}},
         UnescapeCase{"empty", "", true, "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -73,6 +82,58 @@ TEST(UnescapedText, FoldsEveryCharacterAsTheEngineDoes) {
   const UnescapedText u(all, true);
   EXPECT_EQ(u.text(), text::fold_case(all));
   EXPECT_EQ(u.to_source(0, u.text().size()), (std::pair<std::size_t, std::size_t>{0, all.size()}));
+}
+
+// The copy and its way back, computed character by character: what the
+// runs of records must reproduce.
+std::pair<std::string, std::vector<SourceRange>> unescape_slowly(const std::string& input, bool fold) {
+  std::string out;
+  std::vector<SourceRange> ranges;
+  auto put = [&](std::string_view bytes, std::size_t start, std::size_t end) {
+    out.append(bytes);
+    ranges.insert(ranges.end(), bytes.size(), SourceRange{start, end});
+  };
+  for (std::size_t i = 0; i < input.size();) {
+    const auto b = static_cast<unsigned char>(input[i]);
+    if (b == '\\') {
+      const bool pair = i + 1 < input.size() && std::ispunct(static_cast<unsigned char>(input[i + 1])) &&
+                        static_cast<unsigned char>(input[i + 1]) < 0x80;
+      put(pair ? input.substr(i + 1, 1) : "\\", i, i + (pair ? 2 : 1));
+      i += pair ? 2 : 1;
+      continue;
+    }
+    std::size_t next = i;
+    const char32_t c = text::next_char(input, next);
+    if (fold) {
+      char buf[text::kMaxFoldedBytes];
+      put(std::string_view(buf, text::fold_char(c, buf).length), i, next);
+    } else {
+      put(std::string_view(input).substr(i, next - i), i, next);
+    }
+    i = next;
+  }
+  return {out, ranges};
+}
+
+// Random texts heavy in escapes, lone backslashes and characters whose
+// folding is longer, so that runs of each shape start, stop and meet.
+TEST(UnescapedText, AgreesWithACharacterByCharacterCopy) {
+  std::mt19937 gen(2718);
+  const std::vector<std::string> pieces = {"\\", "\\\\", "\\_", "a", "B", "\xC3\x89", "\xC3\x9F", "\xC4\xB0", "\\n", " "};
+  for (int trial = 0; trial < 300; ++trial) {
+    std::string input;
+    const std::size_t n = gen() % 40;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string& p = pieces[gen() % pieces.size()];
+      for (std::size_t r = 0, times = 1 + gen() % 4; r < times; ++r) input += p;
+    }
+    for (bool fold : {false, true}) {
+      const UnescapedText u(input, fold);
+      const auto [text, ranges] = unescape_slowly(input, fold);
+      ASSERT_EQ(u.text(), text) << trial;
+      ASSERT_EQ(offsets_of(u), ranges) << trial;
+    }
+  }
 }
 
 struct BoundCase {

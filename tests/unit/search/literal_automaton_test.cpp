@@ -187,6 +187,39 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnAWideList) {
   EXPECT_EQ(a.find_leftmost_longest(text), naive_leftmost_longest(patterns, text));
 }
 
+// Long lists over few bytes, whose tries are deep and share long paths, with
+// row budgets from the root alone to every state: however the states are
+// laid out and numbered, the matches and their order are the naive ones.
+TEST(SearchLiteralAutomatonRandom, AgreesOnDeepListsInEveryLayout) {
+  std::mt19937 gen(31337);
+  for (int trial = 0; trial < 4; ++trial) {
+    std::vector<std::string> patterns;
+    for (int i = 0; i < 1500; ++i) {
+      std::string w;
+      if (!patterns.empty() && gen() % 4 == 0) {
+        const std::string& prev = patterns[gen() % patterns.size()];
+        w = gen() % 2 ? prev.substr(gen() % prev.size()) : prev + "abcde"[gen() % 5];
+      } else {
+        for (std::size_t k = 0, n = 1 + gen() % 12; k < n; ++k) w.push_back("abcde"[gen() % (trial % 2 ? 2 : 5)]);
+      }
+      patterns.push_back(w);
+    }
+    std::string text;
+    while (text.size() < 6000) {
+      const std::string& p = patterns[gen() % patterns.size()];
+      text += gen() % 3 ? p.substr(0, 1 + gen() % p.size()) : std::string(1, "abcdef"[gen() % 6]);
+    }
+    const Matches all = naive_all(patterns, text);
+    const Matches leftmost_longest = naive_leftmost_longest(patterns, text);
+    for (std::uint64_t rows : {std::uint64_t{0}, std::uint64_t{1} << 10, std::uint64_t{16} << 10, std::uint64_t{16} << 20}) {
+      const LiteralAutomaton a = build_ok(patterns, {.row_bytes = rows});
+      ASSERT_EQ(by_end(a, text), all) << "trial " << trial << ", rows " << rows;
+      ASSERT_EQ(all_of(a, text), all) << "trial " << trial << ", rows " << rows;
+      ASSERT_EQ(a.find_leftmost_longest(text), leftmost_longest) << "trial " << trial << ", rows " << rows;
+    }
+  }
+}
+
 // A pattern longer than the interleaved stretches, matched across several of
 // them: the search must still report every occurrence once.
 TEST(SearchLiteralAutomatonRandom, AgreesWhenAMatchSpansStretches) {
