@@ -261,11 +261,7 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vect
   }
 }
 
-struct ScanBuffers {
-  std::vector<AddressSpan> candidates;
-  std::vector<AddressSpan> accepted;
-  std::vector<AddressSpan> merged;
-};
+using ScanBuffers = AddressScanScratch;
 
 // Adds to the accepted spans (sorted by start, disjoint) each candidate, taken
 // in start order, that overlaps none accepted before it, and keeps them sorted.
@@ -292,12 +288,14 @@ void accept_candidates(ScanBuffers& buf) {
 // Every match of every address pattern consists of address characters only,
 // so the scan is done one maximal run of them at a time: runs that cannot hold
 // an address by their counts are passed over without looking at them again.
-void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_hardware,
-                 bool want_ip, std::size_t colons, std::size_t dashes, std::size_t dots,
-                 ScanBuffers& buf, std::vector<AddressSpan>& out) {
+// The hardware spans go to `hardware_out` and the IP spans to `ip_out`; when
+// both are one vector, an IP address overlapping a hardware one is dropped.
+void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t colons,
+                 std::size_t dashes, std::size_t dots, ScanBuffers& buf,
+                 std::vector<AddressSpan>* hardware_out, std::vector<AddressSpan>* ip_out) {
   const std::size_t len = b - a;
   buf.accepted.clear();
-  if (want_hardware && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
+  if (hardware_out != nullptr && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
     auto& cands = buf.candidates;
     cands.clear();
     AddressMatchIterator eui(s, a, b);
@@ -307,8 +305,12 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
     std::stable_sort(cands.begin(), cands.end(),
                      [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
     accept_candidates(buf);
+    if (hardware_out != ip_out) {
+      hardware_out->insert(hardware_out->end(), buf.accepted.begin(), buf.accepted.end());
+      buf.accepted.clear();
+    }
   }
-  if (want_ip) {
+  if (ip_out != nullptr) {
     if (colons >= 2) {
       std::vector<AddressSpan>& v6 = buf.candidates;
       v6.clear();
@@ -331,7 +333,8 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
       accept_candidates(buf);
     }
   }
-  out.insert(out.end(), buf.accepted.begin(), buf.accepted.end());
+  std::vector<AddressSpan>* out = ip_out != nullptr ? ip_out : hardware_out;
+  out->insert(out->end(), buf.accepted.begin(), buf.accepted.end());
 }
 
 // The first ':', '-' or '.' at or after `from`, or the text's size.
@@ -433,10 +436,10 @@ std::optional<AddressSpan> next_bare_mac_match(AddressMatchIterator& it) {
   return std::nullopt;
 }
 
-std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardware, bool want_ip) {
-  std::vector<AddressSpan> out;
-  if (!want_hardware && !want_ip) return out;
-  ScanBuffers buf;
+namespace {
+
+void scan_runs(std::string_view text, ScanBuffers& buf, std::vector<AddressSpan>* hardware_out,
+               std::vector<AddressSpan>* ip_out) {
   const std::size_t n = text.size();
   std::size_t p = 0;
   // Every address holds a ':', '-' or '.': jump from one such separator to
@@ -458,9 +461,26 @@ std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardwar
     }
     p = b;
     if (b - a < 2 || (colons < 2 && dots < 2 && dashes < 5)) continue;
-    scan_window(text, a, b, want_hardware, want_ip, colons, dashes, dots, buf, out);
+    scan_window(text, a, b, colons, dashes, dots, buf, hardware_out, ip_out);
   }
+}
+
+}  // namespace
+
+std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardware, bool want_ip) {
+  std::vector<AddressSpan> out;
+  if (!want_hardware && !want_ip) return out;
+  ScanBuffers buf;
+  scan_runs(text, buf, want_hardware ? &out : nullptr, want_ip ? &out : nullptr);
   return out;
+}
+
+void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
+                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch) {
+  if (hardware != nullptr) hardware->clear();
+  if (ip != nullptr) ip->clear();
+  if (hardware == nullptr && ip == nullptr) return;
+  scan_runs(text, scratch, hardware, ip);
 }
 
 }  // namespace velisk

@@ -91,9 +91,9 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
-void replace_addresses(bool hardware, std::string_view text, SpanReplacements& map,
+void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
                        MappingTable& table, ResultStats& stats) {
-  for (const AddressSpan& span : scan_addresses(text, hardware, !hardware)) {
+  for (const AddressSpan& span : spans) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
@@ -104,18 +104,54 @@ void replace_addresses(bool hardware, std::string_view text, SpanReplacements& m
   }
 }
 
-Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                                  SpanReplacements& map, MappingTable& table,
-                                                  ResultStats& stats) {
-  auto found = find_pattern_matches(rule.kind, text);
-  if (!found) return Err{FreeTextError{std::move(found.error().message)}};
+void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
+                                 const std::vector<PatternMatch>& found, SpanReplacements& map,
+                                 MappingTable& table, ResultStats& stats) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
-  for (const PatternMatch& m : *found) {
+  for (const PatternMatch& m : found) {
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
     std::string token =
         next_numbered_replacement(table, prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
+  }
+}
+
+bool is_address_kind(config::PatternKind kind) {
+  return kind == config::PatternKind::mac || kind == config::PatternKind::ip;
+}
+
+// The detections in their configured order. What each finds depends on the
+// text alone, so the addresses of both kinds come from one scan and the text
+// is checked once, when the first detection that needs it comes.
+Status<FreeTextError> replace_detections(const FreeTextMatcher& matcher, std::string_view text,
+                                         SpanReplacements& map, MappingTable& table, ResultStats& stats,
+                                         FreeTextScratch& scratch) {
+  bool scanned = false;
+  bool checked = false;
+  for (const config::PatternRule& rule : matcher.patterns) {
+    if (is_address_kind(rule.kind)) {
+      if (!scanned) {
+        bool hardware = false, ip = false;
+        for (const config::PatternRule& r : matcher.patterns) {
+          hardware = hardware || r.kind == config::PatternKind::mac;
+          ip = ip || r.kind == config::PatternKind::ip;
+        }
+        scan_addresses_apart(text, hardware ? &scratch.hardware : nullptr, ip ? &scratch.ips : nullptr,
+                             scratch.address_scan);
+        scanned = true;
+      }
+      const bool hardware = rule.kind == config::PatternKind::mac;
+      replace_addresses(hardware ? scratch.hardware : scratch.ips, text, map, table, stats);
+      continue;
+    }
+    if (!checked) {
+      if (auto ok = check_detection_text(text); !ok) return Err{FreeTextError{std::move(ok.error().message)}};
+      checked = true;
+    }
+    auto found = find_valid_text_matches(rule.kind, text, scratch.pattern_matches);
+    if (!found) return Err{FreeTextError{std::move(found.error().message)}};
+    replace_numbered_detections(rule, text, scratch.pattern_matches, map, table, stats);
   }
   return ok_unit;
 }
@@ -147,15 +183,8 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   }
   if (matcher.word_search) replace_words(matcher, text, word_text, map, table, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
-  for (const config::PatternRule& rule : matcher.patterns) {
-    if (rule.kind == config::PatternKind::mac || rule.kind == config::PatternKind::ip) {
-      replace_addresses(rule.kind == config::PatternKind::mac, text, map, table, stats);
-      continue;
-    }
-    auto done = replace_numbered_detections(rule, text, map, table, stats);
-    if (!done) return done;
-  }
-  return ok_unit;
+  if (matcher.patterns.empty()) return ok_unit;
+  return replace_detections(matcher, text, map, table, stats, scratch);
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,

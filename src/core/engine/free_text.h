@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/addresses/address_scan.h"
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
 #include "core/engine/span_replacements.h"
 #include "core/mapping/mapping_table.h"
+#include "core/patterns/detection_patterns.h"
 #include "core/result.h"
 
 namespace velisk::engine {
@@ -33,6 +35,10 @@ struct FreeTextScratch {
   SearchText collapsed;  // folded with white space collapsed, for the global values
   std::vector<search::LiteralMatch> matches;
   std::vector<Candidate> candidates;
+  std::vector<PatternMatch> pattern_matches;
+  std::vector<AddressSpan> hardware;
+  std::vector<AddressSpan> ips;
+  AddressScanScratch address_scan;
 };
 
 // Records the new word and detection replacements in `table` and counts

@@ -111,18 +111,18 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
     case AddressKind::Mac: {
       MacBytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      out += format_hardware_address(pseudonymize_mac(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_mac(table, b, original), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Eui64: {
       Eui64Bytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      out += format_hardware_address(pseudonymize_eui64(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_eui64(table, b, original), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Ipv4:
     case AddressKind::Ipv6:
-      out += format_ip(pseudonymize_ip(table, a.ip, original), a.ip_upper);
+      append_ip(out, pseudonymize_ip(table, a.ip, original), a.ip_upper);
       return;
   }
 }
