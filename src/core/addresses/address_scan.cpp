@@ -220,8 +220,16 @@ inline bool is_dropped_end(std::string_view s, std::size_t start, std::size_t en
 // The IPv6 address of one run of hex digits, ':' and '.', appended to `out`.
 void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vector<AddressSpan>& out) {
   std::size_t colons = 0;
-  for (std::size_t i = r0; i < r1; ++i) colons += s[i] == ':';
+  bool gap = false;  // a "::"
+  for (std::size_t i = r0; i < r1; ++i) {
+    if (s[i] != ':') continue;
+    ++colons;
+    gap = gap || (i > r0 && s[i - 1] == ':');
+  }
   if (colons < 2) return;
+  // Without "::" an address writes six groups and a dotted tail, or eight
+  // groups: six ':' at least (the run of a MAC-48 has five).
+  if (!gap && colons < 6) return;
   if (letter_or_digit_at(s, r1)) return;
 
   // Dropping trailing characters goes through every end from r1 down to

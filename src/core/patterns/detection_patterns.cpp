@@ -1,11 +1,17 @@
 #include "core/patterns/detection_patterns.h"
 
+#include <algorithm>
+
 #include "core/patterns/email_scan.h"
 #include "core/patterns/regex.h"
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/text/whole_word.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velisk {
 namespace {
@@ -58,6 +64,32 @@ Result<const Regex*, PatternError> get(const Result<Regex, RegexError>& r) {
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_word(char c) { return is_ascii_digit(c) || is_ascii_letter(c) || c == '_'; }
+
+// The first ASCII digit of the text, or its size. Phone numbers, IBANs and
+// NIRs all hold ASCII digits: the search for them starts near the first one.
+std::size_t first_ascii_digit(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i d = _mm_sub_epi8(v, zero);
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (is_ascii_digit(text[i])) return i;
+  return n;
+}
+
+// A byte that may follow the two digits of an IBAN: a letter or digit of a
+// group, a separator, or part of a longer character.
+inline bool may_follow_iban_digits(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 || b <= 0x20 || is_ascii_digit(c) || is_ascii_letter(c) || c == '.' || c == '-';
+}
 
 // All non-overlapping matches, left to right, of an anchored pattern tried at
 // each start that `next_start` proposes (a superset of the starts at which the
@@ -174,8 +206,13 @@ static Found find_phone_matches(std::string_view text, std::vector<PatternMatch>
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
+  // A match starts at its first digit or at the '+' before it, and holds ten
+  // characters at least.
+  const std::size_t digit = first_ascii_digit(text);
+  if (digit == n) return ok_unit;
+  const std::size_t first = digit > 0 ? digit - 1 : 0;
   return iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t p = pos; p < n; ++p) {
+    for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
       const char c = text[p];
       if (c == '+') {
         if (at(p + 1) == '3' && at(p + 2) == '3') return p;
@@ -199,9 +236,12 @@ static Found find_iban_matches(std::string_view text, std::vector<PatternMatch>&
   const std::size_t n = text.size();
   // A match begins two letters before a pair of ASCII digits; the letters of
   // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
+  // Two groups of four at least follow the digits.
+  const std::size_t digit = first_ascii_digit(text);
   return iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t q = pos; q + 1 < n; ++q) {
+    for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
       if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
+      if (!may_follow_iban_digits(text[q + 2])) continue;
       const char b = text[q - 1];
       if (!is_ascii_letter(b) && b != '\xAA' && b != '\xBF') continue;
       const std::size_t c1 = text::floor_char_boundary(text, q - 1);
@@ -234,8 +274,10 @@ static Found find_nir_matches(std::string_view text, std::vector<PatternMatch>& 
   auto re = get(compiled().nir);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
+  // Every character of a NIR is ASCII, and it has fifteen at least.
+  const std::size_t digit = first_ascii_digit(text);
   return iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t p = pos; p + 12 < n; ++p) {
+    for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
       const char c = text[p];
       if (c != '1' && c != '2') continue;
       if (p > 0 && is_ascii_word(text[p - 1])) continue;
