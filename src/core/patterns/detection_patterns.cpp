@@ -208,6 +208,7 @@ static Found find_phone_matches(std::string_view text, std::vector<PatternMatch>
   auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
   // A match starts at its first digit or at the '+' before it, and holds ten
   // characters at least.
+  if (n < 10) return ok_unit;
   const std::size_t digit = first_ascii_digit(text);
   if (digit == n) return ok_unit;
   const std::size_t first = digit > 0 ? digit - 1 : 0;
@@ -237,6 +238,7 @@ static Found find_iban_matches(std::string_view text, std::vector<PatternMatch>&
   // A match begins two letters before a pair of ASCII digits; the letters of
   // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
   // Two groups of four at least follow the digits.
+  if (n < 12) return ok_unit;
   const std::size_t digit = first_ascii_digit(text);
   return iterate(**re, text, [&](std::size_t pos) {
     for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
@@ -275,6 +277,7 @@ static Found find_nir_matches(std::string_view text, std::vector<PatternMatch>& 
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // Every character of a NIR is ASCII, and it has fifteen at least.
+  if (n < 15) return ok_unit;
   const std::size_t digit = first_ascii_digit(text);
   return iterate(**re, text, [&](std::size_t pos) {
     for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {

@@ -34,10 +34,10 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
     h.update(a.data(), N).update_u32_le(c);
     h.read(p.data(), N);
     p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
-    if (!all_bytes(p, 0xFF) && !used.contains(p) && p != a) break;
+    // Taken as it is found free: one look-up of the issued set, not two.
+    if (!all_bytes(p, 0xFF) && p != a && used.insert(p)) break;
   }
   map.insert(a, p);
-  used.insert(p);
   std::string& text = entry_text();
   append_hardware_address(text, p, true, AddressStyle::Colon);
   table.append_entry(kind, text, original);
