@@ -136,7 +136,9 @@ std::size_t match_hardware(std::string_view s, std::size_t p, std::size_t limit,
 std::optional<AddressSpan> next_hardware_match(AddressMatchIterator& it, bool eui64) {
   const std::string_view s = it.text;
   std::size_t p = it.pos;
-  while (p < it.end) {
+  // The shortest form is the dotted one: hhhh.hhhh.hhhh(.hhhh).
+  const std::size_t shortest = eui64 ? 19 : 14;
+  while (p < it.end && it.end - p >= shortest) {
     if (!is_hex_at(s, p)) {
       ++p;
       continue;
@@ -310,8 +312,11 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t c
     while (auto m = next_eui64_match(eui)) cands.push_back(*m);
     AddressMatchIterator mac(s, a, b);
     while (auto m = next_mac48_match(mac)) cands.push_back(*m);
-    std::stable_sort(cands.begin(), cands.end(),
-                     [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
+    // Most windows hold one address: a sorted list is left as it is, without
+    // the buffer a stable sort takes.
+    const auto by_start = [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; };
+    if (!std::is_sorted(cands.begin(), cands.end(), by_start))
+      std::stable_sort(cands.begin(), cands.end(), by_start);
     accept_candidates(buf);
     if (hardware_out != ip_out) {
       hardware_out->insert(hardware_out->end(), buf.accepted.begin(), buf.accepted.end());

@@ -1,6 +1,7 @@
 #include "core/engine/free_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -128,7 +129,7 @@ Status<FreeTextError> replace_detections(const FreeTextMatcher& matcher, std::st
                                          SpanReplacements& map, MappingTable& table, ResultStats& stats,
                                          FreeTextScratch& scratch) {
   bool scanned = false;
-  bool checked = false;
+  std::optional<DetectionText> checked;
   for (const config::PatternRule& rule : matcher.patterns) {
     if (is_address_kind(rule.kind)) {
       if (!scanned) {
@@ -147,9 +148,9 @@ Status<FreeTextError> replace_detections(const FreeTextMatcher& matcher, std::st
     }
     if (!checked) {
       if (auto ok = check_detection_text(text); !ok) return Err{FreeTextError{std::move(ok.error().message)}};
-      checked = true;
+      checked.emplace(text);
     }
-    auto found = find_valid_text_matches(rule.kind, text, scratch.pattern_matches);
+    auto found = find_valid_text_matches(rule.kind, *checked, scratch.pattern_matches);
     if (!found) return Err{FreeTextError{std::move(found.error().message)}};
     replace_numbered_detections(rule, text, scratch.pattern_matches, map, table, stats);
   }

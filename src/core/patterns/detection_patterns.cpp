@@ -201,16 +201,16 @@ static Found find_email_matches(std::string_view text, std::vector<PatternMatch>
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_phone_matches(std::string_view text, std::vector<PatternMatch>& out) {
+static Found find_phone_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().phone);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
   // A match starts at its first digit or at the '+' before it, and holds ten
   // characters at least.
-  if (n < 10) return ok_unit;
-  const std::size_t digit = first_ascii_digit(text);
-  if (digit == n) return ok_unit;
+  if (n < 10 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
   const std::size_t first = digit > 0 ? digit - 1 : 0;
   return iterate(**re, text, [&](std::size_t pos) {
     for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
@@ -231,15 +231,16 @@ static Found find_phone_matches(std::string_view text, std::vector<PatternMatch>
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_iban_matches(std::string_view text, std::vector<PatternMatch>& out) {
+static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().iban);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // A match begins two letters before a pair of ASCII digits; the letters of
   // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
   // Two groups of four at least follow the digits.
-  if (n < 12) return ok_unit;
-  const std::size_t digit = first_ascii_digit(text);
+  if (n < 12 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
   return iterate(**re, text, [&](std::size_t pos) {
     for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
       if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
@@ -272,13 +273,14 @@ static Found find_iban_matches(std::string_view text, std::vector<PatternMatch>&
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_nir_matches(std::string_view text, std::vector<PatternMatch>& out) {
+static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().nir);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // Every character of a NIR is ASCII, and it has fifteen at least.
-  if (n < 15) return ok_unit;
-  const std::size_t digit = first_ascii_digit(text);
+  if (n < 15 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
   return iterate(**re, text, [&](std::size_t pos) {
     for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
       const char c = text[p];
@@ -306,12 +308,14 @@ Status<PatternError> check_detection_text(std::string_view text) {
   return ok_unit;
 }
 
-Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::string_view text,
+DetectionText::DetectionText(std::string_view t) : text(t), first_digit(first_ascii_digit(t)) {}
+
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
                                              std::vector<PatternMatch>& out) {
   using K = config::PatternKind;
   out.clear();
   switch (kind) {
-    case K::email: return find_email_matches(text, out);
+    case K::email: return find_email_matches(text.text, out);
     case K::phoneFr: return find_phone_matches(text, out);
     case K::iban: return find_iban_matches(text, out);
     case K::nir: return find_nir_matches(text, out);
@@ -319,6 +323,11 @@ Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::stri
     case K::ip: break;
   }
   return ok_unit;
+}
+
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::string_view text,
+                                             std::vector<PatternMatch>& out) {
+  return find_valid_text_matches(kind, DetectionText(text), out);
 }
 
 Matches find_pattern_matches(config::PatternKind kind, std::string_view text) {
