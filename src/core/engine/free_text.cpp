@@ -122,42 +122,61 @@ bool is_address_kind(config::PatternKind kind) {
   return kind == config::PatternKind::mac || kind == config::PatternKind::ip;
 }
 
-// The detections in their configured order. What each finds depends on the
-// text alone, so the addresses of both kinds come from one scan and the text
-// is checked once, when the first detection that needs it comes.
-Status<FreeTextError> replace_detections(const FreeTextMatcher& matcher, std::string_view text,
-                                         SpanReplacements& map, MappingTable& table, ResultStats& stats,
-                                         FreeTextScratch& scratch) {
+}  // namespace
+
+// What each detection finds depends on the text alone, so the addresses of
+// both kinds come from one scan and the text is checked once, when the first
+// detection that needs it comes.
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds) {
+  const std::size_t rules = matcher.patterns.size();
+  if (finds.numbered.size() < rules) finds.numbered.resize(rules);
+  finds.found = 0;
+  finds.error.reset();
   bool scanned = false;
   std::optional<DetectionText> checked;
-  for (const config::PatternRule& rule : matcher.patterns) {
+  for (; finds.found < rules; ++finds.found) {
+    const config::PatternRule& rule = matcher.patterns[finds.found];
     if (is_address_kind(rule.kind)) {
-      if (!scanned) {
-        bool hardware = false, ip = false;
-        for (const config::PatternRule& r : matcher.patterns) {
-          hardware = hardware || r.kind == config::PatternKind::mac;
-          ip = ip || r.kind == config::PatternKind::ip;
-        }
-        scan_addresses_apart(text, hardware ? &scratch.hardware : nullptr, ip ? &scratch.ips : nullptr,
-                             scratch.address_scan);
-        scanned = true;
+      if (scanned) continue;
+      bool hardware = false, ip = false;
+      for (const config::PatternRule& r : matcher.patterns) {
+        hardware = hardware || r.kind == config::PatternKind::mac;
+        ip = ip || r.kind == config::PatternKind::ip;
       }
-      const bool hardware = rule.kind == config::PatternKind::mac;
-      replace_addresses(hardware ? scratch.hardware : scratch.ips, text, map, table, stats);
+      scan_addresses_apart(text, hardware ? &finds.hardware : nullptr, ip ? &finds.ips : nullptr,
+                           finds.address_scan);
+      scanned = true;
       continue;
     }
     if (!checked) {
-      if (auto ok = check_detection_text(text); !ok) return Err{FreeTextError{std::move(ok.error().message)}};
+      if (auto ok = check_detection_text(text); !ok) {
+        finds.error = FreeTextError{std::move(ok.error().message)};
+        return;
+      }
       checked.emplace(text);
     }
-    auto found = find_valid_text_matches(rule.kind, *checked, scratch.pattern_matches);
-    if (!found) return Err{FreeTextError{std::move(found.error().message)}};
-    replace_numbered_detections(rule, text, scratch.pattern_matches, map, table, stats);
+    if (auto found = find_valid_text_matches(rule.kind, *checked, finds.numbered[finds.found]); !found) {
+      finds.error = FreeTextError{std::move(found.error().message)};
+      return;
+    }
   }
-  return ok_unit;
 }
 
-}  // namespace
+Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
+                                       const DetectionFinds& finds, SpanReplacements& map,
+                                       MappingTable& table, ResultStats& stats) {
+  for (std::size_t i = 0; i < finds.found; ++i) {
+    const config::PatternRule& rule = matcher.patterns[i];
+    if (rule.kind == config::PatternKind::mac)
+      replace_addresses(finds.hardware, text, map, table, stats);
+    else if (rule.kind == config::PatternKind::ip)
+      replace_addresses(finds.ips, text, map, table, stats);
+    else
+      replace_numbered_detections(rule, text, finds.numbered[i], map, table, stats);
+  }
+  if (finds.error) return Err{*finds.error};
+  return ok_unit;
+}
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,
@@ -185,7 +204,8 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   if (matcher.word_search) replace_words(matcher, text, word_text, map, table, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
   if (matcher.patterns.empty()) return ok_unit;
-  return replace_detections(matcher, text, map, table, stats, scratch);
+  find_detections(matcher, text, scratch.detections);
+  return apply_detections(matcher, text, scratch.detections, map, table, stats);
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
