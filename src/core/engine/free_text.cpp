@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "core/addresses/address_scan.h"
-#include "core/engine/numbering.h"
-#include "core/engine/replace_value.h"
+#include "core/engine/issuer.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/text/whole_word.h"
 
@@ -15,8 +14,6 @@ namespace velisk::engine {
 namespace {
 
 using Candidate = FreeTextScratch::Candidate;
-
-constexpr const char* kWordKind = "mot";
 
 std::string_view default_prefix(config::PatternKind kind) {
   switch (kind) {
@@ -62,17 +59,13 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
 }
 
 void replace_words(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                   SpanReplacements& map, MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
+                   SpanReplacements& map, Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch) {
   const WordSearch& words = *matcher.word_search;
   select_matches(words.automaton, text, folded, scratch);
   for (const Candidate& c : scratch.candidates) {
     const WordPair& pair = words.pairs[c.pattern];
     if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
-    TableGroup& group = table.group(kWordKind);
-    if (!group.by_value.contains(pair.word)) {
-      group.by_value.insert(pair.word, pair.replacement);
-      table.append_entry(kWordKind, pair.replacement, pair.word);
-    }
+    issuer.word(pair);
     ++stats.words_replaced;
   }
 }
@@ -93,13 +86,13 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
 }
 
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
-                       MappingTable& table, ResultStats& stats) {
+                       Issuer& issuer, ResultStats& stats) {
   for (const AddressSpan& span : spans) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
     std::string written;
-    append_address_pseudonym(written, span, original, table);
+    issuer.address(written, span, original);
     if (written == original) continue;  // an address the generators keep
     if (map.insert_span(span.start, span.end, std::move(written))) ++stats.patterns_replaced;
   }
@@ -107,12 +100,12 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
                                  const std::vector<PatternMatch>& found, SpanReplacements& map,
-                                 MappingTable& table, ResultStats& stats) {
+                                 Issuer& issuer, ResultStats& stats) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
     std::string token =
-        next_numbered_replacement(table, prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
+        issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
   }
@@ -163,24 +156,24 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
 }
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
-                                       const DetectionFinds& finds, SpanReplacements& map,
-                                       MappingTable& table, ResultStats& stats) {
+                                       const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
+                                       ResultStats& stats) {
   for (std::size_t i = 0; i < finds.found; ++i) {
     const config::PatternRule& rule = matcher.patterns[i];
     if (rule.kind == config::PatternKind::mac)
-      replace_addresses(finds.hardware, text, map, table, stats);
+      replace_addresses(finds.hardware, text, map, issuer, stats);
     else if (rule.kind == config::PatternKind::ip)
-      replace_addresses(finds.ips, text, map, table, stats);
+      replace_addresses(finds.ips, text, map, issuer, stats);
     else
-      replace_numbered_detections(rule, text, finds.numbered[i], map, table, stats);
+      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats);
   }
   if (finds.error) return Err{*finds.error};
   return ok_unit;
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table,
-                                        ResultStats& stats, FreeTextScratch& scratch) {
+                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
+                                        FreeTextScratch& scratch) {
   if (text.empty()) return ok_unit;
   constexpr const char* kTooLong = "texte trop long pour la recherche de mots";
   const bool fold_words = matcher.word_search && matcher.ignore_case;
@@ -201,18 +194,26 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
       word_text = &scratch.search;
     }
   }
-  if (matcher.word_search) replace_words(matcher, text, word_text, map, table, stats, scratch);
+  if (matcher.word_search) replace_words(matcher, text, word_text, map, issuer, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
   if (matcher.patterns.empty()) return ok_unit;
   find_detections(matcher, text, scratch.detections);
-  return apply_detections(matcher, text, scratch.detections, map, table, stats);
+  return apply_detections(matcher, text, scratch.detections, map, issuer, stats);
+}
+
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        SpanReplacements& map, MappingTable& table, ResultStats& stats,
+                                        FreeTextScratch& scratch) {
+  TableIssuer issuer(table);
+  return replace_free_text(matcher, text, map, issuer, stats, scratch);
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats) {
   FreeTextScratch scratch;
-  return replace_free_text(matcher, text, map, table, stats, scratch);
+  TableIssuer issuer(table);
+  return replace_free_text(matcher, text, map, issuer, stats, scratch);
 }
 
 }  // namespace velisk::engine

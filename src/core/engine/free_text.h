@@ -14,6 +14,7 @@
 
 #include "core/addresses/address_scan.h"
 #include "core/engine/free_text_matcher.h"
+#include "core/engine/issuer.h"
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
 #include "core/engine/span_replacements.h"
@@ -58,18 +59,22 @@ struct FreeTextScratch {
 
 // The detections' part of replace_free_text in two steps: finding, which
 // reads the text alone (`finds` keeps its room from one call to the next),
-// and issuing, which claims spans and records new numbers and addresses in
-// the table in configuration order. Issuing stops where finding stopped, and
+// and issuing, which claims spans and asks `issuer` for new numbers and
+// addresses in configuration order. Issuing stops where finding stopped, and
 // then fails with its error, as replace_free_text does.
 void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds);
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
-                                       const DetectionFinds& finds, SpanReplacements& map,
-                                       MappingTable& table, ResultStats& stats);
+                                       const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
+                                       ResultStats& stats);
 
-// Records the new word and detection replacements in `table` and counts
+// Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a
 // detection could not run to its end, or when a text of 4 GiB or more needs a
 // position map for its folded copy: an identifier would stay in the output.
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
+                                        FreeTextScratch& scratch);
+// The same with the table's own issuer.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch);

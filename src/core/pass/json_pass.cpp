@@ -389,7 +389,8 @@ void reserve_for_scan(std::string_view text, JsonScan& scan) {
 }  // namespace
 
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits) {
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                         engine::TaskRunner&) {
   json::JsonScan scan;
   reserve_for_scan(text, scan);
   if (auto scanned = json::scan_json(text, scan); !scanned) return Err{PassError::bad_json(scanned.error())};

@@ -317,12 +317,13 @@ TEST(EngineFreeTextRules, FindingThenIssuingIsTheWholePass) {
       "00:11:22:33:44:55 jean@exemple.fr \xff"};
   MappingTable whole(test_seed()), split(test_seed());
   ResultStats whole_stats, split_stats;
+  TableIssuer issuer(split);
   DetectionFinds finds;
   for (const std::string& text : texts) {
     SpanReplacements whole_map, split_map;
     const auto done = replace_free_text(*matcher, text, whole_map, whole, whole_stats);
     find_detections(*matcher, text, finds);
-    const auto applied = apply_detections(*matcher, text, finds, split_map, split, split_stats);
+    const auto applied = apply_detections(*matcher, text, finds, split_map, issuer, split_stats);
     ASSERT_EQ(applied.ok(), done.ok()) << text;
     if (!done.ok()) {
       EXPECT_EQ(applied.error().message, done.error().message);
