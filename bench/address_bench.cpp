@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/addresses/address_scan.h"
 
@@ -86,6 +87,30 @@ void scan_lines(benchmark::State& state, bool hardware, bool ip) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["addresses"] = static_cast<double>(found);
 }
+
+// As the free-text pass calls it with both detections on: one scan per
+// record for both kinds, its room kept from one record to the next.
+void BM_ScanAddressesApartPerLine(benchmark::State& state) {
+  const std::string& text = address_log_text();
+  velisk::AddressScanScratch scratch;
+  std::vector<velisk::AddressSpan> hardware, ip;
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      velisk::scan_addresses_apart(std::string_view(text).substr(start, end - start), &hardware, &ip, scratch);
+      found += hardware.size() + ip.size();
+      benchmark::DoNotOptimize(ip.data());
+      start = end + 1;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["addresses"] = static_cast<double>(found);
+}
+BENCHMARK(BM_ScanAddressesApartPerLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScanAddressesAll(benchmark::State& s) { scan(s, true, true); }
 void BM_ScanAddressesAllPerLine(benchmark::State& s) { scan_lines(s, true, true); }

@@ -1,7 +1,5 @@
 #include "core/addresses/address.h"
 
-#include <vector>
-
 #include "core/text/hex.h"
 
 namespace velisk {
@@ -61,8 +59,16 @@ bool parse_dotted_quad(std::string_view text, bool leading_zeros, std::uint8_t o
   return true;
 }
 
+// The groups read from one side of "::": room for the eight of an address,
+// and for the one or two past them that make a text too long.
+struct Groups {
+  std::uint16_t v[10];
+  std::size_t n = 0;
+  void push(std::uint16_t g) { v[n++] = g; }
+};
+
 // The ':'-separated groups of one side of "::" (or of the whole text).
-bool parse_groups(std::string_view part, bool dotted_tail_allowed, std::vector<std::uint16_t>& out) {
+bool parse_groups(std::string_view part, bool dotted_tail_allowed, Groups& out) {
   if (part.empty()) return true;
   while (true) {
     const std::size_t colon = part.find(':');
@@ -71,8 +77,8 @@ bool parse_groups(std::string_view part, bool dotted_tail_allowed, std::vector<s
     if (last && dotted_tail_allowed && piece.find('.') != std::string_view::npos) {
       std::uint8_t q[4];
       if (!parse_dotted_quad(piece, false, q)) return false;
-      out.push_back(static_cast<std::uint16_t>((q[0] << 8) | q[1]));
-      out.push_back(static_cast<std::uint16_t>((q[2] << 8) | q[3]));
+      out.push(static_cast<std::uint16_t>((q[0] << 8) | q[1]));
+      out.push(static_cast<std::uint16_t>((q[2] << 8) | q[3]));
       return true;
     }
     if (piece.empty() || piece.size() > 4) return false;
@@ -82,8 +88,8 @@ bool parse_groups(std::string_view part, bool dotted_tail_allowed, std::vector<s
       if (h < 0) return false;
       v = (v << 4) | static_cast<unsigned>(h);
     }
-    out.push_back(static_cast<std::uint16_t>(v));
-    if (out.size() > 8) return false;
+    out.push(static_cast<std::uint16_t>(v));
+    if (out.n > 8) return false;
     if (last) return true;
     part.remove_prefix(colon + 1);
   }
@@ -93,19 +99,17 @@ bool parse_groups(std::string_view part, bool dotted_tail_allowed, std::vector<s
 
 std::optional<IpAddress> parse_ipv6_text(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  std::vector<std::uint16_t> head, tail;
-  head.reserve(8);
-  tail.reserve(8);
+  Groups head, tail;
   const std::size_t gap = text.find("::");
   std::size_t zeros = 0;
   if (gap == std::string_view::npos) {
-    if (!parse_groups(text, true, head) || head.size() != 8) return std::nullopt;
+    if (!parse_groups(text, true, head) || head.n != 8) return std::nullopt;
   } else {
     if (text.find("::", gap + 1) != std::string_view::npos) return std::nullopt;
     if (!parse_groups(text.substr(0, gap), false, head)) return std::nullopt;
     if (!parse_groups(text.substr(gap + 2), true, tail)) return std::nullopt;
-    if (head.size() + tail.size() > 7) return std::nullopt;
-    zeros = 8 - head.size() - tail.size();
+    if (head.n + tail.n > 7) return std::nullopt;
+    zeros = 8 - head.n - tail.n;
   }
   std::array<std::uint8_t, 16> bytes{};
   std::size_t g = 0;
@@ -114,9 +118,9 @@ std::optional<IpAddress> parse_ipv6_text(std::string_view text) {
     bytes[2 * g + 1] = static_cast<std::uint8_t>(v & 0xFF);
     ++g;
   };
-  for (auto v : head) put(v);
+  for (std::size_t i = 0; i < head.n; ++i) put(head.v[i]);
   for (std::size_t i = 0; i < zeros; ++i) put(0);
-  for (auto v : tail) put(v);
+  for (std::size_t i = 0; i < tail.n; ++i) put(tail.v[i]);
   return IpAddress::v6_of(bytes);
 }
 
@@ -158,11 +162,9 @@ std::optional<IpAddress> parse_ip(std::string_view text) {
   return parse_ipv6_text(text);
 }
 
-std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper,
-                                    AddressStyle style) {
+void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper,
+                             AddressStyle style) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 3);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) {
       if (style == AddressStyle::Colon) out.push_back(':');
@@ -172,24 +174,30 @@ std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool up
     out.push_back(digits[bytes[i] >> 4]);
     out.push_back(digits[bytes[i] & 0xF]);
   }
+}
+
+std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper,
+                                    AddressStyle style) {
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  append_hardware_address(out, bytes, upper, style);
   return out;
 }
 
-std::string format_ip(const IpAddress& address, bool upper) {
-  std::string out;
-  out.reserve(39);
+void append_ip(std::string& out, const IpAddress& address, bool upper) {
   const auto& b = address.storage;
   if (!address.v6) {
     append_dotted(out, b.data());
-    return out;
+    return;
   }
   bool mapped = b[10] == 0xFF && b[11] == 0xFF;
   for (int i = 0; i < 10 && mapped; ++i) mapped = b[static_cast<std::size_t>(i)] == 0;
   if (mapped) {
-    out = upper ? "::FFFF:" : "::ffff:";
+    out += upper ? "::FFFF:" : "::ffff:";
     append_dotted(out, b.data() + 12);
-    return out;
+    return;
   }
+  const std::size_t from = out.size();
   // The longest run of two or more zero groups, the first one on a tie.
   std::size_t best_start = 8, best_len = 0;
   for (std::size_t i = 0; i < 8;) {
@@ -215,8 +223,14 @@ std::string format_ip(const IpAddress& address, bool upper) {
     append_hex_group(out, address.segment(i));
   }
   if (upper)
-    for (char& c : out)
-      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    for (std::size_t i = from; i < out.size(); ++i)
+      if (out[i] >= 'a' && out[i] <= 'f') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+}
+
+std::string format_ip(const IpAddress& address, bool upper) {
+  std::string out;
+  out.reserve(39);
+  append_ip(out, address, upper);
   return out;
 }
 

@@ -65,5 +65,9 @@ std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool up
 // Dotted decimal, or the compressed IPv6 form ("::ffff:a.b.c.d" for a mapped
 // IPv4 address); upper-cased as a whole when `upper`.
 std::string format_ip(const IpAddress& address, bool upper = false);
+// The same texts, appended to `out`.
+void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper,
+                             AddressStyle style);
+void append_ip(std::string& out, const IpAddress& address, bool upper = false);
 
 }  // namespace velisk

@@ -136,7 +136,9 @@ std::size_t match_hardware(std::string_view s, std::size_t p, std::size_t limit,
 std::optional<AddressSpan> next_hardware_match(AddressMatchIterator& it, bool eui64) {
   const std::string_view s = it.text;
   std::size_t p = it.pos;
-  while (p < it.end) {
+  // The shortest form is the dotted one: hhhh.hhhh.hhhh(.hhhh).
+  const std::size_t shortest = eui64 ? 19 : 14;
+  while (p < it.end && it.end - p >= shortest) {
     if (!is_hex_at(s, p)) {
       ++p;
       continue;
@@ -220,8 +222,16 @@ inline bool is_dropped_end(std::string_view s, std::size_t start, std::size_t en
 // The IPv6 address of one run of hex digits, ':' and '.', appended to `out`.
 void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vector<AddressSpan>& out) {
   std::size_t colons = 0;
-  for (std::size_t i = r0; i < r1; ++i) colons += s[i] == ':';
+  bool gap = false;  // a "::"
+  for (std::size_t i = r0; i < r1; ++i) {
+    if (s[i] != ':') continue;
+    ++colons;
+    gap = gap || (i > r0 && s[i - 1] == ':');
+  }
   if (colons < 2) return;
+  // Without "::" an address writes six groups and a dotted tail, or eight
+  // groups: six ':' at least (the run of a MAC-48 has five).
+  if (!gap && colons < 6) return;
   if (letter_or_digit_at(s, r1)) return;
 
   // Dropping trailing characters goes through every end from r1 down to
@@ -261,11 +271,7 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vect
   }
 }
 
-struct ScanBuffers {
-  std::vector<AddressSpan> candidates;
-  std::vector<AddressSpan> accepted;
-  std::vector<AddressSpan> merged;
-};
+using ScanBuffers = AddressScanScratch;
 
 // Adds to the accepted spans (sorted by start, disjoint) each candidate, taken
 // in start order, that overlaps none accepted before it, and keeps them sorted.
@@ -292,23 +298,32 @@ void accept_candidates(ScanBuffers& buf) {
 // Every match of every address pattern consists of address characters only,
 // so the scan is done one maximal run of them at a time: runs that cannot hold
 // an address by their counts are passed over without looking at them again.
-void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_hardware,
-                 bool want_ip, std::size_t colons, std::size_t dashes, std::size_t dots,
-                 ScanBuffers& buf, std::vector<AddressSpan>& out) {
+// The hardware spans go to `hardware_out` and the IP spans to `ip_out`; when
+// both are one vector, an IP address overlapping a hardware one is dropped.
+void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t colons,
+                 std::size_t dashes, std::size_t dots, ScanBuffers& buf,
+                 std::vector<AddressSpan>* hardware_out, std::vector<AddressSpan>* ip_out) {
   const std::size_t len = b - a;
   buf.accepted.clear();
-  if (want_hardware && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
+  if (hardware_out != nullptr && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
     auto& cands = buf.candidates;
     cands.clear();
     AddressMatchIterator eui(s, a, b);
     while (auto m = next_eui64_match(eui)) cands.push_back(*m);
     AddressMatchIterator mac(s, a, b);
     while (auto m = next_mac48_match(mac)) cands.push_back(*m);
-    std::stable_sort(cands.begin(), cands.end(),
-                     [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; });
+    // Most windows hold one address: a sorted list is left as it is, without
+    // the buffer a stable sort takes.
+    const auto by_start = [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; };
+    if (!std::is_sorted(cands.begin(), cands.end(), by_start))
+      std::stable_sort(cands.begin(), cands.end(), by_start);
     accept_candidates(buf);
+    if (hardware_out != ip_out) {
+      hardware_out->insert(hardware_out->end(), buf.accepted.begin(), buf.accepted.end());
+      buf.accepted.clear();
+    }
   }
-  if (want_ip) {
+  if (ip_out != nullptr) {
     if (colons >= 2) {
       std::vector<AddressSpan>& v6 = buf.candidates;
       v6.clear();
@@ -331,7 +346,8 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, bool want_har
       accept_candidates(buf);
     }
   }
-  out.insert(out.end(), buf.accepted.begin(), buf.accepted.end());
+  std::vector<AddressSpan>* out = ip_out != nullptr ? ip_out : hardware_out;
+  out->insert(out->end(), buf.accepted.begin(), buf.accepted.end());
 }
 
 // The first ':', '-' or '.' at or after `from`, or the text's size.
@@ -433,10 +449,10 @@ std::optional<AddressSpan> next_bare_mac_match(AddressMatchIterator& it) {
   return std::nullopt;
 }
 
-std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardware, bool want_ip) {
-  std::vector<AddressSpan> out;
-  if (!want_hardware && !want_ip) return out;
-  ScanBuffers buf;
+namespace {
+
+void scan_runs(std::string_view text, ScanBuffers& buf, std::vector<AddressSpan>* hardware_out,
+               std::vector<AddressSpan>* ip_out) {
   const std::size_t n = text.size();
   std::size_t p = 0;
   // Every address holds a ':', '-' or '.': jump from one such separator to
@@ -458,9 +474,26 @@ std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardwar
     }
     p = b;
     if (b - a < 2 || (colons < 2 && dots < 2 && dashes < 5)) continue;
-    scan_window(text, a, b, want_hardware, want_ip, colons, dashes, dots, buf, out);
+    scan_window(text, a, b, colons, dashes, dots, buf, hardware_out, ip_out);
   }
+}
+
+}  // namespace
+
+std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardware, bool want_ip) {
+  std::vector<AddressSpan> out;
+  if (!want_hardware && !want_ip) return out;
+  ScanBuffers buf;
+  scan_runs(text, buf, want_hardware ? &out : nullptr, want_ip ? &out : nullptr);
   return out;
+}
+
+void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
+                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch) {
+  if (hardware != nullptr) hardware->clear();
+  if (ip != nullptr) ip->clear();
+  if (hardware == nullptr && ip == nullptr) return;
+  scan_runs(text, scratch, hardware, ip);
 }
 
 }  // namespace velisk

@@ -37,6 +37,19 @@ struct AddressSpan {
 // addresses first (EUI-64 before MAC-48 at one start), then IPv6, then IPv4.
 std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardware, bool want_ip);
 
+// Room a caller keeps between scans of many texts.
+struct AddressScanScratch {
+  std::vector<AddressSpan> candidates;
+  std::vector<AddressSpan> accepted;
+  std::vector<AddressSpan> merged;
+};
+
+// In one pass, what scan_addresses(text, true, false) finds into `hardware`
+// and what scan_addresses(text, false, true) finds into `ip`; either may be
+// null. The vectors are cleared first and keep their room.
+void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
+                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch);
+
 // A search position over one text; `end` bounds where matches may lie.
 struct AddressMatchIterator {
   std::string_view text;

@@ -1,6 +1,7 @@
 #include "core/engine/free_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,9 +85,9 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
-void replace_addresses(bool hardware, std::string_view text, SpanReplacements& map, Issuer& issuer,
-                       ResultStats& stats) {
-  for (const AddressSpan& span : scan_addresses(text, hardware, !hardware)) {
+void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
+                       Issuer& issuer, ResultStats& stats) {
+  for (const AddressSpan& span : spans) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
@@ -97,22 +98,78 @@ void replace_addresses(bool hardware, std::string_view text, SpanReplacements& m
   }
 }
 
-Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                                  SpanReplacements& map, Issuer& issuer, ResultStats& stats) {
-  auto found = find_pattern_matches(rule.kind, text);
-  if (!found) return Err{FreeTextError{std::move(found.error().message)}};
+void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
+                                 const std::vector<PatternMatch>& found, SpanReplacements& map,
+                                 Issuer& issuer, ResultStats& stats) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
-  for (const PatternMatch& m : *found) {
+  for (const PatternMatch& m : found) {
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
     std::string token =
         issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
   }
-  return ok_unit;
+}
+
+bool is_address_kind(config::PatternKind kind) {
+  return kind == config::PatternKind::mac || kind == config::PatternKind::ip;
 }
 
 }  // namespace
+
+// What each detection finds depends on the text alone, so the addresses of
+// both kinds come from one scan and the text is checked once, when the first
+// detection that needs it comes.
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds) {
+  const std::size_t rules = matcher.patterns.size();
+  if (finds.numbered.size() < rules) finds.numbered.resize(rules);
+  finds.found = 0;
+  finds.error.reset();
+  bool scanned = false;
+  std::optional<DetectionText> checked;
+  for (; finds.found < rules; ++finds.found) {
+    const config::PatternRule& rule = matcher.patterns[finds.found];
+    if (is_address_kind(rule.kind)) {
+      if (scanned) continue;
+      bool hardware = false, ip = false;
+      for (const config::PatternRule& r : matcher.patterns) {
+        hardware = hardware || r.kind == config::PatternKind::mac;
+        ip = ip || r.kind == config::PatternKind::ip;
+      }
+      scan_addresses_apart(text, hardware ? &finds.hardware : nullptr, ip ? &finds.ips : nullptr,
+                           finds.address_scan);
+      scanned = true;
+      continue;
+    }
+    if (!checked) {
+      if (auto ok = check_detection_text(text); !ok) {
+        finds.error = FreeTextError{std::move(ok.error().message)};
+        return;
+      }
+      checked.emplace(text);
+    }
+    if (auto found = find_valid_text_matches(rule.kind, *checked, finds.numbered[finds.found]); !found) {
+      finds.error = FreeTextError{std::move(found.error().message)};
+      return;
+    }
+  }
+}
+
+Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
+                                       const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
+                                       ResultStats& stats) {
+  for (std::size_t i = 0; i < finds.found; ++i) {
+    const config::PatternRule& rule = matcher.patterns[i];
+    if (rule.kind == config::PatternKind::mac)
+      replace_addresses(finds.hardware, text, map, issuer, stats);
+    else if (rule.kind == config::PatternKind::ip)
+      replace_addresses(finds.ips, text, map, issuer, stats);
+    else
+      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats);
+  }
+  if (finds.error) return Err{*finds.error};
+  return ok_unit;
+}
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, Issuer& issuer, ResultStats& stats,
@@ -139,15 +196,9 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   }
   if (matcher.word_search) replace_words(matcher, text, word_text, map, issuer, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
-  for (const config::PatternRule& rule : matcher.patterns) {
-    if (rule.kind == config::PatternKind::mac || rule.kind == config::PatternKind::ip) {
-      replace_addresses(rule.kind == config::PatternKind::mac, text, map, issuer, stats);
-      continue;
-    }
-    auto done = replace_numbered_detections(rule, text, map, issuer, stats);
-    if (!done) return done;
-  }
-  return ok_unit;
+  if (matcher.patterns.empty()) return ok_unit;
+  find_detections(matcher, text, scratch.detections);
+  return apply_detections(matcher, text, scratch.detections, map, issuer, stats);
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,

@@ -7,18 +7,38 @@
 // replacement is never searched again.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/addresses/address_scan.h"
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/issuer.h"
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
 #include "core/engine/span_replacements.h"
 #include "core/mapping/mapping_table.h"
+#include "core/patterns/detection_patterns.h"
 #include "core/result.h"
 
 namespace velisk::engine {
+
+// The matches of the detections in one text. They depend on the text alone,
+// never on the table or the spans claimed before: they can be found for many
+// texts at once, and issued later in the texts' order.
+struct DetectionFinds {
+  // The matches of the numbered detection at each index of the matcher's
+  // detections (none at the index of mac or ip).
+  std::vector<std::vector<PatternMatch>> numbered;
+  std::vector<AddressSpan> hardware;  // for mac
+  std::vector<AddressSpan> ips;       // for ip
+  // The detections, in configuration order, whose matches are known: all of
+  // them unless one could not run, the one at this index, for `error`.
+  std::size_t found = 0;
+  std::optional<FreeTextError> error;
+  AddressScanScratch address_scan;
+};
 
 // Buffers a caller keeps from one call to the next, so that a pass over many
 // records does not allocate for each.
@@ -34,7 +54,18 @@ struct FreeTextScratch {
   SearchText collapsed;  // folded with white space collapsed, for the global values
   std::vector<search::LiteralMatch> matches;
   std::vector<Candidate> candidates;
+  DetectionFinds detections;
 };
+
+// The detections' part of replace_free_text in two steps: finding, which
+// reads the text alone (`finds` keeps its room from one call to the next),
+// and issuing, which claims spans and asks `issuer` for new numbers and
+// addresses in configuration order. Issuing stops where finding stopped, and
+// then fails with its error, as replace_free_text does.
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds);
+Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
+                                       const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
+                                       ResultStats& stats);
 
 // Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a

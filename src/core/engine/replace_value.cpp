@@ -1,6 +1,7 @@
 #include "core/engine/replace_value.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/addresses/address_scan.h"
 #include "core/engine/address_hints.h"
@@ -111,18 +112,18 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
     case AddressKind::Mac: {
       MacBytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      out += format_hardware_address(pseudonymize_mac(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_mac(table, b, original), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Eui64: {
       Eui64Bytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      out += format_hardware_address(pseudonymize_eui64(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_eui64(table, b, original), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Ipv4:
     case AddressKind::Ipv6:
-      out += format_ip(pseudonymize_ip(table, a.ip, original), a.ip_upper);
+      append_ip(out, pseudonymize_ip(table, a.ip, original), a.ip_upper);
       return;
   }
 }
@@ -163,7 +164,19 @@ bool mode_eq(const config::Mode& a, const config::Mode& b) { return a == b; }
 
 std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware,
                                                  bool want_ip, MappingTable& table) {
-  const auto spans = scan_addresses(value, want_hardware, want_ip);
+  // Every cell of an address column comes here: the scan's room is the thread's.
+  struct Room {
+    AddressScanScratch scan;
+    std::vector<AddressSpan> spans;
+  };
+  thread_local Room room;
+  std::vector<AddressSpan>& spans = room.spans;
+  spans.clear();
+  if (want_hardware && want_ip) {
+    spans = scan_addresses(value, true, true);
+  } else {
+    scan_addresses_apart(value, want_hardware ? &spans : nullptr, want_ip ? &spans : nullptr, room.scan);
+  }
   if (spans.empty()) return std::nullopt;
   std::string out;
   out.reserve(value.size() + 8);

@@ -1,11 +1,17 @@
 #include "core/patterns/detection_patterns.h"
 
+#include <algorithm>
+
 #include "core/patterns/email_scan.h"
 #include "core/patterns/regex.h"
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "core/text/whole_word.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velisk {
 namespace {
@@ -47,29 +53,50 @@ PatternError engine_error(const RegexError& e) {
 }
 
 using Matches = Result<std::vector<PatternMatch>, PatternError>;
-using Spans = Result<std::vector<Span>, PatternError>;
+using Found = Status<PatternError>;
 
 Result<const Regex*, PatternError> get(const Result<Regex, RegexError>& r) {
   if (!r) return Err(engine_error(r.error()));
   return &r.value();
 }
 
-Result<bool, PatternError> check_text(std::string_view text) {
-  if (!text::is_valid_utf8(text))
-    return Err(PatternError{"détection automatique impossible : texte UTF-8 invalide"});
-  return true;
-}
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_word(char c) { return is_ascii_digit(c) || is_ascii_letter(c) || c == '_'; }
 
+// The first ASCII digit of the text, or its size. Phone numbers, IBANs and
+// NIRs all hold ASCII digits: the search for them starts near the first one.
+std::size_t first_ascii_digit(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i d = _mm_sub_epi8(v, zero);
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, nine), d));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (is_ascii_digit(text[i])) return i;
+  return n;
+}
+
+// A byte that may follow the two digits of an IBAN: a letter or digit of a
+// group, a separator, or part of a longer character.
+inline bool may_follow_iban_digits(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 || b <= 0x20 || is_ascii_digit(c) || is_ascii_letter(c) || c == '.' || c == '-';
+}
+
 // All non-overlapping matches, left to right, of an anchored pattern tried at
 // each start that `next_start` proposes (a superset of the starts at which the
 // pattern can match, in increasing order): the same matches as a free search.
-template <class NextStart>
-Spans iterate(const Regex& re, std::string_view text, NextStart next_start) {
-  std::vector<Span> out;
+// Each is handed to `take` as it is found.
+template <class NextStart, class Take>
+Status<PatternError> iterate(const Regex& re, std::string_view text, NextStart next_start, Take take) {
   std::size_t pos = 0;
   while (true) {
     const std::size_t p = next_start(pos);
@@ -80,10 +107,10 @@ Spans iterate(const Regex& re, std::string_view text, NextStart next_start) {
       pos = p + 1;
       continue;
     }
-    out.push_back(**m);
+    take(**m);
     pos = (*m)->end;
   }
-  return out;
+  return ok_unit;
 }
 
 // The phone key: 0 and the subscriber number for the international forms.
@@ -162,26 +189,31 @@ bool nir_key_valid(std::string_view text) {
   return 97 - (n % 97) == key;
 }
 
-// The text was checked to be UTF-8 by find_pattern_matches.
-static Matches find_email_matches(std::string_view text) {
-  std::vector<PatternMatch> out;
+// The text was checked to be UTF-8 by the caller.
+static Found find_email_matches(std::string_view text, std::vector<PatternMatch>& out) {
   std::size_t pos = 0;
   while (const auto m = patterns::next_email_match(text, pos)) {
     pos = m->end;
     if (!text::is_whole_word(text, m->start, m->end)) continue;
     out.push_back({m->start, m->end, text::fold_case(text.substr(m->start, m->end - m->start))});
   }
-  return out;
+  return ok_unit;
 }
 
-// The text was checked to be UTF-8 by find_pattern_matches.
-static Matches find_phone_matches(std::string_view text) {
+// The text was checked to be UTF-8 by the caller.
+static Found find_phone_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().phone);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
-  auto spans = iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t p = pos; p < n; ++p) {
+  // A match starts at its first digit or at the '+' before it, and holds ten
+  // characters at least.
+  if (n < 10 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
+  const std::size_t first = digit > 0 ? digit - 1 : 0;
+  return iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
       const char c = text[p];
       if (c == '+') {
         if (at(p + 1) == '3' && at(p + 2) == '3') return p;
@@ -191,27 +223,28 @@ static Matches find_phone_matches(std::string_view text) {
       }
     }
     return std::string_view::npos;
-  });
-  if (!spans) return Err(spans.error());
-  std::vector<PatternMatch> out;
-  for (const Span& s : *spans) {
-    if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) continue;
-    if (s.end < n && is_ascii_digit(text[s.end])) continue;
+  }, [&](const Span& s) {
+    if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) return;
+    if (s.end < n && is_ascii_digit(text[s.end])) return;
     out.push_back({s.start, s.end, phone_key(text.substr(s.start, s.end - s.start))});
-  }
-  return out;
+  });
 }
 
-// The text was checked to be UTF-8 by find_pattern_matches.
-static Matches find_iban_matches(std::string_view text) {
+// The text was checked to be UTF-8 by the caller.
+static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().iban);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // A match begins two letters before a pair of ASCII digits; the letters of
   // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
-  auto spans = iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t q = pos; q + 1 < n; ++q) {
+  // Two groups of four at least follow the digits.
+  if (n < 12 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
+  return iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
       if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
+      if (!may_follow_iban_digits(text[q + 2])) continue;
       const char b = text[q - 1];
       if (!is_ascii_letter(b) && b != '\xAA' && b != '\xBF') continue;
       const std::size_t c1 = text::floor_char_boundary(text, q - 1);
@@ -220,10 +253,7 @@ static Matches find_iban_matches(std::string_view text) {
       if (c0 >= pos) return c0;
     }
     return std::string_view::npos;
-  });
-  if (!spans) return Err(spans.error());
-  std::vector<PatternMatch> out;
-  for (const Span& s : *spans) {
+  }, [&](const Span& s) {
     std::string_view cand = text.substr(s.start, s.end - s.start);
     while (true) {
       std::string c = ascii_alnum_upper(cand);
@@ -239,17 +269,20 @@ static Matches find_iban_matches(std::string_view text) {
       if (sep <= 7) break;
       cand = cand.substr(0, sep);
     }
-  }
-  return out;
+  });
 }
 
-// The text was checked to be UTF-8 by find_pattern_matches.
-static Matches find_nir_matches(std::string_view text) {
+// The text was checked to be UTF-8 by the caller.
+static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+  const std::string_view text = facts.text;
   auto re = get(compiled().nir);
   if (!re) return Err(re.error());
   const std::size_t n = text.size();
-  auto spans = iterate(**re, text, [&](std::size_t pos) {
-    for (std::size_t p = pos; p + 12 < n; ++p) {
+  // Every character of a NIR is ASCII, and it has fifteen at least.
+  if (n < 15 || facts.first_digit == n) return ok_unit;
+  const std::size_t digit = facts.first_digit;
+  return iterate(**re, text, [&](std::size_t pos) {
+    for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
       const char c = text[p];
       if (c != '1' && c != '2') continue;
       if (p > 0 && is_ascii_word(text[p - 1])) continue;
@@ -257,33 +290,53 @@ static Matches find_nir_matches(std::string_view text) {
       if (is_ascii_digit(next) || (next == ' ' && is_ascii_digit(text[p + 2]))) return p;
     }
     return std::string_view::npos;
-  });
-  if (!spans) return Err(spans.error());
-  std::vector<PatternMatch> out;
-  for (const Span& s : *spans) {
+  }, [&](const Span& s) {
     const std::string_view m = text.substr(s.start, s.end - s.start);
-    if (!nir_key_valid(m)) continue;
+    if (!nir_key_valid(m)) return;
     std::string key;
     for (char c : m) {
       if (c == ' ') continue;
       key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
     out.push_back({s.start, s.end, std::move(key)});
+  });
+}
+
+Status<PatternError> check_detection_text(std::string_view text) {
+  if (!text::is_valid_utf8(text))
+    return Err(PatternError{"détection automatique impossible : texte UTF-8 invalide"});
+  return ok_unit;
+}
+
+DetectionText::DetectionText(std::string_view t) : text(t), first_digit(first_ascii_digit(t)) {}
+
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
+                                             std::vector<PatternMatch>& out) {
+  using K = config::PatternKind;
+  out.clear();
+  switch (kind) {
+    case K::email: return find_email_matches(text.text, out);
+    case K::phoneFr: return find_phone_matches(text, out);
+    case K::iban: return find_iban_matches(text, out);
+    case K::nir: return find_nir_matches(text, out);
+    case K::mac:
+    case K::ip: break;
   }
-  return out;
+  return ok_unit;
+}
+
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::string_view text,
+                                             std::vector<PatternMatch>& out) {
+  return find_valid_text_matches(kind, DetectionText(text), out);
 }
 
 Matches find_pattern_matches(config::PatternKind kind, std::string_view text) {
   using K = config::PatternKind;
   if (kind == K::mac || kind == K::ip) return std::vector<PatternMatch>{};
-  if (auto ok = check_text(text); !ok) return Err(ok.error());
-  switch (kind) {
-    case K::email: return find_email_matches(text);
-    case K::phoneFr: return find_phone_matches(text);
-    case K::iban: return find_iban_matches(text);
-    case K::nir: return find_nir_matches(text);
-    default: return std::vector<PatternMatch>{};
-  }
+  if (auto ok = check_detection_text(text); !ok) return Err(ok.error());
+  std::vector<PatternMatch> out;
+  if (auto found = find_valid_text_matches(kind, text, out); !found) return Err(found.error());
+  return out;
 }
 
 }  // namespace velisk

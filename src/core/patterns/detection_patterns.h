@@ -32,6 +32,22 @@ struct PatternError {
 Result<std::vector<PatternMatch>, PatternError> find_pattern_matches(config::PatternKind kind,
                                                                     std::string_view text);
 
+// Whether detections can run on the text: it must be valid UTF-8.
+Status<PatternError> check_detection_text(std::string_view text);
+// find_pattern_matches on a text that check_detection_text accepted, the
+// matches written into `out` (cleared first, its room kept).
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::string_view text,
+                                             std::vector<PatternMatch>& out);
+// What the detections read of a text before looking into it, found once for
+// all of them.
+struct DetectionText {
+  explicit DetectionText(std::string_view t);
+  std::string_view text;
+  std::size_t first_digit;  // of the first ASCII digit, or the text's size
+};
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
+                                             std::vector<PatternMatch>& out);
+
 // Without white space and upper-cased, 15 characters whose last two are the
 // key 97 - (first 13 mod 97), a Corsican 2A or 2B counting as 19 or 18.
 bool nir_key_valid(std::string_view text);

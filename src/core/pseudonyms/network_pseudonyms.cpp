@@ -1,10 +1,18 @@
 #include "core/pseudonyms/network_pseudonyms.h"
 
 #include <algorithm>
-#include <vector>
+#include <string>
 
 namespace velisk {
 namespace {
+
+// The canonical text of a new pseudonym, written in the thread's buffer: the
+// table copies it, so its room serves every entry.
+std::string& entry_text() {
+  thread_local std::string text;
+  text.clear();
+  return text;
+}
 
 template <std::size_t N>
 bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
@@ -26,11 +34,13 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
     h.update(a.data(), N).update_u32_le(c);
     h.read(p.data(), N);
     p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
-    if (!all_bytes(p, 0xFF) && !used.contains(p) && p != a) break;
+    // Taken as it is found free: one look-up of the issued set, not two.
+    if (!all_bytes(p, 0xFF) && p != a && used.insert(p)) break;
   }
   map.insert(a, p);
-  used.insert(p);
-  table.append_entry(kind, format_hardware_address(p, true, AddressStyle::Colon), original);
+  std::string& text = entry_text();
+  append_hardware_address(text, p, true, AddressStyle::Colon);
+  table.append_entry(kind, text, original);
   return p;
 }
 
@@ -167,7 +177,9 @@ IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_v
   }
   if (p == a) return a;
   table.ip_map().insert(a, p);
-  table.append_entry("ip", format_ip(p, false), original);
+  std::string& text = entry_text();
+  append_ip(text, p, false);
+  table.append_entry("ip", text, original);
   return p;
 }
 

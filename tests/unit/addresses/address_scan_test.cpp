@@ -213,6 +213,9 @@ TEST(ScanAddressesTest, MatchesAPlainScan) {
       "0011.2233.4455", "00:11:22:33:44:55:66:77", "::1", "1::", ":.", "DB8"};
   std::mt19937 rng(2024);
   std::size_t found = 0;
+  // One scan for both kinds apart, its room kept from text to text.
+  AddressScanScratch scratch;
+  std::vector<AddressSpan> hardware, ips;
   for (int round = 0; round < 20000; ++round) {
     const std::string s = testing::random_text(rng, pieces, 1, 24);
     for (const auto& [hw, ip] : {std::pair{true, true}, {false, true}, {true, false}}) {
@@ -220,6 +223,9 @@ TEST(ScanAddressesTest, MatchesAPlainScan) {
       ASSERT_EQ(scan_addresses(s, hw, ip), want) << s << " " << hw << ip;
       found += want.size();
     }
+    scan_addresses_apart(s, &hardware, &ips, scratch);
+    ASSERT_EQ(hardware, plain_scan(s, true, false)) << s;
+    ASSERT_EQ(ips, plain_scan(s, false, true)) << s;
   }
   EXPECT_GT(found, 20000u);
 }

@@ -301,5 +301,42 @@ TEST(EngineFreeTextRules, AFailedDetectionFailsThePass) {
   EXPECT_EQ(done.error().message, "détection automatique impossible : texte UTF-8 invalide");
 }
 
+// Finding reads the text alone; issuing what was found, in one table, does
+// what replace_free_text does in another, down to a detection that fails
+// after an address was issued.
+TEST(EngineFreeTextRules, FindingThenIssuingIsTheWholePass) {
+  config::AnonConfig config;
+  config.patterns = {detect(PatternKind::mac), detect(PatternKind::email, "MAIL_"), detect(PatternKind::ip),
+                     detect(PatternKind::phoneFr), detect(PatternKind::iban), detect(PatternKind::nir)};
+  auto matcher = build_word_matcher(config);
+  ASSERT_TRUE(matcher.ok());
+  const std::vector<std::string> texts = {
+      "jean@exemple.fr 00:11:22:33:44:55 10.1.2.3 06 12 34 56 78 FR76 3000 6000 0112 3456 7890 189",
+      "fe80::1 et 01:23:45:67:89:ab:cd:ef, 1 85 05 78 006 084 91, jean@exemple.fr",
+      "rien",
+      "00:11:22:33:44:55 jean@exemple.fr \xff"};
+  MappingTable whole(test_seed()), split(test_seed());
+  ResultStats whole_stats, split_stats;
+  TableIssuer issuer(split);
+  DetectionFinds finds;
+  for (const std::string& text : texts) {
+    SpanReplacements whole_map, split_map;
+    const auto done = replace_free_text(*matcher, text, whole_map, whole, whole_stats);
+    find_detections(*matcher, text, finds);
+    const auto applied = apply_detections(*matcher, text, finds, split_map, issuer, split_stats);
+    ASSERT_EQ(applied.ok(), done.ok()) << text;
+    if (!done.ok()) {
+      EXPECT_EQ(applied.error().message, done.error().message);
+    }
+    EXPECT_EQ(split_map.entries(), whole_map.entries()) << text;
+  }
+  EXPECT_EQ(split_stats, whole_stats);
+  ASSERT_EQ(split.entries().size(), whole.entries().size());
+  EXPECT_GE(whole.entries().size(), 8u);
+  for (std::size_t i = 0; i < whole.entries().size(); ++i)
+    EXPECT_EQ(split.entries()[i].to_entry(), whole.entries()[i].to_entry());
+  EXPECT_EQ(finds.found, 1u);  // the last text stops at its e-mail detection
+}
+
 }  // namespace
 }  // namespace velisk::engine
