@@ -16,4 +16,12 @@ std::shared_ptr<const reid::RestoreIndex> RestoreCache::index_for(std::uint64_t 
   return built;
 }
 
+void RestoreCache::drop() {
+  std::shared_ptr<const reid::RestoreIndex> gone;
+  {
+    const std::lock_guard lock(mutex_);
+    gone.swap(index_);
+  }
+}
+
 }  // namespace velisk

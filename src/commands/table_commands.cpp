@@ -100,6 +100,8 @@ void table_reset(CommandContext& ctx, const platform::Call&, Reply& reply) {
     ++(*table)->changes;
     info = velisk::table_info((*table)->table);
   }
+  // Taken apart from the table's lock: the cache's lock is never held with another.
+  ctx.state->restore_cache.drop();
   reply_table_info(reply, info);
 }
 
