@@ -10,6 +10,9 @@ namespace velisk::json {
 void ValueEdits::reserve(std::size_t count) { memory::reserve_large_pages(phases_.back(), count); }
 
 bool ValueEdits::free_in(const Phase& phase, std::uint64_t start, std::uint64_t end) {
+  // The ends of accepted claims never decrease in order: a span at or past
+  // the last end is free, as nearly every value of a pass in text order is.
+  if (phase.empty() || phase.back().end <= start) return true;
   // The claims of a phase do not overlap one another, so walking down from
   // the last one that starts before `end`, the first that starts before
   // `start` is the last that could reach the span.

@@ -39,14 +39,14 @@ constexpr std::size_t kMaxKeptBlocks = 64;
 
 std::size_t round_up(std::size_t n) { return (n + kHuge - 1) & ~(kHuge - 1); }
 
-// At most a quarter of the machine's memory stays kept, and never less
+// At most an eighth of the machine's memory stays kept, and never less
 // than a few blocks' worth.
 std::size_t kept_budget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page <= 0) return std::size_t{1} << 30;
-  const std::size_t quarter = static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page);
-  return quarter < (std::size_t{256} << 20) ? std::size_t{256} << 20 : quarter;
+  const std::size_t eighth = static_cast<std::size_t>(pages) / 8 * static_cast<std::size_t>(page);
+  return eighth < (std::size_t{256} << 20) ? std::size_t{256} << 20 : eighth;
 }
 
 // An address range of `size` bytes aligned on a huge page, reserved but not
