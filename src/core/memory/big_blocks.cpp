@@ -1,5 +1,6 @@
 #include "core/memory/big_blocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -111,12 +112,23 @@ class Keeper {
       std::size_t i = 0;
       while (i < live_.size() && live_[i].start != start) ++i;
       if (i == live_.size()) return false;
-      const Block b = live_[i];
+      Block b = live_[i];
       live_[i] = live_.back();
       live_.pop_back();
+      kept_bytes_ += b.size;
+      // A block cut from a kept one joins what is left of it again, so that
+      // the whole can serve a request as large as the one it first served.
+      for (std::size_t k = 0; k < kept_.size();) {
+        if (kept_[k].start + kept_[k].size == b.start || b.start + b.size == kept_[k].start) {
+          b = {std::min(b.start, kept_[k].start), b.size + kept_[k].size};
+          kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(k));
+          k = 0;
+        } else {
+          ++k;
+        }
+      }
       // The newest block is kept; the oldest go past the bounds.
       kept_.push_back(b);
-      kept_bytes_ += b.size;
       while (!kept_.empty() && (kept_.size() > kMaxKeptBlocks || kept_bytes_ > budget_)) {
         gone.push_back(kept_.front());
         kept_bytes_ -= kept_.front().size;

@@ -47,9 +47,15 @@ TEST(MemoryBigBlocks, GivenBackBlocksAreReused) {
   std::memset(b.data, 1, b.size);
   std::memset(c.data, 2, c.size);
 
-  // Larger than anything kept: the largest kept block grows, keeping its bytes.
+  // Given back, the pieces join again and serve a request of the whole.
   ASSERT_TRUE(give_back_big_block(b.data));
   ASSERT_TRUE(give_back_big_block(c.data));
+  const BigBlock whole = take_big_block(size);
+  EXPECT_EQ(whole.data, a.data);
+  EXPECT_FALSE(whole.fresh);
+  ASSERT_TRUE(give_back_big_block(whole.data));
+
+  // Larger than anything kept: the largest kept block grows.
   const BigBlock d = take_big_block(16 * kHugePageBytes);
   ASSERT_NE(d.data, nullptr);
   EXPECT_EQ(d.size, 16 * kHugePageBytes);
