@@ -1,5 +1,7 @@
+# shellcheck shell=bash
 # Shared by the benchmark scripts: sizes, reference tools installed on demand,
-# and the better of two timed runs (the machine may be shared).
+# the better of two timed runs (the machine may be shared), and repeated runs
+# reported as the fastest and the slowest.
 
 # need_tool COMMAND PACKAGE: installs the Debian package when the command is
 # missing. The tools compared against are references only, never dependencies.
@@ -7,7 +9,9 @@ need_tool() {
   command -v "$1" >/dev/null && return 0
   local sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$2" >/dev/null
+  # A fresh machine may not have read the package lists yet.
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$2" >/dev/null 2>&1 ||
+    { "${sudo_cmd[@]}" apt-get update >/dev/null && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$2" >/dev/null; }
 }
 
 bytes_of() {
@@ -44,3 +48,51 @@ best_command() {
   echo "$best_s $best_kib"
 }
 
+
+# summarise_runs LINE...: the JSON lines of bench/drive_harness.mjs as
+# "min_s max_s peak_KiB table_size": the fastest and the slowest run, the
+# largest peak of the harness (opening included), the first run's table size.
+summarise_runs() {
+  node -e '
+    const runs = process.argv.slice(1).map((l) => JSON.parse(l));
+    const t = runs.map((r) => r.runSeconds);
+    console.log(Math.min(...t).toFixed(3), Math.max(...t).toFixed(3),
+      Math.max(...runs.map((r) => r.peakKiB ?? 0)), runs[0].tableSize);
+  ' "$@"
+}
+
+# repeat_case HARNESS FILE SETTINGS: REPEATS (default 3) runs of
+# bench/drive_harness.mjs, each in a fresh harness, summarised as above.
+repeat_case() {
+  local harness="$1" file="$2" settings="$3" lines=() line i
+  for ((i = 0; i < ${REPEATS:-3}; ++i)); do
+    line=$(node bench/drive_harness.mjs "$harness" "$file" "$settings") || return 1
+    lines+=("$line")
+  done
+  summarise_runs "${lines[@]}"
+}
+
+# repeat_command COMMAND...: REPEATS (default 3) runs of the command, its
+# output into $REPEAT_OUT (default /dev/null; GNU grep stops at the first
+# match when it writes there, so grep gets a file). Prints
+# "min_s max_s peak_KiB". A failing command stops the benchmark.
+repeat_command() {
+  local out="${REPEAT_OUT:-/dev/null}" tf start end kib=0 min="" max="" i k t
+  tf="$(mktemp)"
+  for ((i = 0; i < ${REPEATS:-3}; ++i)); do
+    start=$(date +%s%N)
+    if ! /usr/bin/time -f '%M' -o "$tf" "$@" >"$out"; then
+      echo "failed: $*" >&2
+      rm -f "$tf"
+      return 1
+    fi
+    end=$(date +%s%N)
+    t=$(( end - start ))
+    k=$(tail -1 "$tf")
+    [ -z "$min" ] || [ "$t" -lt "$min" ] && min=$t
+    [ -z "$max" ] || [ "$t" -gt "$max" ] && max=$t
+    [ "$k" -gt "$kib" ] && kib=$k
+  done
+  rm -f "$tf"
+  awk -v a="$min" -v b="$max" -v k="$kib" 'BEGIN { printf "%.3f %.3f %d\n", a / 1e9, b / 1e9, k }'
+}

@@ -11,6 +11,7 @@
 #include "app/replies/result_stats_json.h"
 #include "app/result_render.h"
 #include "app/stored_result.h"
+#include "app/thread_runner.h"
 #include "core/config/settings_read.h"
 #include "core/json/json_writer.h"
 #include "core/pass/json_pass.h"
@@ -79,7 +80,8 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
     noted = (*table)->changes;
   }
   const pass::PassFn run_pass = doc.json ? passes.json : passes.text;
-  auto done = run_pass(doc.text, config, *copy, reporter, {});
+  ThreadRunner runner(ThreadRunner::machine_threads());
+  auto done = run_pass(doc.text, config, *copy, reporter, {}, runner);
   if (!done) return Err{pass_failure(done.error())};
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split),
                                            std::move(done->output), std::move(done->bounds), done->stats);

@@ -71,8 +71,21 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
 }
 
 void detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out) {
+  (void)detect_and_split(text, settings, out, [](std::uint64_t) { return true; });
+}
+
+bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                      const std::function<bool(std::uint64_t)>& alive) {
+  return detect_and_cut(text, settings, out,
+                        [&](const split::SplitSpec& spec, std::vector<split::SplitRecord>& records) {
+                          return split::split_records(text, spec, records, alive);
+                        });
+}
+
+bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                    const RecordCutter& cut) {
   DetectedSplit detected = detect_separator(text, settings);
-  split::split_records(text, detected.split_spec, out.records);
+  if (!cut(detected.split_spec, out.records)) return false;
   out.header_index.reset();
   if (settings.has_header) {
     // skipLines counts records here, not physical lines.
@@ -86,6 +99,7 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
   out.separator = std::move(detected.separator);
   out.split_spec = std::move(detected.split_spec);
   out.confidence = detected.confidence;
+  return true;
 }
 
 SplitResult detect_and_split(std::string_view text, const config::SplitConfig& settings) {

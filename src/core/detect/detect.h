@@ -1,6 +1,7 @@
 #pragma once
 // Guessing the separator of a delimited text, and cutting the text with the one in effect.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -45,5 +46,14 @@ SplitResult detect_and_split(std::string_view text, const config::SplitConfig& s
 
 // The same into `out`, reusing the capacity of its record list.
 void detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out);
+// The same, calling `alive` with the bytes cut so far now and then; answers
+// false, the records left incomplete, as soon as it answers false.
+bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                      const std::function<bool(std::uint64_t)>& alive);
+// The same with the records cut by `cut` (as split_records cuts them), which
+// answers false to stop.
+using RecordCutter = std::function<bool(const split::SplitSpec&, std::vector<split::SplitRecord>&)>;
+bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
+                    const RecordCutter& cut);
 
 }  // namespace velisk::detect

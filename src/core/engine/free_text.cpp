@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "core/addresses/address_scan.h"
-#include "core/engine/numbering.h"
-#include "core/engine/replace_value.h"
+#include "core/engine/issuer.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/text/whole_word.h"
 
@@ -14,8 +13,6 @@ namespace velisk::engine {
 namespace {
 
 using Candidate = FreeTextScratch::Candidate;
-
-constexpr const char* kWordKind = "mot";
 
 std::string_view default_prefix(config::PatternKind kind) {
   switch (kind) {
@@ -61,17 +58,13 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
 }
 
 void replace_words(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                   SpanReplacements& map, MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
+                   SpanReplacements& map, Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch) {
   const WordSearch& words = *matcher.word_search;
   select_matches(words.automaton, text, folded, scratch);
   for (const Candidate& c : scratch.candidates) {
     const WordPair& pair = words.pairs[c.pattern];
     if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
-    TableGroup& group = table.group(kWordKind);
-    if (!group.by_value.contains(pair.word)) {
-      group.by_value.insert(pair.word, pair.replacement);
-      table.append_entry(kWordKind, pair.replacement, pair.word);
-    }
+    issuer.word(pair);
     ++stats.words_replaced;
   }
 }
@@ -91,29 +84,28 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
-void replace_addresses(bool hardware, std::string_view text, SpanReplacements& map,
-                       MappingTable& table, ResultStats& stats) {
+void replace_addresses(bool hardware, std::string_view text, SpanReplacements& map, Issuer& issuer,
+                       ResultStats& stats) {
   for (const AddressSpan& span : scan_addresses(text, hardware, !hardware)) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
     std::string written;
-    append_address_pseudonym(written, span, original, table);
+    issuer.address(written, span, original);
     if (written == original) continue;  // an address the generators keep
     if (map.insert_span(span.start, span.end, std::move(written))) ++stats.patterns_replaced;
   }
 }
 
 Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                                  SpanReplacements& map, MappingTable& table,
-                                                  ResultStats& stats) {
+                                                  SpanReplacements& map, Issuer& issuer, ResultStats& stats) {
   auto found = find_pattern_matches(rule.kind, text);
   if (!found) return Err{FreeTextError{std::move(found.error().message)}};
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : *found) {
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
     std::string token =
-        next_numbered_replacement(table, prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
+        issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
   }
@@ -123,8 +115,8 @@ Status<FreeTextError> replace_numbered_detections(const config::PatternRule& rul
 }  // namespace
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table,
-                                        ResultStats& stats, FreeTextScratch& scratch) {
+                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
+                                        FreeTextScratch& scratch) {
   if (text.empty()) return ok_unit;
   constexpr const char* kTooLong = "texte trop long pour la recherche de mots";
   const bool fold_words = matcher.word_search && matcher.ignore_case;
@@ -145,24 +137,32 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
       word_text = &scratch.search;
     }
   }
-  if (matcher.word_search) replace_words(matcher, text, word_text, map, table, stats, scratch);
+  if (matcher.word_search) replace_words(matcher, text, word_text, map, issuer, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
   for (const config::PatternRule& rule : matcher.patterns) {
     if (rule.kind == config::PatternKind::mac || rule.kind == config::PatternKind::ip) {
-      replace_addresses(rule.kind == config::PatternKind::mac, text, map, table, stats);
+      replace_addresses(rule.kind == config::PatternKind::mac, text, map, issuer, stats);
       continue;
     }
-    auto done = replace_numbered_detections(rule, text, map, table, stats);
+    auto done = replace_numbered_detections(rule, text, map, issuer, stats);
     if (!done) return done;
   }
   return ok_unit;
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        SpanReplacements& map, MappingTable& table, ResultStats& stats,
+                                        FreeTextScratch& scratch) {
+  TableIssuer issuer(table);
+  return replace_free_text(matcher, text, map, issuer, stats, scratch);
+}
+
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats) {
   FreeTextScratch scratch;
-  return replace_free_text(matcher, text, map, table, stats, scratch);
+  TableIssuer issuer(table);
+  return replace_free_text(matcher, text, map, issuer, stats, scratch);
 }
 
 }  // namespace velisk::engine

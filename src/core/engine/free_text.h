@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/engine/free_text_matcher.h"
+#include "core/engine/issuer.h"
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
 #include "core/engine/span_replacements.h"
@@ -35,10 +36,14 @@ struct FreeTextScratch {
   std::vector<Candidate> candidates;
 };
 
-// Records the new word and detection replacements in `table` and counts
+// Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a
 // detection could not run to its end, or when a text of 4 GiB or more needs a
 // position map for its folded copy: an identifier would stay in the output.
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
+                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
+                                        FreeTextScratch& scratch);
+// The same with the table's own issuer.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,
                                         ResultStats& stats, FreeTextScratch& scratch);

@@ -185,11 +185,14 @@ std::string peek_numbered_token(const MappingTable& table, std::string_view text
   }
 }
 
-void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value) {
-  if (value.size() <= text.size() || !value.starts_with(text)) return;
+bool has_token_shape(std::string_view text, std::string_view value) {
+  if (value.size() <= text.size() || !value.starts_with(text)) return false;
   const std::string_view tail = value.substr(text.size());
-  if (!std::all_of(tail.begin(), tail.end(), is_ascii_digit)) return;
-  table.add_reserved_token(numbering_kind(text), value);
+  return std::all_of(tail.begin(), tail.end(), is_ascii_digit);
+}
+
+void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value) {
+  if (has_token_shape(text, value)) table.add_reserved_token(numbering_kind(text), value);
 }
 
 }  // namespace velisk::engine

@@ -67,5 +67,7 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
 // digits only (CLIENT_7, CLIENT_007) is kept whole, so that no token issued
 // later equals a value the data already holds. Anything else is ignored.
 void reserve_existing_tokens(MappingTable& table, std::string_view text, std::string_view value);
+// Whether reserve_existing_tokens would keep `value`.
+bool has_token_shape(std::string_view text, std::string_view value);
 
 }  // namespace velisk::engine

@@ -8,6 +8,13 @@ void keep_record_bounds(OutputBounds& bounds, std::uint64_t start, std::uint64_t
   for (const split::Span& c : cells) bounds.cells.push_back(split::Span{start + c.start, start + c.end});
 }
 
+void append_bounds(OutputBounds& into, const OutputBounds& next, std::uint64_t offset) {
+  const std::uint64_t cells_before = into.cells.size();
+  for (const RecordBounds& r : next.records)
+    into.records.push_back({r.start + offset, r.end + offset, r.next + offset, r.first_cell + cells_before, r.cell_count});
+  for (const split::Span& c : next.cells) into.cells.push_back({c.start + offset, c.end + offset});
+}
+
 OutputBounds follow_edits(const OutputBounds& bounds, std::span<const TextEdit> edits) {
   if (edits.empty()) return bounds;
   OutputBounds out;

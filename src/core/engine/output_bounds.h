@@ -38,6 +38,9 @@ struct OutputBounds {
 void keep_record_bounds(OutputBounds& bounds, std::uint64_t start, std::uint64_t end, std::uint64_t next,
                         std::span<const split::Span> cells);
 
+// Appends the bounds of the output that follows, at `offset`, those of `into`.
+void append_bounds(OutputBounds& into, const OutputBounds& next, std::uint64_t offset);
+
 // A change made to a text when it is rebuilt: [start, end) of the old text
 // becomes `length` bytes.
 struct TextEdit {

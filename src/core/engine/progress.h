@@ -72,6 +72,8 @@ class ProgressReporter {
   // `bytes_done`: input bytes handled so far in the run (the byte offset in
   // the document will do). A smaller value than the last starts counting again.
   bool check_long_unit(std::uint64_t bytes_done);
+  // Whether cancel was asked; safe to read from any thread, unlike the calls above.
+  bool cancel_asked() const { return cancel_flag_.load(std::memory_order_relaxed); }
 
  private:
   bool paced_out(MonotonicTime now) const;

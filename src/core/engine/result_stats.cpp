@@ -27,4 +27,29 @@ void add_unrecognized_cell(ResultStats& stats, std::uint64_t line, UnrecognizedC
   stats.unrecognized_cells.push_back(std::move(cell));
 }
 
+void append_stats(ResultStats& into, ResultStats&& next, std::uint64_t offset) {
+  into.records += next.records;
+  into.cells_replaced += next.cells_replaced;
+  into.cells_unrecognized += next.cells_unrecognized;
+  into.cells_cleared += next.cells_cleared;
+  into.columns_deleted += next.columns_deleted;
+  into.words_replaced += next.words_replaced;
+  into.global_replaced += next.global_replaced;
+  into.patterns_replaced += next.patterns_replaced;
+  into.overflow_count += next.overflow_count;
+  into.new_entries += next.new_entries;
+  into.irregular_count += next.irregular_count;
+  for (std::uint64_t line : next.overflow_lines) add_reported_line(into.overflow_lines, line);
+  for (std::uint64_t line : next.irregular_lines) add_reported_line(into.irregular_lines, line);
+  for (std::uint64_t line : next.unrecognized_lines) add_reported_line(into.unrecognized_lines, line);
+  into.irregular_spans.reserve(into.irregular_spans.size() + next.irregular_spans.size());
+  for (const IrregularSpan& s : next.irregular_spans) into.irregular_spans.push_back({s.start + offset, s.end + offset});
+  into.unrecognized_cells.reserve(into.unrecognized_cells.size() + next.unrecognized_cells.size());
+  for (UnrecognizedCell& c : next.unrecognized_cells) {
+    c.start += offset;
+    c.end += offset;
+    into.unrecognized_cells.push_back(std::move(c));
+  }
+}
+
 }  // namespace velisk::engine

@@ -48,4 +48,8 @@ void add_overflow(ResultStats& stats, std::uint64_t line);
 // One unrecognised value: counted, its line listed, the cell kept.
 void add_unrecognized_cell(ResultStats& stats, std::uint64_t line, UnrecognizedCell cell);
 
+// Adds the statistics of the output that follows, at `offset`, those of `into`:
+// as if one pass had gone through both.
+void append_stats(ResultStats& into, ResultStats&& next, std::uint64_t offset);
+
 }  // namespace velisk::engine

@@ -411,7 +411,8 @@ json::JsonValueParts parts_needed(const config::AnonConfig& config, const Result
 }  // namespace
 
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits) {
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                         engine::TaskRunner&) {
   // The words are read first to know whether the keys are needed; a fault in
   // them is answered after the text's own, as it always was.
   auto words = word_matcher(config, limits);

@@ -33,6 +33,7 @@ namespace velisk::pass {
 // (check_long_unit), so that one huge string does not hide the run from the
 // page or from a cancel. A text that does not scan fails with bad_json.
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
+                         engine::TaskRunner& runner = engine::sequential_runner());
 
 }  // namespace velisk::pass

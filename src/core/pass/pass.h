@@ -14,6 +14,7 @@
 #include "core/engine/output_split.h"
 #include "core/engine/progress.h"
 #include "core/engine/result_stats.h"
+#include "core/engine/task_runner.h"
 #include "core/mapping/mapping_table.h"
 #include "core/result.h"
 #include "core/search/literal_automaton.h"
@@ -49,8 +50,10 @@ using PassResult = Result<PassOutput, PassError>;
 // A pass: `table` is the run's private copy, in which tokens are reserved and
 // entries added; `limits` bound the word and global-value searches. It fails
 // with cancelled when the reporter answers false, with other when a search
-// cannot be built or a detection cannot run.
+// cannot be built or a detection cannot run. `runner` may share the pass's
+// work among threads; the result is the same whatever it has.
 using PassFn = PassResult (*)(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                              engine::ProgressReporter& reporter, const search::AutomatonLimits& limits);
+                              engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                              engine::TaskRunner& runner);
 
 }  // namespace velisk::pass

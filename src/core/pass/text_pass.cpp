@@ -1,7 +1,13 @@
 #include "core/pass/text_pass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "core/engine/free_text.h"
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/irregular_records.h"
+#include "core/engine/issuer.h"
 #include "core/engine/numbering.h"
 #include "core/engine/output_split.h"
 #include "core/engine/replace_value.h"
@@ -18,7 +25,10 @@
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
 #include "core/memory/big_buffer.h"
+#include "core/memory/huge_pages.h"
+#include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
+#include "core/pass/record_cut.h"
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
@@ -50,11 +60,14 @@ using engine::pad_fixed_field;
 using engine::ProgressReporter;
 using engine::quoted_form;
 using engine::replace_free_text;
-using engine::replace_value;
-using engine::reserve_existing_tokens;
 using engine::ResultStats;
 using engine::shift_cell_spans;
 using engine::UnrecognizedCell;
+using Record = split::SplitRecord;
+
+// Chunks per thread in a wave: enough to even out the threads' shares, few
+// enough that the wave's recorded calls stay small.
+constexpr std::size_t kChunksPerThread = 4;
 
 std::size_t line_feeds(std::string_view text) {
   std::size_t n = 0;
@@ -64,31 +77,99 @@ std::size_t line_feeds(std::string_view text) {
   return n;
 }
 
-class TextPass {
- public:
-  TextPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-           ProgressReporter& reporter, const search::AutomatonLimits& limits)
-      : text_(text), config_(config), table_(table), reporter_(reporter), limits_(limits) {}
+bool holds_line_break(std::string_view piece) { return holds_byte_of(piece, "\r\n"); }
+bool holds_blank(std::string_view piece) { return holds_byte_of(piece, " \t"); }
 
-  PassResult run();
+// What every record of the pass reads and none writes: the document's cut,
+// the run's rules and its searches.
+struct Layout {
+  Layout(std::string_view t, const config::AnonConfig& c) : text(t), config(c) {}
+  std::string_view text;
+  const config::AnonConfig& config;
+  detect::SplitResult split;
+  bool quoted = false;
+  bool fixed = false;
+  bool spaces = false;
+  std::string_view separator;  // of a delimited split, for the quoting rule
+  OutputSplit output_split;
+  split::SplitSpec output_spec;  // the cut of the output: the source's, narrowed for deleted fixed fields
+  std::vector<std::uint64_t> deleted;
+  std::vector<const config::ColumnRule*> active;
+  std::vector<std::uint8_t> irregular;  // per record; empty without any column rule
+  std::optional<FreeTextMatcher> base_matcher;
+  std::optional<FreeTextMatcher> data_matcher;  // with the global values, when they are on
+  const FreeTextMatcher* data = nullptr;
+  bool copy_all = false;  // nothing to do in any record
+
+  const std::vector<Record>& records() const { return split.records; }
+  std::uint64_t offset_of(const Record& r) const { return static_cast<std::uint64_t>(r.text.data() - text.data()); }
+  bool is_header(std::size_t i) const { return split.header_index && *split.header_index == i; }
+  bool is_data(std::size_t i) const {
+    return i >= config.split.skip_lines && !is_header(i) && !split::is_blank(records()[i].text);
+  }
+};
+
+// The cancel check inside a record.
+class Liveness {
+ public:
+  virtual ~Liveness() = default;
+  virtual bool alive(std::uint64_t bytes_done) = 0;
+};
+
+// One thread: the reporter's own check, which also shows a long record alive.
+class ReporterLiveness final : public Liveness {
+ public:
+  explicit ReporterLiveness(ProgressReporter& reporter) : reporter_(reporter) {}
+  bool alive(std::uint64_t bytes_done) override { return reporter_.check_long_unit(bytes_done); }
 
  private:
-  using Record = split::SplitRecord;
+  ProgressReporter& reporter_;
+};
 
-  const std::vector<Record>& records() const { return split_.records; }
-  std::uint64_t offset_of(const Record& r) const { return static_cast<std::uint64_t>(r.text.data() - text_.data()); }
-  bool is_header(std::size_t i) const { return split_.header_index && *split_.header_index == i; }
-  bool is_data(std::size_t i) const {
-    return i >= config_.split.skip_lines && !is_header(i) && !split::is_blank(records()[i].text);
+// A task among others: the flags only; the waiting thread reports.
+class FlagLiveness final : public Liveness {
+ public:
+  FlagLiveness(const std::atomic<bool>& stop, const ProgressReporter& reporter) : stop_(stop), reporter_(reporter) {}
+  bool alive(std::uint64_t) override {
+    return !stop_.load(std::memory_order_relaxed) && !reporter_.cancel_asked();
   }
-  bool report(std::uint64_t done) { return reporter_.report(done, total_); }
-  bool alive(std::uint64_t bytes_done) { return reporter_.check_long_unit(bytes_done); }
 
-  void set_up();
-  Status<PassError> prepare();
-  Status<PassError> collect_global_values();
-  Status<PassError> build_matchers();
-  Status<PassError> main_pass();
+ private:
+  const std::atomic<bool>& stop_;
+  const ProgressReporter& reporter_;
+};
+
+// Writes records: their output, statistics and kept bounds, at offsets in
+// its own output. One writer serves a whole single-threaded pass, or one
+// chunk of records of a pass on several threads. A writer that does not
+// render only makes the calls to its issuer, in the order a rendering one does.
+class RecordWriter {
+ public:
+  RecordWriter(const Layout& layout, engine::Issuer& issuer, Liveness& live, bool render)
+      : layout_(layout),
+        issuer_(issuer),
+        live_(live),
+        render_(render),
+        quoted_(layout.quoted),
+        fixed_(layout.fixed),
+        spaces_(layout.spaces),
+        separator_(layout.separator),
+        output_spec_(layout.output_spec),
+        deleted_(layout.deleted) {}
+
+  // The main pass's work for record `i`.
+  Status<PassError> write(std::size_t i);
+  // Gives every value of the run's columns in record `i` its table entry.
+  Status<PassError> enter_rule_values(std::size_t i);
+
+  std::string out;
+  ResultStats stats;
+  OutputBounds bounds;
+
+ private:
+  bool alive(std::uint64_t bytes_done) { return live_.alive(bytes_done); }
+  std::uint64_t offset_of(const Record& r) const { return layout_.offset_of(r); }
+
   Status<PassError> skipped_record(const Record& r);
   Status<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
   Status<PassError> cell_free_text(const FreeTextMatcher& matcher, const Record& r);
@@ -104,31 +185,16 @@ class TextPass {
   void note_record_pieces(const Record& r);
   void keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided);
 
-  std::string_view text_;
-  const config::AnonConfig& config_;
-  MappingTable& table_;
-  ProgressReporter& reporter_;
-  const search::AutomatonLimits& limits_;
-
-  detect::SplitResult split_;
-  bool quoted_ = false;
-  bool fixed_ = false;
-  bool spaces_ = false;
-  std::string_view separator_;  // of a delimited split, for the quoting rule
-  OutputSplit output_split_;
-  split::SplitSpec output_spec_;  // the cut of the output: the source's, narrowed for deleted fixed fields
-  std::vector<std::uint64_t> deleted_;
-  std::vector<const config::ColumnRule*> active_;
-  std::uint64_t total_ = 0;
-  std::vector<std::uint8_t> irregular_;  // per record; empty without any column rule
-
-  std::optional<FreeTextMatcher> base_matcher_;
-  std::optional<FreeTextMatcher> data_matcher_;  // with the global values, when they are on
-  const FreeTextMatcher* data_ = nullptr;
-
-  std::string out_;
-  ResultStats stats_;
-  OutputBounds bounds_;
+  const Layout& layout_;
+  engine::Issuer& issuer_;
+  Liveness& live_;
+  const bool render_;
+  const bool quoted_;
+  const bool fixed_;
+  const bool spaces_;
+  const std::string_view separator_;
+  const split::SplitSpec& output_spec_;
+  const std::vector<std::uint64_t>& deleted_;
 
   // What the current record's written pieces may do to a re-split of it.
   bool may_recut_ = false;
@@ -147,131 +213,27 @@ class TextPass {
   split::LineSplit recut_;
 };
 
-bool holds_line_break(std::string_view piece) { return holds_byte_of(piece, "\r\n"); }
-bool holds_blank(std::string_view piece) { return holds_byte_of(piece, " \t"); }
-
-void TextPass::set_up() {
-  // Room for every record at once: growing the list would copy it and touch
-  // twice its memory. Line feeds are counted (a text of lone CRs grows it).
-  split_.records.reserve(line_feeds(text_) + 1);
-  detect::detect_and_split(text_, config_.split, split_);
-  if (const auto* d = std::get_if<split::Delimited>(&split_.split_spec)) {
-    quoted_ = d->quotes;
-    // An empty separator cuts at tabs.
-    separator_ = d->separator.empty() ? std::string_view("\t") : std::string_view(d->separator);
+Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
+  if (layout_.active.empty() || !layout_.is_data(i)) return ok_unit;
+  const Record& r = layout_.records()[i];
+  split::split_line(layout_.split.split_spec, r.text, cells_);
+  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
+  for (const config::ColumnRule* rule : layout_.active) {
+    if (rule->index >= cells_.cells.size()) continue;
+    const split::Span c = cells_.cells[rule->index];
+    split::cell_text(r.text, c.start, c.end, quoted_, cell_);
+    if (cell_.text.empty()) continue;
+    (void)issuer_.value(rule->mode, cell_.text, layout_.config.normalize);
+    if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
   }
-  fixed_ = std::holds_alternative<split::Fixed>(split_.split_spec);
-  spaces_ = std::holds_alternative<split::Spaces>(split_.split_spec);
-  deleted_ = deleted_columns(config_.columns);
-  output_split_ = adapt_split_to_output(split_.separator, config_.split, deleted_);
-  output_spec_ = output_layout(output_split_);
-  static const config::Mode kDelete = config::ModeDelete{};
-  for (const config::ColumnRule& rule : config_.columns)
-    if (!mode_eq(rule.mode, kDelete)) active_.push_back(&rule);
-  // Rules run in column order, so that what a record's cells hold is noted in
-  // the order of the text whatever order the settings list them in.
-  std::stable_sort(active_.begin(), active_.end(),
-                   [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
-  total_ = records().size();
-  if (config_.global_values) total_ *= 2;
-}
-
-// Field counts for the irregular records and, with numbering rules, the
-// tokens the input already holds: one cut of every data record serves both.
-Status<PassError> TextPass::prepare() {
-  if (deleted_.empty() && active_.empty()) return ok_unit;
-  if (!report(0)) return Err{PassError::cancelled()};
-  const bool reserve = std::any_of(active_.begin(), active_.end(), [](const config::ColumnRule* rule) {
-    return std::holds_alternative<config::ModeNumbering>(rule->mode);
-  });
-  if (records().empty()) return ok_unit;
-
-  std::vector<std::uint64_t> counts;  // per data record
-  std::vector<std::uint8_t> open_quotes;
-  counts.reserve(records().size());
-  open_quotes.reserve(records().size());
-  for (std::size_t i = 0; i < records().size(); ++i) {
-    // Done stays 0 until the table is ready.
-    if (reserve && is_progress_point(i) && !report(0)) return Err{PassError::cancelled()};
-    if (!is_data(i)) continue;
-    const Record& r = records()[i];
-    split::split_line(split_.split_spec, r.text, cells_);
-    if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
-    counts.push_back(cells_.cells.size());
-    open_quotes.push_back(cells_.open_quote ? 1 : 0);
-    if (!reserve) continue;
-    for (const config::ColumnRule* rule : active_) {
-      const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
-      if (numbering == nullptr || rule->index >= cells_.cells.size()) continue;
-      const split::Span c = cells_.cells[rule->index];
-      split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-      reserve_existing_tokens(table_, numbering->text, cell_.text);
-      if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
-    }
-  }
-
-  std::optional<std::uint64_t> header_count;
-  if (split_.header_index)
-    header_count = split::count_fields(split_.split_spec, records()[*split_.header_index].text);
-  const std::uint64_t expected = expected_field_count(counts, header_count);
-  std::optional<split::SplitSpec> unquoted;
-  if (quoted_) unquoted = split::resolve_separator(split_.separator, false);
-  irregular_.assign(records().size(), 0);
-  std::size_t k = 0;
-  for (std::size_t i = 0; i < records().size(); ++i) {
-    if (!is_data(i)) continue;
-    irregular_[i] = is_irregular_record(records()[i].text, counts[k], open_quotes[k] != 0, expected,
-                                        unquoted ? &*unquoted : nullptr)
-                        ? 1
-                        : 0;
-    ++k;
-  }
-  return ok_unit;
-}
-
-// Gives every value of the run's columns its table entry before any free
-// text is searched, so that the global values hold them all.
-Status<PassError> TextPass::collect_global_values() {
-  if (!config_.global_values) return ok_unit;
-  for (std::size_t i = 0; i < records().size(); ++i) {
-    if (is_progress_point(i) && !report(i)) return Err{PassError::cancelled()};
-    if (active_.empty() || !is_data(i)) continue;
-    const Record& r = records()[i];
-    split::split_line(split_.split_spec, r.text, cells_);
-    if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
-    for (const config::ColumnRule* rule : active_) {
-      if (rule->index >= cells_.cells.size()) continue;
-      const split::Span c = cells_.cells[rule->index];
-      split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-      if (cell_.text.empty()) continue;
-      (void)replace_value(rule->mode, cell_.text, table_, config_.normalize);
-      if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
-    }
-  }
-  return ok_unit;
-}
-
-Status<PassError> TextPass::build_matchers() {
-  auto base = word_matcher(config_, limits_);
-  if (!base) return Err{std::move(base.error())};
-  base_matcher_ = std::move(*base);
-  data_ = &*base_matcher_;
-  if (!config_.global_values) return ok_unit;
-
-  auto words = word_matcher(config_, limits_);
-  if (!words) return Err{std::move(words.error())};
-  auto data = with_global_values(std::move(*words), global_entry_kinds(config_.columns), table_, limits_);
-  if (!data) return Err{std::move(data.error())};
-  data_matcher_ = std::move(*data);
-  data_ = &*data_matcher_;
   return ok_unit;
 }
 
 // The record searched as one text: lines before the data, and space-aligned
 // records, where a run of blanks parts cells but also the words of a name or
 // the groups of a phone number, which a search cell by cell would miss.
-Status<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Record& r) {
-  auto done = replace_free_text(matcher, r.text, map_, table_, stats_, scratch_);
+Status<PassError> RecordWriter::free_text(const FreeTextMatcher& matcher, const Record& r) {
+  auto done = replace_free_text(matcher, r.text, map_, issuer_, stats, scratch_);
   if (!done) return Err{PassError::other(std::move(done.error().message))};
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   return ok_unit;
@@ -280,7 +242,7 @@ Status<PassError> TextPass::free_text(const FreeTextMatcher& matcher, const Reco
 // Each cell that no rule wrote is searched as its value (quotes removed,
 // doubled quotes undone), so that no match takes a separator or a quote, and
 // a changed cell is written back in its syntax like a rule's replacement.
-Status<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const Record& r) {
+Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, const Record& r) {
   for (std::size_t k = 0; k < cells_.cells.size(); ++k) {
     const split::Span c = cells_.cells[k];
     if (c.start == c.end || taken_[k] != 0) continue;
@@ -296,11 +258,11 @@ Status<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const
     }
     if (value.empty()) continue;
     cell_map_.clear();
-    auto done = replace_free_text(matcher, value, cell_map_, table_, stats_, scratch_);
+    auto done = replace_free_text(matcher, value, cell_map_, issuer_, stats, scratch_);
     if (!done) return Err{PassError::other(std::move(done.error().message))};
     if (!cell_map_.empty()) {
       std::string rewritten;
-      engine::rebuild_text(cell_map_, value, rewritten);
+      if (render_) engine::rebuild_text(cell_map_, value, rewritten);
       (void)write_replacement(std::move(rewritten), r, k);
     }
     if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
@@ -308,49 +270,125 @@ Status<PassError> TextPass::cell_free_text(const FreeTextMatcher& matcher, const
   return ok_unit;
 }
 
-// Each run of consecutive deleted columns goes with one separator: the one
-// after it, or the one before it when it reaches the record's last cell.
-std::uint64_t TextPass::delete_columns() {
-  const std::size_t n = cells_.cells.size();
-  std::uint64_t removed = 0;
-  for (std::size_t k = 0; k < deleted_.size() && deleted_[k] < n;) {
-    const std::size_t first = deleted_[k];
-    std::size_t last = first;
-    while (k + 1 < deleted_.size() && deleted_[k + 1] == last + 1 && last + 1 < n) {
-      ++last;
-      ++k;
-    }
-    ++k;
-    removed += last - first + 1;
-    for (std::size_t d = first; d <= last; ++d) taken_[d] = 1;
-    std::uint64_t start = cells_.cells[first].start;
-    std::uint64_t end = cells_.cells[last].end;
-    if (last + 1 < n)
-      end = cells_.separators[last].end;
-    else if (first > 0)
-      start = cells_.separators[first - 1].start;
-    map_.insert_span(start, end, std::string());
+Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const Record& r) {
+  if (rule.index >= cells_.cells.size()) return ok_unit;
+  const split::Span c = cells_.cells[rule.index];
+  split::cell_text(r.text, c.start, c.end, quoted_, cell_);
+  if (cell_.text.empty()) return ok_unit;
+  std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.text, layout_.config.normalize);
+  if (!replacement) {
+    if (std::holds_alternative<config::ModeFakeMac>(rule.mode) ||
+        std::holds_alternative<config::ModeFakeIp>(rule.mode))
+      note_unrecognized(rule, r);
+  } else if (write_replacement(std::move(*replacement), r, rule.index)) {
+    // Rules run in column order: an earlier rule of this column that found no
+    // address noted the cell last, and it is now written.
+    if (!unrecognized_.empty() && unrecognized_.back().start >= c.start) unrecognized_.pop_back();
+    if (std::holds_alternative<config::ModeClear>(rule.mode))
+      ++stats.cells_cleared;
+    else
+      ++stats.cells_replaced;
   }
-  return removed;
+  if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
+  return ok_unit;
 }
 
-// Whether a piece written in a record may make a re-split cut it otherwise:
-// a blank, or nothing, between blank-separated cells; a byte of the separator
-// outside quotes (a separator of several bytes may begin in a piece and end
-// after it). A fixed-width piece moves the cuts only by overflowing.
-bool TextPass::may_recut(std::string_view piece, bool quoted) const {
+Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
+  const std::uint64_t output_start = out.size();
+  split::split_line(layout_.split.split_spec, r.text, cells_);
+  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
+  taken_.assign(cells_.cells.size(), 0);
+  const std::uint64_t removed = delete_columns();
+  deletions_ = map_.size();
+  const bool header = layout_.is_header(i);
+  if (!header) {
+    stats.columns_deleted += removed;
+    ++stats.records;
+    for (const config::ColumnRule* rule : layout_.active)
+      if (auto applied = apply_rule(*rule, r); !applied) return applied;
+  }
+  // The header's cells get the words and detections, not the global values.
+  const FreeTextMatcher& matcher = header ? *layout_.base_matcher : *layout_.data;
+  if (matcher.holds_anything()) {
+    if (spaces_) {
+      if (auto searched = free_text(matcher, r); !searched) return searched;
+      note_record_pieces(r);
+    } else if (auto searched = cell_free_text(matcher, r); !searched) {
+      return searched;
+    }
+  }
+  if (!render_) {
+    unrecognized_.clear();
+    return ok_unit;
+  }
+  close_open_cell(r);
+  if (!header && !unrecognized_.empty()) {
+    shift_cell_spans(map_, unrecognized_, output_start);
+    // A value that the free-text pass wrote away leaves nothing to decide on.
+    std::erase_if(unrecognized_, [](const UnrecognizedCell& cell) { return cell.start == cell.end; });
+  }
+  const bool undecided = !unrecognized_.empty();
+  if (undecided) note_unrecognized_cells(stats, r.line_no, unrecognized_);
+  engine::rebuild_text(map_, r.text, out);
+  const std::uint64_t output_end = out.size();
+  out += r.terminator;
+  keep_bounds_if_recut(output_start, output_end, undecided);
+  if (i < layout_.irregular.size() && layout_.irregular[i] != 0)
+    add_irregular_record(stats, r.line_no, {output_start, out.size()});
+  return ok_unit;
+}
+
+// A line before the data is one text: it keeps its columns and gets only the
+// words and detections. Its cells are never read again, only its extent:
+// a written line break or quote could change it, and so could a replacement
+// in lines that a quoted cell joined, or a quote left open.
+Status<PassError> RecordWriter::skipped_record(const Record& r) {
+  if (layout_.base_matcher->holds_anything())
+    if (auto searched = free_text(*layout_.base_matcher, r); !searched) return searched;
+  if (!render_) return ok_unit;
+  bool keep = quoted_ && !map_.empty() && holds_line_break(r.text);
+  for (const auto& entry : map_.entries())
+    keep = keep || holds_line_break(entry.second) || (quoted_ && entry.second.find('"') != std::string::npos);
+  const std::uint64_t start = out.size();
+  engine::rebuild_text(map_, r.text, out);
+  const std::uint64_t end = out.size();
+  out += r.terminator;
+  const std::string_view written = std::string_view(out).substr(start, end - start);
+  if (!keep && !(quoted_ && split::ends_in_open_quote(output_spec_, written))) return ok_unit;
+  split::split_line(output_spec_, written, recut_);
+  keep_record_bounds(bounds, start, end, out.size(), recut_.cells);
+  return ok_unit;
+}
+
+Status<PassError> RecordWriter::write(std::size_t i) {
+  const Record& r = layout_.records()[i];
+  if (!alive(offset_of(r))) return Err{PassError::cancelled()};
+  map_.clear();
+  may_recut_ = false;
+  line_break_ = false;
+  deletions_ = 0;
+  if (layout_.copy_all || split::is_blank(r.text)) {
+    if (render_) {
+      out += r.text;
+      out += r.terminator;
+    }
+    return ok_unit;
+  }
+  if (i < layout_.config.split.skip_lines) return skipped_record(r);
+  return record_steps(i, r);
+}
+
+bool RecordWriter::may_recut(std::string_view piece, bool quoted) const {
   if (spaces_) return piece.empty() || holds_blank(piece);
   return !fixed_ && !quoted && holds_byte_of(piece, separator_);
 }
 
-void TextPass::note_piece(std::string_view piece, bool quoted) {
+void RecordWriter::note_piece(std::string_view piece, bool quoted) {
   line_break_ = line_break_ || holds_line_break(piece);
   may_recut_ = may_recut_ || may_recut(piece, quoted);
 }
 
-// The same for the pieces that a search of the whole record wrote, which may
-// also span blanks of the source.
-void TextPass::note_record_pieces(const Record& r) {
+void RecordWriter::note_record_pieces(const Record& r) {
   for (const auto& [key, piece] : map_.entries()) {
     if (key.insertion < deletions_) continue;
     note_piece(piece, false);
@@ -358,15 +396,12 @@ void TextPass::note_record_pieces(const Record& r) {
   }
 }
 
-// Where the value of cell `cell_index` (read into cell_) ends in the record:
-// its trimmed end, but the record's end for a quoted cell never closed,
-// whose trailing blanks are inside its quote and may hold the separator.
-std::uint64_t TextPass::value_end(std::size_t cell_index) const {
+std::uint64_t RecordWriter::value_end(std::size_t cell_index) const {
   if (quoted_ && cells_.open_quote && cell_index + 1 == cells_.cells.size()) return cells_.cells[cell_index].end;
   return cell_.end;
 }
 
-bool TextPass::write_replacement(std::string replacement, const Record& r, std::size_t cell_index) {
+bool RecordWriter::write_replacement(std::string replacement, const Record& r, std::size_t cell_index) {
   const split::Span c = cells_.cells[cell_index];
   if (!fixed_) {
     const bool quote = needs_quotes(replacement, cell_.quoted, quoted_, separator_);
@@ -402,16 +437,13 @@ bool TextPass::write_replacement(std::string replacement, const Record& r, std::
   taken_[cell_index] = 1;
   line_break_ = line_break_ || breaks;
   if (overflow) {
-    add_overflow(stats_, r.line_no);
+    add_overflow(stats, r.line_no);
     may_recut_ = true;
   }
   return true;
 }
 
-// A record that ends inside a quoted cell never closed is irregular; kept as
-// it is, its open quote would take the next lines whose written cells hold
-// quotes. Its last cell is written closed, with the value it was read as.
-void TextPass::close_open_cell(const Record& r) {
+void RecordWriter::close_open_cell(const Record& r) {
   if (!quoted_ || !cells_.open_quote) return;
   const std::size_t k = cells_.cells.size() - 1;
   const split::Span c = cells_.cells[k];
@@ -420,21 +452,17 @@ void TextPass::close_open_cell(const Record& r) {
   (void)write_replacement(std::string(cell_.text), r, k);
 }
 
-// Keeps the cells of the record just written at [start, end) when the
-// output's layout would cut it otherwise, and those of a record with cells to
-// decide on: the identifier a decision writes there may be cut otherwise (a
-// last fixed-width field that grows, a separator made of its letters).
-void TextPass::keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided) {
+void RecordWriter::keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided) {
   if (!may_recut_ && !line_break_ && !undecided) return;
   cells_in_rebuilt_text(map_, cells_.cells, deleted_, expected_);
   if (!line_break_ && !undecided) {
-    split::split_line(output_spec_, std::string_view(out_).substr(start, end - start), recut_);
+    split::split_line(output_spec_, std::string_view(out).substr(start, end - start), recut_);
     if (!recut_.open_quote && recut_.cells == expected_) return;
   }
-  keep_record_bounds(bounds_, start, end, out_.size(), expected_);
+  keep_record_bounds(bounds, start, end, out.size(), expected_);
 }
 
-void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r) {
+void RecordWriter::note_unrecognized(const config::ColumnRule& rule, const Record& r) {
   const split::Span c = cells_.cells[rule.index];
   UnrecognizedCell cell;
   cell.start = cell_.start;
@@ -455,135 +483,458 @@ void TextPass::note_unrecognized(const config::ColumnRule& rule, const Record& r
   unrecognized_.push_back(std::move(cell));
 }
 
-Status<PassError> TextPass::apply_rule(const config::ColumnRule& rule, const Record& r) {
-  if (rule.index >= cells_.cells.size()) return ok_unit;
-  const split::Span c = cells_.cells[rule.index];
-  split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-  if (cell_.text.empty()) return ok_unit;
-  std::optional<std::string> replacement = replace_value(rule.mode, cell_.text, table_, config_.normalize);
-  if (!replacement) {
-    if (std::holds_alternative<config::ModeFakeMac>(rule.mode) ||
-        std::holds_alternative<config::ModeFakeIp>(rule.mode))
-      note_unrecognized(rule, r);
-  } else if (write_replacement(std::move(*replacement), r, rule.index)) {
-    // Rules run in column order: an earlier rule of this column that found no
-    // address noted the cell last, and it is now written.
-    if (!unrecognized_.empty() && unrecognized_.back().start >= c.start) unrecognized_.pop_back();
-    if (std::holds_alternative<config::ModeClear>(rule.mode))
-      ++stats_.cells_cleared;
-    else
-      ++stats_.cells_replaced;
+std::uint64_t RecordWriter::delete_columns() {
+  const std::size_t n = cells_.cells.size();
+  std::uint64_t removed = 0;
+  for (std::size_t k = 0; k < deleted_.size() && deleted_[k] < n;) {
+    const std::size_t first = deleted_[k];
+    std::size_t last = first;
+    while (k + 1 < deleted_.size() && deleted_[k + 1] == last + 1 && last + 1 < n) {
+      ++last;
+      ++k;
+    }
+    ++k;
+    removed += last - first + 1;
+    for (std::size_t d = first; d <= last; ++d) taken_[d] = 1;
+    std::uint64_t start = cells_.cells[first].start;
+    std::uint64_t end = cells_.cells[last].end;
+    if (last + 1 < n)
+      end = cells_.separators[last].end;
+    else if (first > 0)
+      start = cells_.separators[first - 1].start;
+    map_.insert_span(start, end, std::string());
   }
-  if (!alive(offset_of(r) + c.end)) return Err{PassError::cancelled()};
+  return removed;
+}
+
+// Records [first, end) of the document, one task's share.
+struct Chunk {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// What one chunk of a wave leaves for the ordered steps.
+struct ChunkWork {
+  explicit ChunkWork(std::string_view document) : tape(document) {}
+  IssueTape tape;
+  std::optional<PassError> error;
+  bool out_of_step = false;
+  std::string out;
+  ResultStats stats;
+  OutputBounds bounds;
+};
+
+class TextPass {
+ public:
+  TextPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+           ProgressReporter& reporter, const search::AutomatonLimits& limits, engine::TaskRunner& runner)
+      : layout_(text, config), table_(table), reporter_(reporter), limits_(limits), runner_(runner) {}
+
+  PassResult run();
+
+ private:
+  const std::vector<Record>& records() const { return layout_.records(); }
+  bool report(std::uint64_t done) { return reporter_.report(done, total_); }
+
+  Status<PassError> set_up();
+  void cut_chunks();
+  Status<PassError> prepare();
+  Status<PassError> collect_global_values();
+  Status<PassError> build_matchers();
+  Status<PassError> main_pass();
+  Status<PassError> main_pass_on_threads();
+  // Runs `task` over chunks [from, to) of the wave, reporting meanwhile.
+  void run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task);
+  bool stopped() const { return stop_.load() || reporter_.cancel_asked(); }
+  // Issues the calls of the wave's chunks in order; false when a guess was wrong.
+  bool issue_wave(std::vector<ChunkWork>& work, std::size_t count);
+  std::optional<PassError> first_error(const std::vector<ChunkWork>& work, std::size_t count) const;
+
+  Layout layout_;
+  MappingTable& table_;
+  ProgressReporter& reporter_;
+  const search::AutomatonLimits& limits_;
+  engine::TaskRunner& runner_;
+  std::uint64_t total_ = 0;
+  bool threads_ = false;  // the records are shared among the runner's threads
+  bool out_of_step_ = false;
+  std::vector<Chunk> chunks_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> work_done_{0};  // records through a step of the current phase
+  std::uint64_t report_base_ = 0;
+  std::uint64_t report_divisor_ = 1;
+
+  std::string out_;
+  ResultStats stats_;
+  OutputBounds bounds_;
+};
+
+Status<PassError> TextPass::set_up() {
+  const std::string_view text = layout_.text;
+  const config::AnonConfig& config = layout_.config;
+  // Room for every record at once: growing the list would copy it and touch
+  // twice its memory. Line feeds are counted (a text of lone CRs grows it).
+  const std::size_t feeds = line_feeds(text);
+  layout_.split.records.reserve(feeds + 1);
+  memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
+  // Until the records are cut, their number is taken to be the lines': it
+  // is, but for quoted cells over several lines and lone CRs.
+  const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
+  total_ = config.global_values ? 2 * lines : lines;
+  if (!report(0)) return Err{PassError::cancelled()};
+  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
+  const auto cut = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
+    if (threads_)
+      return cut_records(text, spec, out, runner_, stop_, [this] {
+        if (!report(0)) stop_.store(true);
+      });
+    return split::split_records(text, spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
+  };
+  if (!detect::detect_and_cut(text, config.split, layout_.split, cut)) return Err{PassError::cancelled()};
+  if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_spec)) {
+    layout_.quoted = d->quotes;
+    // An empty separator cuts at tabs.
+    layout_.separator = d->separator.empty() ? std::string_view("\t") : std::string_view(d->separator);
+  }
+  layout_.fixed = std::holds_alternative<split::Fixed>(layout_.split.split_spec);
+  layout_.spaces = std::holds_alternative<split::Spaces>(layout_.split.split_spec);
+  layout_.deleted = deleted_columns(config.columns);
+  layout_.output_split = adapt_split_to_output(layout_.split.separator, config.split, layout_.deleted);
+  layout_.output_spec = output_layout(layout_.output_split);
+  static const config::Mode kDelete = config::ModeDelete{};
+  for (const config::ColumnRule& rule : config.columns)
+    if (!mode_eq(rule.mode, kDelete)) layout_.active.push_back(&rule);
+  // Rules run in column order, so that what a record's cells hold is noted in
+  // the order of the text whatever order the settings list them in.
+  std::stable_sort(layout_.active.begin(), layout_.active.end(),
+                   [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
+  total_ = records().size();
+  if (config.global_values) total_ *= 2;
+  threads_ = threads_ && records().size() > 1;
+  if (threads_) cut_chunks();
   return ok_unit;
 }
 
-Status<PassError> TextPass::record_steps(std::size_t i, const Record& r) {
-  const std::uint64_t output_start = out_.size();
-  split::split_line(split_.split_spec, r.text, cells_);
-  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
-  taken_.assign(cells_.cells.size(), 0);
-  const std::uint64_t removed = delete_columns();
-  deletions_ = map_.size();
-  const bool header = is_header(i);
-  if (!header) {
-    stats_.columns_deleted += removed;
-    ++stats_.records;
-    for (const config::ColumnRule* rule : active_)
-      if (auto applied = apply_rule(*rule, r); !applied) return applied;
+void TextPass::cut_chunks() {
+  const auto& rs = records();
+  const std::uint64_t chunk_bytes = std::max<std::uint64_t>(1, runner_.grain().chunk_bytes);
+  std::size_t first = 0;
+  while (first < rs.size()) {
+    const std::uint64_t from = layout_.offset_of(rs[first]);
+    std::size_t end = first + 1;
+    while (end < rs.size() && layout_.offset_of(rs[end]) - from < chunk_bytes) ++end;
+    chunks_.push_back({first, end});
+    first = end;
   }
-  // The header's cells get the words and detections, not the global values.
-  const FreeTextMatcher& matcher = header ? *base_matcher_ : *data_;
-  if (matcher.holds_anything()) {
-    if (spaces_) {
-      if (auto searched = free_text(matcher, r); !searched) return searched;
-      note_record_pieces(r);
-    } else if (auto searched = cell_free_text(matcher, r); !searched) {
-      return searched;
+}
+
+void TextPass::run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task) {
+  runner_.run(to - from, [&](std::size_t k) { task(from + k); },
+              [this] {
+                const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
+                if (!report(done)) stop_.store(true);
+              });
+}
+
+std::optional<PassError> TextPass::first_error(const std::vector<ChunkWork>& work, std::size_t count) const {
+  for (std::size_t k = 0; k < count; ++k)
+    if (work[k].error) return work[k].error;
+  if (stopped()) return PassError::cancelled();
+  return std::nullopt;
+}
+
+bool TextPass::issue_wave(std::vector<ChunkWork>& work, std::size_t count) {
+  engine::TableIssuer live(table_);
+  for (std::size_t k = 0; k < count; ++k)
+    if (!work[k].tape.issue(live)) return false;
+  return true;
+}
+
+// Field counts for the irregular records and, with numbering rules, the
+// tokens the input already holds: one cut of every data record serves both.
+Status<PassError> TextPass::prepare() {
+  const auto& active = layout_.active;
+  if (layout_.deleted.empty() && active.empty()) return ok_unit;
+  if (!report(0)) return Err{PassError::cancelled()};
+  const bool reserve = std::any_of(active.begin(), active.end(), [](const config::ColumnRule* rule) {
+    return std::holds_alternative<config::ModeNumbering>(rule->mode);
+  });
+  if (records().empty()) return ok_unit;
+
+  // One thread takes the whole text as one chunk.
+  const std::vector<Chunk> whole = {{0, records().size()}};
+  const std::vector<Chunk>& chunks = threads_ ? chunks_ : whole;
+  // Where each chunk's data records start among all data records.
+  std::vector<std::size_t> data_before(chunks.size() + 1, 0);
+  const auto count_data = [&](std::size_t c) {
+    std::size_t n = 0;
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) n += layout_.is_data(i) ? 1 : 0;
+    data_before[c + 1] = n;
+  };
+  if (threads_)
+    run_wave(0, chunks.size(), count_data);
+  else
+    count_data(0);
+  for (std::size_t c = 0; c < chunks.size(); ++c) data_before[c + 1] += data_before[c];
+  const std::size_t data = data_before.back();
+  // Written once each: left unset rather than zeroed, and in large pages.
+  const std::unique_ptr<std::uint64_t[]> counts(new std::uint64_t[std::max<std::size_t>(data, 1)]);
+  memory::advise_huge_pages(counts.get(), data * sizeof(std::uint64_t));
+  layout_.irregular.assign(records().size(), 0);  // the open quotes first, then the verdicts
+
+  // The tokens to reserve, per chunk in the order found.
+  std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens(chunks.size());
+  std::vector<std::uint8_t> cancelled(chunks.size(), 0);
+  const auto count_cells = [&](std::size_t c, Liveness& live, bool progress) {
+    split::LineSplit cells;
+    split::CellText cell;
+    std::size_t k = data_before[c];
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
+      // Done stays 0 until the table is ready.
+      if (progress && reserve && is_progress_point(i) && !report(0)) return void(cancelled[c] = 1);
+      if (!layout_.is_data(i)) continue;
+      const Record& r = records()[i];
+      split::split_line(layout_.split.split_spec, r.text, cells);
+      if (!live.alive(layout_.offset_of(r) + r.text.size())) return void(cancelled[c] = 1);
+      counts[k++] = cells.cells.size();
+      layout_.irregular[i] = cells.open_quote ? 1 : 0;
+      if (!reserve) continue;
+      for (const config::ColumnRule* rule : active) {
+        const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
+        if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
+        const split::Span s = cells.cells[rule->index];
+        split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
+        if (engine::has_token_shape(numbering->text, cell.text)) tokens[c].emplace_back(numbering, cell.text);
+        if (!live.alive(layout_.offset_of(r) + s.end)) return void(cancelled[c] = 1);
+      }
+    }
+  };
+  if (threads_) {
+    run_wave(0, chunks.size(), [&](std::size_t c) {
+      FlagLiveness live(stop_, reporter_);
+      count_cells(c, live, false);
+    });
+  } else {
+    ReporterLiveness live(reporter_);
+    count_cells(0, live, true);
+  }
+  if (stopped() || std::find(cancelled.begin(), cancelled.end(), 1) != cancelled.end())
+    return Err{PassError::cancelled()};
+  for (const auto& found : tokens)
+    for (const auto& [numbering, token] : found) engine::reserve_existing_tokens(table_, numbering->text, token);
+
+  std::optional<std::uint64_t> header_count;
+  if (layout_.split.header_index)
+    header_count = split::count_fields(layout_.split.split_spec, records()[*layout_.split.header_index].text);
+  const std::uint64_t expected = expected_field_count(std::span<const std::uint64_t>(counts.get(), data), header_count);
+  std::optional<split::SplitSpec> unquoted;
+  if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
+  const auto mark = [&](std::size_t c) {
+    std::size_t k = data_before[c];
+    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
+      if (!layout_.is_data(i)) continue;
+      const bool open_quote = layout_.irregular[i] != 0;
+      layout_.irregular[i] =
+          is_irregular_record(records()[i].text, counts[k], open_quote, expected, unquoted ? &*unquoted : nullptr) ? 1
+                                                                                                                   : 0;
+      ++k;
+    }
+  };
+  if (threads_)
+    run_wave(0, chunks.size(), mark);
+  else
+    mark(0);
+  if (stopped()) return Err{PassError::cancelled()};
+  return ok_unit;
+}
+
+// Gives every value of the run's columns its table entry before any free
+// text is searched, so that the global values hold them all.
+Status<PassError> TextPass::collect_global_values() {
+  if (!layout_.config.global_values) return ok_unit;
+  if (!threads_) {
+    engine::TableIssuer live(table_);
+    ReporterLiveness alive(reporter_);
+    RecordWriter writer(layout_, live, alive, false);
+    for (std::size_t i = 0; i < records().size(); ++i) {
+      if (is_progress_point(i) && !report(i)) return Err{PassError::cancelled()};
+      if (auto entered = writer.enter_rule_values(i); !entered) return entered;
+    }
+    return ok_unit;
+  }
+  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
+  std::vector<ChunkWork> work;
+  work.reserve(wave);
+  for (std::size_t k = 0; k < wave; ++k) work.emplace_back(layout_.text);
+  report_base_ = 0;
+  report_divisor_ = 1;
+  work_done_ = 0;
+  for (std::size_t from = 0; from < chunks_.size(); from += wave) {
+    const std::size_t to = std::min(chunks_.size(), from + wave);
+    run_wave(from, to, [&](std::size_t c) {
+      ChunkWork& w = work[c - from];
+      w.tape.clear();
+      w.error.reset();
+      RecordingIssuer recorder(w.tape, table_.seed());
+      FlagLiveness alive(stop_, reporter_);
+      RecordWriter writer(layout_, recorder, alive, false);
+      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+        auto entered = writer.enter_rule_values(i);
+        if (!entered) {
+          w.error = std::move(entered.error());
+          return;
+        }
+      }
+      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+    });
+    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
+    if (!issue_wave(work, to - from)) {
+      out_of_step_ = true;
+      return ok_unit;
     }
   }
-  close_open_cell(r);
-  if (!header && !unrecognized_.empty()) {
-    shift_cell_spans(map_, unrecognized_, output_start);
-    // A value that the free-text pass wrote away leaves nothing to decide on.
-    std::erase_if(unrecognized_, [](const UnrecognizedCell& cell) { return cell.start == cell.end; });
-  }
-  const bool undecided = !unrecognized_.empty();
-  if (undecided) note_unrecognized_cells(stats_, r.line_no, unrecognized_);
-  engine::rebuild_text(map_, r.text, out_);
-  const std::uint64_t output_end = out_.size();
-  out_ += r.terminator;
-  keep_bounds_if_recut(output_start, output_end, undecided);
-  if (i < irregular_.size() && irregular_[i] != 0) add_irregular_record(stats_, r.line_no, {output_start, out_.size()});
   return ok_unit;
 }
 
-// A line before the data is one text: it keeps its columns and gets only the
-// words and detections. Its cells are never read again, only its extent:
-// a written line break or quote could change it, and so could a replacement
-// in lines that a quoted cell joined, or a quote left open.
-Status<PassError> TextPass::skipped_record(const Record& r) {
-  if (base_matcher_->holds_anything())
-    if (auto searched = free_text(*base_matcher_, r); !searched) return searched;
-  bool keep = quoted_ && !map_.empty() && holds_line_break(r.text);
-  for (const auto& entry : map_.entries())
-    keep = keep || holds_line_break(entry.second) || (quoted_ && entry.second.find('"') != std::string::npos);
-  const std::uint64_t start = out_.size();
-  engine::rebuild_text(map_, r.text, out_);
-  const std::uint64_t end = out_.size();
-  out_ += r.terminator;
-  const std::string_view written = std::string_view(out_).substr(start, end - start);
-  if (!keep && !(quoted_ && split::ends_in_open_quote(output_spec_, written))) return ok_unit;
-  split::split_line(output_spec_, written, recut_);
-  keep_record_bounds(bounds_, start, end, out_.size(), recut_.cells);
+Status<PassError> TextPass::build_matchers() {
+  const config::AnonConfig& config = layout_.config;
+  auto base = word_matcher(config, limits_);
+  if (!base) return Err{std::move(base.error())};
+  layout_.base_matcher = std::move(*base);
+  layout_.data = &*layout_.base_matcher;
+  if (config.global_values) {
+    auto words = word_matcher(config, limits_);
+    if (!words) return Err{std::move(words.error())};
+    auto data = with_global_values(std::move(*words), global_entry_kinds(config.columns), table_, limits_);
+    if (!data) return Err{std::move(data.error())};
+    layout_.data_matcher = std::move(*data);
+    layout_.data = &*layout_.data_matcher;
+  }
+  layout_.copy_all = layout_.active.empty() && layout_.deleted.empty() && !layout_.data->holds_anything();
   return ok_unit;
 }
 
 Status<PassError> TextPass::main_pass() {
-  const std::uint64_t offset = config_.global_values ? records().size() : 0;
-  const bool copy_all = active_.empty() && deleted_.empty() && !data_->holds_anything();
+  if (threads_) return main_pass_on_threads();
+  const std::uint64_t offset = layout_.config.global_values ? records().size() : 0;
+  engine::TableIssuer live(table_);
+  ReporterLiveness alive(reporter_);
+  RecordWriter writer(layout_, live, alive, true);
+  writer.out.swap(out_);
   for (std::size_t i = 0; i < records().size(); ++i) {
     if (is_progress_point(i) && !report(offset + i)) return Err{PassError::cancelled()};
-    const Record& r = records()[i];
-    if (!alive(offset_of(r))) return Err{PassError::cancelled()};
-    map_.clear();
-    may_recut_ = false;
-    line_break_ = false;
-    deletions_ = 0;
-    if (copy_all || split::is_blank(r.text)) {
-      out_ += r.text;
-    } else if (i < config_.split.skip_lines) {
-      if (auto written = skipped_record(r); !written) return written;
-      continue;
-    } else {
-      if (auto written = record_steps(i, r); !written) return written;
-      continue;
+    if (auto written = writer.write(i); !written) return written;
+  }
+  out_.swap(writer.out);
+  stats_ = std::move(writer.stats);
+  bounds_ = std::move(writer.bounds);
+  return ok_unit;
+}
+
+// Each wave of chunks is recorded on every thread, issued in order on this
+// one, then written again on every thread with the table's answers, and its
+// outputs are put end to end.
+Status<PassError> TextPass::main_pass_on_threads() {
+  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
+  std::vector<ChunkWork> work;
+  work.reserve(wave);
+  for (std::size_t k = 0; k < wave; ++k) work.emplace_back(layout_.text);
+  report_base_ = layout_.config.global_values ? records().size() : 0;
+  report_divisor_ = 2;  // a record counts once recorded and once written
+  work_done_ = 0;
+  for (std::size_t from = 0; from < chunks_.size(); from += wave) {
+    const std::size_t to = std::min(chunks_.size(), from + wave);
+    run_wave(from, to, [&](std::size_t c) {
+      ChunkWork& w = work[c - from];
+      w.tape.clear();
+      w.error.reset();
+      RecordingIssuer recorder(w.tape, table_.seed());
+      FlagLiveness alive(stop_, reporter_);
+      RecordWriter writer(layout_, recorder, alive, false);
+      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+        auto written = writer.write(i);
+        if (!written) {
+          w.error = std::move(written.error());
+          return;
+        }
+      }
+      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+    });
+    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
+    if (!issue_wave(work, to - from)) {
+      out_of_step_ = true;
+      return ok_unit;
     }
-    out_ += r.terminator;
+    run_wave(from, to, [&](std::size_t c) {
+      ChunkWork& w = work[c - from];
+      ReplayingIssuer replay(w.tape);
+      FlagLiveness alive(stop_, reporter_);
+      RecordWriter writer(layout_, replay, alive, true);
+      // The chunk's room of the wave before is written again, not given back and faulted in anew.
+      w.out.clear();
+      writer.out.swap(w.out);
+      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+        auto written = writer.write(i);
+        if (!written) {
+          w.error = std::move(written.error());
+          return;
+        }
+      }
+      w.out_of_step = !replay.in_step();
+      w.out.swap(writer.out);
+      w.stats = std::move(writer.stats);
+      w.bounds = std::move(writer.bounds);
+      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+    });
+    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
+    for (std::size_t k = 0; k < to - from; ++k) {
+      ChunkWork& w = work[k];
+      if (w.out_of_step) {
+        out_of_step_ = true;
+        return ok_unit;
+      }
+      const std::uint64_t at = out_.size();
+      out_ += w.out;
+      engine::append_stats(stats_, std::move(w.stats), at);
+      engine::append_bounds(bounds_, w.bounds, at);
+      w.bounds = {};
+      w.stats = {};
+    }
   }
   return ok_unit;
 }
 
 PassResult TextPass::run() {
   const std::size_t entries_at_start = table_.entries().size();
-  set_up();
+  // Kept for a fall-back to one thread, which starts again from the table as it was.
+  std::optional<MappingTable> before;
+  if (auto ready = set_up(); !ready) return Err{std::move(ready.error())};
+  if (threads_) before.emplace(table_);
   if (auto prepared = prepare(); !prepared) return Err{std::move(prepared.error())};
   if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
-  if (auto built = build_matchers(); !built) return Err{std::move(built.error())};
-  // The output's length is not known (deleted columns shorten it, longer
-  // replacements lengthen it): its room is backed as it fills, in large pages.
-  memory::reserve_large_pages(out_, text_.size() + text_.size() / 8);
-  if (auto written = main_pass(); !written) return Err{std::move(written.error())};
+  if (!out_of_step_) {
+    if (auto built = build_matchers(); !built) return Err{std::move(built.error())};
+    // The output's length is not known (deleted columns shorten it, longer
+    // replacements lengthen it): its room is backed as it fills, in large pages.
+    memory::reserve_large_pages(out_, layout_.text.size() + layout_.text.size() / 8);
+    if (auto written = main_pass(); !written) return Err{std::move(written.error())};
+  }
+  if (out_of_step_) {
+    table_ = std::move(*before);
+    TextPass alone(layout_.text, layout_.config, table_, reporter_, limits_, engine::sequential_runner());
+    return alone.run();
+  }
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;
-  return PassOutput{std::move(out_), std::move(stats_), std::move(output_split_), std::move(bounds_)};
+  return PassOutput{std::move(out_), std::move(stats_), std::move(layout_.output_split), std::move(bounds_)};
 }
 
 }  // namespace
 
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         ProgressReporter& reporter, const search::AutomatonLimits& limits) {
-  TextPass pass(text, config, table, reporter, limits);
+                         ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                         engine::TaskRunner& runner) {
+  TextPass pass(text, config, table, reporter, limits, runner);
   return pass.run();
 }
 

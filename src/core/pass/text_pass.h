@@ -9,7 +9,7 @@
 // offsets in the output, and the cells of the records that the output's
 // layout alone would cut otherwise.
 //
-// Progress counts records, every kProgressEvery of them; a long record also
+// Progress counts records (the records not cut yet count as lines), every kProgressEvery of them; a long record also
 // reports through check_long_unit after it is cut, after each cell a rule
 // reads and after each cell's free-text pass, so a text of one huge line
 // still shows it is alive and stops soon after cancel.
@@ -25,6 +25,7 @@ namespace velisk::pass {
 
 // A PassFn (see pass.h); by default the searches keep the automaton's own bounds alone.
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {});
+                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
+                         engine::TaskRunner& runner = engine::sequential_runner());
 
 }  // namespace velisk::pass

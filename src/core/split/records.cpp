@@ -99,4 +99,18 @@ void split_records(std::string_view text, const SplitSpec& split_spec, std::vect
   while (auto r = reader.next()) out.push_back(*r);
 }
 
+bool split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out,
+                   const std::function<bool(std::uint64_t)>& alive) {
+  constexpr std::size_t kEvery = 4096;
+  out.clear();
+  RecordReader reader(text, split_spec);
+  while (auto r = reader.next()) {
+    out.push_back(*r);
+    if (out.size() % kEvery == 0 &&
+        !alive(static_cast<std::uint64_t>(r->text.data() + r->text.size() - text.data())))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace velisk::split

@@ -3,6 +3,7 @@
 // open at the end of a line takes following lines with it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ class RecordReader {
 
 // Appends the records of `text` to `out` (cleared first), reusing its capacity.
 void split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out);
+
+// The same, calling `alive` with the bytes cut so far every few thousand
+// records; stops and answers false as soon as it answers false.
+bool split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out,
+                   const std::function<bool(std::uint64_t)>& alive);
 
 inline std::vector<SplitRecord> split_records(std::string_view text, const SplitSpec& split_spec) {
   std::vector<SplitRecord> out;

@@ -1,0 +1,45 @@
+#pragma once
+// Where a pass gets the replacements that the table records: every call that
+// may add to the table goes through an Issuer. The table's own issuer answers
+// at once; the text pass, on several threads, puts stand-ins in its place that
+// first note the calls and then hand back the answers the table gave in order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/addresses/address_scan.h"
+#include "core/config/settings.h"
+#include "core/engine/free_text_matcher.h"
+#include "core/mapping/mapping_table.h"
+
+namespace velisk::engine {
+
+class Issuer {
+ public:
+  virtual ~Issuer() = default;
+  // replace_value of a cell or scalar by its rule's mode.
+  virtual std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) = 0;
+  // A word of the word list found in the text: its entry, once.
+  virtual void word(const WordPair& pair) = 0;
+  // append_address_pseudonym of a found address.
+  virtual void address(std::string& out, const AddressSpan& span, std::string_view original) = 0;
+  // next_numbered_replacement of a detection's match.
+  virtual std::string numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
+                               std::string_view original) = 0;
+};
+
+class TableIssuer final : public Issuer {
+ public:
+  explicit TableIssuer(MappingTable& table) : table_(table) {}
+  std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) override;
+  void word(const WordPair& pair) override;
+  void address(std::string& out, const AddressSpan& span, std::string_view original) override;
+  std::string numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
+                       std::string_view original) override;
+
+ private:
+  MappingTable& table_;
+};
+
+}  // namespace velisk::engine

@@ -1,0 +1,36 @@
+#pragma once
+// How a pass runs independent tasks side by side. The core starts no thread:
+// the application hands the pass a runner backed by its threads, and the
+// core's own runner does the tasks one after the other on the caller's thread.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace velisk::engine {
+
+// How finely a pass cuts a document for a runner of several threads: a task
+// takes about `chunk_bytes` of records, and a text shorter than
+// `threads_from_bytes` is done on one thread, where it is faster.
+struct TaskGrain {
+  std::uint64_t chunk_bytes = std::uint64_t{1} << 20;
+  std::uint64_t threads_from_bytes = std::uint64_t{4} << 20;
+};
+
+class TaskRunner {
+ public:
+  virtual ~TaskRunner() = default;
+  // How many tasks may run at once.
+  virtual std::size_t threads() const = 0;
+  virtual TaskGrain grain() const { return {}; }
+  // Runs task(0) … task(count - 1), each once, in any order and on any of its
+  // threads, and returns when every one has returned. Meanwhile `waiting` is
+  // called on the caller's thread every few tens of milliseconds (between
+  // tasks, for a runner of one thread), so that it can report progress.
+  virtual void run(std::size_t count, const std::function<void(std::size_t)>& task,
+                   const std::function<void()>& waiting) = 0;
+};
+
+// Runs every task on the caller's thread, in order.
+TaskRunner& sequential_runner();
+
+}  // namespace velisk::engine

@@ -1,0 +1,257 @@
+#include "core/pass/issue_tape.h"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <variant>
+
+#include "core/engine/replace_value.h"
+
+namespace velisk::pass {
+namespace {
+
+constexpr std::size_t kKeptBlock = std::size_t{1} << 16;
+constexpr std::uint32_t kNoSame = std::numeric_limits<std::uint32_t>::max();
+// The scratch table is emptied past this many guesses, so that it does not grow with the run.
+constexpr std::size_t kGuessesPerScratch = 1u << 16;
+
+bool is_address_mode(const config::Mode& mode) {
+  return std::holds_alternative<config::ModeFakeMac>(mode) || std::holds_alternative<config::ModeFakeIp>(mode);
+}
+
+std::uint32_t size32(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+}  // namespace
+
+void IssueTape::clear() {
+  entries_.clear();
+  spans_.clear();
+  numbered_.clear();
+  kept_.clear();
+  kept_left_ = 0;
+  kept_next_ = nullptr;
+  answers_.clear();
+  std::fill(slots_.begin(), slots_.end(), 0);
+  slot_count_ = 0;
+}
+
+std::string_view IssueTape::keep(std::string_view text) {
+  if (text.empty()) return {};
+  const char* base = document_.data();
+  if (text.data() >= base && text.data() + text.size() <= base + document_.size()) return text;
+  if (text.size() > kKeptBlock / 4) {
+    kept_.push_back(std::make_unique<char[]>(text.size()));
+    std::memcpy(kept_.back().get(), text.data(), text.size());
+    return {kept_.back().get(), text.size()};
+  }
+  if (kept_left_ < text.size()) {
+    kept_.push_back(std::make_unique<char[]>(kKeptBlock));
+    kept_next_ = kept_.back().get();
+    kept_left_ = kKeptBlock;
+  }
+  char* at = kept_next_;
+  std::memcpy(at, text.data(), text.size());
+  kept_next_ += text.size();
+  kept_left_ -= text.size();
+  return {at, text.size()};
+}
+
+// The first value entry of the chunk with the same mode, value and
+// normalisation, or kNoSame; a new value takes a free slot.
+std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view value, bool normalize,
+                                   std::size_t hash) {
+  if (slot_count_ * 2 >= slots_.size()) {
+    std::vector<std::uint32_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t v : old) {
+      if (v == 0) continue;
+      const Entry& e = entries_[v - 1];
+      std::size_t h = (std::hash<std::string_view>{}(e.text_view()) ^ reinterpret_cast<std::uintptr_t>(e.what)) & mask;
+      while (slots_[h] != 0) h = (h + 1) & mask;
+      slots_[h] = v;
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+    const std::uint32_t v = slots_[h];
+    if (v == 0) {
+      slots_[h] = size32(entries_.size() + 1);
+      ++slot_count_;
+      return kNoSame;
+    }
+    const Entry& e = entries_[v - 1];
+    if (e.what == &mode && e.normalize == normalize && e.text_view() == value) return v - 1;
+  }
+}
+
+void IssueTape::note_value(const config::Mode& mode, std::string_view value, bool normalize, bool none) {
+  const std::size_t hash = std::hash<std::string_view>{}(value) ^ reinterpret_cast<std::uintptr_t>(&mode);
+  const std::uint32_t same = find_same(mode, value, normalize, hash);
+  Entry e;
+  e.call = Call::Value;
+  e.what = &mode;
+  e.normalize = normalize;
+  e.none = none;
+  e.extra = same;
+  // A repeat keeps the first one's text: the look-up compares with it.
+  const std::string_view kept = same == kNoSame ? keep(value) : entries_[same].text_view();
+  e.text = kept.data();
+  e.text_size = size32(kept.size());
+  entries_.push_back(e);
+}
+
+void IssueTape::note_word(const engine::WordPair& pair) {
+  Entry e;
+  e.call = Call::Word;
+  e.what = &pair;
+  entries_.push_back(e);
+}
+
+void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept) {
+  Entry e;
+  e.call = Call::Address;
+  e.none = kept;
+  const std::string_view text = keep(original);
+  e.text = text.data();
+  e.text_size = size32(text.size());
+  e.extra = size32(spans_.size());
+  spans_.push_back(span);
+  entries_.push_back(e);
+}
+
+void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
+                              std::string_view original) {
+  Entry e;
+  e.call = Call::Numbered;
+  const std::string_view text = keep(original);
+  e.text = text.data();
+  e.text_size = size32(text.size());
+  e.extra = size32(numbered_.size());
+  numbered_.push_back({prefix, start, keep(key)});
+  entries_.push_back(e);
+}
+
+bool IssueTape::issue(engine::Issuer& issuer) {
+  answers_.clear();
+  std::vector<std::size_t> value_at;  // where each first value request's answer starts
+  std::size_t at = 0;
+  std::string written;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    const std::size_t before = answers_.size();
+    switch (e.call) {
+      case Call::Value: {
+        if (e.extra != kNoSame) {
+          // A value asked again in the chunk: the table would answer what it answered first.
+          const Entry& first = entries_[e.extra];
+          answers_.append(answers_, value_at[e.extra], first.answer_size);
+          break;
+        }
+        if (value_at.size() <= i) value_at.resize(entries_.size(), 0);
+        value_at[i] = before;
+        auto r = issuer.value(*static_cast<const config::Mode*>(e.what), e.text_view(), e.normalize);
+        if (!r.has_value() != e.none) return false;
+        if (r) answers_ += *r;
+        break;
+      }
+      case Call::Word:
+        issuer.word(*static_cast<const engine::WordPair*>(e.what));
+        break;
+      case Call::Address: {
+        written.clear();
+        issuer.address(written, spans_[e.extra], e.text_view());
+        if ((written == e.text_view()) != e.none) return false;
+        answers_ += written;
+        break;
+      }
+      case Call::Numbered: {
+        const Numbered& n = numbered_[e.extra];
+        answers_ += issuer.numbered(n.prefix, n.start, n.key, e.text_view());
+        break;
+      }
+    }
+    if (answers_.size() - before > std::numeric_limits<std::uint32_t>::max()) return false;
+    e.answer_size = size32(answers_.size() - before);
+    at = answers_.size();
+  }
+  (void)at;
+  return true;
+}
+
+const IssueTape::Entry* IssueTape::Reader::next(Call call) {
+  if (at_ == tape_.entries_.size()) return nullptr;
+  const Entry& e = tape_.entries_[at_];
+  if (e.call != call) return nullptr;
+  ++at_;
+  e_answer_ = answer_;
+  answer_ += e.answer_size;
+  return &e;
+}
+
+MappingTable& RecordingIssuer::scratch() {
+  if (++guesses_ % kGuessesPerScratch == 0) scratch_ = MappingTable(seed_);
+  return scratch_;
+}
+
+std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
+  // Only the address modes may find nothing to replace; what the others
+  // write does not change what the record does next.
+  bool none = std::holds_alternative<config::ModeDelete>(mode);
+  if (is_address_mode(mode)) none = !engine::replace_value(mode, value, scratch(), normalize).has_value();
+  tape_.note_value(mode, value, normalize, none);
+  if (none) return std::nullopt;
+  return std::string();
+}
+
+void RecordingIssuer::word(const engine::WordPair& pair) { tape_.note_word(pair); }
+
+void RecordingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {
+  std::string guess;
+  engine::append_address_pseudonym(guess, span, original, scratch());
+  const bool kept = guess == original;
+  tape_.note_address(span, original, kept);
+  out += kept ? original : std::string_view(guess);
+}
+
+std::string RecordingIssuer::numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
+                                      std::string_view original) {
+  tape_.note_numbered(prefix, start, key, original);
+  return {};
+}
+
+std::optional<std::string> ReplayingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
+  const auto* e = reader_.next(IssueTape::Call::Value);
+  if (e == nullptr || e->what != &mode || e->normalize != normalize || e->text_view() != value) {
+    in_step_ = false;
+    return std::nullopt;
+  }
+  if (e->none) return std::nullopt;
+  return std::string(reader_.answer(*e));
+}
+
+void ReplayingIssuer::word(const engine::WordPair& pair) {
+  const auto* e = reader_.next(IssueTape::Call::Word);
+  if (e == nullptr || e->what != &pair) in_step_ = false;
+}
+
+void ReplayingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {
+  const auto* e = reader_.next(IssueTape::Call::Address);
+  if (e == nullptr || e->text_view() != original || !(reader_.span(*e) == span)) {
+    in_step_ = false;
+    out += original;
+    return;
+  }
+  out += reader_.answer(*e);
+}
+
+std::string ReplayingIssuer::numbered(std::string_view, std::uint64_t, std::string_view, std::string_view original) {
+  const auto* e = reader_.next(IssueTape::Call::Numbered);
+  if (e == nullptr || e->text_view() != original) {
+    in_step_ = false;
+    return {};
+  }
+  return std::string(reader_.answer(*e));
+}
+
+}  // namespace velisk::pass

@@ -1,0 +1,112 @@
+#include "core/pass/record_cut.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/memory/huge_pages.h"
+
+namespace velisk::pass {
+namespace {
+
+using split::SplitRecord;
+
+// Line breaks as the line cutter sees them: LF, CR LF, a lone CR.
+std::uint64_t line_breaks(std::string_view text) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
+  }
+  return n;
+}
+
+struct Stretch {
+  std::size_t start = 0;  // a line start
+  std::size_t end = 0;
+  std::vector<SplitRecord> records;  // line numbers from the stretch's first line
+  std::uint64_t lines = 0;           // line breaks in [start, end)
+};
+
+std::size_t record_start(std::string_view text, const SplitRecord& r) {
+  return static_cast<std::size_t>(r.text.data() - text.data());
+}
+std::size_t record_next(std::string_view text, const SplitRecord& r) {
+  return record_start(text, r) + r.text.size() + r.terminator.size();
+}
+
+}  // namespace
+
+bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vector<SplitRecord>& out,
+                 engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting) {
+  const std::uint64_t grain = std::max<std::uint64_t>(1, runner.grain().chunk_bytes) * 4;
+  // Stretches end after a line feed, where a line always starts.
+  std::vector<Stretch> stretches;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at + static_cast<std::size_t>(std::min<std::uint64_t>(grain, text.size() - at));
+    if (end < text.size()) {
+      const void* lf = std::memchr(text.data() + end - 1, '\n', text.size() - (end - 1));
+      end = lf == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    }
+    stretches.push_back({at, end, {}, 0});
+    at = end;
+  }
+  runner.run(
+      stretches.size(),
+      [&](std::size_t k) {
+        Stretch& s = stretches[k];
+        s.lines = line_breaks(text.substr(s.start, s.end - s.start));
+        s.records.reserve(static_cast<std::size_t>(s.lines) + 1);
+        memory::advise_huge_pages(s.records.data(), s.records.capacity() * sizeof(SplitRecord));
+        split::RecordReader reader(text.substr(s.start), spec);
+        while (!stop.load(std::memory_order_relaxed)) {
+          auto r = reader.next();
+          if (!r || record_start(text, *r) >= s.end) break;
+          s.records.push_back(*r);
+        }
+      },
+      waiting);
+  if (stop.load()) return false;
+
+  out.clear();
+  std::size_t next = 0;        // where the next record starts
+  std::uint64_t line_base = 0;  // lines before the current stretch
+  for (Stretch& s : stretches) {
+    if (next > s.start) {
+      // The last record before took this stretch's first lines: the stretch's
+      // own cut goes on from the first record that starts where that one ends.
+      auto it = std::lower_bound(s.records.begin(), s.records.end(), next,
+                                 [&](const SplitRecord& r, std::size_t at) { return record_start(text, r) < at; });
+      if (it == s.records.end() || record_start(text, *it) != next) {
+        // It cut otherwise: cut again from there to the first start both cuts share.
+        const SplitRecord& last = out.back();
+        std::uint64_t line = last.line_no + line_breaks(last.text) + (last.terminator.empty() ? 0 : 1);
+        split::RecordReader reader(text.substr(next), spec);
+        const std::uint64_t first_line = line;
+        while (auto r = reader.next()) {
+          const std::size_t at = record_start(text, *r);
+          it = std::lower_bound(it, s.records.end(), at,
+                                [&](const SplitRecord& x, std::size_t a) { return record_start(text, x) < a; });
+          if ((it != s.records.end() && record_start(text, *it) == at) || at >= s.end) break;
+          r->line_no += first_line - 1;
+          out.push_back(*r);
+          next = record_next(text, *r);
+        }
+        if (next >= s.end) {
+          line_base += s.lines;
+          continue;
+        }
+      }
+      s.records.erase(s.records.begin(), it);
+    }
+    for (SplitRecord& r : s.records) {
+      r.line_no += line_base;
+      out.push_back(r);
+    }
+    if (!s.records.empty()) next = record_next(text, s.records.back());
+    line_base += s.lines;
+    std::vector<SplitRecord>().swap(s.records);
+  }
+  return true;
+}
+
+}  // namespace velisk::pass

@@ -1,0 +1,54 @@
+// Records cut on several threads are the records of one cut, line numbers
+// included, wherever a quoted cell over several lines meets a stretch's end.
+#include "core/pass/record_cut.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/thread_runner.h"
+#include "unit/random_text.h"
+
+namespace velisk::pass {
+namespace {
+
+class TinyStretches final : public engine::TaskRunner {
+ public:
+  explicit TinyStretches(std::uint64_t bytes) : bytes_(bytes) {}
+  std::size_t threads() const override { return threads_.threads(); }
+  engine::TaskGrain grain() const override { return {bytes_, 0}; }
+  void run(std::size_t count, const std::function<void(std::size_t)>& task,
+           const std::function<void()>& waiting) override {
+    threads_.run(count, task, waiting);
+  }
+
+ private:
+  ThreadRunner threads_{3};
+  std::uint64_t bytes_;
+};
+
+TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
+  const std::vector<std::string> pieces = {"a", ";", "\"", "\"\"", "\n", "\r\n", "\r", "b;c", "\"x\ny\"", " ", "\n\n"};
+  std::atomic<bool> stop{false};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const std::string text = testing::random_text(rng, pieces, 10, 400);
+    const split::SplitSpec spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
+    TinyStretches runner(1 + rng() % 8);
+    std::vector<split::SplitRecord> many;
+    ASSERT_TRUE(cut_records(text, spec, many, runner, stop, [] {}));
+    EXPECT_EQ(many, split::split_records(text, spec));
+  }
+}
+
+TEST(RecordCut, AStopLeavesTheCutUnfinished) {
+  std::atomic<bool> stop{true};
+  TinyStretches runner(4);
+  std::vector<split::SplitRecord> out;
+  EXPECT_FALSE(cut_records("a;b\nc;d\ne;f\n", *split::resolve_separator(config::SepSemicolon{}, true), out, runner,
+                           stop, [] {}));
+}
+
+}  // namespace
+}  // namespace velisk::pass

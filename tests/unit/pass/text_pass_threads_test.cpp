@@ -1,0 +1,220 @@
+// The text pass shared among threads gives, byte for byte, what it gives on
+// one: the output, the statistics, the kept bounds and the table, down to
+// what the table issues next.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/thread_runner.h"
+#include "core/pass/text_pass.h"
+
+namespace velisk::pass {
+namespace {
+
+using config::ColumnRule;
+using config::Mode;
+using config::PatternKind;
+
+Seed test_seed() {
+  Seed s;
+  s.fill(3);
+  return s;
+}
+
+class NullChannel final : public engine::ProgressChannel {
+ public:
+  void send(engine::ProgressEvent event) override { last = event; }
+  engine::ProgressEvent last;
+};
+
+// Threads with chunks of a few records, so that a small text makes many
+// chunks and waves.
+class FineRunner final : public engine::TaskRunner {
+ public:
+  FineRunner(std::size_t threads, std::uint64_t chunk_bytes) : threads_(threads), chunk_bytes_(chunk_bytes) {}
+  std::size_t threads() const override { return threads_.threads(); }
+  engine::TaskGrain grain() const override { return {chunk_bytes_, 0}; }
+  void run(std::size_t count, const std::function<void(std::size_t)>& task,
+           const std::function<void()>& waiting) override {
+    threads_.run(count, task, waiting);
+  }
+
+ private:
+  ThreadRunner threads_;
+  std::uint64_t chunk_bytes_;
+};
+
+const std::vector<std::string> kValues = {
+    "Jean", "Marie", "DUPONT", "Dupont", "dupont ", "\xc3\x89lodie", "Zo\xc3\xab", "jean.dupont@example.fr",
+    "a.b@mail.com", "10.0.0.1", "192.168.1.20", "0.0.0.0", "127.0.0.1", "fe80::1", "00:1A:2B:3C:4D:5E",
+    "ff:ff:ff:ff:ff:ff", "001a2b3c4d5e", "06 12 34 56 78", "+33 6 12 34 56 78",
+    "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7", "CLI_007", "n/a", "", "  ",
+    "Marie Dupont vit au 10.0.0.1", "\"Dupont, Jean\"", "\"ligne\nsuivante\"", "\"dit \"\"Jean\"\"\"",
+    "x;y", "Jean\tMarie", "MARIE", "marie"};
+
+std::string random_document(std::mt19937& rng, std::string_view sep, std::size_t records) {
+  std::string doc;
+  const std::size_t fields = 2 + rng() % 4;
+  for (std::size_t r = 0; r < records; ++r) {
+    if (rng() % 29 == 0) {
+      doc += rng() % 2 ? "\n" : "   \r\n";
+      continue;
+    }
+    std::size_t n = fields;
+    if (rng() % 17 == 0) n += rng() % 2 ? 1 : std::size_t(-1);
+    for (std::size_t f = 0; f < n; ++f) {
+      if (f != 0) doc += sep;
+      doc += kValues[rng() % kValues.size()];
+    }
+    doc += rng() % 7 == 0 ? "\r\n" : "\n";
+  }
+  if (rng() % 3 == 0) doc += "last line without a break";
+  return doc;
+}
+
+Mode random_mode(std::mt19937& rng) {
+  switch (rng() % 10) {
+    case 0: return config::ModeNumbering{"CLI_", 1};
+    case 1: return config::ModeNumbering{"N_", 5};
+    case 2: return config::ModeRandom{rng() % 2 ? config::Charset::letters : config::Charset::digits};
+    case 3: return config::ModeFakeMac{};
+    case 4: return config::ModeFakeIp{};
+    case 5: return config::ModeMask{"*"};
+    case 6: return config::ModeFixed{"X;Y"};
+    case 7: return config::ModeClear{};
+    case 8: return config::ModeDelete{};
+    default: return config::ModeNumbering{"CLI_", 1};
+  }
+}
+
+config::AnonConfig random_settings(std::mt19937& rng, config::Separator separator) {
+  config::AnonConfig c;
+  c.split = config::SplitConfig{std::move(separator), rng() % 2 == 0, rng() % 3, rng() % 3 != 0};
+  const std::size_t rules = rng() % 4;
+  for (std::size_t i = 0; i < rules; ++i) c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng)});
+  c.normalize = rng() % 2 == 0;
+  c.global_values = rng() % 2 == 0;
+  if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
+  c.words_ignore_case = rng() % 2 == 0;
+  for (PatternKind kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir,
+                           PatternKind::mac, PatternKind::ip})
+    if (rng() % 3 == 0) c.patterns.push_back({kind, true, kind == PatternKind::email ? "MAIL_" : "", 1});
+  return c;
+}
+
+struct Runs {
+  MappingTable table{test_seed()};
+  std::atomic<bool> cancel{false};
+  NullChannel channel;
+  engine::ProgressReporter reporter{cancel, channel};
+
+  PassResult pass(std::string_view text, const config::AnonConfig& config, engine::TaskRunner& runner) {
+    return run_text_pass(text, config, table, reporter, {}, runner);
+  }
+};
+
+std::vector<TableEntry> entries_of(const MappingTable& table) {
+  std::vector<TableEntry> out;
+  for (const TableEntryView e : table.entries()) out.push_back(e.to_entry());
+  return out;
+}
+
+void expect_same(const PassResult& one, const PassResult& many) {
+  ASSERT_EQ(one.ok(), many.ok());
+  if (!one.ok()) {
+    EXPECT_EQ(one.error().kind, many.error().kind);
+    EXPECT_EQ(one.error().message, many.error().message);
+    return;
+  }
+  EXPECT_EQ(one->output, many->output);
+  EXPECT_EQ(one->stats, many->stats);
+  EXPECT_EQ(one->split, many->split);
+  EXPECT_EQ(one->bounds, many->bounds);
+}
+
+TEST(TextPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
+  const std::vector<std::pair<config::Separator, std::string>> separators = {
+      {config::SepSemicolon{}, ";"}, {config::SepComma{}, ","}, {config::SepTab{}, "\t"},
+      {config::SepSpaces{2}, "   "}, {config::SepAuto{}, ";"}, {config::SepCustom{"::"}, "::"}};
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const auto& [separator, sep] = separators[rng() % separators.size()];
+    const std::string earlier = random_document(rng, sep, 20);
+    const std::string text = random_document(rng, sep, 60 + rng() % 300);
+    const std::string later = random_document(rng, sep, 30);
+    const config::AnonConfig config = random_settings(rng, separator);
+    FineRunner runner(1 + rng() % 4, 1 + rng() % 400);
+
+    Runs one, many;
+    // Both tables already hold entries from an earlier run.
+    (void)one.pass(earlier, config, engine::sequential_runner());
+    (void)many.pass(earlier, config, engine::sequential_runner());
+    const PassResult a = one.pass(text, config, engine::sequential_runner());
+    const PassResult b = many.pass(text, config, runner);
+    expect_same(a, b);
+    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+    // What each table issues next is the same too: counters, used values.
+    expect_same(one.pass(later, config, engine::sequential_runner()),
+                many.pass(later, config, engine::sequential_runner()));
+    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+  }
+}
+
+TEST(TextPassThreads, FixedWidthColumnsGiveWhatOneThreadGives) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::string text;
+    for (std::size_t r = 0; r < 200; ++r) {
+      std::string line;
+      for (int f = 0; f < 3; ++f) {
+        std::string v = kValues[rng() % 9];
+        v.resize(8, ' ');
+        line += v;
+      }
+      text += line + "\n";
+    }
+    config::AnonConfig config = random_settings(rng, config::SepFixed{{8, 16}});
+    FineRunner runner(3, 1 + rng() % 300);
+    Runs one, many;
+    const PassResult a = one.pass(text, config, engine::sequential_runner());
+    const PassResult b = many.pass(text, config, runner);
+    expect_same(a, b);
+    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+  }
+}
+
+TEST(TextPassThreads, CancelStopsARunOnThreads) {
+  std::mt19937 rng(5);
+  const std::string text = random_document(rng, ";", 3000);
+  config::AnonConfig config;
+  config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+  config.columns = {ColumnRule{0, std::nullopt, config::ModeNumbering{"CLI_", 1}}};
+  FineRunner runner(3, 64);
+  Runs run;
+  run.cancel = true;
+  const PassResult r = run.pass(text, config, runner);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled);
+}
+
+TEST(TextPassThreads, TheLastProgressIsTheWholeRun) {
+  std::mt19937 rng(9);
+  const std::string text = random_document(rng, ";", 2000);
+  config::AnonConfig config;
+  config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+  config.columns = {ColumnRule{1, std::nullopt, config::ModeNumbering{"CLI_", 1}}};
+  config.global_values = true;
+  FineRunner runner(2, 128);
+  Runs run;
+  ASSERT_TRUE(run.pass(text, config, runner).ok());
+  EXPECT_GT(run.channel.last.total, 0u);
+  EXPECT_EQ(run.channel.last.done, run.channel.last.total);
+}
+
+}  // namespace
+}  // namespace velisk::pass
