@@ -28,6 +28,11 @@
 #if VELISK_BIG_BLOCKS
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <cstring>
+#endif
 #endif
 
 namespace velisk::memory {
@@ -202,6 +207,26 @@ class Keeper {
   std::vector<Block> kept_;  // oldest first
   std::size_t kept_bytes_ = 0;
 };
+
+#if defined(__GLIBC__)
+// malloc raises its own threshold for mapping a block on its own each time
+// such a block is freed, so that the next ones of that size come from its
+// heaps and reuse their pages. The blocks from kBigBlockBytes up now come
+// here and never show it a free: the threshold is set once, at start-up, to
+// where the keeper takes over, and the heaps keep as much free memory as
+// malloc itself would at its highest threshold (a run's lists of a few MiB
+// reuse their pages instead of faulting in fresh ones on every thread). A
+// setting of malloc's own made in the environment is left as it is.
+struct MallocThresholds {
+  MallocThresholds() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables != nullptr && std::strstr(tunables, "glibc.malloc.") != nullptr) return;
+    (void)::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kBigBlockBytes));
+    (void)::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  }
+};
+const MallocThresholds malloc_thresholds;
+#endif
 
 // Never destroyed: blocks freed at exit, after static destructors ran, still come back to it.
 Keeper& keeper() {
