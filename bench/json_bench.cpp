@@ -67,6 +67,18 @@ void BM_JsonScanNestedRecordsFresh(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The scan a pass makes: the values alone, 24 bytes each, into lists reused from run to run.
+void BM_JsonScanNestedRecordsValues(benchmark::State& state) {
+  const std::string& text = json_records();
+  velisk::json::JsonValueScan scan;
+  for (auto _ : state) {
+    if (!velisk::json::scan_json_values(text, {}, scan).ok()) state.SkipWithError("the generated text does not scan");
+    benchmark::DoNotOptimize(scan.values.data());
+  }
+  state.counters["values"] = static_cast<double>(scan.values.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // 512 objects nested in one another, each with one 2,000-byte key: about 1 MB of text
 // whose deepest path is as long as the text.
 void BM_JsonScanDeepLongKeys(benchmark::State& state) {
@@ -91,3 +103,4 @@ void BM_JsonScanDeepLongKeys(benchmark::State& state) {
 BENCHMARK(BM_JsonScanDeepLongKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecordsFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonScanNestedRecordsValues)->Unit(benchmark::kMillisecond);

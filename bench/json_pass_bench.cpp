@@ -6,11 +6,11 @@
 //   cmake --build build-rel --target velisk_bench
 //   build-rel/bin/velisk_bench --benchmark_filter=BM_JsonPass
 //
-// Each iteration starts from an empty table, as a first run does. The pass
-// writes its scan's lists and its output into fresh memory, whose first touch
-// some virtual machines make very slow; to see the pass alone, let glibc
-// reuse freed memory:
-//   GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4000000000 build-rel/bin/velisk_bench ...
+// Each iteration starts from an empty table, as a first run does. The first
+// iteration writes its scan's lists and its output into fresh memory, whose
+// first touch some virtual machines make very slow; the next ones reuse the
+// blocks it gave back (core/memory/big_blocks.h), as the next run in the
+// window does. "kept_MiB" is what the keeper holds after the last iteration.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/big_blocks.h"
 #include "core/pass/json_pass.h"
 
 #include "bench_data.h"
@@ -114,6 +115,7 @@ void run_pass(benchmark::State& state, const std::string& text, const velisk::co
     benchmark::DoNotOptimize(r->output.data());
   }
   state.counters["replaced"] = static_cast<double>(replaced);
+  state.counters["kept_MiB"] = static_cast<double>(velisk::memory::kept_big_block_bytes() >> 20);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -31,15 +31,16 @@ bool at_least_share(std::uint64_t hits, std::uint64_t tested) {
 }  // namespace
 
 Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
-  auto scan = json::scan_json(text);
-  if (!scan) return Err{scan.error()};
+  // Only the values are read: their owners and the keys are not kept.
+  json::JsonValueScan scan;
+  if (auto scanned = json::scan_json_values(text, {}, scan); !scanned) return Err{scanned.error()};
 
   std::vector<JsonFieldInfo> fields;
   std::vector<FieldStats> stats;
   // Position in `fields` of each of the scan's distinct paths, once met.
   constexpr std::size_t kUnseen = SIZE_MAX;
-  std::vector<std::size_t> slot(scan->path_count(), kUnseen);
-  for (const auto& item : scan->items) {
+  std::vector<std::size_t> slot(scan.path_count(), kUnseen);
+  for (const json::JsonValue& item : scan.values) {
     if (item.path_id >= slot.size()) slot.resize(item.path_id + std::size_t{1}, kUnseen);
     std::size_t& at = slot[item.path_id];
     if (at == kUnseen) {
@@ -56,7 +57,7 @@ Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
     ++f.count;
     if (f.kind == json::JsonKind::Null) f.kind = item.kind;
 
-    const auto value = json_scalar_text(text, item);
+    const auto value = json_scalar_text(text, json::JsonItem{std::nullopt, item.path_id, item.start, item.end, item.kind});
     if (!value || value->empty()) continue;
 
     if (f.samples.size() < kFieldSamples) {
@@ -77,7 +78,7 @@ Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
     fields[i].mac = at_least_share(stats[i].mac_hits, stats[i].tested);
     fields[i].ip = at_least_share(stats[i].ip_hits, stats[i].tested);
   }
-  return JsonFields{std::move(fields), std::move(scan->path_table)};
+  return JsonFields{std::move(fields), std::move(scan.path_table)};
 }
 
 }  // namespace velisk::engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/json/path_table.h"
+#include "core/memory/big_buffer.h"
 #include "core/json/string_token.h"
 
 namespace velisk::json {
@@ -64,20 +65,33 @@ struct Frame {
 
 }  // namespace
 
+// Where a scan writes: a list left null is not kept.
+struct ScanTargets {
+  std::vector<JsonItem>* items = nullptr;
+  std::vector<JsonValue>* values = nullptr;
+  std::vector<JsonOwner>* owners = nullptr;  // one per value
+  JsonObjects* objects = nullptr;
+  std::vector<JsonKeySpan>* keys = nullptr;
+};
+
 class JsonScanner {
  public:
-  // `record` false only checks the text: the same faults at the same
-  // offsets, but no list is kept (a document being opened needs no more).
-  JsonScanner(std::string_view text, JsonScan&& reuse, bool record = true)
-      : s_(text), n_(text.size()), record_(record), table_(std::make_shared<JsonPathTable>()), scan_(std::move(reuse)) {
-    scan_.items.clear();
-    scan_.objects.members_.clear();
-    scan_.objects.ranges_.clear();
-    scan_.keys.clear();
-    scan_.path_table.reset();
+  // With no target the scan only checks the text: the same faults at the
+  // same offsets, but nothing is kept (a document being opened needs no more).
+  JsonScanner(std::string_view text, ScanTargets targets)
+      : s_(text), n_(text.size()), to_(targets), paths_(to_.items != nullptr || to_.values != nullptr),
+        table_(paths_ ? std::make_shared<JsonPathTable>() : nullptr) {
+    if (to_.items) to_.items->clear();
+    if (to_.values) to_.values->clear();
+    if (to_.owners) to_.owners->clear();
+    if (to_.objects) {
+      to_.objects->members_.clear();
+      to_.objects->ranges_.clear();
+    }
+    if (to_.keys) to_.keys->clear();
   }
 
-  Result<JsonScan, std::uint64_t> run() {
+  Status<std::uint64_t> run() {
     skip_white();
     if (pos_ == n_) return Err{std::uint64_t{0}};
     while (pos_ < n_) {
@@ -86,9 +100,10 @@ class JsonScanner {
       if (!scan_top_value()) return Err{std::uint64_t{fail_}};
       skip_white();
     }
-    scan_.path_table = std::move(table_);
-    return std::move(scan_);
+    return ok_unit;
   }
+
+  std::shared_ptr<JsonPathTable> take_table() { return std::move(table_); }
 
  private:
   enum class Step { Value, Member, AfterValue, Done, Failed };
@@ -121,8 +136,11 @@ class JsonScanner {
   }
 
   void push_item(std::size_t start, std::size_t end, JsonKind kind) {
-    if (!record_) return;
-    scan_.items.push_back(JsonItem{owner_, table_->path_of(node_), start, end, kind});
+    if (!paths_) return;
+    const std::uint32_t path = table_->path_of(node_);
+    if (to_.items) to_.items->push_back(JsonItem{owner_, path, start, end, kind});
+    if (to_.values) to_.values->push_back(JsonValue{start, end, path, kind});
+    if (to_.owners) to_.owners->push_back(owner_.value_or(JsonOwner{JsonValueScan::kNoObject, 0}));
   }
 
   std::vector<JsonMember>& staging(std::size_t depth) {
@@ -179,7 +197,7 @@ class JsonScanner {
           ++pos_;
           return Step::AfterValue;
         }
-        const std::uint32_t element = record_ ? table_->array_child(node_) : 0;
+        const std::uint32_t element = paths_ ? table_->array_child(node_) : 0;
         stack_.push_back(Frame{false, node_, element, 0, 0});
         node_ = element;
         owner_.reset();
@@ -187,15 +205,15 @@ class JsonScanner {
       }
       case '{': {
         if (stack_.size() + 1 > kMaxJsonDepth) return failed(pos_);
-        const std::size_t index = scan_.objects.ranges_.size();
-        if (record_) scan_.objects.ranges_.push_back({scan_.objects.members_.size(), 0});
+        const std::size_t index = to_.objects ? to_.objects->ranges_.size() : 0;
+        if (to_.objects) to_.objects->ranges_.push_back({to_.objects->members_.size(), 0});
         ++pos_;
         skip_white();
         if (pos_ < n_ && s_[pos_] == '}') {
           ++pos_;
           return Step::AfterValue;
         }
-        if (record_) staging(stack_.size()).clear();
+        if (to_.objects) staging(stack_.size()).clear();
         stack_.push_back(Frame{true, node_, 0, 0, index});
         return Step::Member;
       }
@@ -220,7 +238,7 @@ class JsonScanner {
     const std::size_t key_start = pos_;
     const std::size_t z = closing_quote(pos_);
     if (z == kNoPos) return failed(n_);
-    if (record_) scan_.keys.push_back(JsonKeySpan{key_start, z + 1});
+    if (to_.keys) to_.keys->push_back(JsonKeySpan{key_start, z + 1});
     std::string_view key = s_.substr(key_start + 1, z - key_start - 1);
     if (!plain_key(key)) {
       key_.clear();
@@ -232,11 +250,12 @@ class JsonScanner {
     if (pos_ == n_) return failed(n_);
     if (s_[pos_] != ':') return failed(pos_);
     ++pos_;
-    if (!record_) return Step::Value;
-    node_ = table_->member_child(f.node, key, f.hint);
-    auto& members = staging(stack_.size() - 1);
-    owner_ = JsonOwner{f.object_index, members.size()};
-    members.push_back(JsonMember{key_start, 0});
+    if (paths_) node_ = table_->member_child(f.node, key, f.hint);
+    if (to_.objects) {
+      auto& members = staging(stack_.size() - 1);
+      owner_ = JsonOwner{f.object_index, members.size()};
+      members.push_back(JsonMember{key_start, 0});
+    }
     return Step::Value;
   }
 
@@ -245,7 +264,7 @@ class JsonScanner {
     while (!stack_.empty()) {
       const Frame f = stack_.back();
       const std::size_t depth = stack_.size() - 1;
-      if (f.object && record_) staging_[depth].back().value_end = pos_;
+      if (f.object && to_.objects) staging_[depth].back().value_end = pos_;
       skip_white();
       if (pos_ == n_) return failed(n_);
       const char c = s_[pos_];
@@ -259,13 +278,13 @@ class JsonScanner {
       // A comma just before the closing bracket fails there: it cannot begin a value.
       if (c != (f.object ? '}' : ']')) return failed(pos_);
       ++pos_;
-      if (f.object && record_) {
+      if (f.object && to_.objects) {
         // The members are complete: they join the flat list in one piece.
-        auto& r = scan_.objects.ranges_[f.object_index];
+        auto& r = to_.objects->ranges_[f.object_index];
         const auto& members = staging_[depth];
-        r.begin = scan_.objects.members_.size();
+        r.begin = to_.objects->members_.size();
         r.count = members.size();
-        scan_.objects.members_.insert(scan_.objects.members_.end(), members.begin(), members.end());
+        to_.objects->members_.insert(to_.objects->members_.end(), members.begin(), members.end());
       }
       node_ = f.node;
       stack_.pop_back();
@@ -277,32 +296,73 @@ class JsonScanner {
   std::size_t n_;
   std::size_t pos_ = 0;
   std::size_t fail_ = 0;
-  bool record_ = true;
+  ScanTargets to_;
+  bool paths_ = false;  // whether values are kept, with their paths
   std::shared_ptr<JsonPathTable> table_;
   std::uint32_t node_ = JsonPathTable::kRoot;  // path of the value expected next
   std::optional<JsonOwner> owner_;
   std::string key_;  // a decoded key that had escapes
   std::vector<Frame> stack_;
   std::vector<std::vector<JsonMember>> staging_;  // members of each open object, by depth
-  JsonScan scan_;
 };
 
-Result<JsonScan, std::uint64_t> scan_json(std::string_view text) { return JsonScanner(text, JsonScan{}).run(); }
+namespace {
 
-Status<std::uint64_t> check_json(std::string_view text) {
-  auto r = JsonScanner(text, JsonScan{}, false).run();
-  if (!r.ok()) return Err{r.error()};
-  return ok_unit;
+ScanTargets targets_of(JsonScan& scan) { return {&scan.items, nullptr, nullptr, &scan.objects, &scan.keys}; }
+
+}  // namespace
+
+Result<JsonScan, std::uint64_t> scan_json(std::string_view text) {
+  JsonScan scan;
+  if (auto r = scan_json(text, scan); !r) return Err{r.error()};
+  return scan;
 }
 
+Status<std::uint64_t> check_json(std::string_view text) { return JsonScanner(text, ScanTargets{}).run(); }
+
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out) {
-  auto r = JsonScanner(text, std::move(out)).run();
-  if (!r.ok()) {
+  out.path_table.reset();
+  JsonScanner scanner(text, targets_of(out));
+  if (auto r = scanner.run(); !r) {
     out = JsonScan{};
     return Err{r.error()};
   }
-  out = std::move(*r);
+  out.path_table = scanner.take_table();
   return ok_unit;
+}
+
+Status<std::uint64_t> scan_json_values(std::string_view text, JsonValueParts parts, JsonValueScan& out) {
+  out.path_table.reset();
+  ScanTargets to;
+  to.values = &out.values;
+  if (parts.owners) {
+    to.owners = &out.owners;
+    to.objects = &out.objects;
+  } else {
+    out.owners.clear();
+    out.objects = JsonObjects{};
+  }
+  if (parts.keys) to.keys = &out.keys; else out.keys.clear();
+  JsonScanner scanner(text, to);
+  if (auto r = scanner.run(); !r) {
+    out = JsonValueScan{};
+    return Err{r.error()};
+  }
+  out.path_table = scanner.take_table();
+  return ok_unit;
+}
+
+void JsonObjects::reserve(std::size_t members, std::size_t objects) {
+  memory::reserve_large_pages(members_, members);
+  memory::reserve_large_pages(ranges_, objects);
+}
+
+std::size_t JsonValueScan::path_count() const { return path_table ? path_table->path_count() : 0; }
+
+std::string JsonValueScan::path(std::uint32_t path_id) const {
+  std::string out;
+  path_table->append_path(out, path_id);
+  return out;
 }
 
 std::optional<std::string> decode_json_key(std::string_view token) {

@@ -57,6 +57,8 @@ class JsonObjects {
     const Range& r = ranges_[object];
     return {members_.data() + r.begin, r.count};
   }
+  // Room for this many members and objects, backed in large pages as it fills.
+  void reserve(std::size_t members, std::size_t objects);
 
  private:
   friend class JsonScanner;
@@ -87,6 +89,39 @@ struct JsonScan {
   std::shared_ptr<const JsonPathTable> path_table;  // shared by copies of the scan
 };
 
+// A scalar as a pass over the values needs it, in 24 bytes: its span, kind and path.
+struct JsonValue {
+  std::uint64_t start = 0;  // as JsonItem
+  std::uint64_t end = 0;
+  std::uint32_t path_id = 0;
+  JsonKind kind = JsonKind::Null;
+  bool operator==(const JsonValue&) const = default;
+};
+
+// What a scan of values keeps besides the values: a large document holds
+// many more scalars than a pass needs parts of, and each part costs memory
+// in proportion to the text.
+struct JsonValueParts {
+  bool keys = false;    // every key, in text order
+  bool owners = false;  // each value's owner, and the objects' member lists
+};
+
+// The scan of a pass: the same scalars, paths and (when asked) keys and
+// member lists as JsonScan, held compactly.
+struct JsonValueScan {
+  static constexpr std::uint64_t kNoObject = UINT64_MAX;
+
+  std::vector<JsonValue> values;  // every scalar, in text order
+  // With JsonValueParts::owners, one per value: object kNoObject for an array element.
+  std::vector<JsonOwner> owners;
+  JsonObjects objects;            // with JsonValueParts::owners
+  std::vector<JsonKeySpan> keys;  // with JsonValueParts::keys
+
+  std::size_t path_count() const;
+  std::string path(std::uint32_t path_id) const;
+  std::shared_ptr<const JsonPathTable> path_table;
+};
+
 // Containers nested deeper than this are refused at the bracket that goes too deep.
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
@@ -99,6 +134,11 @@ Status<std::uint64_t> check_json(std::string_view text);
 
 // The same into `out`, reusing the capacity of its lists; on failure `out` is left empty.
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
+
+// The scan of values into `out`, reusing the capacity of its lists; only the
+// parts asked for are kept. The same faults as scan_json; on failure `out` is
+// left empty.
+Status<std::uint64_t> scan_json_values(std::string_view text, JsonValueParts parts, JsonValueScan& out);
 
 // The decoded text of a key token (quotes included): escapes resolved, surrogate pairs
 // joined. None for a raw control character, a bad escape or a lone surrogate.

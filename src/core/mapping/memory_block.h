@@ -1,9 +1,9 @@
 #pragma once
 // Raw storage for the flat arrays of the mapping indexes. Touching fresh
 // memory costs a fault per small page, which on a virtual machine is far
-// dearer than writing the page: a block of kLargeBlock bytes or more is mapped
-// in whole huge pages (2 MiB, populated at once), and a freed single huge
-// page is kept for a later block (up to a bound) rather than faulted in anew.
+// dearer than writing the page: a block of kLargeBlock bytes or more is taken
+// in whole huge pages (2 MiB) from memory::take_big_block, populated at once
+// when fresh, and given back there to be reused rather than faulted in anew.
 #include <cstddef>
 #include <utility>
 

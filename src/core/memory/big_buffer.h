@@ -5,6 +5,9 @@
 // system for all of its pages at once, in large pages where it can.
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "core/memory/huge_pages.h"
 
 namespace velisk::memory {
 
@@ -25,5 +28,14 @@ void reserve_prefaulted(std::string& s, std::size_t capacity);
 // pages as it fills, without backing any of it now. For a buffer whose final
 // length is not known: room never written stays out of the memory in use.
 void reserve_large_pages(std::string& s, std::size_t capacity);
+
+// The same for a list: room for `count` elements, backed in large pages as
+// it fills. A large list that grows element by element would otherwise fault
+// its memory in one small page at a time.
+template <class T>
+void reserve_large_pages(std::vector<T>& v, std::size_t count) {
+  v.reserve(count);
+  advise_huge_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
 
 }  // namespace velisk::memory

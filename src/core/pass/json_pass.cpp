@@ -16,12 +16,12 @@
 #include "core/engine/free_text_matcher.h"
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
-#include "core/engine/span_replacements.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
 #include "core/json/json_string_free_text.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
+#include "core/json/value_edits.h"
 #include "core/memory/big_buffer.h"
 #include "core/pass/pass_matchers.h"
 #include "core/text/byte_words.h"
@@ -30,11 +30,11 @@ namespace velisk::pass {
 namespace {
 
 using engine::TextSpan;
-using json::JsonItem;
 using json::JsonKeySpan;
 using json::JsonKind;
 using json::JsonOwner;
-using json::JsonScan;
+using json::JsonValue;
+using json::JsonValueScan;
 
 template <class M>
 bool is(const config::Mode& mode) {
@@ -53,14 +53,14 @@ bool records_in_table(const config::Mode& mode) {
 // hash lookup per path, and paths no value has are never built.
 class PathRules {
  public:
-  PathRules(const std::vector<config::JsonRule>& rules, const JsonScan& scan) : rules_(rules), scan_(scan) {
+  PathRules(const std::vector<config::JsonRule>& rules, const JsonValueScan& scan) : rules_(rules), scan_(scan) {
     for (std::size_t i = 0; i < rules.size(); ++i) by_path_.insert_or_assign(rules[i].path, i);
     if (!by_path_.empty()) by_id_.assign(scan.path_count(), kUnknown);
   }
 
   bool empty() const { return by_path_.empty(); }
 
-  const config::Mode* mode(const JsonItem& item) {
+  const config::Mode* mode(const JsonValue& item) {
     if (by_path_.empty()) return nullptr;
     std::int64_t& slot = by_id_[item.path_id];
     if (slot == kUnknown) {
@@ -75,7 +75,7 @@ class PathRules {
   static constexpr std::int64_t kNoRule = -1;
 
   const std::vector<config::JsonRule>& rules_;
-  const JsonScan& scan_;
+  const JsonValueScan& scan_;
   // Path -> the last rule with it.
   std::unordered_map<std::string, std::size_t, engine::TextHash, std::equal_to<>> by_path_;
   std::vector<std::int64_t> by_id_;  // path number -> rule, kNoRule, or kUnknown before the first look
@@ -84,18 +84,12 @@ class PathRules {
 class JsonPass {
  public:
   JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-           engine::ProgressReporter& reporter, const JsonScan& scan)
+           engine::ProgressReporter& reporter, JsonValueScan& scan, engine::FreeTextMatcher words)
       : text_(text), config_(config), table_(table), reporter_(reporter), scan_(scan),
-        rules_(config.json_rules, scan) {}
+        rules_(config.json_rules, scan), matcher_(std::move(words)) {}
 
   PassResult run(const search::AutomatonLimits& limits) {
-    const std::vector<JsonItem>& items = scan_.items;
-    const std::uint64_t total = items.size();
-    {
-      auto words = word_matcher(config_, limits);
-      if (!words) return Err{std::move(words.error())};
-      matcher_ = std::move(words).value();
-    }
+    const std::uint64_t total = scan_.values.size();
     // The check before the first value comes before anything is reserved or
     // issued, so that a cancel seen there leaves the table as it was.
     if (total != 0 && !engine::report_progress(reporter_, 0, total)) return Err{PassError::cancelled()};
@@ -119,6 +113,10 @@ class JsonPass {
 
     stats_.records = total;
     stats_.new_entries = table_.entries().size() - entries_before;
+    // Everything is decided: the scan and the search give their memory back
+    // before the output takes its own.
+    scan_ = JsonValueScan{};
+    matcher_ = engine::FreeTextMatcher{};
     return PassOutput{rebuild(), std::move(stats_)};
   }
 
@@ -129,7 +127,7 @@ class JsonPass {
 
   // The value of a scalar as its rule sees it; none for null. The view lasts
   // until the next call.
-  std::optional<std::string_view> scalar_text(const JsonItem& item) {
+  std::optional<std::string_view> scalar_text(const JsonValue& item) {
     switch (item.kind) {
       case JsonKind::Null: return std::nullopt;
       case JsonKind::String: return json::json_string_text(token(item.start, item.end), buffer_);
@@ -143,7 +141,7 @@ class JsonPass {
   // its numbers.
   Status<PassError> reserve_existing_tokens() {
     if (rules_.empty()) return ok_unit;
-    for (const JsonItem& item : scan_.items) {
+    for (const JsonValue& item : scan_.values) {
       if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
       const config::Mode* mode = rules_.mode(item);
       if (mode == nullptr) continue;
@@ -158,7 +156,7 @@ class JsonPass {
   // built from the table.
   Status<PassError> collect_global_values() {
     if (rules_.empty()) return ok_unit;
-    for (const JsonItem& item : scan_.items) {
+    for (const JsonValue& item : scan_.values) {
       if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
       const config::Mode* mode = rules_.mode(item);
       if (mode == nullptr || !records_in_table(*mode)) continue;
@@ -169,10 +167,12 @@ class JsonPass {
   }
 
   Status<PassError> replace_values() {
-    const std::vector<JsonItem>& items = scan_.items;
+    const std::vector<JsonValue>& items = scan_.values;
     const std::uint64_t total = items.size();
+    // At most one replacement per value in this phase.
+    map_.reserve(rules_.empty() && !free_text_ ? 0 : items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const JsonItem& item = items[i];
+      const JsonValue& item = items[i];
       if (i != 0 && engine::is_progress_point(i) && !engine::report_progress(reporter_, i, total))
         return Err{PassError::cancelled()};
       if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
@@ -187,8 +187,9 @@ class JsonPass {
         continue;
       }
       if (is<config::ModeDelete>(*mode)) {
-        if (item.owner) {
-          deleted_.push_back(*item.owner);
+        // Owners are scanned whenever a rule deletes.
+        if (const JsonOwner& owner = scan_.owners[i]; owner.object != JsonValueScan::kNoObject) {
+          deleted_.push_back(owner);
           ++stats_.columns_deleted;
         } else {
           put_null(item);
@@ -198,10 +199,9 @@ class JsonPass {
       const auto value = scalar_text(item);
       if (!value || value->empty()) continue;
       if (auto replacement = engine::replace_value(*mode, *value, table_, config_.normalize)) {
-        std::string written;
-        written.reserve(replacement->size() + 2);
-        json::write_string(written, *replacement);
-        map_.insert_span(item.start, item.end, std::move(written));
+        written_.clear();
+        json::write_string(written_, *replacement);
+        map_.insert_span(item.start, item.end, written_);
         ++stats_.cells_replaced;
         continue;
       }
@@ -213,7 +213,7 @@ class JsonPass {
     return ok_unit;
   }
 
-  void put_null(const JsonItem& item) {
+  void put_null(const JsonValue& item) {
     map_.insert_span(item.start, item.end, "null");
     ++stats_.cells_cleared;
   }
@@ -223,7 +223,7 @@ class JsonPass {
     if (!free_text_) return ok_unit;
     auto replaced = json::replace_in_json_string(matcher_, token(start, end), table_, stats_, scratch_);
     if (!replaced) return Err{PassError::other(std::move(replaced.error().message))};
-    if (*replaced) map_.insert_span(start, end, std::move(**replaced));
+    if (*replaced) map_.insert_span(start, end, **replaced);
     return ok_unit;
   }
 
@@ -231,6 +231,7 @@ class JsonPass {
   // which takes the commas and white space that separate it from its
   // neighbours, so that the object stays valid JSON.
   void remove_members() {
+    map_.next_phase();
     std::sort(deleted_.begin(), deleted_.end(), [](const JsonOwner& a, const JsonOwner& b) {
       return a.object != b.object ? a.object < b.object : a.member < b.member;
     });
@@ -266,8 +267,9 @@ class JsonPass {
   // rather than searching the whole map once per key.
   Status<PassError> replace_keys() {
     if (!free_text_) return ok_unit;
+    map_.next_phase();
     std::size_t next = 0;  // the first removed span that does not end before the key
-    for (const JsonKeySpan& key : scan_.key_spans()) {
+    for (const JsonKeySpan& key : scan_.keys) {
       (void)reporter_.check_long_unit(key.start);
       while (next < removed_.size() && removed_[next].end <= key.start) ++next;
       if (next < removed_.size() && removed_[next].start < key.end) continue;
@@ -291,7 +293,7 @@ class JsonPass {
       counted = start;
       lines.push_back(line);
     }
-    engine::shift_cell_spans(map_, unread_);
+    map_.shift_cells(unread_);
     std::vector<engine::UnrecognizedCell> one;
     for (std::size_t k = 0; k < unread_.size(); ++k) {
       one.push_back(std::move(unread_[k]));
@@ -301,11 +303,9 @@ class JsonPass {
 
   // The output in one buffer of its final size.
   std::string rebuild() {
-    std::size_t size = text_.size();
-    for (const auto& [span, replacement] : map_.entries()) size = size - (span.end - span.start) + replacement.size();
     std::string output;
-    memory::reserve_prefaulted(output, size);
-    engine::rebuild_text(map_, text_, output);
+    memory::reserve_prefaulted(output, map_.rebuilt_size(text_.size()));
+    map_.rebuild(text_, output);
     return output;
   }
 
@@ -313,12 +313,13 @@ class JsonPass {
   const config::AnonConfig& config_;
   MappingTable& table_;
   engine::ProgressReporter& reporter_;
-  const JsonScan& scan_;
+  JsonValueScan& scan_;  // given back before the output is built
   PathRules rules_;
   engine::FreeTextMatcher matcher_;
   bool free_text_ = false;
   engine::FreeTextScratch scratch_;
-  engine::SpanReplacements map_;
+  json::ValueEdits map_;
+  std::string written_;  // a replacement as a JSON string
   std::vector<JsonOwner> deleted_;
   std::vector<TextSpan> removed_;  // the spans of removed members, in text order
   // Values in which a fake-address rule found no address, with their source spans.
@@ -345,6 +346,7 @@ constexpr std::size_t lane_sum(std::uint64_t lanes) {
 struct SeparatorCounts {
   std::size_t colons = 0;
   std::size_t openers = 0;  // ":", "," and "["
+  std::size_t braces = 0;   // "{"
 };
 
 // Eight bytes at a time, each byte lane counting up to 255 before it is added up.
@@ -355,35 +357,55 @@ SeparatorCounts count_separators(std::string_view text) {
   while (left >= 8) {
     std::uint64_t colons = 0;
     std::uint64_t openers = 0;
+    std::uint64_t braces = 0;
     for (int k = 0; k < 255 && left >= 8; ++k, p += 8, left -= 8) {
       const std::uint64_t w = text::load_word(p);
       const std::uint64_t c = bytes_equal(w, ':');
       colons += c;
       openers += c + bytes_equal(w, ',') + bytes_equal(w, '[');
+      braces += bytes_equal(w, '{');
     }
     n.colons += lane_sum(colons);
     n.openers += lane_sum(openers);
+    n.braces += lane_sum(braces);
   }
   for (; left > 0; ++p, --left) {
     n.colons += *p == ':';
     n.openers += *p == ':' || *p == ',' || *p == '[';
+    n.braces += *p == '{';
   }
   return n;
 }
 
 // Room for the scan's lists of a large document, so that they do not grow by
 // copying themselves several times over: every scalar follows a "[", a ","
-// or a ":", and every key a ":", so counting those bytes (strings included)
-// bounds both lists. Memory reserved and never written costs nothing; when
-// the room cannot be had, the lists grow as they need.
-void reserve_for_scan(std::string_view text, JsonScan& scan) {
+// or a ":", every key (and member) a ":", and every object opens with a "{",
+// so counting those bytes (strings included) bounds the lists. Room reserved
+// and never written costs nothing, and what is written is backed in large
+// pages; when the room cannot be had, the lists grow as they need.
+void reserve_for_scan(std::string_view text, json::JsonValueParts parts, JsonValueScan& scan) {
   const SeparatorCounts n = count_separators(text);
   try {
-    scan.keys.reserve(n.colons);
-    scan.items.reserve(n.openers);
+    memory::reserve_large_pages(scan.values, n.openers);
+    if (parts.keys) memory::reserve_large_pages(scan.keys, n.colons);
+    if (parts.owners) {
+      memory::reserve_large_pages(scan.owners, n.openers);
+      scan.objects.reserve(n.colons, n.braces);
+    }
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
+}
+
+// Which parts of the scan the pass reads: the keys get the free-text pass
+// whenever something may be searched in them, and members are removed only
+// by a rule that deletes.
+json::JsonValueParts parts_needed(const config::AnonConfig& config, const Result<engine::FreeTextMatcher, PassError>& words) {
+  json::JsonValueParts parts;
+  parts.keys = !words.ok() || words->holds_anything() || config.global_values;
+  parts.owners = std::any_of(config.json_rules.begin(), config.json_rules.end(),
+                             [](const config::JsonRule& rule) { return is<config::ModeDelete>(rule.mode); });
+  return parts;
 }
 
 }  // namespace
@@ -391,10 +413,16 @@ void reserve_for_scan(std::string_view text, JsonScan& scan) {
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
                          engine::TaskRunner&) {
-  json::JsonScan scan;
-  reserve_for_scan(text, scan);
-  if (auto scanned = json::scan_json(text, scan); !scanned) return Err{PassError::bad_json(scanned.error())};
-  return JsonPass(text, config, table, reporter, scan).run(limits);
+  // The words are read first to know whether the keys are needed; a fault in
+  // them is answered after the text's own, as it always was.
+  auto words = word_matcher(config, limits);
+  const json::JsonValueParts parts = parts_needed(config, words);
+  JsonValueScan scan;
+  reserve_for_scan(text, parts, scan);
+  if (auto scanned = json::scan_json_values(text, parts, scan); !scanned)
+    return Err{PassError::bad_json(scanned.error())};
+  if (!words) return Err{std::move(words.error())};
+  return JsonPass(text, config, table, reporter, scan, std::move(words).value()).run(limits);
 }
 
 }  // namespace velisk::pass
