@@ -906,10 +906,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
 
 PassResult TextPass::run() {
   const std::size_t entries_at_start = table_.entries().size();
-  // Kept for a fall-back to one thread, which starts again from the table as it was.
-  std::optional<MappingTable> before;
   if (auto ready = set_up(); !ready) return Err{std::move(ready.error())};
-  if (threads_) before.emplace(table_);
   if (auto prepared = prepare(); !prepared) return Err{std::move(prepared.error())};
   if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
   if (!out_of_step_) {
@@ -919,11 +916,7 @@ PassResult TextPass::run() {
     memory::reserve_large_pages(out_, layout_.text.size() + layout_.text.size() / 8);
     if (auto written = main_pass(); !written) return Err{std::move(written.error())};
   }
-  if (out_of_step_) {
-    table_ = std::move(*before);
-    TextPass alone(layout_.text, layout_.config, table_, reporter_, limits_, engine::sequential_runner());
-    return alone.run();
-  }
+  if (out_of_step_) return Err{PassError::out_of_step()};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;
   return PassOutput{std::move(out_), std::move(stats_), std::move(layout_.output_split), std::move(bounds_)};

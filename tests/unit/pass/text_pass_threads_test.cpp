@@ -188,6 +188,28 @@ TEST(TextPassThreads, FixedWidthColumnsGiveWhatOneThreadGives) {
   }
 }
 
+TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
+  // A table that keeps this address as it is: its pseudonym in the table is itself.
+  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x;02:00:00:00:00:01;y\n";
+  config::AnonConfig config;
+  config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+  config.patterns = {{PatternKind::mac, true, "", 1}};
+  FineRunner runner(2, 32);
+  Runs one, many;
+  for (Runs* r : {&one, &many}) {
+    r->table.mac_map().insert(kept, kept);
+    r->table.mac_used().insert(kept);
+  }
+  const PassResult a = one.pass(text, config, engine::sequential_runner());
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->output, text);
+  const PassResult b = many.pass(text, config, runner);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
+}
+
 TEST(TextPassThreads, CancelStopsARunOnThreads) {
   std::mt19937 rng(5);
   const std::string text = random_document(rng, ";", 3000);
