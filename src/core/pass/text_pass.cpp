@@ -775,7 +775,7 @@ Status<PassError> TextPass::collect_global_values() {
       ChunkWork& w = work[c - from];
       w.tape.clear();
       w.error.reset();
-      RecordingIssuer recorder(w.tape, table_.seed());
+      RecordingIssuer recorder(w.tape);
       FlagLiveness alive(stop_, reporter_);
       RecordWriter writer(layout_, recorder, alive, false);
       for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
@@ -848,7 +848,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
       ChunkWork& w = work[c - from];
       w.tape.clear();
       w.error.reset();
-      RecordingIssuer recorder(w.tape, table_.seed());
+      RecordingIssuer recorder(w.tape);
       FlagLiveness alive(stop_, reporter_);
       RecordWriter writer(layout_, recorder, alive, false);
       for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {

@@ -53,7 +53,8 @@ const std::vector<std::string> kValues = {
     "ff:ff:ff:ff:ff:ff", "001a2b3c4d5e", "06 12 34 56 78", "+33 6 12 34 56 78",
     "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7", "CLI_007", "n/a", "", "  ",
     "Marie Dupont vit au 10.0.0.1", "\"Dupont, Jean\"", "\"ligne\nsuivante\"", "\"dit \"\"Jean\"\"\"",
-    "x;y", "Jean\tMarie", "MARIE", "marie"};
+    "x;y", "Jean\tMarie", "MARIE", "marie", "::1", "::ffff:127.0.0.1", "::ffff:10.1.2.3", "00:00:00:00:00:00",
+    "FF-FF-FF-FF-FF-FF", "Ff:fF:ff:ff:ff:ff", "0000.0000.0000", "FE80::1"};
 
 std::string random_document(std::mt19937& rng, std::string_view sep, std::size_t records) {
   std::string doc;
