@@ -54,6 +54,7 @@ AppError pass_failure(const pass::PassError& error) {
     case pass::PassError::Kind::BadJson:
       return AppError::bad_json(error.position);
     case pass::PassError::Kind::Other:
+    case pass::PassError::Kind::OutOfStep:
       break;
   }
   return AppError::other(error.message);
@@ -73,15 +74,22 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
                                    engine::ProgressReporter& reporter) {
   std::optional<MappingTable> copy;
   std::uint64_t noted = 0;
-  {
+  const auto take_copy = [&]() -> Status<AppError> {
     auto table = state.table.lock();
     if (!table) return Err{std::move(table.error())};
     copy.emplace((*table)->table);
     noted = (*table)->changes;
-  }
+    return ok_unit;
+  };
+  if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
   const pass::PassFn run_pass = doc.json ? passes.json : passes.text;
   ThreadRunner runner(ThreadRunner::machine_threads());
   auto done = run_pass(doc.text, config, *copy, reporter, {}, runner);
+  if (!done && done.error().kind == pass::PassError::Kind::OutOfStep) {
+    // The copy holds what the threads issued: start again from the table, on one thread.
+    if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
+    done = run_pass(doc.text, config, *copy, reporter, {}, engine::sequential_runner());
+  }
   if (!done) return Err{pass_failure(done.error())};
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split),
                                            std::move(done->output), std::move(done->bounds), done->stats);

@@ -12,7 +12,7 @@ namespace velisk::engine {
 // takes about `chunk_bytes` of records, and a text shorter than
 // `threads_from_bytes` is done on one thread, where it is faster.
 struct TaskGrain {
-  std::uint64_t chunk_bytes = std::uint64_t{1} << 20;
+  std::uint64_t chunk_bytes = std::uint64_t{256} << 10;
   std::uint64_t threads_from_bytes = std::uint64_t{4} << 20;
 };
 

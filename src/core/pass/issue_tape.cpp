@@ -1,22 +1,61 @@
 #include "core/pass/issue_tape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <variant>
 
-#include "core/engine/replace_value.h"
+#include "core/addresses/address.h"
+#include "core/engine/address_hints.h"
 
 namespace velisk::pass {
 namespace {
 
 constexpr std::size_t kKeptBlock = std::size_t{1} << 16;
 constexpr std::uint32_t kNoSame = std::numeric_limits<std::uint32_t>::max();
-// The scratch table is emptied past this many guesses, so that it does not grow with the run.
-constexpr std::size_t kGuessesPerScratch = 1u << 16;
 
-bool is_address_mode(const config::Mode& mode) {
-  return std::holds_alternative<config::ModeFakeMac>(mode) || std::holds_alternative<config::ModeFakeIp>(mode);
+// Whether an address mode finds something to replace in the value: the value alone says.
+bool finds_address(const config::Mode& mode, std::string_view value) {
+  if (std::holds_alternative<config::ModeFakeMac>(mode))
+    return !scan_addresses(value, true, false).empty() || engine::is_bare_mac(value);
+  return !scan_addresses(value, false, true).empty();
+}
+
+template <std::size_t N>
+bool all_bytes(std::span<const std::uint8_t> bytes, std::uint8_t v) {
+  return bytes.size() == N && std::all_of(bytes.begin(), bytes.end(), [v](std::uint8_t b) { return b == v; });
+}
+
+// Whether the pseudonym of an address is the address itself, as far as the
+// address alone tells: the broadcast and null hardware addresses, IPv4's
+// networks 0, 127 and 255, IPv6 addresses that begin with a zero group. A
+// derived pseudonym equal to its address, or a table that maps one to
+// itself, belies the guess, and the run starts again on one thread.
+bool keeps_itself(const FoundAddress& a) {
+  const auto& ip = a.ip.storage;
+  switch (a.kind) {
+    case AddressKind::Mac:
+      return all_bytes<6>(a.hardware.bytes(), 0x00) || all_bytes<6>(a.hardware.bytes(), 0xFF);
+    case AddressKind::Eui64:
+      return all_bytes<8>(a.hardware.bytes(), 0x00) || all_bytes<8>(a.hardware.bytes(), 0xFF);
+    case AddressKind::Ipv4:
+      return ip[0] == 0 || ip[0] == 127 || ip[0] == 255;
+    case AddressKind::Ipv6: {
+      const bool mapped = std::all_of(ip.begin(), ip.begin() + 10, [](std::uint8_t b) { return b == 0; }) &&
+                          ip[10] == 0xFF && ip[11] == 0xFF;
+      if (mapped) return ip[12] == 0 || ip[12] == 127 || ip[12] == 255;
+      return ip[0] == 0 && ip[1] == 0;
+    }
+  }
+  return false;
+}
+
+// The address written as the pseudonym of itself would be.
+std::string written_as_itself(const FoundAddress& a) {
+  if (a.is_hardware()) return format_hardware_address(a.hardware.bytes(), a.hardware.upper, a.hardware.style);
+  return format_ip(a.ip, a.ip_upper);
 }
 
 std::uint32_t size32(std::size_t n) { return static_cast<std::uint32_t>(n); }
@@ -189,16 +228,12 @@ const IssueTape::Entry* IssueTape::Reader::next(Call call) {
   return &e;
 }
 
-MappingTable& RecordingIssuer::scratch() {
-  if (++guesses_ % kGuessesPerScratch == 0) scratch_ = MappingTable(seed_);
-  return scratch_;
-}
-
 std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
   // Only the address modes may find nothing to replace; what the others
   // write does not change what the record does next.
   bool none = std::holds_alternative<config::ModeDelete>(mode);
-  if (is_address_mode(mode)) none = !engine::replace_value(mode, value, scratch(), normalize).has_value();
+  if (std::holds_alternative<config::ModeFakeMac>(mode) || std::holds_alternative<config::ModeFakeIp>(mode))
+    none = !finds_address(mode, value);
   tape_.note_value(mode, value, normalize, none);
   if (none) return std::nullopt;
   return std::string();
@@ -207,11 +242,11 @@ std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std:
 void RecordingIssuer::word(const engine::WordPair& pair) { tape_.note_word(pair); }
 
 void RecordingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {
-  std::string guess;
-  engine::append_address_pseudonym(guess, span, original, scratch());
-  const bool kept = guess == original;
+  const bool kept = keeps_itself(span.address) && written_as_itself(span.address) == original;
   tape_.note_address(span, original, kept);
-  out += kept ? original : std::string_view(guess);
+  // What is written matters only as equal to the original or not.
+  out += original;
+  if (!kept) out += '\0';
 }
 
 std::string RecordingIssuer::numbered(std::string_view prefix, std::uint64_t start, std::string_view key,

@@ -9,7 +9,7 @@
 //
 // What a record does next depends on whether a value got a replacement and
 // whether an address was kept as written, never on the replacement's text:
-// the recording guesses both on a scratch table, and the table's answers are
+// the recording guesses both from the value, and the table's answers are
 // checked against the guesses. A wrong guess, or a replay that asks other
 // questions than were recorded, makes the run fall back to one thread.
 #include <cstdint>
@@ -97,7 +97,7 @@ class IssueTape::Reader {
 
 class RecordingIssuer final : public engine::Issuer {
  public:
-  RecordingIssuer(IssueTape& tape, const Seed& seed) : tape_(tape), seed_(seed), scratch_(seed) {}
+  explicit RecordingIssuer(IssueTape& tape) : tape_(tape) {}
   std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) override;
   void word(const engine::WordPair& pair) override;
   void address(std::string& out, const AddressSpan& span, std::string_view original) override;
@@ -105,11 +105,7 @@ class RecordingIssuer final : public engine::Issuer {
                        std::string_view original) override;
 
  private:
-  MappingTable& scratch();
   IssueTape& tape_;
-  const Seed& seed_;
-  MappingTable scratch_;  // where the guesses are made; emptied now and then
-  std::size_t guesses_ = 0;
 };
 
 class ReplayingIssuer final : public engine::Issuer {

@@ -35,6 +35,10 @@ struct PassError {
     Cancelled,  // report_progress answered false
     BadJson,    // the JSON pass's scan failed at `position`
     Other,      // a matcher could not be built or a detection could not run: `message`
+    // A pass on several threads found that its records did not do again what
+    // they did when first recorded. The table has been written to: the run
+    // starts again from the table as it was, on one thread.
+    OutOfStep,
   };
   Kind kind = Kind::Cancelled;
   std::uint64_t position = 0;
@@ -43,6 +47,7 @@ struct PassError {
   static PassError cancelled() { return {}; }
   static PassError bad_json(std::uint64_t at) { return {Kind::BadJson, at, {}}; }
   static PassError other(std::string text) { return {Kind::Other, 0, std::move(text)}; }
+  static PassError out_of_step() { return {Kind::OutOfStep, 0, {}}; }
 };
 
 using PassResult = Result<PassOutput, PassError>;

@@ -50,6 +50,42 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
     stretches.push_back({at, end, {}, 0});
     at = end;
   }
+  // Without a quote to join lines with, every line is a record: each stretch
+  // writes its records in place, after the lines of the stretches before it.
+  const bool lines_only = !split::joins_quoted_lines(spec) || std::memchr(text.data(), '"', text.size()) == nullptr;
+  if (lines_only) {
+    runner.run(
+        stretches.size(),
+        [&](std::size_t k) { stretches[k].lines = line_breaks(text.substr(stretches[k].start, stretches[k].end - stretches[k].start)); },
+        waiting);
+    if (stop.load()) return false;
+    std::vector<std::uint64_t> before(stretches.size() + 1, 0);
+    for (std::size_t k = 0; k < stretches.size(); ++k) before[k + 1] = before[k] + stretches[k].lines;
+    // A last line without a break is a record too.
+    const bool open_end = !text.empty() && text.back() != '\n' && text.back() != '\r';
+    out.resize(static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0));
+    std::atomic<bool> short_cut{false};
+    runner.run(
+        stretches.size(),
+        [&](std::size_t k) {
+          const Stretch& s = stretches[k];
+          split::RecordReader reader(text.substr(s.start, s.end - s.start), spec);
+          std::size_t at = static_cast<std::size_t>(before[k]);
+          const std::size_t end = k + 1 == stretches.size() ? out.size() : static_cast<std::size_t>(before[k + 1]);
+          while (at < end && !stop.load(std::memory_order_relaxed)) {
+            auto r = reader.next();
+            if (!r) break;
+            r->line_no += before[k];
+            out[at++] = *r;
+          }
+          if (at != end || reader.next()) short_cut = true;
+        },
+        waiting);
+    if (stop.load()) return false;
+    if (!short_cut) return true;
+    // A cut that does not take one record per line: cut it as below.
+    out.clear();
+  }
   runner.run(
       stretches.size(),
       [&](std::size_t k) {

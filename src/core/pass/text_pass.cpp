@@ -66,8 +66,10 @@ using engine::UnrecognizedCell;
 using Record = split::SplitRecord;
 
 // Chunks per thread in a wave: enough to even out the threads' shares, few
-// enough that the wave's recorded calls stay small.
-constexpr std::size_t kChunksPerThread = 4;
+// enough that the buffers of the waves in flight stay small and are reused
+// warm from wave to wave: memory touched for the first time costs more here
+// than the work done in it.
+constexpr std::size_t kChunksPerThread = 2;
 
 std::size_t line_feeds(std::string_view text) {
   std::size_t n = 0;
@@ -545,6 +547,9 @@ class TextPass {
   Status<PassError> main_pass_on_threads();
   // Runs `task` over chunks [from, to) of the wave, reporting meanwhile.
   void run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task);
+  using ChunkStep = std::function<void(std::size_t chunk, ChunkWork& work)>;
+  using WaveEnd = std::function<void(ChunkWork& work)>;
+  Status<PassError> run_pipeline(const ChunkStep& record, const ChunkStep& write, const WaveEnd& append);
   bool stopped() const { return stop_.load() || reporter_.cancel_asked(); }
   // Issues the calls of the wave's chunks in order; false when a guess was wrong.
   bool issue_wave(std::vector<ChunkWork>& work, std::size_t count);
@@ -762,38 +767,21 @@ Status<PassError> TextPass::collect_global_values() {
     }
     return ok_unit;
   }
-  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
-  std::vector<ChunkWork> work;
-  work.reserve(wave);
-  for (std::size_t k = 0; k < wave; ++k) work.emplace_back(layout_.text);
   report_base_ = 0;
   report_divisor_ = 1;
   work_done_ = 0;
-  for (std::size_t from = 0; from < chunks_.size(); from += wave) {
-    const std::size_t to = std::min(chunks_.size(), from + wave);
-    run_wave(from, to, [&](std::size_t c) {
-      ChunkWork& w = work[c - from];
-      w.tape.clear();
-      w.error.reset();
-      RecordingIssuer recorder(w.tape, table_.seed());
-      FlagLiveness alive(stop_, reporter_);
-      RecordWriter writer(layout_, recorder, alive, false);
-      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-        auto entered = writer.enter_rule_values(i);
-        if (!entered) {
-          w.error = std::move(entered.error());
-          return;
+  return run_pipeline(
+      [&](std::size_t c, ChunkWork& w) {
+        RecordingIssuer recorder(w.tape);
+        FlagLiveness alive(stop_, reporter_);
+        RecordWriter writer(layout_, recorder, alive, false);
+        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+          auto entered = writer.enter_rule_values(i);
+          if (!entered) return void(w.error = std::move(entered.error()));
         }
-      }
-      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
-    });
-    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
-    if (!issue_wave(work, to - from)) {
-      out_of_step_ = true;
-      return ok_unit;
-    }
-  }
-  return ok_unit;
+        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+      },
+      nullptr, nullptr);
 }
 
 Status<PassError> TextPass::build_matchers() {
@@ -831,74 +819,114 @@ Status<PassError> TextPass::main_pass() {
   return ok_unit;
 }
 
-// Each wave of chunks is recorded on every thread, issued in order on this
-// one, then written again on every thread with the table's answers, and its
-// outputs are put end to end.
 Status<PassError> TextPass::main_pass_on_threads() {
-  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
-  std::vector<ChunkWork> work;
-  work.reserve(wave);
-  for (std::size_t k = 0; k < wave; ++k) work.emplace_back(layout_.text);
   report_base_ = layout_.config.global_values ? records().size() : 0;
   report_divisor_ = 2;  // a record counts once recorded and once written
   work_done_ = 0;
-  for (std::size_t from = 0; from < chunks_.size(); from += wave) {
-    const std::size_t to = std::min(chunks_.size(), from + wave);
-    run_wave(from, to, [&](std::size_t c) {
-      ChunkWork& w = work[c - from];
-      w.tape.clear();
-      w.error.reset();
-      RecordingIssuer recorder(w.tape, table_.seed());
-      FlagLiveness alive(stop_, reporter_);
-      RecordWriter writer(layout_, recorder, alive, false);
-      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-        auto written = writer.write(i);
-        if (!written) {
-          w.error = std::move(written.error());
-          return;
+  return run_pipeline(
+      [&](std::size_t c, ChunkWork& w) {
+        RecordingIssuer recorder(w.tape);
+        FlagLiveness alive(stop_, reporter_);
+        RecordWriter writer(layout_, recorder, alive, false);
+        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+          auto written = writer.write(i);
+          if (!written) return void(w.error = std::move(written.error()));
         }
+        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+      },
+      [&](std::size_t c, ChunkWork& w) {
+        ReplayingIssuer replay(w.tape);
+        FlagLiveness alive(stop_, reporter_);
+        RecordWriter writer(layout_, replay, alive, true);
+        // The chunk's room of the wave before is written again, not given back and faulted in anew.
+        w.out.clear();
+        writer.out.swap(w.out);
+        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
+          auto written = writer.write(i);
+          if (!written) {
+            w.error = std::move(written.error());
+            break;
+          }
+        }
+        w.out_of_step = !replay.in_step();
+        w.out.swap(writer.out);
+        w.stats = std::move(writer.stats);
+        w.bounds = std::move(writer.bounds);
+        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+      },
+      [&](ChunkWork& w) {
+        const std::uint64_t at = out_.size();
+        out_ += w.out;
+        engine::append_stats(stats_, std::move(w.stats), at);
+        engine::append_bounds(bounds_, w.bounds, at);
+        w.stats = {};
+        w.bounds = {};
+      });
+}
+
+// Waves of chunks go through three steps: recorded on every thread, issued in
+// order on one, written again on every thread with the table's answers; then
+// their outputs are put end to end. The steps of successive waves overlap:
+// while one thread issues a wave and appends the output of an earlier one,
+// the others record the next wave and write the one issued before.
+Status<PassError> TextPass::run_pipeline(const ChunkStep& record, const ChunkStep& write, const WaveEnd& append) {
+  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
+  const std::size_t waves = (chunks_.size() + wave - 1) / wave;
+  // A wave's work lives from its recording to its appending: four waves at once.
+  constexpr std::size_t kRing = 4;
+  std::vector<std::vector<ChunkWork>> ring(kRing);
+  for (auto& works : ring) {
+    works.reserve(wave);
+    for (std::size_t k = 0; k < wave; ++k) works.emplace_back(layout_.text);
+  }
+  const auto first_of = [&](std::size_t v) { return v * wave; };
+  const auto size_of = [&](std::size_t v) { return std::min(chunks_.size(), first_of(v) + wave) - first_of(v); };
+  std::atomic<bool> in_step{true};
+  // Step s records wave s, issues wave s - 1, writes wave s - 2 and appends wave s - 3.
+  const std::size_t steps = waves + (write ? 3 : 1);
+  for (std::size_t step = 0; step < steps; ++step) {
+    const bool records = step < waves;
+    const bool issues = step >= 1 && step - 1 < waves;
+    const bool writes = write && step >= 2 && step - 2 < waves;
+    const bool appends = append && step >= 3 && step - 3 < waves;
+    const std::size_t recorded = records ? size_of(step) : 0;
+    const std::size_t written = writes ? size_of(step - 2) : 0;
+    if (records)
+      for (std::size_t k = 0; k < recorded; ++k) {
+        ChunkWork& w = ring[step % kRing][k];
+        w.tape.clear();
+        w.error.reset();
+        w.out_of_step = false;
       }
-      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
-    });
-    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
-    if (!issue_wave(work, to - from)) {
+    runner_.run(
+        1 + recorded + written,
+        [&](std::size_t t) {
+          if (t == 0) {
+            if (appends)
+              for (std::size_t k = 0; k < size_of(step - 3); ++k) append(ring[(step - 3) % kRing][k]);
+            if (issues && !issue_wave(ring[(step - 1) % kRing], size_of(step - 1))) in_step = false;
+          } else if (t <= recorded) {
+            record(first_of(step) + t - 1, ring[step % kRing][t - 1]);
+          } else {
+            const std::size_t k = t - 1 - recorded;
+            write(first_of(step - 2) + k, ring[(step - 2) % kRing][k]);
+          }
+        },
+        [this] {
+          const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
+          if (!report(done)) stop_.store(true);
+        });
+    if (records)
+      if (auto error = first_error(ring[step % kRing], recorded)) return Err{std::move(*error)};
+    if (writes) {
+      if (auto error = first_error(ring[(step - 2) % kRing], written)) return Err{std::move(*error)};
+      for (std::size_t k = 0; k < written; ++k)
+        if (ring[(step - 2) % kRing][k].out_of_step) in_step = false;
+    }
+    if (stopped()) return Err{PassError::cancelled()};
+    if (!in_step) {
       out_of_step_ = true;
       return ok_unit;
-    }
-    run_wave(from, to, [&](std::size_t c) {
-      ChunkWork& w = work[c - from];
-      ReplayingIssuer replay(w.tape);
-      FlagLiveness alive(stop_, reporter_);
-      RecordWriter writer(layout_, replay, alive, true);
-      // The chunk's room of the wave before is written again, not given back and faulted in anew.
-      w.out.clear();
-      writer.out.swap(w.out);
-      for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-        auto written = writer.write(i);
-        if (!written) {
-          w.error = std::move(written.error());
-          return;
-        }
-      }
-      w.out_of_step = !replay.in_step();
-      w.out.swap(writer.out);
-      w.stats = std::move(writer.stats);
-      w.bounds = std::move(writer.bounds);
-      work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
-    });
-    if (auto error = first_error(work, to - from)) return Err{std::move(*error)};
-    for (std::size_t k = 0; k < to - from; ++k) {
-      ChunkWork& w = work[k];
-      if (w.out_of_step) {
-        out_of_step_ = true;
-        return ok_unit;
-      }
-      const std::uint64_t at = out_.size();
-      out_ += w.out;
-      engine::append_stats(stats_, std::move(w.stats), at);
-      engine::append_bounds(bounds_, w.bounds, at);
-      w.bounds = {};
-      w.stats = {};
     }
   }
   return ok_unit;
@@ -906,10 +934,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
 
 PassResult TextPass::run() {
   const std::size_t entries_at_start = table_.entries().size();
-  // Kept for a fall-back to one thread, which starts again from the table as it was.
-  std::optional<MappingTable> before;
   if (auto ready = set_up(); !ready) return Err{std::move(ready.error())};
-  if (threads_) before.emplace(table_);
   if (auto prepared = prepare(); !prepared) return Err{std::move(prepared.error())};
   if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
   if (!out_of_step_) {
@@ -919,11 +944,7 @@ PassResult TextPass::run() {
     memory::reserve_large_pages(out_, layout_.text.size() + layout_.text.size() / 8);
     if (auto written = main_pass(); !written) return Err{std::move(written.error())};
   }
-  if (out_of_step_) {
-    table_ = std::move(*before);
-    TextPass alone(layout_.text, layout_.config, table_, reporter_, limits_, engine::sequential_runner());
-    return alone.run();
-  }
+  if (out_of_step_) return Err{PassError::out_of_step()};
   (void)report(total_);
   stats_.new_entries = table_.entries().size() - entries_at_start;
   return PassOutput{std::move(out_), std::move(stats_), std::move(layout_.output_split), std::move(bounds_)};

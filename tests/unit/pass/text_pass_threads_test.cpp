@@ -53,7 +53,8 @@ const std::vector<std::string> kValues = {
     "ff:ff:ff:ff:ff:ff", "001a2b3c4d5e", "06 12 34 56 78", "+33 6 12 34 56 78",
     "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7", "CLI_007", "n/a", "", "  ",
     "Marie Dupont vit au 10.0.0.1", "\"Dupont, Jean\"", "\"ligne\nsuivante\"", "\"dit \"\"Jean\"\"\"",
-    "x;y", "Jean\tMarie", "MARIE", "marie"};
+    "x;y", "Jean\tMarie", "MARIE", "marie", "::1", "::ffff:127.0.0.1", "::ffff:10.1.2.3", "00:00:00:00:00:00",
+    "FF-FF-FF-FF-FF-FF", "Ff:fF:ff:ff:ff:ff", "0000.0000.0000", "FE80::1"};
 
 std::string random_document(std::mt19937& rng, std::string_view sep, std::size_t records) {
   std::string doc;
@@ -186,6 +187,28 @@ TEST(TextPassThreads, FixedWidthColumnsGiveWhatOneThreadGives) {
     expect_same(a, b);
     EXPECT_EQ(entries_of(one.table), entries_of(many.table));
   }
+}
+
+TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
+  // A table that keeps this address as it is: its pseudonym in the table is itself.
+  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x;02:00:00:00:00:01;y\n";
+  config::AnonConfig config;
+  config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+  config.patterns = {{PatternKind::mac, true, "", 1}};
+  FineRunner runner(2, 32);
+  Runs one, many;
+  for (Runs* r : {&one, &many}) {
+    r->table.mac_map().insert(kept, kept);
+    r->table.mac_used().insert(kept);
+  }
+  const PassResult a = one.pass(text, config, engine::sequential_runner());
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->output, text);
+  const PassResult b = many.pass(text, config, runner);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
 }
 
 TEST(TextPassThreads, CancelStopsARunOnThreads) {
