@@ -20,6 +20,11 @@ void TableIssuer::address(std::string& out, const AddressSpan& span, std::string
   append_address_pseudonym(out, span, original, table_);
 }
 
+void TableIssuer::address(std::string& out, const AddressSpan& span, std::string_view original,
+                          const AddressHint& hint) {
+  append_address_pseudonym(out, span, original, table_, &hint);
+}
+
 std::string TableIssuer::numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
                                   std::string_view original) {
   return next_numbered_replacement(table_, prefix, start, key, original);

@@ -12,6 +12,7 @@
 #include "core/config/settings.h"
 #include "core/engine/free_text_matcher.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 namespace velisk::engine {
 
@@ -35,6 +36,8 @@ class TableIssuer final : public Issuer {
   std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) override;
   void word(const WordPair& pair) override;
   void address(std::string& out, const AddressSpan& span, std::string_view original) override;
+  // The same with the address's derivation done ahead (see AddressHint).
+  void address(std::string& out, const AddressSpan& span, std::string_view original, const AddressHint& hint);
   std::string numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
                        std::string_view original) override;
 

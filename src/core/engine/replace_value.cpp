@@ -106,26 +106,34 @@ std::string mask(std::string_view value, std::string_view ch) {
 }  // namespace
 
 void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
-                              MappingTable& table) {
+                              MappingTable& table, const AddressHint* hint) {
   const FoundAddress& a = span.address;
   switch (a.kind) {
     case AddressKind::Mac: {
       MacBytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      append_hardware_address(out, pseudonymize_mac(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_mac(table, b, original, hint), a.hardware.upper,
+                              a.hardware.style);
       return;
     }
     case AddressKind::Eui64: {
       Eui64Bytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      append_hardware_address(out, pseudonymize_eui64(table, b, original), a.hardware.upper, a.hardware.style);
+      append_hardware_address(out, pseudonymize_eui64(table, b, original, hint), a.hardware.upper,
+                              a.hardware.style);
       return;
     }
     case AddressKind::Ipv4:
     case AddressKind::Ipv6:
-      append_ip(out, pseudonymize_ip(table, a.ip, original), a.ip_upper);
+      append_ip(out, pseudonymize_ip(table, a.ip, original, hint), a.ip_upper);
       return;
   }
+}
+
+AddressHint address_hint(const AddressSpan& span, MappingTable& cache) {
+  const FoundAddress& a = span.address;
+  if (a.is_hardware()) return hardware_hint(cache.seed(), a.hardware.bytes());
+  return ip_hint(cache, a.ip);
 }
 
 std::string normalize_value(std::string_view value, bool normalize) {

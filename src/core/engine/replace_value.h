@@ -10,6 +10,7 @@
 #include "core/addresses/address_scan.h"
 #include "core/config/settings.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 namespace velisk::engine {
 
@@ -24,9 +25,13 @@ std::optional<std::string> replace_address_value(std::string_view value, bool wa
                                                  bool want_ip, MappingTable& table);
 
 // Appends the pseudonym of one found address, written in the address's own
-// case and style; the table records it with `original`.
+// case and style; the table records it with `original`. `hint`, when given,
+// is address_hint of the same address.
 void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
-                              MappingTable& table);
+                              MappingTable& table, const AddressHint* hint = nullptr);
+// What the address's derivation finds without the table (see AddressHint);
+// `cache` is a table of the same seed whose permutation cache may serve.
+AddressHint address_hint(const AddressSpan& span, MappingTable& cache);
 
 // With normalize: U+0001 followed by the value's white space collapsed and
 // letters lower-cased, so that such variants share one key. Else the value.

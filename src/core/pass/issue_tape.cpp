@@ -9,6 +9,7 @@
 
 #include "core/addresses/address.h"
 #include "core/engine/address_hints.h"
+#include "core/engine/replace_value.h"
 
 namespace velisk::pass {
 namespace {
@@ -65,6 +66,7 @@ std::uint32_t size32(std::size_t n) { return static_cast<std::uint32_t>(n); }
 void IssueTape::clear() {
   entries_.clear();
   spans_.clear();
+  hints_.clear();
   numbered_.clear();
   kept_.clear();
   kept_left_ = 0;
@@ -147,7 +149,8 @@ void IssueTape::note_word(const engine::WordPair& pair) {
   entries_.push_back(e);
 }
 
-void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept) {
+void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept,
+                             const AddressHint& hint) {
   Entry e;
   e.call = Call::Address;
   e.none = kept;
@@ -156,6 +159,7 @@ void IssueTape::note_address(const AddressSpan& span, std::string_view original,
   e.text_size = size32(text.size());
   e.extra = size32(spans_.size());
   spans_.push_back(span);
+  hints_.push_back(hint);
   entries_.push_back(e);
 }
 
@@ -171,7 +175,7 @@ void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std:
   entries_.push_back(e);
 }
 
-bool IssueTape::issue(engine::Issuer& issuer) {
+bool IssueTape::issue(engine::TableIssuer& issuer) {
   answers_.clear();
   std::vector<std::size_t> value_at;  // where each first value request's answer starts
   std::size_t at = 0;
@@ -199,7 +203,7 @@ bool IssueTape::issue(engine::Issuer& issuer) {
         break;
       case Call::Address: {
         written.clear();
-        issuer.address(written, spans_[e.extra], e.text_view());
+        issuer.address(written, spans_[e.extra], e.text_view(), hints_[e.extra]);
         if ((written == e.text_view()) != e.none) return false;
         answers_ += written;
         break;
@@ -241,9 +245,19 @@ std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std:
 
 void RecordingIssuer::word(const engine::WordPair& pair) { tape_.note_word(pair); }
 
+// A table of the run's seed on each thread, for the IPv4 permutations that
+// the derivations done ahead share.
+MappingTable& derivation_cache(const Seed& seed) {
+  thread_local std::optional<MappingTable> cache;
+  if (!cache || cache->seed() != seed) cache.emplace(seed);
+  return *cache;
+}
+
 void RecordingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {
   const bool kept = keeps_itself(span.address) && written_as_itself(span.address) == original;
-  tape_.note_address(span, original, kept);
+  AddressHint hint;
+  if (!kept) hint = engine::address_hint(span, derivation_cache(seed_));
+  tape_.note_address(span, original, kept, hint);
   // What is written matters only as equal to the original or not.
   out += original;
   if (!kept) out += '\0';

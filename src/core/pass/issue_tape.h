@@ -35,12 +35,12 @@ class IssueTape {
 
   void note_value(const config::Mode& mode, std::string_view value, bool normalize, bool none);
   void note_word(const engine::WordPair& pair);
-  void note_address(const AddressSpan& span, std::string_view original, bool kept);
+  void note_address(const AddressSpan& span, std::string_view original, bool kept, const AddressHint& hint);
   void note_numbered(std::string_view prefix, std::uint64_t start, std::string_view key, std::string_view original);
 
   // Puts every noted call to `issuer` in order and keeps the answers. False
   // when an answer contradicts the guess noted with its call.
-  bool issue(engine::Issuer& issuer);
+  bool issue(engine::TableIssuer& issuer);
 
   class Reader;
 
@@ -68,6 +68,7 @@ class IssueTape {
   std::string_view document_;
   std::vector<Entry> entries_;
   std::vector<AddressSpan> spans_;
+  std::vector<AddressHint> hints_;  // one per span
   std::vector<Numbered> numbered_;
   std::vector<std::unique_ptr<char[]>> kept_;  // copies of texts that live outside the document
   std::size_t kept_left_ = 0;
@@ -97,7 +98,8 @@ class IssueTape::Reader {
 
 class RecordingIssuer final : public engine::Issuer {
  public:
-  explicit RecordingIssuer(IssueTape& tape) : tape_(tape) {}
+  // `seed`: the table's, for the derivations it does ahead.
+  RecordingIssuer(IssueTape& tape, const Seed& seed) : tape_(tape), seed_(seed) {}
   std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) override;
   void word(const engine::WordPair& pair) override;
   void address(std::string& out, const AddressSpan& span, std::string_view original) override;
@@ -106,6 +108,7 @@ class RecordingIssuer final : public engine::Issuer {
 
  private:
   IssueTape& tape_;
+  const Seed& seed_;
 };
 
 class ReplayingIssuer final : public engine::Issuer {

@@ -772,7 +772,7 @@ Status<PassError> TextPass::collect_global_values() {
   work_done_ = 0;
   return run_pipeline(
       [&](std::size_t c, ChunkWork& w) {
-        RecordingIssuer recorder(w.tape);
+        RecordingIssuer recorder(w.tape, table_.seed());
         FlagLiveness alive(stop_, reporter_);
         RecordWriter writer(layout_, recorder, alive, false);
         for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
@@ -825,7 +825,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
   work_done_ = 0;
   return run_pipeline(
       [&](std::size_t c, ChunkWork& w) {
-        RecordingIssuer recorder(w.tape);
+        RecordingIssuer recorder(w.tape, table_.seed());
         FlagLiveness alive(stop_, reporter_);
         RecordWriter writer(layout_, recorder, alive, false);
         for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {

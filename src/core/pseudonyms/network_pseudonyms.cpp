@@ -21,19 +21,28 @@ bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
 
 // The MAC-48 and EUI-64 derivation: locally administered, group bit kept,
 // retried past broadcast, earlier pseudonyms and the original itself.
+// Candidate `c` of a hardware address: locally administered, group bit kept.
+void hardware_candidate(const Seed& seed, std::string_view context, const std::uint8_t* a, std::size_t n,
+                        std::uint32_t c, std::uint8_t* p) {
+  KeyedStream h(seed, context);
+  h.update(a, n).update_u32_le(c);
+  h.read(p, n);
+  p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
+}
+
 template <std::size_t N, class Map, class Used>
 std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map, Used& used,
                                                   std::string_view context, std::string_view kind,
                                                   const std::array<std::uint8_t, N>& a,
-                                                  std::string_view original) {
+                                                  std::string_view original, const AddressHint* hint) {
   if (all_bytes(a, 0x00) || all_bytes(a, 0xFF)) return a;
   if (const auto* known = map.find(a)) return *known;
   std::array<std::uint8_t, N> p{};
   for (std::uint32_t c = 0;; ++c) {
-    KeyedStream h(table.seed(), context);
-    h.update(a.data(), N).update_u32_le(c);
-    h.read(p.data(), N);
-    p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
+    if (c == 0 && hint != nullptr && hint->set)
+      std::copy_n(hint->bytes.begin(), N, p.begin());
+    else
+      hardware_candidate(table.seed(), context, a.data(), N, c, p.data());
     // Taken as it is found free: one look-up of the issued set, not two.
     if (!all_bytes(p, 0xFF) && p != a && used.insert(p)) break;
   }
@@ -100,15 +109,25 @@ MappingTable::OctetTable build_octet_table(const Seed& seed, std::size_t positio
 
 }  // namespace
 
-MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original) {
+MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original,
+                          const AddressHint* hint) {
   return pseudonymize_hardware<6>(table, table.mac_map(), table.mac_used(), "mac", "mac", address,
-                                  original);
+                                  original, hint);
 }
 
-Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address,
-                              std::string_view original) {
+Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, std::string_view original,
+                              const AddressHint* hint) {
   return pseudonymize_hardware<8>(table, table.eui64_map(), table.eui64_used(), "eui64", "eui64",
-                                  address, original);
+                                  address, original, hint);
+}
+
+AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> address) {
+  AddressHint hint;
+  if (address.size() != 6 && address.size() != 8) return hint;
+  hardware_candidate(seed, address.size() == 6 ? "mac" : "eui64", address.data(), address.size(), 0,
+                     hint.bytes.data());
+  hint.set = true;
+  return hint;
 }
 
 std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
@@ -151,8 +170,11 @@ std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
   return static_cast<std::uint16_t>((l << 8) | r);
 }
 
-IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original) {
-  if (const auto* known = table.ip_map().find(a)) return *known;
+namespace {
+
+// The pseudonym of an IP address from the seed alone (the permutation cache
+// of `table` serves, and is filled).
+IpAddress derive_ip(MappingTable& table, const IpAddress& a) {
   IpAddress p = a;
   const auto& b = a.storage;
   if (!a.v6) {
@@ -175,6 +197,26 @@ IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_v
       }
     }
   }
+  return p;
+}
+
+}  // namespace
+
+AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
+  AddressHint hint;
+  hint.bytes = derive_ip(cache, address).storage;
+  hint.set = true;
+  return hint;
+}
+
+IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original,
+                          const AddressHint* hint) {
+  if (const auto* known = table.ip_map().find(a)) return *known;
+  IpAddress p = a;
+  if (hint != nullptr && hint->set)
+    p.storage = hint->bytes;
+  else
+    p = derive_ip(table, a);
   if (p == a) return a;
   table.ip_map().insert(a, p);
   std::string& text = entry_text();

@@ -3,6 +3,7 @@
 // stable for one table, prefix-preserving for IP addresses, special addresses
 // kept. Each new pseudonym is recorded in the table in canonical form; the
 // caller writes it into the output in the original's own style.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,11 +13,29 @@
 
 namespace velisk {
 
-MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original);
-Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address,
-                              std::string_view original);
+// What a derivation finds from the seed and the address alone, before the
+// table settles it: the first candidate of a hardware address (bytes of the
+// address's size), the pseudonym of an IP address. Worked out ahead, on
+// another thread, it spares the table's own thread the hashing; the table
+// still decides (an address it knows keeps its pseudonym, a candidate it
+// issued already is drawn again), so the result is the same.
+struct AddressHint {
+  bool set = false;
+  std::array<std::uint8_t, 16> bytes{};
+};
+
+MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original,
+                          const AddressHint* hint = nullptr);
+Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, std::string_view original,
+                              const AddressHint* hint = nullptr);
 // An address of the same family.
-IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& address, std::string_view original);
+IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& address, std::string_view original,
+                          const AddressHint* hint = nullptr);
+
+// The hints of a hardware address and of an IP address. `cache` is any
+// table of the same seed; only its IPv4 permutation cache is used.
+AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> address);
+AddressHint ip_hint(MappingTable& cache, const IpAddress& address);
 
 // The IPv4 permutation alone: records nothing, fills only the permutation cache.
 std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table, const std::array<std::uint8_t, 4>& octets);
