@@ -67,6 +67,8 @@ void replace_words(const FreeTextMatcher& matcher, std::string_view text, const 
     if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
     issuer.word(pair);
     ++stats.words_replaced;
+    if (scratch.log != nullptr)
+      scratch.log->claims.push_back({FreeTextLog::Kind::Word, true, 0, c.source_start, c.source_end, &pair});
   }
 }
 
@@ -81,26 +83,35 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   for (const Candidate& c : scratch.candidates) {
     const auto it = global.replacements.find(searched.substr(c.start, c.end - c.start));
     if (it == global.replacements.end()) continue;
-    if (map.insert_span(c.source_start, c.source_end, it->second)) ++stats.global_replaced;
+    if (!map.insert_span(c.source_start, c.source_end, it->second)) continue;
+    ++stats.global_replaced;
+    if (scratch.log != nullptr)
+      scratch.log->claims.push_back({FreeTextLog::Kind::Global, true, 0, c.source_start, c.source_end, &it->second});
   }
 }
 
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
-                       Issuer& issuer, ResultStats& stats) {
+                       Issuer& issuer, ResultStats& stats, FreeTextLog* log) {
   for (const AddressSpan& span : spans) {
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
     std::string written;
     issuer.address(written, span, original);
-    if (written == original) continue;  // an address the generators keep
-    if (map.insert_span(span.start, span.end, std::move(written))) ++stats.patterns_replaced;
+    // An address the generators keep is not written.
+    const bool inserted = written != original && map.insert_span(span.start, span.end, std::move(written));
+    if (inserted) ++stats.patterns_replaced;
+    if (log != nullptr) {
+      log->claims.push_back({FreeTextLog::Kind::Address, inserted, static_cast<std::uint32_t>(log->spans.size()),
+                             span.start, span.end, nullptr});
+      log->spans.push_back(span);
+    }
   }
 }
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
                                  const std::vector<PatternMatch>& found, SpanReplacements& map,
-                                 Issuer& issuer, ResultStats& stats) {
+                                 Issuer& issuer, ResultStats& stats, FreeTextLog* log) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
@@ -108,6 +119,7 @@ void replace_numbered_detections(const config::PatternRule& rule, std::string_vi
         issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
+    if (log != nullptr) log->claims.push_back({FreeTextLog::Kind::Numbered, true, 0, m.start, m.end, nullptr});
   }
 }
 
@@ -157,15 +169,15 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats) {
+                                       ResultStats& stats, FreeTextLog* log) {
   for (std::size_t i = 0; i < finds.found; ++i) {
     const config::PatternRule& rule = matcher.patterns[i];
     if (rule.kind == config::PatternKind::mac)
-      replace_addresses(finds.hardware, text, map, issuer, stats);
+      replace_addresses(finds.hardware, text, map, issuer, stats, log);
     else if (rule.kind == config::PatternKind::ip)
-      replace_addresses(finds.ips, text, map, issuer, stats);
+      replace_addresses(finds.ips, text, map, issuer, stats, log);
     else
-      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats);
+      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats, log);
   }
   if (finds.error) return Err{*finds.error};
   return ok_unit;
@@ -196,9 +208,53 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   }
   if (matcher.word_search) replace_words(matcher, text, word_text, map, issuer, stats, scratch);
   if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
-  if (matcher.patterns.empty()) return ok_unit;
-  find_detections(matcher, text, scratch.detections);
-  return apply_detections(matcher, text, scratch.detections, map, issuer, stats);
+  if (!matcher.patterns.empty()) {
+    find_detections(matcher, text, scratch.detections);
+    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log);
+        !applied)
+      return applied;
+  }
+  if (scratch.log != nullptr) scratch.log->claims.push_back({});
+  return ok_unit;
+}
+
+void replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
+                      Issuer& issuer, ResultStats& stats) {
+  if (text.empty()) return;
+  using Kind = FreeTextLog::Kind;
+  std::string written;
+  for (; at < log.claims.size() && log.claims[at].kind != Kind::End; ++at) {
+    const FreeTextLog::Claim& c = log.claims[at];
+    switch (c.kind) {
+      case Kind::Word: {
+        const auto& pair = *static_cast<const WordPair*>(c.what);
+        map.insert_span(c.start, c.end, pair.replacement);
+        issuer.word(pair);
+        ++stats.words_replaced;
+        break;
+      }
+      case Kind::Global:
+        map.insert_span(c.start, c.end, *static_cast<const std::string*>(c.what));
+        ++stats.global_replaced;
+        break;
+      case Kind::Address:
+        written.clear();
+        issuer.address(written, log.spans[c.span], text.substr(c.start, c.end - c.start));
+        if (c.inserted) {
+          map.insert_span(c.start, c.end, std::move(written));
+          written = std::string();
+          ++stats.patterns_replaced;
+        }
+        break;
+      case Kind::Numbered:
+        map.insert_span(c.start, c.end, issuer.numbered({}, 0, {}, text.substr(c.start, c.end - c.start)));
+        ++stats.patterns_replaced;
+        break;
+      case Kind::End:
+        break;
+    }
+  }
+  ++at;  // the End of the call
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,

@@ -40,6 +40,26 @@ struct DetectionFinds {
   AddressScanScratch address_scan;
 };
 
+// What replace_free_text claimed, call after call: enough to claim the same
+// spans again, with the same calls to an issuer, without searching.
+struct FreeTextLog {
+  enum class Kind : std::uint8_t { Word, Global, Address, Numbered, End };
+  struct Claim {
+    Kind kind = Kind::End;
+    bool inserted = false;  // Address: the pseudonym was written (it was not the address itself)
+    std::uint32_t span = 0;  // Address: index in `spans`
+    std::size_t start = 0;
+    std::size_t end = 0;
+    const void* what = nullptr;  // Word: the pair; Global: the replacement
+  };
+  std::vector<Claim> claims;  // the claims of each call in order, then an End
+  std::vector<AddressSpan> spans;
+  void clear() {
+    claims.clear();
+    spans.clear();
+  }
+};
+
 // Buffers a caller keeps from one call to the next, so that a pass over many
 // records does not allocate for each.
 struct FreeTextScratch {
@@ -55,6 +75,7 @@ struct FreeTextScratch {
   std::vector<search::LiteralMatch> matches;
   std::vector<Candidate> candidates;
   DetectionFinds detections;
+  FreeTextLog* log = nullptr;  // when set, each call that succeeds appends its claims there
 };
 
 // The detections' part of replace_free_text in two steps: finding, which
@@ -65,7 +86,7 @@ struct FreeTextScratch {
 void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds);
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats);
+                                       ResultStats& stats, FreeTextLog* log = nullptr);
 
 // Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a
@@ -74,6 +95,10 @@ Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::stri
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, Issuer& issuer, ResultStats& stats,
                                         FreeTextScratch& scratch);
+// What one call of replace_free_text over `text` did, as `log` holds it from
+// `at` (moved past it): the same claims, statistics and issuer calls.
+void replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
+                      Issuer& issuer, ResultStats& stats);
 // The same with the table's own issuer.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,

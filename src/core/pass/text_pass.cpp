@@ -145,19 +145,25 @@ class FlagLiveness final : public Liveness {
 // its own output. One writer serves a whole single-threaded pass, or one
 // chunk of records of a pass on several threads. A writer that does not
 // render only makes the calls to its issuer, in the order a rendering one does.
+// Given a log, a writer that does not render notes there what its free-text
+// searches claimed, and one that renders claims it again without searching.
 class RecordWriter {
  public:
-  RecordWriter(const Layout& layout, engine::Issuer& issuer, Liveness& live, bool render)
+  RecordWriter(const Layout& layout, engine::Issuer& issuer, Liveness& live, bool render,
+               engine::FreeTextLog* log = nullptr)
       : layout_(layout),
         issuer_(issuer),
         live_(live),
         render_(render),
+        log_(log),
         quoted_(layout.quoted),
         fixed_(layout.fixed),
         spaces_(layout.spaces),
         separator_(layout.separator),
         output_spec_(layout.output_spec),
-        deleted_(layout.deleted) {}
+        deleted_(layout.deleted) {
+    if (log_ != nullptr && !render_) scratch_.log = log_;
+  }
 
   // The main pass's work for record `i`.
   Status<PassError> write(std::size_t i);
@@ -170,6 +176,8 @@ class RecordWriter {
 
  private:
   bool alive(std::uint64_t bytes_done) { return live_.alive(bytes_done); }
+  // replace_free_text, or its replay from the log.
+  Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, engine::SpanReplacements& map);
   std::uint64_t offset_of(const Record& r) const { return layout_.offset_of(r); }
 
   Status<PassError> skipped_record(const Record& r);
@@ -191,6 +199,8 @@ class RecordWriter {
   engine::Issuer& issuer_;
   Liveness& live_;
   const bool render_;
+  engine::FreeTextLog* const log_;
+  std::size_t log_at_ = 0;  // the next call's claims, when replaying
   const bool quoted_;
   const bool fixed_;
   const bool spaces_;
@@ -234,9 +244,19 @@ Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
 // The record searched as one text: lines before the data, and space-aligned
 // records, where a run of blanks parts cells but also the words of a name or
 // the groups of a phone number, which a search cell by cell would miss.
-Status<PassError> RecordWriter::free_text(const FreeTextMatcher& matcher, const Record& r) {
-  auto done = replace_free_text(matcher, r.text, map_, issuer_, stats, scratch_);
+Status<PassError> RecordWriter::search(const FreeTextMatcher& matcher, std::string_view text,
+                                       engine::SpanReplacements& map) {
+  if (log_ != nullptr && render_) {
+    engine::replay_free_text(*log_, log_at_, text, map, issuer_, stats);
+    return ok_unit;
+  }
+  auto done = replace_free_text(matcher, text, map, issuer_, stats, scratch_);
   if (!done) return Err{PassError::other(std::move(done.error().message))};
+  return ok_unit;
+}
+
+Status<PassError> RecordWriter::free_text(const FreeTextMatcher& matcher, const Record& r) {
+  if (auto searched = search(matcher, r.text, map_); !searched) return searched;
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   return ok_unit;
 }
@@ -260,8 +280,7 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
     }
     if (value.empty()) continue;
     cell_map_.clear();
-    auto done = replace_free_text(matcher, value, cell_map_, issuer_, stats, scratch_);
-    if (!done) return Err{PassError::other(std::move(done.error().message))};
+    if (auto searched = search(matcher, value, cell_map_); !searched) return searched;
     if (!cell_map_.empty()) {
       std::string rewritten;
       if (render_) engine::rebuild_text(cell_map_, value, rewritten);
@@ -519,6 +538,7 @@ struct Chunk {
 struct ChunkWork {
   explicit ChunkWork(std::string_view document) : tape(document) {}
   IssueTape tape;
+  engine::FreeTextLog log;  // what its records' searches claimed
   std::optional<PassError> error;
   bool out_of_step = false;
   std::string out;
@@ -827,7 +847,8 @@ Status<PassError> TextPass::main_pass_on_threads() {
       [&](std::size_t c, ChunkWork& w) {
         RecordingIssuer recorder(w.tape, table_.seed());
         FlagLiveness alive(stop_, reporter_);
-        RecordWriter writer(layout_, recorder, alive, false);
+        w.log.clear();
+        RecordWriter writer(layout_, recorder, alive, false, &w.log);
         for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
           auto written = writer.write(i);
           if (!written) return void(w.error = std::move(written.error()));
@@ -837,7 +858,7 @@ Status<PassError> TextPass::main_pass_on_threads() {
       [&](std::size_t c, ChunkWork& w) {
         ReplayingIssuer replay(w.tape);
         FlagLiveness alive(stop_, reporter_);
-        RecordWriter writer(layout_, replay, alive, true);
+        RecordWriter writer(layout_, replay, alive, true, &w.log);
         // The chunk's room of the wave before is written again, not given back and faulted in anew.
         w.out.clear();
         writer.out.swap(w.out);
