@@ -162,6 +162,16 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     const saveTitle = () => page.$eval('.retrieve-actions .btn.primary', (b) => [b.disabled, b.title]);
     assert.deepEqual(await saveTitle(), [true, await rig.t('errors.irregularPending')]);
 
+    // The preview stays the same element through renders that leave its text
+    // alone (a large one is not laid out again), and is replaced with its text.
+    await page.evaluate(() => {
+      window.__shownPreview = document.querySelector('.result-preview');
+    });
+    const samePreview = () => page.evaluate(() => document.querySelector('.result-preview') === window.__shownPreview);
+    await rig.setState({ deciding: [] });
+    assert.equal(await page.$eval('.result-card', (c) => c.dataset.result), '31');
+    assert.equal(await samePreview(), true);
+
     // While a run goes on the decision buttons are off, and a forced click is refused.
     await rig.setState({ running: true, progress: { done: 0, total: 1 }, runningName: 'x' });
     assert.equal(await page.$$eval('.decision button', (b) => b.every((x) => x.disabled)), true);
@@ -174,6 +184,7 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     assert.deepEqual(rig.callsOf('resolve_irregular'), [{ resultId: 31, remove: true }]);
     assert.deepEqual(await saveTitle(), [true, await rig.t('errors.unrecognizedPending')]);
     assert.equal(await page.textContent('.result-preview'), 'propre\n');
+    assert.equal(await samePreview(), false);
 
     await page.click('.decision .btn.danger');
     await page.waitForFunction(() => document.querySelectorAll('.decided').length === 2);

@@ -2,6 +2,7 @@
 // a preview. Every text from the core (names, preview) goes in as text.
 import { buildElement as el } from '../widgets/dom.js';
 import { state } from '../app/state.js';
+import { frame, kept } from '../app/keep.js';
 import { icon } from '../widgets/icons.js';
 import { isolated, isolatedText } from '../text/bidi.js';
 import { translate, plural, formatNumber, formatSize } from '../i18n/index.js';
@@ -94,15 +95,37 @@ function overflowPart(result) {
   return el('p', { class: 'alert warn' }, icon('alert'), el('span', {}, plural('export.overflow', n, { lines })));
 }
 
+// Each result's preview element, kept across renders while its text stays the
+// same: laying out 200 KB of text again at every render would hold the page
+// still for a moment each time (the column choice arriving, a toast).
+// Not page state but DOM nodes. Result id → { text, element }.
+const previews = new Map();
+
+function previewBox(result) {
+  const text = result.preview ?? '';
+  const known = previews.get(result.resultId);
+  if (known && known.text === text) return kept(known.element);
+  const element = el('pre', { class: 'pre result-preview' }, isolatedText(text));
+  previews.set(result.resultId, { text, element });
+  return element;
+}
+
+// Forgets the previews of results that are gone.
+export function forgetPreviews(resultIds) {
+  const live = new Set(resultIds);
+  for (const id of previews.keys()) if (!live.has(id)) previews.delete(id);
+}
+
 export function renderResultCard(result) {
   const doc = state.docs.find((d) => d.id === result.docId);
   const pending = pendingDecision(result);
   const message = pending ? translate(`errors.${pending}`) : null;
-  return el(
+  // The frames let the preview stay in the page across renders.
+  return frame(el(
     'article',
     { class: 'card result-card', 'data-result': String(result.resultId) },
     el('div', { class: 'card-head' }, icon('file'), el('h2', { class: 'result-name' }, doc ? isolated(doc.name) : '—')),
-    el(
+    frame(el(
       'div',
       { class: 'card-body stack' },
       statItems(result, doc),
@@ -110,9 +133,9 @@ export function renderResultCard(result) {
       unrecognizedPart(result),
       overflowPart(result),
       renderRetrieveSection(result, pending, message),
-      el('pre', { class: 'pre result-preview' }, isolatedText(result.preview ?? '')),
+      previewBox(result),
       pending ? el('p', { class: 'help muted' }, translate('export.masked')) : null,
       result.truncated ? el('p', { class: 'help muted' }, translate('export.truncated')) : null,
-    ),
-  );
+    )),
+  ));
 }
