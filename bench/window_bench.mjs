@@ -10,7 +10,8 @@
 // Prints one JSON line: {openSeconds, firstProgressSeconds, runSeconds,
 // columnsSeconds, longestAnswerMs, medianAnswerMs, answers, slow: [[seconds
 // after the click, ms] of each answer over 100 ms], pageGaps: the same for the
-// page's own timer, which stalls only when the page itself is busy}.
+// page's own timer, which stalls only when the page itself is busy, hostGaps:
+// the same for this process's timer, which stalls with the machine}.
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
@@ -73,6 +74,15 @@ try {
   await driver.waitFor("const b = document.getElementById('run'); return !!b && !b.disabled", { what: 'the run button' });
 
   const clicked = process.hrtime.bigint();
+  // Stalls of the machine itself, seen by this process's own timer.
+  const hostGaps = [];
+  let hostTick = process.hrtime.bigint();
+  const hostTimer = setInterval(() => {
+    const now = process.hrtime.bigint();
+    const ms = Number(now - hostTick) / 1e6;
+    if (ms > 100) hostGaps.push([+(Number(hostTick - clicked) / 1e9).toFixed(2), Math.round(ms)]);
+    hostTick = now;
+  }, 10);
   await driver.execute(WATCH);
   const answers = [];
   const slow = [];  // [seconds after the click, ms] of the answers over 100 ms
@@ -85,6 +95,7 @@ try {
     if (state) break;
     await delay(20);
   }
+  clearInterval(hostTimer);
   const stamps = await driver.execute('return window.__bench;');
   const since = (t) => (t === null ? null : (t - stamps.start) / 1000);
   const sorted = [...answers].sort((a, b) => a - b);
@@ -98,6 +109,7 @@ try {
     answers: answers.length,
     slow,
     pageGaps: stamps.gaps,
+    hostGaps,
   }));
 } catch (error) {
   console.error(String(error?.message ?? error));
