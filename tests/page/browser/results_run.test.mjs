@@ -204,6 +204,22 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
   }
 });
 
+test('a long preview is shown in parts of 100 lines that hold its exact text', async () => {
+  const rig = await openStep3({ handlers: { result_columns: () => null } });
+  try {
+    const long = Array.from({ length: 250 }, (_, i) => `NOM_${i};Lyon`).join('\n');
+    await rig.showResults([textDoc(1, 'long.csv'), textDoc(2, 'court.csv')], [reply(51, 1, { preview: long }), reply(52, 2)]);
+    const shown = await rig.page.$$eval('.result-preview', (pres) =>
+      pres.map((p) => [p.textContent, [...p.querySelectorAll('.preview-part')].map((e) => e.textContent.split('\n').length)]));
+    assert.deepEqual(shown, [
+      [long, [101, 101, 50]],
+      ['nom;ville\nNOM_52;Lyon\n', []],
+    ]);
+  } finally {
+    await rig.close();
+  }
+});
+
 test('20 irregular lines are listed without "…"', async () => {
   const rig = await openStep3({ handlers: { result_columns: () => null } });
   try {

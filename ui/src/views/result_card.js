@@ -101,11 +101,37 @@ function overflowPart(result) {
 // Not page state but DOM nodes. Result id → { text, element }.
 const previews = new Map();
 
+// Lines of a preview part, and the height of one line (the .pre's 12 px at 1.5).
+const PART_LINES = 100;
+const LINE_PX = 18;
+
+// A long preview in parts of PART_LINES lines, each laid out only once it is
+// scrolled near (content-visibility): the card shows without the whole text
+// being laid out first. Each part keeps its line feeds, so the text, and a
+// selection copied from it, stay exactly the preview.
+function previewParts(text) {
+  const parts = [];
+  let from = 0;
+  while (from < text.length) {
+    let to = from;
+    let lines = 0;
+    for (; lines < PART_LINES && to < text.length; lines += 1) {
+      const feed = text.indexOf('\n', to);
+      to = feed === -1 ? text.length : feed + 1;
+    }
+    if (from === 0 && to === text.length) return isolatedText(text);
+    const style = { containIntrinsicBlockSize: `auto ${lines * LINE_PX}px` };
+    parts.push(el('span', { class: 'preview-part', style }, isolatedText(text.slice(from, to))));
+    from = to;
+  }
+  return parts;
+}
+
 function previewBox(result) {
   const text = result.preview ?? '';
   const known = previews.get(result.resultId);
   if (known && known.text === text) return kept(known.element);
-  const element = el('pre', { class: 'pre result-preview' }, isolatedText(text));
+  const element = el('pre', { class: 'pre result-preview' }, previewParts(text));
   previews.set(result.resultId, { text, element });
   return element;
 }
