@@ -1,5 +1,6 @@
 #include "app/result_format.h"
 
+#include "app/result_columns.h"
 #include "core/export/format_result.h"
 
 namespace velisk {
@@ -47,7 +48,9 @@ Result<std::string, AppError> format_result(const StoredResult& result, ExportFo
                                             const std::optional<ExportChoice>& choice) {
   const exports::ResultText view{result.text(), result.output_split ? &*result.output_split : nullptr,
                                  &result.text_bounds(), result.irregular_state, result.unrecognized_state};
-  auto text = exports::format_result(view, format, choice);
+  // In the output's own layout, a choice that keeps it whole is no choice,
+  // which takes the text as it is. (The tables lay out every column either way.)
+  auto text = exports::format_result(view, format, format == ExportFormat::csv ? effective_choice(result, choice) : choice);
   if (!text) return Err{AppError(refusal_code(text.error()))};
   return std::move(*text);
 }

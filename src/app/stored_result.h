@@ -7,6 +7,8 @@
 // it unchanged. Every member is a value, so a plain copy shares nothing with
 // the record.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +19,47 @@
 #include "core/engine/output_split.h"
 #include "core/engine/result_parts.h"
 #include "core/engine/result_stats.h"
+#include "core/export/export_result.h"
 #include "core/text/encoding.h"
 
 namespace velisk {
 
 using engine::OutputBounds;
 using engine::OutputSplit;
+
+// The column names of a record's output, found by one pass over the whole
+// output the first time they are asked for and kept from then on: a large
+// output is cut once, not at every command that needs its columns. A copy
+// starts empty (it shares nothing with the record it was copied from), and the
+// names take no part in comparisons: they follow from the output alone.
+class OutputColumnNames {
+ public:
+  OutputColumnNames() = default;
+  OutputColumnNames(const OutputColumnNames&) {}
+  OutputColumnNames& operator=(const OutputColumnNames&) {
+    slot_ = std::make_unique<Slot>();
+    return *this;
+  }
+  OutputColumnNames(OutputColumnNames&&) noexcept = default;
+  OutputColumnNames& operator=(OutputColumnNames&&) noexcept = default;
+  bool operator==(const OutputColumnNames&) const { return true; }
+
+  // The names `find` gives, found at most once per record; callers on other
+  // threads wait for the first.
+  template <class Find>
+  exports::ColumnNames get(Find&& find) const {
+    if (!slot_) return find();  // a record moved from
+    std::call_once(slot_->once, [&] { slot_->names = find(); });
+    return slot_->names;
+  }
+
+ private:
+  struct Slot {
+    std::once_flag once;
+    exports::ColumnNames names;
+  };
+  std::unique_ptr<Slot> slot_ = std::make_unique<Slot>();
+};
 
 struct StoredResult {
   std::uint32_t doc_id = 0;                   // the document the result was made from
@@ -40,6 +77,7 @@ struct StoredResult {
   engine::ResolutionState irregular_state = engine::ResolutionState::None;
   engine::ResolutionState unrecognized_state = engine::ResolutionState::None;
   text::TextEncoding encoding = text::TextEncoding::utf8;  // of the source, for saving
+  OutputColumnNames output_columns{};  // of `output`: set `output` and its bounds before asking
 
   // The resolved text once a decision produced one, else the output.
   std::string_view text() const { return resolved ? std::string_view(*resolved) : std::string_view(output); }

@@ -59,7 +59,7 @@ constexpr CommandSpec kCommands[] = {
     {"resolve_unrecognized", CommandMode::Async, resolve_unrecognized},
     {"suggested_name", CommandMode::Sync, suggested_name},
     {"result_text", CommandMode::Sync, result_text},
-    {"result_columns", CommandMode::Sync, result_columns},
+    {"result_columns", CommandMode::Async, result_columns},
     {"result_formatted", CommandMode::Async, result_formatted},
     {"copy_result", CommandMode::Async, copy_result},
     {"copy_result_as", CommandMode::Async, copy_result_as},

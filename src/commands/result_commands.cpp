@@ -6,6 +6,7 @@
 
 #include "app/args.h"
 #include "app/clipboard_copy.h"
+#include "app/result_columns.h"
 #include "app/result_format.h"
 #include "app/result_lookup.h"
 #include "app/result_names.h"
@@ -91,7 +92,7 @@ void result_columns(CommandContext& ctx, const platform::Call& call, Reply& repl
   const StoredResult& r = **result;
   if (!r.output_split) return reply.ok("null");
   // The names of the text as the run made it, whatever was decided since.
-  const exports::ColumnNames columns = exports::result_column_names(r.output, *r.output_split, r.output_bounds);
+  const exports::ColumnNames columns = output_column_names(r);
   std::string out;
   json::ObjectWriter obj(out);
   json::ArrayWriter names(obj.key("names"));

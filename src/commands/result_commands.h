@@ -9,7 +9,8 @@ namespace velisk::commands {
 void suggested_name(CommandContext& ctx, const platform::Call& call, Reply& reply);
 // sync: {resultId} → the result's text
 void result_text(CommandContext& ctx, const platform::Call& call, Reply& reply);
-// sync: {resultId} → {names, hasHeader} of the output as the run made it, null for JSON
+// async (it may cut a whole output): {resultId} → {names, hasHeader} of the output as
+// the run made it, null for JSON
 void result_columns(CommandContext& ctx, const platform::Call& call, Reply& reply);
 // async: {resultId, format, choice} → the text in that format
 void result_formatted(CommandContext& ctx, const platform::Call& call, Reply& reply);

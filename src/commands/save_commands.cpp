@@ -6,6 +6,7 @@
 
 #include "app/args.h"
 #include "app/path_admission.h"
+#include "app/result_columns.h"
 #include "app/result_names.h"
 #include "app/safe_write.h"
 #include "app/temp_journal.h"
@@ -60,7 +61,9 @@ Result<WrittenForm, AppError> written_form(const StoredResult& result, const std
   if (auto settled = refuse_pending(result); !settled) return Err{std::move(settled.error())};
   WrittenForm form;
   form.text = result.text();
-  if (choice && result.output_split) {
+  // A choice that keeps every column and the header writes the text itself:
+  // no cut and no copy.
+  if (choice && result.output_split && !keeps_whole_text(result, *choice)) {
     form.bytes_copy = exports::export_result(form.text, *result.output_split, result.text_bounds(), choice->columns,
                                              choice->header, ExportFormat::csv);
     form.copied = true;

@@ -122,6 +122,9 @@ TEST(BridgeScripts, StringLiteralsCannotBeBrokenOutOf) {
       {"\x7f", R"("\u007f")"},
       {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
       {"bad\xff|\xc3|\xed\xa0\x80|\xc0\xaf", R"("bad\ufffd|\ufffd|\ufffd\ufffd\ufffd|\ufffd\ufffd")"},
+      // Plain runs between escapes of every kind, at both ends.
+      {"x\"y\\z<w>v&u\x01t\xe2\x80\xa8s\xc3\xa9r\xffq", R"("x\"y\\z\u003cw\u003ev\u0026u\u0001t\u2028s)" "\xc3\xa9" R"(r\ufffdq")"},
+      {"\"" + std::string(300, 'a') + "\n", "\"\\\"" + std::string(300, 'a') + "\\n\""},
   };
   for (const auto& c : cases) EXPECT_EQ(js_string_literal(c.in), c.out) << c.in;
 }

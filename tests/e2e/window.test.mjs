@@ -416,6 +416,34 @@ describe('velisk-test-shell under WebKitWebDriver', { skip: !TEST_SHELL && 'VELI
     }
   });
 
+  test('calls behind one with long arguments are dispatched in the order they were made', async () => {
+    // The long texts' arguments pass the length that is read aside; the ids the
+    // core hands out follow the order in which the documents were loaded.
+    const loaded = await driver.executeAsync(
+      `const done = arguments[0];
+       const v = window.__velisk;
+       const long = 'nom;ville\\n' + 'Anne;Lyon\\n'.repeat(60000);
+       Promise.all([
+         v.invoke('load_text', { text: long, name: 'long.csv' }),
+         v.invoke('load_text', { text: 'a;b\\n', name: 'court.csv' }),
+         v.invoke('load_text', { text: 7, name: 'faux.csv', pad: long }).catch((error) => ({ error })),
+         v.invoke('load_text', { text: long, name: 'encore.csv' }),
+         v.invoke('table_info', {}),
+       ]).then(async (replies) => {
+         for (const doc of [replies[0], replies[1], replies[3]]) await v.invoke('close_doc', { id: doc.id });
+         done({ ok: true, replies });
+       }, (error) => done({ ok: false, error }));`,
+    );
+    assert.equal(loaded.ok, true, JSON.stringify(loaded.error));
+    const [long, short, refused, again, info] = loaded.replies;
+    assert.deepEqual([long.name, short.name, again.name], ['long.csv', 'court.csv', 'encore.csv']);
+    assert.equal(long.size, 600010);
+    assert.ok(long.id < short.id && short.id < again.id, JSON.stringify([long.id, short.id, again.id]));
+    // Long arguments that cannot be used are refused as any others.
+    assert.equal(refused.error, 'invalid args `text` for command `load_text`: invalid type: integer `7`, expected a string');
+    assert.equal(info.count, 0);
+  });
+
   // Last: were this call ever to end the program, every other test has run.
   test('a number too large for a double is refused as the call\'s one answer', async () => {
     const cases = [

@@ -1,5 +1,7 @@
 #include "platform/gtk/bridge_protocol.h"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "core/text/utf8_step.h"
@@ -13,6 +15,15 @@ void append_u_escape(std::string& out, unsigned value) {
   out += "\\u";
   for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(value >> shift) & 0xFu]);
 }
+
+// The bytes a literal carries as they are: printable ASCII but the quote, the
+// backslash and the three characters that could close or open markup.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (unsigned c = 0x20; c < 0x7F; ++c) plain[c] = true;
+  for (const unsigned char c : {'"', '\\', '<', '>', '&'}) plain[c] = false;
+  return plain;
+}();
 
 }  // namespace
 
@@ -48,6 +59,15 @@ std::string js_string_literal(std::string_view text) {
   out.reserve(text.size() + text.size() / 8 + 2);
   out.push_back('"');
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of plain bytes are copied whole: a reply of megabytes is written on
+    // the main thread.
+    std::size_t plain_end = i;
+    while (plain_end < text.size() && kPlain[static_cast<unsigned char>(text[plain_end])]) ++plain_end;
+    if (plain_end != i) {
+      out.append(text.substr(i, plain_end - i));
+      i = plain_end;
+      continue;
+    }
     const text::Utf8Step step = text::utf8_step(text, i);
     // A damaged sequence gives up one byte at a time.
     if (!step.valid) {

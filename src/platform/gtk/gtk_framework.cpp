@@ -1,7 +1,10 @@
 #include "platform/gtk/gtk_framework.h"
 
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -70,6 +73,15 @@ std::string paths_payload(const std::vector<std::string>& paths) {
   return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A posted call once read: the call to dispatch, or the rejection it gets.
+struct ReadCall {
+  std::uint64_t id = 0;
+  platform::Call call;
+  std::optional<std::string> rejection;
+};
+
+ReadCall read_call(PostedCall posted);
+
 }  // namespace
 
 struct GtkFramework::Impl final : platform::SetupContext {
@@ -90,6 +102,14 @@ struct GtkFramework::Impl final : platform::SetupContext {
   std::unique_ptr<GtkClipboardService> clipboard;
   std::unique_ptr<GtkUrlOpener> url_opener;
   std::unique_ptr<platform::CurlUpdater> updater;
+
+  // Calls posted behind one whose long arguments are still being read.
+  struct Arriving {
+    std::optional<std::future<ReadCall>> reading;
+    ReadCall read;
+    std::jthread reader;
+  };
+  std::deque<Arriving> arriving;
 
   PageLoads loads;
   WebViewOptions view_options;
@@ -124,7 +144,16 @@ struct GtkFramework::Impl final : platform::SetupContext {
                                         nullptr, nullptr, nullptr, nullptr);
   }
 
+  // A reply or a channel message: one owed to an earlier load of the page has
+  // no call left to settle.
+  void evaluate_current(std::uint64_t number, const std::string& script) {
+    if (loads.is_current(number)) evaluate(script);
+  }
+
   void on_call(PostedCall posted);
+  void dispatch(ReadCall read);
+  // Dispatches the calls at the head of `arriving` whose arguments are read.
+  void dispatch_arrived();
   void on_drop(const std::vector<std::string>& paths);
 
   static gboolean run_setup(gpointer data);
@@ -135,37 +164,93 @@ struct GtkFramework::Impl final : platform::SetupContext {
 #endif
 };
 
-void GtkFramework::Impl::on_call(PostedCall posted) {
-  const std::uint64_t id = posted.id;
+namespace {
+
+// The call a posted message makes, or the rejection text it gets at once.
+// Runs on any thread: it touches neither GTK nor the page.
+ReadCall read_call(PostedCall posted) {
+  ReadCall out;
+  out.id = posted.id;
   if (!posted.cmd) {
-    self.reply(id, false, json_string(kBadCommandName));
-    return;
+    out.rejection = json_string(kBadCommandName);
+    return out;
   }
-  platform::Call call;
+  platform::Call& call = out.call;
   try {
     // Arguments that cannot be read travel with the call: the dispatcher
     // answers an unknown name first.
     if (posted.args_not_text) {
-      call.id = id;
+      call.id = posted.id;
       call.cmd = std::move(*posted.cmd);
       call.args_error = bad_args_text(call.cmd, "expected an object");
-    } else if (auto made = make_call(id, *posted.cmd, posted.args_json.value_or(std::string())); made) {
+    } else if (auto made = make_call(posted.id, *posted.cmd, posted.args_json.value_or(std::string())); made) {
       call = std::move(*made);
     } else {
-      call.id = id;
+      call.id = posted.id;
       call.cmd = std::move(*posted.cmd);
       call.args_error = std::move(made.error());
     }
   } catch (const std::exception& e) {
     // Nothing of reading a call may unwind into the signal handler that
     // delivered it: the call gets its one answer instead.
-    self.reply(id, false, json_string(std::string("invalid command call: ") + e.what()));
+    out.rejection = json_string(std::string("invalid command call: ") + e.what());
+  }
+  return out;
+}
+
+// Arguments this long are read on a thread of their own: reading a pasted
+// text or an answer of many megabytes would hold the window still meanwhile.
+constexpr std::size_t kArgsReadAside = 256 * 1024;
+
+}  // namespace
+
+void GtkFramework::Impl::on_call(PostedCall posted) {
+  const bool long_args = posted.args_json && posted.args_json->size() >= kArgsReadAside;
+  if (!long_args && arriving.empty()) {
+    dispatch(read_call(std::move(posted)));
     return;
   }
-  const std::string cmd = call.cmd;
+  // Calls are dispatched in the order the page made them: behind one whose
+  // arguments are still being read, the others wait their turn.
+  Arriving next;
+  if (long_args) {
+    std::promise<ReadCall> promise;
+    next.reading = promise.get_future();
+    // The thread is joined once its call is dispatched, or when the window
+    // goes: by then it has nothing left but to end.
+    next.reader = std::jthread([this, promise = std::move(promise), posted = std::move(posted)]() mutable {
+      promise.set_value(read_call(std::move(posted)));
+      self.post([this] { dispatch_arrived(); });
+    });
+  } else {
+    next.read = read_call(std::move(posted));
+  }
+  arriving.push_back(std::move(next));
+}
+
+void GtkFramework::Impl::dispatch_arrived() {
+  while (!arriving.empty()) {
+    Arriving& head = arriving.front();
+    if (head.reading) {
+      if (head.reading->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      head.read = head.reading->get();
+    }
+    ReadCall read = std::move(head.read);
+    arriving.pop_front();
+    dispatch(std::move(read));
+  }
+}
+
+void GtkFramework::Impl::dispatch(ReadCall read) {
+  const std::uint64_t id = read.id;
+  if (read.rejection) {
+    self.reply(id, false, *read.rejection);
+    return;
+  }
+  const std::string cmd = read.call.cmd;
   bool handled = false;
   try {
-    handled = invoke && invoke(std::move(call));
+    handled = invoke && invoke(std::move(read.call));
   } catch (...) {
     // The dispatcher's reply guard has answered the call while unwinding.
     return;
@@ -366,24 +451,24 @@ void GtkFramework::post(std::function<void()> fn) {
 bool GtkFramework::on_main_thread() const { return std::this_thread::get_id() == impl_->main_thread; }
 
 // These belong to the main thread; a caller elsewhere is put there rather than
-// let near WebKit.
+// let near WebKit. The script is written where the answer is made: a large
+// reply is escaped on the worker, and the main thread only hands it over.
 void GtkFramework::reply(std::uint64_t call_id, bool ok, const std::string& json) {
+  std::string script = settle_script(call_id, ok, json);
   if (!on_main_thread()) {
-    post([this, call_id, ok, json] { reply(call_id, ok, json); });
+    post([this, call_id, script = std::move(script)] { impl_->evaluate_current(call_id, script); });
     return;
   }
-  // A reply owed to an earlier load of the page has no call left to settle.
-  if (!impl_->loads.is_current(call_id)) return;
-  impl_->evaluate(settle_script(call_id, ok, json));
+  impl_->evaluate_current(call_id, script);
 }
 
 void GtkFramework::channel_message(std::uint64_t channel, const std::string& json) {
+  std::string script = channel_script(channel, json);
   if (!on_main_thread()) {
-    post([this, channel, json] { channel_message(channel, json); });
+    post([this, channel, script = std::move(script)] { impl_->evaluate_current(channel, script); });
     return;
   }
-  if (!impl_->loads.is_current(channel)) return;
-  impl_->evaluate(channel_script(channel, json));
+  impl_->evaluate_current(channel, script);
 }
 
 void GtkFramework::emit(std::string_view event, const std::string& payload_json) {

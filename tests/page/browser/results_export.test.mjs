@@ -48,7 +48,8 @@ test('an unknown stored format counts as csv; the menu copies the last result in
     await waitColumns(rig, 2);
     await rig.start('copy_result');
     await rig.waitToast('ok');
-    assert.deepEqual(rig.callsOf('copy_result_as'), [{ resultId: 2, format: 'markdown', choice: { columns: [0, 1], header: true } }]);
+    // Every column and the header: the core is sent no choice, and formats the whole output.
+    assert.deepEqual(rig.callsOf('copy_result_as'), [{ resultId: 2, format: 'markdown', choice: null }]);
     assert.equal((await rig.toasts()).at(-1).text, await rig.t('retrieve.copiedMarkdown'));
   } finally {
     await rig.close();
@@ -113,7 +114,7 @@ test('save all with 12 existing names lists 10; declining writes nothing more', 
         resultIds: [1, 2, 3],
         dir: '/sortie',
         overwrite: false,
-        choices: [{ columns: [0, 1], header: true }, { columns: [0, 1], header: true }, null],
+        choices: [null, null, null],
       },
     ]);
     await rig.page.click(`.overlay .modal-foot .btn.ghost`);
@@ -269,7 +270,7 @@ test('a copy that neither the core nor the web view could place is an error, not
     await waitColumns(rig, 1);
     await rig.page.click('.retrieve-actions .btn:not(.primary)');
     await rig.waitToast('error');
-    assert.deepEqual(rig.callsOf('result_formatted'), [{ resultId: 4, format: 'csv', choice: { columns: [0, 1], header: true } }]);
+    assert.deepEqual(rig.callsOf('result_formatted'), [{ resultId: 4, format: 'csv', choice: null }]);
     assert.deepEqual(await rig.toasts(), [{ kind: 'error', text: await rig.t('errors.clipboard') }]);
   } finally {
     await rig.close();

@@ -162,6 +162,16 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     const saveTitle = () => page.$eval('.retrieve-actions .btn.primary', (b) => [b.disabled, b.title]);
     assert.deepEqual(await saveTitle(), [true, await rig.t('errors.irregularPending')]);
 
+    // The preview stays the same element through renders that leave its text
+    // alone (a large one is not laid out again), and is replaced with its text.
+    await page.evaluate(() => {
+      window.__shownPreview = document.querySelector('.result-preview');
+    });
+    const samePreview = () => page.evaluate(() => document.querySelector('.result-preview') === window.__shownPreview);
+    await rig.setState({ deciding: [] });
+    assert.equal(await page.$eval('.result-card', (c) => c.dataset.result), '31');
+    assert.equal(await samePreview(), true);
+
     // While a run goes on the decision buttons are off, and a forced click is refused.
     await rig.setState({ running: true, progress: { done: 0, total: 1 }, runningName: 'x' });
     assert.equal(await page.$$eval('.decision button', (b) => b.every((x) => x.disabled)), true);
@@ -174,6 +184,7 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     assert.deepEqual(rig.callsOf('resolve_irregular'), [{ resultId: 31, remove: true }]);
     assert.deepEqual(await saveTitle(), [true, await rig.t('errors.unrecognizedPending')]);
     assert.equal(await page.textContent('.result-preview'), 'propre\n');
+    assert.equal(await samePreview(), false);
 
     await page.click('.decision .btn.danger');
     await page.waitForFunction(() => document.querySelectorAll('.decided').length === 2);
@@ -188,6 +199,22 @@ test('25 irregular lines list 20 and "…"; decisions go in their order and wait
     ]);
     const notes = await page.$$eval('.result-card .help.muted', (n) => n.map((e) => e.textContent));
     assert.ok(!notes.includes(await rig.t('export.masked')), 'no masked note once decided');
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a long preview is shown in parts of 100 lines that hold its exact text', async () => {
+  const rig = await openStep3({ handlers: { result_columns: () => null } });
+  try {
+    const long = Array.from({ length: 250 }, (_, i) => `NOM_${i};Lyon`).join('\n');
+    await rig.showResults([textDoc(1, 'long.csv'), textDoc(2, 'court.csv')], [reply(51, 1, { preview: long }), reply(52, 2)]);
+    const shown = await rig.page.$$eval('.result-preview', (pres) =>
+      pres.map((p) => [p.textContent, [...p.querySelectorAll('.preview-part')].map((e) => e.textContent.split('\n').length)]));
+    assert.deepEqual(shown, [
+      [long, [101, 101, 50]],
+      ['nom;ville\nNOM_52;Lyon\n', []],
+    ]);
   } finally {
     await rig.close();
   }

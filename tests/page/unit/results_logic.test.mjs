@@ -12,6 +12,7 @@ import {
   documentsToRun,
   withResult,
   exportChoice,
+  choiceToSend,
   freshSelection,
   preferredFormat,
   formatToSend,
@@ -96,6 +97,22 @@ test('column choices', () => {
   assert.deepEqual(freshSelection({ names: ['x'], hasHeader: true }).header, true);
   sel.columns = [false, false, false];
   assert.deepEqual(exportChoice({ columns, sel }).columns, []);
+});
+
+test('a choice of every column and the header is sent as no choice', () => {
+  const named = { names: ['a', 'b'], hasHeader: true };
+  const bare = { names: ['a', 'b'], hasHeader: false };
+  const cases = [
+    [named, [true, true], true, null],
+    [named, [true, true], false, { columns: [0, 1], header: false }],
+    [named, [true, false], true, { columns: [0], header: true }],
+    [bare, [true, true], false, null],
+    [bare, [false, true], false, { columns: [1], header: false }],
+    [bare, [false, false], false, { columns: [], header: false }],
+  ];
+  for (const [columns, on, header, sent] of cases)
+    assert.deepEqual(choiceToSend({ columns, sel: { columns: on, header } }), sent, JSON.stringify([columns, on, header]));
+  assert.equal(choiceToSend({ columns: null, sel: null }), null);
 });
 
 test('output formats', () => {

@@ -2,6 +2,7 @@
 // a preview. Every text from the core (names, preview) goes in as text.
 import { buildElement as el } from '../widgets/dom.js';
 import { state } from '../app/state.js';
+import { frame, kept } from '../app/keep.js';
 import { icon } from '../widgets/icons.js';
 import { isolated, isolatedText } from '../text/bidi.js';
 import { translate, plural, formatNumber, formatSize } from '../i18n/index.js';
@@ -94,15 +95,63 @@ function overflowPart(result) {
   return el('p', { class: 'alert warn' }, icon('alert'), el('span', {}, plural('export.overflow', n, { lines })));
 }
 
+// Each result's preview element, kept across renders while its text stays the
+// same: laying out 200 KB of text again at every render would hold the page
+// still for a moment each time (the column choice arriving, a toast).
+// Not page state but DOM nodes. Result id → { text, element }.
+const previews = new Map();
+
+// Lines of a preview part, and the height of one line (the .pre's 12 px at 1.5).
+const PART_LINES = 100;
+const LINE_PX = 18;
+
+// A long preview in parts of PART_LINES lines, each laid out only once it is
+// scrolled near (content-visibility): the card shows without the whole text
+// being laid out first. Each part keeps its line feeds, so the text, and a
+// selection copied from it, stay exactly the preview.
+function previewParts(text) {
+  const parts = [];
+  let from = 0;
+  while (from < text.length) {
+    let to = from;
+    let lines = 0;
+    for (; lines < PART_LINES && to < text.length; lines += 1) {
+      const feed = text.indexOf('\n', to);
+      to = feed === -1 ? text.length : feed + 1;
+    }
+    if (from === 0 && to === text.length) return isolatedText(text);
+    const style = { containIntrinsicBlockSize: `auto ${lines * LINE_PX}px` };
+    parts.push(el('span', { class: 'preview-part', style }, isolatedText(text.slice(from, to))));
+    from = to;
+  }
+  return parts;
+}
+
+function previewBox(result) {
+  const text = result.preview ?? '';
+  const known = previews.get(result.resultId);
+  if (known && known.text === text) return kept(known.element);
+  const element = el('pre', { class: 'pre result-preview' }, previewParts(text));
+  previews.set(result.resultId, { text, element });
+  return element;
+}
+
+// Forgets the previews of results that are gone.
+export function forgetPreviews(resultIds) {
+  const live = new Set(resultIds);
+  for (const id of previews.keys()) if (!live.has(id)) previews.delete(id);
+}
+
 export function renderResultCard(result) {
   const doc = state.docs.find((d) => d.id === result.docId);
   const pending = pendingDecision(result);
   const message = pending ? translate(`errors.${pending}`) : null;
-  return el(
+  // The frames let the preview stay in the page across renders.
+  return frame(el(
     'article',
     { class: 'card result-card', 'data-result': String(result.resultId) },
     el('div', { class: 'card-head' }, icon('file'), el('h2', { class: 'result-name' }, doc ? isolated(doc.name) : '—')),
-    el(
+    frame(el(
       'div',
       { class: 'card-body stack' },
       statItems(result, doc),
@@ -110,9 +159,9 @@ export function renderResultCard(result) {
       unrecognizedPart(result),
       overflowPart(result),
       renderRetrieveSection(result, pending, message),
-      el('pre', { class: 'pre result-preview' }, isolatedText(result.preview ?? '')),
+      previewBox(result),
       pending ? el('p', { class: 'help muted' }, translate('export.masked')) : null,
       result.truncated ? el('p', { class: 'help muted' }, translate('export.truncated')) : null,
-    ),
-  );
+    )),
+  ));
 }

@@ -6,7 +6,7 @@ import { api } from '../host/page_bridge.js';
 import { state } from '../app/state.js';
 import { update } from '../app/render.js';
 import { readStored, writeStored } from '../app/storage.js';
-import { exportChoice, freshSelection, preferredFormat } from './results_logic.js';
+import { choiceToSend, exportChoice, freshSelection, preferredFormat } from './results_logic.js';
 
 // The entry of a result, in PageState.exportColumns; the first call asks the
 // core for its columns.
@@ -34,6 +34,11 @@ export function columnInfo(resultId) {
 // The choice of a result without asking the core anything new.
 export function choiceOf(resultId) {
   return exportChoice(state.exportColumns[resultId]);
+}
+
+// The same as the commands receive it (see choiceToSend).
+export function sentChoiceOf(resultId) {
+  return choiceToSend(state.exportColumns[resultId]);
 }
 
 

@@ -6,7 +6,7 @@ import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
 import { showToast, showError } from '../widgets/toasts.js';
 import { confirmDialog } from '../widgets/dialogs.js';
 import { translate, plural } from '../i18n/index.js';
-import { choiceOf, outputFormat } from './result_columns.js';
+import { choiceOf, outputFormat, sentChoiceOf } from './result_columns.js';
 import {
   pendingDecision,
   firstPending,
@@ -46,7 +46,7 @@ export async function saveResult(result) {
     const name = await api.suggestedName(result.resultId);
     const path = await api.pickSave(translate('export.saveTitle'), name, dataFilters());
     if (!path) return;
-    const saved = await api.saveResult(result.resultId, path, choice);
+    const saved = await api.saveResult(result.resultId, path, sentChoiceOf(result.resultId));
     showToast(translate('export.saved', { encoding: saved.encodingLabel }), 'ok');
     if (saved.unmappable) showToast(translate('export.unmappable'), 'warn', 9000);
   } catch (error) {
@@ -98,10 +98,11 @@ export async function saveAllResults() {
     return;
   }
   const ids = results.map((r) => r.resultId);
+  const sent = ids.map(sentChoiceOf);
   try {
     const dir = await api.pickFolder(translate('export.saveAllTitle'));
     if (!dir) return;
-    let saved = await api.saveResultsToDir(ids, dir, false, choices);
+    let saved = await api.saveResultsToDir(ids, dir, false, sent);
     if (saved.existing.length > 0) {
       const ok = await confirmDialog(
         translate('export.overwriteTitle'),
@@ -112,7 +113,7 @@ export async function saveAllResults() {
         true,
       );
       if (!ok) return;
-      saved = await api.saveResultsToDir(ids, dir, true, choices);
+      saved = await api.saveResultsToDir(ids, dir, true, sent);
     }
     const failed = saved.failed ?? [];
     if (failed.length > 0) showToast(partialSaveText(saved.written, failed), 'error', 12000);
@@ -139,10 +140,11 @@ export async function copyResult(given, asked) {
   const choice = choiceOf(result.resultId);
   if (!mayTakeOut(result, choice)) return;
   const format = formatToSend(asked ?? outputFormat(), choice);
+  const sent = sentChoiceOf(result.resultId);
   try {
     const copied = await copyWithFallback(
-      () => api.copyResultAs(result.resultId, format, choice),
-      async () => webViewCopy(await api.resultFormatted(result.resultId, format, choice)),
+      () => api.copyResultAs(result.resultId, format, sent),
+      async () => webViewCopy(await api.resultFormatted(result.resultId, format, sent)),
     );
     if (!copied) {
       showError({ code: 'clipboard', detail: '' });

@@ -92,6 +92,16 @@ export function exportChoice(info) {
   return { columns, header: info.sel.header };
 }
 
+// The choice as a command takes it: null when it keeps every column (the
+// selection is in column order) and the header, or the output has none, since
+// the core then hands the text out as it is instead of cutting every record.
+export function choiceToSend(info) {
+  const choice = exportChoice(info);
+  if (!choice) return null;
+  const every = info.sel.columns.every(Boolean);
+  return every && (choice.header || info.columns.hasHeader === false) ? null : choice;
+}
+
 // A fresh selection for a `result_columns` reply: every column, the header
 // unless the output has none.
 export function freshSelection(columns) {

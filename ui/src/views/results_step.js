@@ -1,10 +1,11 @@
 // Step 3: the run, its results, saving and copying, and the mapping-table card.
 import { buildElement as el } from '../widgets/dom.js';
 import { state } from '../app/state.js';
+import { frame } from '../app/keep.js';
 import { goToStep } from '../app/navigation.js';
 import { icon } from '../widgets/icons.js';
 import { translate, formatNumber } from '../i18n/index.js';
-import { renderResultCard } from './result_card.js';
+import { forgetPreviews, renderResultCard } from './result_card.js';
 import { renderTableCard } from './table_card.js';
 import { saveAllResults } from './result_export.js';
 import { cancelRun, progressLabel } from './run.js';
@@ -62,7 +63,9 @@ function saveAllBar() {
 
 export function renderResultsStep() {
   const running = state.running;
-  return el(
+  forgetPreviews(state.results.map((r) => r.resultId));
+  // A frame, so that the cards' previews stay in the page across renders.
+  return frame(el(
     'section',
     { class: 'results-step stack' },
     running ? progressCard() : null,
@@ -85,5 +88,5 @@ export function renderResultsStep() {
         el('span', {}, translate('export.otherFiles')),
       ),
     ),
-  );
+  ));
 }

@@ -45,23 +45,27 @@ export async function runDocuments(all = false) {
     showToast(translate('columns.nothingSelected'), 'warn', 6000);
     return;
   }
-  update(() => {
-    state.running = true;
-    state.progress = { done: 0, total: 1 };
-    state.runningName = docs[0].name;
-    enterStep(3);
-  });
+  state.running = true;
+  state.progress = { done: 0, total: 1 };
+  state.runningName = docs[0].name;
+  enterStep(3);
   let ran = 0;
+  let shown = false;
   try {
     for (const doc of docs) {
       state.runningName = doc.name;
-      showProgress();
-      const reply = await api.anonymize(doc.id, state.config, (message) => {
+      const running = api.anonymize(doc.id, state.config, (message) => {
         // Late messages of a finished document only move the bar.
         if (!state.running) return;
         state.progress = message;
         showProgress();
       });
+      // Step 3 is drawn once the first run is asked for: the core works while
+      // the page draws, which can take a moment after a large preview.
+      if (shown) showProgress();
+      else update();
+      shown = true;
+      const reply = await running;
       state.results = withResult(state.results, reply);
       ran += 1;
     }
