@@ -9,12 +9,12 @@
 
 #include "core/memory/huge_pages.h"
 
-// AddressSanitizer checks only what its own allocator gives: under it every
-// allocation goes to malloc as usual.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers check only what their own allocators give (and define
+// operator new themselves): under them every allocation goes to malloc as usual.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELISK_BIG_BLOCKS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define VELISK_BIG_BLOCKS 0
 #endif
 #endif
