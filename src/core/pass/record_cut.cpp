@@ -37,7 +37,8 @@ std::size_t record_next(std::string_view text, const SplitRecord& r) {
 }  // namespace
 
 bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vector<SplitRecord>& out,
-                 engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting) {
+                 engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting,
+                 std::atomic<std::uint64_t>& cut) {
   const std::uint64_t grain = std::max<std::uint64_t>(1, runner.grain().chunk_bytes) * 4;
   // Stretches end after a line feed, where a line always starts.
   std::vector<Stretch> stretches;
@@ -79,6 +80,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
             out[at++] = *r;
           }
           if (at != end || reader.next()) short_cut = true;
+          cut.fetch_add(s.end - s.start, std::memory_order_relaxed);
         },
         waiting);
     if (stop.load()) return false;
@@ -99,6 +101,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
           if (!r || record_start(text, *r) >= s.end) break;
           s.records.push_back(*r);
         }
+        cut.fetch_add(s.end - s.start, std::memory_order_relaxed);
       },
       waiting);
   if (stop.load()) return false;

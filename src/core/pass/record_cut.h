@@ -4,6 +4,7 @@
 // record began there, and the stretches are then joined in order, where a
 // quoted cell over several lines may have taken the first lines of the next.
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,9 @@
 namespace velisk::pass {
 
 // False, the records left incomplete, once `stop` is set or `waiting` sets it.
+// `cut` counts the bytes of the text cut so far, for the progress `waiting` reports.
 bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vector<split::SplitRecord>& out,
-                 engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting);
+                 engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting,
+                 std::atomic<std::uint64_t>& cut);
 
 }  // namespace velisk::pass

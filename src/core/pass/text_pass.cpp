@@ -586,6 +586,7 @@ class TextPass {
   std::vector<Chunk> chunks_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> work_done_{0};  // records through a step of the current phase
+  std::uint64_t head_ = 0;  // the units of the cut and counts, on threads
   std::uint64_t report_base_ = 0;
   std::uint64_t report_divisor_ = 1;
 
@@ -605,14 +606,23 @@ Status<PassError> TextPass::set_up() {
   // Until the records are cut, their number is taken to be the lines': it
   // is, but for quoted cells over several lines and lone CRs.
   const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
-  total_ = config.global_values ? 2 * lines : lines;
-  if (!report(0)) return Err{PassError::cancelled()};
   threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
+  // On threads, the cut and the counts before the first record take the
+  // bar's first eighth, so that it moves from the start of a long text.
+  head_ = threads_ ? std::max<std::uint64_t>(1, lines / 8) : 0;
+  total_ = head_ + (config.global_values ? 2 * lines : lines);
+  if (!report(0)) return Err{PassError::cancelled()};
+  std::atomic<std::uint64_t> cut_bytes{0};
   const auto cut = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
     if (threads_)
-      return cut_records(text, spec, out, runner_, stop_, [this] {
-        if (!report(0)) stop_.store(true);
-      });
+      return cut_records(
+          text, spec, out, runner_, stop_,
+          [&] {
+            // The cut is the first half of the head, the counts the second.
+            const std::uint64_t done = head_ / 2 * cut_bytes.load(std::memory_order_relaxed) / std::max<std::size_t>(text.size(), 1);
+            if (!report(done)) stop_.store(true);
+          },
+          cut_bytes);
     return split::split_records(text, spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
   };
   if (!detect::detect_and_cut(text, config.split, layout_.split, cut)) return Err{PassError::cancelled()};
@@ -633,9 +643,9 @@ Status<PassError> TextPass::set_up() {
   // the order of the text whatever order the settings list them in.
   std::stable_sort(layout_.active.begin(), layout_.active.end(),
                    [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
-  total_ = records().size();
-  if (config.global_values) total_ *= 2;
   threads_ = threads_ && records().size() > 1;
+  head_ = threads_ ? std::max<std::uint64_t>(1, records().size() / 8) : 0;
+  total_ = head_ + (config.global_values ? 2 * records().size() : records().size());
   if (threads_) cut_chunks();
   return ok_unit;
 }
@@ -680,12 +690,14 @@ bool TextPass::issue_wave(std::vector<ChunkWork>& work, std::size_t count) {
 Status<PassError> TextPass::prepare() {
   const auto& active = layout_.active;
   if (layout_.deleted.empty() && active.empty()) return ok_unit;
-  if (!report(0)) return Err{PassError::cancelled()};
+  if (!report(head_ / 2)) return Err{PassError::cancelled()};
   const bool reserve = std::any_of(active.begin(), active.end(), [](const config::ColumnRule* rule) {
     return std::holds_alternative<config::ModeNumbering>(rule->mode);
   });
   if (records().empty()) return ok_unit;
 
+  report_base_ = head_ / 2;
+  work_done_ = 0;
   // One thread takes the whole text as one chunk.
   const std::vector<Chunk> whole = {{0, records().size()}};
   const std::vector<Chunk>& chunks = threads_ ? chunks_ : whole;
@@ -787,7 +799,7 @@ Status<PassError> TextPass::collect_global_values() {
     }
     return ok_unit;
   }
-  report_base_ = 0;
+  report_base_ = head_;
   report_divisor_ = 1;
   work_done_ = 0;
   return run_pipeline(
@@ -840,7 +852,7 @@ Status<PassError> TextPass::main_pass() {
 }
 
 Status<PassError> TextPass::main_pass_on_threads() {
-  report_base_ = layout_.config.global_values ? records().size() : 0;
+  report_base_ = head_ + (layout_.config.global_values ? records().size() : 0);
   report_divisor_ = 2;  // a record counts once recorded and once written
   work_done_ = 0;
   return run_pipeline(

@@ -37,8 +37,10 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
     const split::SplitSpec spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
     TinyStretches runner(1 + rng() % 8);
     std::vector<split::SplitRecord> many;
-    ASSERT_TRUE(cut_records(text, spec, many, runner, stop, [] {}));
+    std::atomic<std::uint64_t> cut{0};
+    ASSERT_TRUE(cut_records(text, spec, many, runner, stop, [] {}, cut));
     EXPECT_EQ(many, split::split_records(text, spec));
+    EXPECT_EQ(cut.load(), text.size());
   }
 }
 
@@ -46,8 +48,9 @@ TEST(RecordCut, AStopLeavesTheCutUnfinished) {
   std::atomic<bool> stop{true};
   TinyStretches runner(4);
   std::vector<split::SplitRecord> out;
+  std::atomic<std::uint64_t> cut{0};
   EXPECT_FALSE(cut_records("a;b\nc;d\ne;f\n", *split::resolve_separator(config::SepSemicolon{}, true), out, runner,
-                           stop, [] {}));
+                           stop, [] {}, cut));
 }
 
 }  // namespace
