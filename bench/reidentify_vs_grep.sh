@@ -12,56 +12,15 @@ bench="$build/bin/velisk_bench"
 [ -x "$bench" ] || { echo "no $bench: build first" >&2; exit 1; }
 mkdir -p "$work"
 
-# The table: four in five entries numbered CLIENT_, the rest words and MAC
-# addresses. The text: words, one in eight a token, most of them exact
-# replacements, some in another case, with another separator or unknown.
+# The table and the answer text of bench/data_gen/answer_text.py, 100 MiB.
 generate() {
-  python3 - "$1" "$2" "$3" "$4" <<'PY'
-import random, sys
-entries, table_path, literals_path, text_path = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-rng = random.Random(entries)
-letters = 'abcdefghijklmnopqrstuvwxyz'
-rows = []
-numbered = entries * 4 // 5
-for i in range(numbered):
-    rows.append(('num:CLIENT_', f'CLIENT_{i + 1}', f'Nom{i} Prénom'))
-for i in range(entries - numbered):
-    if i % 3 == 2:
-        rows.append(('mac', '02:1A:2B:%02X:%02X:%02X' % (i >> 16 & 255, i >> 8 & 255, i & 255), f'00:11:22:33:44:{i & 255:02X}'))
-    else:
-        rows.append(('mot', 'NOM_' + ''.join(rng.choices(letters.upper(), k=6)), f'Personne {i}'))
-with open(table_path, 'w', encoding='utf-8') as t:
-    for kind, rep, orig in rows:
-        t.write(f'{kind}\t{rep}\t{orig}\n')
-with open(literals_path, 'w', encoding='utf-8') as l:
-    for _, rep, _ in rows:
-        l.write(rep + '\n')
-vocabulary = [''.join(rng.choices(letters, k=rng.randint(3, 10))) for _ in range(20000)]
-vocabulary += ['été', 'données', 'reçu', 'numéro', 'adresse']
-replacements = [r[1] for r in rows]
-target = 100 * 1024 * 1024
-with open(text_path, 'w', encoding='utf-8') as out:
-    size = 0
-    while size < target:
-        words = rng.choices(vocabulary, k=8000)
-        for k in range(0, len(words), 8):
-            pick = rng.random()
-            token = rng.choice(replacements)
-            if pick < 0.85:
-                words[k] = token
-            elif pick < 0.90:
-                words[k] = token.lower()
-            elif pick < 0.95:
-                words[k] = token.replace('_', '-')
-            else:
-                words[k] = f'CLIENT_{numbered + rng.randint(1, 1000)}'
-        chunk = []
-        for k in range(0, len(words), 12):
-            chunk.append(' '.join(words[k:k + 12]) + '.\n')
-        piece = ''.join(chunk)
-        out.write(piece)
-        size += len(piece.encode('utf-8'))
-PY
+  local dir="$work/gen-$1"
+  mkdir -p "$dir"
+  python3 bench/data_gen/answer_text.py "$1" $((100 * 1024 * 1024)) "$dir"
+  mv "$dir/table.tsv" "$2"
+  mv "$dir/literals.txt" "$3"
+  mv "$dir/text.txt" "$4"
+  rm -rf "$dir"
 }
 
 seconds() { python3 -c 'import sys,time; print(f"{time.time():.3f}")'; }
