@@ -75,13 +75,15 @@ test('clearing all columns refuses the save, and the save all naming that result
     assert.equal(await rig.page.textContent(`${first} .retrieve-head .btn`), await rig.t('retrieve.all'));
     await rig.page.click(`${first} .retrieve-actions .btn.primary`);
     await rig.page.click('.save-all .btn');
-    await rig.page.waitForFunction(() => document.querySelectorAll('#toasts .toast.warn').length === 2);
+    // Read from the toasts shown, not those still on screen: on a slow
+    // machine the first may leave before the second is read.
+    const warned = (await rig.waitShown('warn', 2)).filter((t) => t.kind === 'warn');
     // The save all names the result that has no column.
-    assert.deepEqual((await rig.toasts()).map((t) => t.text), [
+    assert.deepEqual(warned.map((t) => t.text), [
       await rig.t('retrieve.noColumn'),
       await rig.t('retrieve.noColumnIn', { files: 'clients.csv' }),
     ]);
-    assert.match((await rig.toasts())[1].text, /clients\.csv/);
+    assert.match(warned[1].text, /clients\.csv/);
     for (const cmd of ['suggested_name', 'pick_save', 'pick_folder', 'save_result', 'save_results_to_dir'])
       assert.equal(rig.callsOf(cmd).length, 0, cmd);
     // The other card keeps its own selection.
