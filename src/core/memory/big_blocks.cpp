@@ -55,10 +55,9 @@ std::size_t kept_budget() {
   return eighth < (std::size_t{256} << 20) ? std::size_t{256} << 20 : eighth;
 }
 
-// An address range of `size` bytes aligned on a huge page, reserved but not
-// yet usable; null when refused.
-void* reserve_aligned(std::size_t size, int prot) {
-  void* raw = ::mmap(nullptr, size + kHuge, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+// An address range of `size` bytes aligned on a huge page; null when refused.
+void* map_aligned(std::size_t size, int prot, int flags) {
+  void* raw = ::mmap(nullptr, size + kHuge, prot, flags, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (start + kHuge - 1) & ~(kHuge - 1);
@@ -68,16 +67,14 @@ void* reserve_aligned(std::size_t size, int prot) {
   return reinterpret_cast<void*>(aligned);
 }
 
+// Reserved but not yet usable.
+void* reserve_aligned(std::size_t size, int prot) {
+  return map_aligned(size, prot, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE);
+}
+
 void* map_fresh(std::size_t size) {
-  void* raw = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHuge - 1) & ~(kHuge - 1);
-  if (aligned > start) ::munmap(raw, aligned - start);
-  if (const std::size_t tail = kHuge - (aligned - start); tail > 0)
-    ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* p = reinterpret_cast<void*>(aligned);
-  advise_huge_pages(p, size);
+  void* p = map_aligned(size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
+  if (p != nullptr) advise_huge_pages(p, size);
   return p;
 }
 
