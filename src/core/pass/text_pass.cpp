@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 #include <span>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -565,7 +564,7 @@ class TextPass {
   Status<PassError> build_matchers();
   Status<PassError> main_pass();
   Status<PassError> main_pass_on_threads();
-  // Runs `task` over chunks [from, to) of the wave, reporting meanwhile.
+  // Runs `task` over chunks [from, to) on the runner, reporting meanwhile.
   void run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task);
   using ChunkStep = std::function<void(std::size_t chunk, ChunkWork& work)>;
   using WaveEnd = std::function<void(ChunkWork& work)>;
