@@ -77,8 +77,8 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
 bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                       const std::function<bool(std::uint64_t)>& alive) {
   return detect_and_cut(text, settings, out,
-                        [&](const split::SplitSpec& spec, std::vector<split::SplitRecord>& records) {
-                          return split::split_records(text, spec, records, alive);
+                        [&](const split::SplitSpec& split_spec, std::vector<split::SplitRecord>& records) {
+                          return split::split_records(text, split_spec, records, alive);
                         });
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <span>
 #include <variant>
 
 #include "core/addresses/address.h"
@@ -17,6 +16,11 @@ namespace {
 constexpr std::size_t kKeptBlock = std::size_t{1} << 16;
 constexpr std::uint32_t kNoSame = std::numeric_limits<std::uint32_t>::max();
 
+// The slot hash of a value request: its text and its rule's mode.
+std::size_t value_hash(const void* mode, std::string_view value) {
+  return std::hash<std::string_view>{}(value) ^ reinterpret_cast<std::uintptr_t>(mode);
+}
+
 // Whether an address mode finds something to replace in the value: the value alone says.
 bool finds_address(const config::Mode& mode, std::string_view value) {
   if (std::holds_alternative<config::ModeFakeMac>(mode))
@@ -24,33 +28,12 @@ bool finds_address(const config::Mode& mode, std::string_view value) {
   return !scan_addresses(value, false, true).empty();
 }
 
-template <std::size_t N>
-bool all_bytes(std::span<const std::uint8_t> bytes, std::uint8_t v) {
-  return bytes.size() == N && std::all_of(bytes.begin(), bytes.end(), [v](std::uint8_t b) { return b == v; });
-}
-
 // Whether the pseudonym of an address is the address itself, as far as the
-// address alone tells: the broadcast and null hardware addresses, IPv4's
-// networks 0, 127 and 255, IPv6 addresses that begin with a zero group. A
-// derived pseudonym equal to its address, or a table that maps one to
-// itself, belies the guess, and the run starts again on one thread.
+// address alone tells. A derived pseudonym equal to its address, or a table
+// that maps one to itself, belies the guess, and the run starts again on one
+// thread.
 bool keeps_itself(const FoundAddress& a) {
-  const auto& ip = a.ip.storage;
-  switch (a.kind) {
-    case AddressKind::Mac:
-      return all_bytes<6>(a.hardware.bytes(), 0x00) || all_bytes<6>(a.hardware.bytes(), 0xFF);
-    case AddressKind::Eui64:
-      return all_bytes<8>(a.hardware.bytes(), 0x00) || all_bytes<8>(a.hardware.bytes(), 0xFF);
-    case AddressKind::Ipv4:
-      return ip[0] == 0 || ip[0] == 127 || ip[0] == 255;
-    case AddressKind::Ipv6: {
-      const bool mapped = std::all_of(ip.begin(), ip.begin() + 10, [](std::uint8_t b) { return b == 0; }) &&
-                          ip[10] == 0xFF && ip[11] == 0xFF;
-      if (mapped) return ip[12] == 0 || ip[12] == 127 || ip[12] == 255;
-      return ip[0] == 0 && ip[1] == 0;
-    }
-  }
-  return false;
+  return a.is_hardware() ? keeps_hardware_address(a.hardware.bytes()) : keeps_ip_address(a.ip);
 }
 
 // The address written as the pseudonym of itself would be.
@@ -108,7 +91,7 @@ std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view va
     for (std::uint32_t v : old) {
       if (v == 0) continue;
       const Entry& e = entries_[v - 1];
-      std::size_t h = (std::hash<std::string_view>{}(e.text_view()) ^ reinterpret_cast<std::uintptr_t>(e.what)) & mask;
+      std::size_t h = value_hash(e.what, e.text_view()) & mask;
       while (slots_[h] != 0) h = (h + 1) & mask;
       slots_[h] = v;
     }
@@ -127,7 +110,7 @@ std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view va
 }
 
 void IssueTape::note_value(const config::Mode& mode, std::string_view value, bool normalize, bool none) {
-  const std::size_t hash = std::hash<std::string_view>{}(value) ^ reinterpret_cast<std::uintptr_t>(&mode);
+  const std::size_t hash = value_hash(&mode, value);
   const std::uint32_t same = find_same(mode, value, normalize, hash);
   Entry e;
   e.call = Call::Value;

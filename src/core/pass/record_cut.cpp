@@ -36,7 +36,7 @@ std::size_t record_next(std::string_view text, const SplitRecord& r) {
 
 }  // namespace
 
-bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vector<SplitRecord>& out,
+bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std::vector<SplitRecord>& out,
                  engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting,
                  std::atomic<std::uint64_t>& cut) {
   const std::uint64_t grain = std::max<std::uint64_t>(1, runner.grain().chunk_bytes) * 4;
@@ -53,7 +53,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
   }
   // Without a quote to join lines with, every line is a record: each stretch
   // writes its records in place, after the lines of the stretches before it.
-  const bool lines_only = !split::joins_quoted_lines(spec) || std::memchr(text.data(), '"', text.size()) == nullptr;
+  const bool lines_only = !split::joins_quoted_lines(split_spec) || std::memchr(text.data(), '"', text.size()) == nullptr;
   if (lines_only) {
     runner.run(
         stretches.size(),
@@ -70,7 +70,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
         stretches.size(),
         [&](std::size_t k) {
           const Stretch& s = stretches[k];
-          split::RecordReader reader(text.substr(s.start, s.end - s.start), spec);
+          split::RecordReader reader(text.substr(s.start, s.end - s.start), split_spec);
           std::size_t at = static_cast<std::size_t>(before[k]);
           const std::size_t end = k + 1 == stretches.size() ? out.size() : static_cast<std::size_t>(before[k + 1]);
           while (at < end && !stop.load(std::memory_order_relaxed)) {
@@ -95,7 +95,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
         s.lines = line_breaks(text.substr(s.start, s.end - s.start));
         s.records.reserve(static_cast<std::size_t>(s.lines) + 1);
         memory::advise_huge_pages(s.records.data(), s.records.capacity() * sizeof(SplitRecord));
-        split::RecordReader reader(text.substr(s.start), spec);
+        split::RecordReader reader(text.substr(s.start), split_spec);
         while (!stop.load(std::memory_order_relaxed)) {
           auto r = reader.next();
           if (!r || record_start(text, *r) >= s.end) break;
@@ -113,18 +113,21 @@ bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vecto
     if (next > s.start) {
       // The last record before took this stretch's first lines: the stretch's
       // own cut goes on from the first record that starts where that one ends.
-      auto it = std::lower_bound(s.records.begin(), s.records.end(), next,
-                                 [&](const SplitRecord& r, std::size_t at) { return record_start(text, r) < at; });
+      // The first of the stretch's records that starts at `at` or after, from `from` on.
+      const auto first_from = [&](std::vector<SplitRecord>::iterator from, std::size_t at) {
+        return std::lower_bound(from, s.records.end(), at,
+                                [&](const SplitRecord& r, std::size_t a) { return record_start(text, r) < a; });
+      };
+      auto it = first_from(s.records.begin(), next);
       if (it == s.records.end() || record_start(text, *it) != next) {
         // It cut otherwise: cut again from there to the first start both cuts share.
         const SplitRecord& last = out.back();
         std::uint64_t line = last.line_no + line_breaks(last.text) + (last.terminator.empty() ? 0 : 1);
-        split::RecordReader reader(text.substr(next), spec);
+        split::RecordReader reader(text.substr(next), split_spec);
         const std::uint64_t first_line = line;
         while (auto r = reader.next()) {
           const std::size_t at = record_start(text, *r);
-          it = std::lower_bound(it, s.records.end(), at,
-                                [&](const SplitRecord& x, std::size_t a) { return record_start(text, x) < a; });
+          it = first_from(it, at);
           if ((it != s.records.end() && record_start(text, *it) == at) || at >= s.end) break;
           r->line_no += first_line - 1;
           out.push_back(*r);

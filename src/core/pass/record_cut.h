@@ -15,7 +15,7 @@ namespace velisk::pass {
 
 // False, the records left incomplete, once `stop` is set or `waiting` sets it.
 // `cut` counts the bytes of the text cut so far, for the progress `waiting` reports.
-bool cut_records(std::string_view text, const split::SplitSpec& spec, std::vector<split::SplitRecord>& out,
+bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std::vector<split::SplitRecord>& out,
                  engine::TaskRunner& runner, const std::atomic<bool>& stop, const std::function<void()>& waiting,
                  std::atomic<std::uint64_t>& cut);
 

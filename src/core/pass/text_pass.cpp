@@ -564,8 +564,11 @@ class TextPass {
   Status<PassError> build_matchers();
   Status<PassError> main_pass();
   Status<PassError> main_pass_on_threads();
-  // Runs `task` over chunks [from, to) on the runner, reporting meanwhile.
-  void run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task);
+  // Runs task(0) … task(count - 1): on the runner, reporting meanwhile, when
+  // the records are shared among threads, else here in order.
+  void each_chunk(std::size_t count, const std::function<void(std::size_t)>& task);
+  // Reports the work of the current phase; a cancel stops the tasks.
+  void report_work();
   using ChunkStep = std::function<void(std::size_t chunk, ChunkWork& work)>;
   using WaveEnd = std::function<void(ChunkWork& work)>;
   Status<PassError> run_pipeline(const ChunkStep& record, const ChunkStep& write, const WaveEnd& append);
@@ -612,17 +615,17 @@ Status<PassError> TextPass::set_up() {
   total_ = head_ + (config.global_values ? 2 * lines : lines);
   if (!report(0)) return Err{PassError::cancelled()};
   std::atomic<std::uint64_t> cut_bytes{0};
-  const auto cut = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
+  const auto cut = [&](const split::SplitSpec& split_spec, std::vector<Record>& out) {
     if (threads_)
       return cut_records(
-          text, spec, out, runner_, stop_,
+          text, split_spec, out, runner_, stop_,
           [&] {
             // The cut is the first half of the head, the counts the second.
             const std::uint64_t done = head_ / 2 * cut_bytes.load(std::memory_order_relaxed) / std::max<std::size_t>(text.size(), 1);
             if (!report(done)) stop_.store(true);
           },
           cut_bytes);
-    return split::split_records(text, spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
+    return split::split_records(text, split_spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
   };
   if (!detect::detect_and_cut(text, config.split, layout_.split, cut)) return Err{PassError::cancelled()};
   if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_spec)) {
@@ -662,12 +665,17 @@ void TextPass::cut_chunks() {
   }
 }
 
-void TextPass::run_wave(std::size_t from, std::size_t to, const std::function<void(std::size_t)>& task) {
-  runner_.run(to - from, [&](std::size_t k) { task(from + k); },
-              [this] {
-                const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
-                if (!report(done)) stop_.store(true);
-              });
+void TextPass::report_work() {
+  const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
+  if (!report(done)) stop_.store(true);
+}
+
+void TextPass::each_chunk(std::size_t count, const std::function<void(std::size_t)>& task) {
+  if (!threads_) {
+    for (std::size_t k = 0; k < count; ++k) task(k);
+    return;
+  }
+  runner_.run(count, task, [this] { report_work(); });
 }
 
 std::optional<PassError> TextPass::first_error(const std::vector<ChunkWork>& work, std::size_t count) const {
@@ -707,10 +715,7 @@ Status<PassError> TextPass::prepare() {
     for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) n += layout_.is_data(i) ? 1 : 0;
     data_before[c + 1] = n;
   };
-  if (threads_)
-    run_wave(0, chunks.size(), count_data);
-  else
-    count_data(0);
+  each_chunk(chunks.size(), count_data);
   for (std::size_t c = 0; c < chunks.size(); ++c) data_before[c + 1] += data_before[c];
   const std::size_t data = data_before.back();
   // Written once each: left unset rather than zeroed, and in large pages.
@@ -746,7 +751,7 @@ Status<PassError> TextPass::prepare() {
     }
   };
   if (threads_) {
-    run_wave(0, chunks.size(), [&](std::size_t c) {
+    each_chunk(chunks.size(), [&](std::size_t c) {
       FlagLiveness live(stop_, reporter_);
       count_cells(c, live, false);
     });
@@ -776,10 +781,7 @@ Status<PassError> TextPass::prepare() {
       ++k;
     }
   };
-  if (threads_)
-    run_wave(0, chunks.size(), mark);
-  else
-    mark(0);
+  each_chunk(chunks.size(), mark);
   if (stopped()) return Err{PassError::cancelled()};
   return ok_unit;
 }
@@ -944,10 +946,7 @@ Status<PassError> TextPass::run_pipeline(const ChunkStep& record, const ChunkSte
             write(first_of(step - 2) + k, ring[(step - 2) % kRing][k]);
           }
         },
-        [this] {
-          const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
-          if (!report(done)) stop_.store(true);
-        });
+        [this] { report_work(); });
     if (records)
       if (auto error = first_error(ring[step % kRing], recorded)) return Err{std::move(*error)};
     if (writes) {

@@ -35,7 +35,7 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
                                                   std::string_view context, std::string_view kind,
                                                   const std::array<std::uint8_t, N>& a,
                                                   std::string_view original, const AddressHint* hint) {
-  if (all_bytes(a, 0x00) || all_bytes(a, 0xFF)) return a;
+  if (keeps_hardware_address(a)) return a;
   if (const auto* known = map.find(a)) return *known;
   std::array<std::uint8_t, N> p{};
   for (std::uint32_t c = 0;; ++c) {
@@ -121,6 +121,13 @@ Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, st
                                   address, original, hint);
 }
 
+bool keeps_hardware_address(std::span<const std::uint8_t> bytes) {
+  const auto all = [&](std::uint8_t v) { return std::all_of(bytes.begin(), bytes.end(), [v](std::uint8_t b) { return b == v; }); };
+  return all(0x00) || all(0xFF);
+}
+
+bool keeps_ipv4(std::uint8_t first_octet) { return first_octet == 0 || first_octet == 127 || first_octet == 255; }
+
 AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> address) {
   AddressHint hint;
   if (address.size() != 6 && address.size() != 8) return hint;
@@ -132,7 +139,7 @@ AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> addres
 
 std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
                             std::span<const std::uint8_t> prefix, std::uint8_t octet) {
-  if (position == 0 && (octet == 0 || octet == 127 || octet == 255)) return octet;
+  if (position == 0 && keeps_ipv4(octet)) return octet;
   if (position == 3 && (octet == 0 || octet == 255)) return octet;
   const std::uint32_t key = permutation_key(position, prefix);
   if (const auto* t = table.find_ip4_permutation(key)) return (*t)[octet];
@@ -141,7 +148,7 @@ std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
 
 std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table,
                                               const std::array<std::uint8_t, 4>& o) {
-  if (o[0] == 0 || o[0] == 127 || o[0] == 255) return o;
+  if (keeps_ipv4(o[0])) return o;
   std::array<std::uint8_t, 4> r;
   for (std::size_t i = 0; i < 4; ++i) r[i] = map_ipv4_octet(table, i, std::span(o.data(), i), o[i]);
   return r;
@@ -172,6 +179,13 @@ std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
 
 namespace {
 
+// ::ffff:a.b.c.d
+bool is_mapped_ipv4(const IpAddress& a) {
+  const auto& b = a.storage;
+  return a.v6 && std::all_of(b.begin(), b.begin() + 10, [](std::uint8_t x) { return x == 0; }) && b[10] == 0xFF &&
+         b[11] == 0xFF;
+}
+
 // The pseudonym of an IP address from the seed alone (the permutation cache
 // of `table` serves, and is filled).
 IpAddress derive_ip(MappingTable& table, const IpAddress& a) {
@@ -183,8 +197,7 @@ IpAddress derive_ip(MappingTable& table, const IpAddress& a) {
   } else {
     std::array<std::uint16_t, 8> s;
     for (std::size_t i = 0; i < 8; ++i) s[i] = a.segment(i);
-    const bool mapped = s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0 && s[4] == 0 && s[5] == 0xFFFF;
-    if (mapped) {
+    if (is_mapped_ipv4(a)) {
       const auto r = pseudonymize_ipv4(table, {b[12], b[13], b[14], b[15]});
       std::copy(r.begin(), r.end(), p.storage.begin() + 12);
     } else if (s[0] != 0) {
@@ -201,6 +214,12 @@ IpAddress derive_ip(MappingTable& table, const IpAddress& a) {
 }
 
 }  // namespace
+
+bool keeps_ip_address(const IpAddress& a) {
+  if (!a.v6) return keeps_ipv4(a.storage[0]);
+  if (is_mapped_ipv4(a)) return keeps_ipv4(a.storage[12]);
+  return a.storage[0] == 0 && a.storage[1] == 0;
+}
 
 AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
   AddressHint hint;

@@ -32,6 +32,15 @@ Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, st
 IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& address, std::string_view original,
                           const AddressHint* hint = nullptr);
 
+// Whether the pseudonym of an address is the address itself whatever the
+// seed: the null and broadcast hardware addresses; IPv4's networks 0, 127
+// and 255, also mapped into IPv6; IPv6 addresses that begin with a zero
+// group. (A table may still know another, and a derived one may by chance
+// be the address.)
+bool keeps_hardware_address(std::span<const std::uint8_t> bytes);
+bool keeps_ipv4(std::uint8_t first_octet);
+bool keeps_ip_address(const IpAddress& address);
+
 // The hints of a hardware address and of an IP address. `cache` is any
 // table of the same seed; only its IPv4 permutation cache is used.
 AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> address);

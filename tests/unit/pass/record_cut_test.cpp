@@ -34,12 +34,12 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     const std::string text = testing::random_text(rng, pieces, 10, 400);
-    const split::SplitSpec spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
+    const split::SplitSpec split_spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
     TinyStretches runner(1 + rng() % 8);
     std::vector<split::SplitRecord> many;
     std::atomic<std::uint64_t> cut{0};
-    ASSERT_TRUE(cut_records(text, spec, many, runner, stop, [] {}, cut));
-    EXPECT_EQ(many, split::split_records(text, spec));
+    ASSERT_TRUE(cut_records(text, split_spec, many, runner, stop, [] {}, cut));
+    EXPECT_EQ(many, split::split_records(text, split_spec));
     EXPECT_EQ(cut.load(), text.size());
   }
 }
