@@ -452,14 +452,14 @@ std::optional<AddressSpan> next_bare_mac_match(AddressMatchIterator& it) {
 namespace {
 
 void scan_runs(std::string_view text, ScanBuffers& buf, std::vector<AddressSpan>* hardware_out,
-               std::vector<AddressSpan>* ip_out) {
+               std::vector<AddressSpan>* ip_out, LiveCheck* check = nullptr) {
   const std::size_t n = text.size();
   std::size_t p = 0;
   // Every address holds a ':', '-' or '.': jump from one such separator to
   // the next and look only at the run of address characters around it.
   while (p < n) {
     const std::size_t sep = find_separator(text, p);
-    if (sep >= n) break;
+    if (sep >= n || (check != nullptr && !check->at(sep))) break;
     std::size_t a = sep;
     while (a > p && (cls(text, a - 1) & kAddressChar) != 0) --a;
     std::size_t b = sep;
@@ -489,11 +489,11 @@ std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardwar
 }
 
 void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
-                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch) {
+                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch, LiveCheck* check) {
   if (hardware != nullptr) hardware->clear();
   if (ip != nullptr) ip->clear();
   if (hardware == nullptr && ip == nullptr) return;
-  scan_runs(text, scratch, hardware, ip);
+  scan_runs(text, scratch, hardware, ip, check);
 }
 
 }  // namespace velisk

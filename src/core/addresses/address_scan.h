@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/addresses/address.h"
+#include "core/liveness.h"
 
 namespace velisk {
 
@@ -47,8 +48,10 @@ struct AddressScanScratch {
 // In one pass, what scan_addresses(text, true, false) finds into `hardware`
 // and what scan_addresses(text, false, true) finds into `ip`; either may be
 // null. The vectors are cleared first and keep their room.
+// With a check, the scan stops where the check says so, with what it found
+// until then: the caller reads check->stopped().
 void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
-                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch);
+                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch, LiveCheck* check = nullptr);
 
 // A search position over one text; `end` bounds where matches may lie.
 struct AddressMatchIterator {

@@ -15,6 +15,8 @@ namespace {
 
 using Candidate = FreeTextScratch::Candidate;
 
+Err<FreeTextError> cancelled_search() { return Err{FreeTextError{{}, true}}; }
+
 std::string_view default_prefix(config::PatternKind kind) {
   switch (kind) {
     case config::PatternKind::email: return "EMAIL_";
@@ -27,17 +29,41 @@ std::string_view default_prefix(config::PatternKind kind) {
   return {};
 }
 
+// A checked search of a long text goes window by window: each finds the
+// matches that end in it, starting early enough for the longest pattern.
+void find_all_checked(const search::LiteralAutomaton& automaton, std::string_view text,
+                      std::vector<search::LiteralMatch>& out, LiveCheck& check) {
+  constexpr std::size_t kWindow = std::size_t{4} << 20;
+  const std::size_t longest = automaton.longest_pattern();
+  if (!check.checks() || text.size() <= kWindow || longest == 0) return automaton.find_all(text, out);
+  for (std::size_t from = 0; from < text.size() && check.at(from); from += kWindow) {
+    const std::size_t to = std::min(text.size(), from + kWindow);
+    const std::size_t start = from >= longest - 1 ? from - (longest - 1) : 0;
+    const std::size_t before = out.size();
+    automaton.find_all(text.substr(start, to - start), out);
+    std::size_t kept = before;
+    for (std::size_t k = before; k < out.size(); ++k) {
+      search::LiteralMatch m = out[k];
+      m.start += start;
+      m.end += start;
+      if (m.end > from) out[kept++] = m;  // the window before found the others
+    }
+    out.resize(kept);
+  }
+}
+
 // The whole-word matches of one automaton, settled among themselves: by start,
 // the longer first at one start, and each kept only when it starts at or
 // after the end of the one kept before it. `folded` is the copy searched in
 // place of the source, if any; a match that starts or ends inside the folding
 // of one character matches no source text.
 void select_matches(const search::LiteralAutomaton& automaton, std::string_view source, const SearchText* folded,
-                    FreeTextScratch& scratch) {
+                    FreeTextScratch& scratch, LiveCheck& check) {
   const std::string_view searched = folded != nullptr ? folded->text() : source;
   scratch.matches.clear();
   scratch.candidates.clear();
-  automaton.find_all(searched, scratch.matches);
+  find_all_checked(automaton, searched, scratch.matches, check);
+  if (check.stopped()) return;
   for (const search::LiteralMatch& m : scratch.matches) {
     if (folded != nullptr && !folded->whole_chars(m.start, m.end)) continue;
     const auto [start, end] =
@@ -59,10 +85,12 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
 }
 
 void replace_words(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                   SpanReplacements& map, Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch) {
+                   SpanReplacements& map, Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch,
+                   LiveCheck& check) {
   const WordSearch& words = *matcher.word_search;
-  select_matches(words.automaton, text, folded, scratch);
+  select_matches(words.automaton, text, folded, scratch, check);
   for (const Candidate& c : scratch.candidates) {
+    if (!check.at(c.source_start)) return;
     const WordPair& pair = words.pairs[c.pattern];
     if (!map.insert_span(c.source_start, c.source_end, pair.replacement)) continue;
     issuer.word(pair);
@@ -73,14 +101,16 @@ void replace_words(const FreeTextMatcher& matcher, std::string_view text, const 
 }
 
 void replace_global_values(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                           SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch) {
+                           SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch,
+                           LiveCheck& check) {
   const GlobalSearch& global = *matcher.global_search;
-  select_matches(global.automaton, text, folded, scratch);
+  select_matches(global.automaton, text, folded, scratch, check);
   // The searched span of a whole-character match that neither starts nor
   // ends with white space (no key does) is the key of its source text: the
   // copy is folded and collapsed as the key is.
   const std::string_view searched = folded != nullptr ? folded->text() : text;
   for (const Candidate& c : scratch.candidates) {
+    if (!check.at(c.source_start)) return;
     const auto it = global.replacements.find(searched.substr(c.start, c.end - c.start));
     if (it == global.replacements.end()) continue;
     if (!map.insert_span(c.source_start, c.source_end, it->second)) continue;
@@ -91,8 +121,9 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
 }
 
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
-                       Issuer& issuer, ResultStats& stats, FreeTextLog* log) {
+                       Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
   for (const AddressSpan& span : spans) {
+    if (!check.at(span.start)) return;
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
@@ -111,9 +142,10 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
                                  const std::vector<PatternMatch>& found, SpanReplacements& map,
-                                 Issuer& issuer, ResultStats& stats, FreeTextLog* log) {
+                                 Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
+    if (!check.at(m.start)) return;
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
     std::string token =
         issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
@@ -132,7 +164,8 @@ bool is_address_kind(config::PatternKind kind) {
 // What each detection finds depends on the text alone, so the addresses of
 // both kinds come from one scan and the text is checked once, when the first
 // detection that needs it comes.
-void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds) {
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds,
+                     LiveCheck* check) {
   const std::size_t rules = matcher.patterns.size();
   if (finds.numbered.size() < rules) finds.numbered.resize(rules);
   finds.found = 0;
@@ -149,8 +182,9 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
         ip = ip || r.kind == config::PatternKind::ip;
       }
       scan_addresses_apart(text, hardware ? &finds.hardware : nullptr, ip ? &finds.ips : nullptr,
-                           finds.address_scan);
+                           finds.address_scan, check);
       scanned = true;
+      if (check != nullptr && check->stopped()) return;
       continue;
     }
     if (!checked) {
@@ -160,24 +194,29 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
       }
       checked.emplace(text);
     }
-    if (auto found = find_valid_text_matches(rule.kind, *checked, finds.numbered[finds.found]); !found) {
+    if (auto found = find_valid_text_matches(rule.kind, *checked, finds.numbered[finds.found], check); !found) {
       finds.error = FreeTextError{std::move(found.error().message)};
       return;
     }
+    if (check != nullptr && check->stopped()) return;
   }
 }
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats, FreeTextLog* log) {
+                                       ResultStats& stats, FreeTextLog* log, LiveCheck* check) {
+  LiveCheck unchecked;
+  LiveCheck& live = check != nullptr ? *check : unchecked;
+  if (live.stopped()) return cancelled_search();
   for (std::size_t i = 0; i < finds.found; ++i) {
     const config::PatternRule& rule = matcher.patterns[i];
     if (rule.kind == config::PatternKind::mac)
-      replace_addresses(finds.hardware, text, map, issuer, stats, log);
+      replace_addresses(finds.hardware, text, map, issuer, stats, log, live);
     else if (rule.kind == config::PatternKind::ip)
-      replace_addresses(finds.ips, text, map, issuer, stats, log);
+      replace_addresses(finds.ips, text, map, issuer, stats, log, live);
     else
-      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats, log);
+      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats, log, live);
+    if (live.stopped()) return cancelled_search();
   }
   if (finds.error) return Err{*finds.error};
   return ok_unit;
@@ -206,11 +245,25 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
       word_text = &scratch.search;
     }
   }
-  if (matcher.word_search) replace_words(matcher, text, word_text, map, issuer, stats, scratch);
-  if (matcher.global_search) replace_global_values(matcher, text, global_text, map, stats, scratch);
+  // Each search is checked from the start of the text again.
+  const auto check = [&scratch] { return LiveCheck(scratch.live, scratch.live_base); };
+  if (matcher.word_search) {
+    LiveCheck live = check();
+    replace_words(matcher, text, word_text, map, issuer, stats, scratch, live);
+    if (live.stopped()) return cancelled_search();
+  }
+  if (matcher.global_search) {
+    LiveCheck live = check();
+    replace_global_values(matcher, text, global_text, map, stats, scratch, live);
+    if (live.stopped()) return cancelled_search();
+  }
   if (!matcher.patterns.empty()) {
-    find_detections(matcher, text, scratch.detections);
-    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log);
+    LiveCheck finding = check();
+    find_detections(matcher, text, scratch.detections, &finding);
+    if (finding.stopped()) return cancelled_search();
+    LiveCheck issuing = check();
+    if (auto applied =
+            apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing);
         !applied)
       return applied;
   }
@@ -218,13 +271,14 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
   return ok_unit;
 }
 
-void replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
-                      Issuer& issuer, ResultStats& stats) {
-  if (text.empty()) return;
+bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
+                      Issuer& issuer, ResultStats& stats, LiveCheck* check) {
+  if (text.empty()) return true;
   using Kind = FreeTextLog::Kind;
   std::string written;
   for (; at < log.claims.size() && log.claims[at].kind != Kind::End; ++at) {
     const FreeTextLog::Claim& c = log.claims[at];
+    if (check != nullptr && !check->at(c.start)) return false;
     switch (c.kind) {
       case Kind::Word: {
         const auto& pair = *static_cast<const WordPair*>(c.what);
@@ -255,6 +309,7 @@ void replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
     }
   }
   ++at;  // the End of the call
+  return true;
 }
 
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,

@@ -18,6 +18,7 @@
 #include "core/engine/result_stats.h"
 #include "core/engine/search_text.h"
 #include "core/engine/span_replacements.h"
+#include "core/liveness.h"
 #include "core/mapping/mapping_table.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/result.h"
@@ -76,17 +77,25 @@ struct FreeTextScratch {
   std::vector<Candidate> candidates;
   DetectionFinds detections;
   FreeTextLog* log = nullptr;  // when set, each call that succeeds appends its claims there
+  // When set, a long text is searched with this check, and a call that it
+  // stops fails as cancelled; `live_base` is where the text starts in the
+  // run's input.
+  Liveness* live = nullptr;
+  std::uint64_t live_base = 0;
 };
 
 // The detections' part of replace_free_text in two steps: finding, which
 // reads the text alone (`finds` keeps its room from one call to the next),
 // and issuing, which claims spans and asks `issuer` for new numbers and
 // addresses in configuration order. Issuing stops where finding stopped, and
-// then fails with its error, as replace_free_text does.
-void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds);
+// then fails with its error, as replace_free_text does. With a check, finding
+// stops where the check says so (the caller reads check->stopped()), and
+// issuing fails as cancelled.
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds,
+                     LiveCheck* check = nullptr);
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats, FreeTextLog* log = nullptr);
+                                       ResultStats& stats, FreeTextLog* log = nullptr, LiveCheck* check = nullptr);
 
 // Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a
@@ -96,9 +105,10 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
                                         SpanReplacements& map, Issuer& issuer, ResultStats& stats,
                                         FreeTextScratch& scratch);
 // What one call of replace_free_text over `text` did, as `log` holds it from
-// `at` (moved past it): the same claims, statistics and issuer calls.
-void replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
-                      Issuer& issuer, ResultStats& stats);
+// `at` (moved past it): the same claims, statistics and issuer calls. False
+// when `check` stopped it part-way.
+bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
+                      Issuer& issuer, ResultStats& stats, LiveCheck* check = nullptr);
 // The same with the table's own issuer.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
                                         SpanReplacements& map, MappingTable& table,

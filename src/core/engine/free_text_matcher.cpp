@@ -61,6 +61,7 @@ Result<search::LiteralAutomaton, FreeTextError> build_search(std::vector<std::st
                                                             const search::AutomatonLimits& limits,
                                                             const char* what) {
   auto built = search::LiteralAutomaton::build(patterns, limits);
+  if (!built && built.error().cancelled) return Err{FreeTextError{{}, true}};
   if (!built) return Err{FreeTextError{std::string(what) + built.error().message}};
   return std::move(built).value();
 }

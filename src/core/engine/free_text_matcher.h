@@ -63,6 +63,7 @@ struct FreeTextMatcher {
 
 struct FreeTextError {
   std::string message;
+  bool cancelled = false;  // the scratch's liveness said stop: no message
 };
 
 // The kinds of table entries whose originals become global values.

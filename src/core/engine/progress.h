@@ -25,6 +25,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "core/liveness.h"
+
 namespace velisk::engine {
 
 // A pass reports before every unit whose index is a multiple of this.
@@ -86,6 +88,16 @@ class ProgressReporter {
   ProgressEvent current_{};  // the last done/total given to report
   bool reported_ = false;
   std::uint64_t long_unit_mark_ = 0;  // bytes_done at the last alive check
+};
+
+// A pass's own thread: the reporter's check, which also shows a long text alive.
+class ReporterLiveness final : public Liveness {
+ public:
+  explicit ReporterLiveness(ProgressReporter& reporter) : reporter_(reporter) {}
+  bool alive(std::uint64_t bytes_done) override { return reporter_.check_long_unit(bytes_done); }
+
+ private:
+  ProgressReporter& reporter_;
 };
 
 inline bool report_progress(ProgressReporter& reporter, std::uint64_t done, std::uint64_t total) {

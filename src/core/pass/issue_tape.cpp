@@ -158,13 +158,15 @@ void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std:
   entries_.push_back(e);
 }
 
-bool IssueTape::issue(engine::TableIssuer& issuer) {
+bool IssueTape::issue(engine::TableIssuer& issuer, Liveness* live) {
   answers_.clear();
   std::vector<std::size_t> value_at;  // where each first value request's answer starts
   std::size_t at = 0;
   std::string written;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
+    // The texts may lie outside the document: the check is told no position.
+    if (live != nullptr && i % 4096 == 4095 && !live->alive(0)) return false;
     const std::size_t before = answers_.size();
     switch (e.call) {
       case Call::Value: {

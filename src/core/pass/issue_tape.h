@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/engine/issuer.h"
+#include "core/liveness.h"
 
 namespace velisk::pass {
 
@@ -39,8 +40,9 @@ class IssueTape {
   void note_numbered(std::string_view prefix, std::uint64_t start, std::string_view key, std::string_view original);
 
   // Puts every noted call to `issuer` in order and keeps the answers. False
-  // when an answer contradicts the guess noted with its call.
-  bool issue(engine::TableIssuer& issuer);
+  // when an answer contradicts the guess noted with its call, or when `live`
+  // (asked every few thousand calls) says stop.
+  bool issue(engine::TableIssuer& issuer, Liveness* live = nullptr);
 
   class Reader;
 

@@ -86,9 +86,12 @@ class JsonPass {
   JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
            engine::ProgressReporter& reporter, JsonValueScan& scan, engine::FreeTextMatcher words)
       : text_(text), config_(config), table_(table), reporter_(reporter), scan_(scan),
-        rules_(config.json_rules, scan), matcher_(std::move(words)) {}
+        rules_(config.json_rules, scan), matcher_(std::move(words)) {
+    scratch_.live = &alive_;
+  }
 
-  PassResult run(const search::AutomatonLimits& limits) {
+  PassResult run(search::AutomatonLimits limits) {
+    limits.live = &alive_;
     const std::uint64_t total = scan_.values.size();
     // The check before the first value comes before anything is reserved or
     // issued, so that a cancel seen there leaves the table as it was.
@@ -221,7 +224,9 @@ class JsonPass {
   // The free-text pass over the string token at [start, end) of the source.
   Status<PassError> free_text(std::uint64_t start, std::uint64_t end) {
     if (!free_text_) return ok_unit;
+    scratch_.live_base = start;
     auto replaced = json::replace_in_json_string(matcher_, token(start, end), table_, stats_, scratch_);
+    if (!replaced && replaced.error().cancelled) return Err{PassError::cancelled()};
     if (!replaced) return Err{PassError::other(std::move(replaced.error().message))};
     if (*replaced) map_.insert_span(start, end, **replaced);
     return ok_unit;
@@ -317,6 +322,7 @@ class JsonPass {
   PathRules rules_;
   engine::FreeTextMatcher matcher_;
   bool free_text_ = false;
+  engine::ReporterLiveness alive_{reporter_};  // the checks inside one long string
   engine::FreeTextScratch scratch_;
   json::ValueEdits map_;
   std::string written_;  // a replacement as a JSON string

@@ -17,6 +17,7 @@ std::optional<std::string> global_entry_kind(const config::Mode& mode) {
 Result<engine::FreeTextMatcher, PassError> word_matcher(const config::AnonConfig& config,
                                                         const search::AutomatonLimits& limits) {
   auto words = engine::build_word_matcher(config, limits);
+  if (!words && words.error().cancelled) return Err{PassError::cancelled()};
   if (!words) return Err{PassError::other(std::move(words.error().message))};
   return std::move(words).value();
 }
@@ -26,6 +27,7 @@ Result<engine::FreeTextMatcher, PassError> with_global_values(engine::FreeTextMa
                                                               const MappingTable& table,
                                                               const search::AutomatonLimits& limits) {
   auto global = engine::build_global_matcher(std::move(words), table.entries(), kinds, limits);
+  if (!global && global.error().cancelled) return Err{PassError::cancelled()};
   if (!global) return Err{PassError::other(std::move(global.error().message))};
   return std::move(global).value();
 }

@@ -23,6 +23,7 @@
 #include "core/engine/span_replacements.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
+#include "core/liveness.h"
 #include "core/memory/big_buffer.h"
 #include "core/memory/huge_pages.h"
 #include "core/pass/issue_tape.h"
@@ -57,6 +58,7 @@ using engine::OutputSplit;
 using engine::output_layout;
 using engine::pad_fixed_field;
 using engine::ProgressReporter;
+using engine::ReporterLiveness;
 using engine::quoted_form;
 using engine::replace_free_text;
 using engine::ResultStats;
@@ -110,23 +112,6 @@ struct Layout {
   }
 };
 
-// The cancel check inside a record.
-class Liveness {
- public:
-  virtual ~Liveness() = default;
-  virtual bool alive(std::uint64_t bytes_done) = 0;
-};
-
-// One thread: the reporter's own check, which also shows a long record alive.
-class ReporterLiveness final : public Liveness {
- public:
-  explicit ReporterLiveness(ProgressReporter& reporter) : reporter_(reporter) {}
-  bool alive(std::uint64_t bytes_done) override { return reporter_.check_long_unit(bytes_done); }
-
- private:
-  ProgressReporter& reporter_;
-};
-
 // A task among others: the flags only; the waiting thread reports.
 class FlagLiveness final : public Liveness {
  public:
@@ -162,6 +147,7 @@ class RecordWriter {
         output_spec_(layout.output_spec),
         deleted_(layout.deleted) {
     if (log_ != nullptr && !render_) scratch_.log = log_;
+    scratch_.live = &live_;
   }
 
   // The main pass's work for record `i`.
@@ -176,7 +162,9 @@ class RecordWriter {
  private:
   bool alive(std::uint64_t bytes_done) { return live_.alive(bytes_done); }
   // replace_free_text, or its replay from the log.
-  Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, engine::SpanReplacements& map);
+  // `base`: where the text starts in the document, for the checks inside a long one.
+  Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, std::uint64_t base,
+                           engine::SpanReplacements& map);
   std::uint64_t offset_of(const Record& r) const { return layout_.offset_of(r); }
 
   Status<PassError> skipped_record(const Record& r);
@@ -244,18 +232,22 @@ Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
 // records, where a run of blanks parts cells but also the words of a name or
 // the groups of a phone number, which a search cell by cell would miss.
 Status<PassError> RecordWriter::search(const FreeTextMatcher& matcher, std::string_view text,
-                                       engine::SpanReplacements& map) {
+                                       std::uint64_t base, engine::SpanReplacements& map) {
   if (log_ != nullptr && render_) {
-    engine::replay_free_text(*log_, log_at_, text, map, issuer_, stats);
+    LiveCheck check(&live_, base);
+    if (!engine::replay_free_text(*log_, log_at_, text, map, issuer_, stats, &check))
+      return Err{PassError::cancelled()};
     return ok_unit;
   }
+  scratch_.live_base = base;
   auto done = replace_free_text(matcher, text, map, issuer_, stats, scratch_);
+  if (!done && done.error().cancelled) return Err{PassError::cancelled()};
   if (!done) return Err{PassError::other(std::move(done.error().message))};
   return ok_unit;
 }
 
 Status<PassError> RecordWriter::free_text(const FreeTextMatcher& matcher, const Record& r) {
-  if (auto searched = search(matcher, r.text, map_); !searched) return searched;
+  if (auto searched = search(matcher, r.text, offset_of(r), map_); !searched) return searched;
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   return ok_unit;
 }
@@ -279,7 +271,7 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
     }
     if (value.empty()) continue;
     cell_map_.clear();
-    if (auto searched = search(matcher, value, cell_map_); !searched) return searched;
+    if (auto searched = search(matcher, value, offset_of(r) + t.start, cell_map_); !searched) return searched;
     if (!cell_map_.empty()) {
       std::string rewritten;
       if (render_) engine::rebuild_text(cell_map_, value, rewritten);
@@ -687,8 +679,9 @@ std::optional<PassError> TextPass::first_error(const std::vector<ChunkWork>& wor
 
 bool TextPass::issue_wave(std::vector<ChunkWork>& work, std::size_t count) {
   engine::TableIssuer live(table_);
+  FlagLiveness alive(stop_, reporter_);
   for (std::size_t k = 0; k < count; ++k)
-    if (!work[k].tape.issue(live)) return false;
+    if (!work[k].tape.issue(live, &alive)) return false;
   return true;
 }
 
@@ -819,14 +812,18 @@ Status<PassError> TextPass::collect_global_values() {
 
 Status<PassError> TextPass::build_matchers() {
   const config::AnonConfig& config = layout_.config;
-  auto base = word_matcher(config, limits_);
+  // Hundreds of thousands of global values take a while to build: a cancel is heard meanwhile.
+  ReporterLiveness alive(reporter_);
+  search::AutomatonLimits limits = limits_;
+  limits.live = &alive;
+  auto base = word_matcher(config, limits);
   if (!base) return Err{std::move(base.error())};
   layout_.base_matcher = std::move(*base);
   layout_.data = &*layout_.base_matcher;
   if (config.global_values) {
-    auto words = word_matcher(config, limits_);
+    auto words = word_matcher(config, limits);
     if (!words) return Err{std::move(words.error())};
-    auto data = with_global_values(std::move(*words), global_entry_kinds(config.columns), table_, limits_);
+    auto data = with_global_values(std::move(*words), global_entry_kinds(config.columns), table_, limits);
     if (!data) return Err{std::move(data.error())};
     layout_.data_matcher = std::move(*data);
     layout_.data = &*layout_.data_matcher;

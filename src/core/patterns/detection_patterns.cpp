@@ -96,11 +96,12 @@ inline bool may_follow_iban_digits(char c) {
 // pattern can match, in increasing order): the same matches as a free search.
 // Each is handed to `take` as it is found.
 template <class NextStart, class Take>
-Status<PatternError> iterate(const Regex& re, std::string_view text, NextStart next_start, Take take) {
+Status<PatternError> iterate(const Regex& re, std::string_view text, LiveCheck& check, NextStart next_start,
+                             Take take) {
   std::size_t pos = 0;
   while (true) {
     const std::size_t p = next_start(pos);
-    if (p == std::string_view::npos) break;
+    if (p == std::string_view::npos || !check.at(p)) break;
     auto m = re.match_at(text, p, text.size());
     if (!m) return Err(engine_error(m.error()));
     if (!m->has_value()) {
@@ -190,9 +191,10 @@ bool nir_key_valid(std::string_view text) {
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_email_matches(std::string_view text, std::vector<PatternMatch>& out) {
+static Found find_email_matches(std::string_view text, std::vector<PatternMatch>& out, LiveCheck& check) {
   std::size_t pos = 0;
   while (const auto m = patterns::next_email_match(text, pos)) {
+    if (!check.at(m->start)) break;
     pos = m->end;
     if (!text::is_whole_word(text, m->start, m->end)) continue;
     out.push_back({m->start, m->end, text::fold_case(text.substr(m->start, m->end - m->start))});
@@ -201,7 +203,7 @@ static Found find_email_matches(std::string_view text, std::vector<PatternMatch>
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_phone_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+static Found find_phone_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
   const std::string_view text = facts.text;
   auto re = get(compiled().phone);
   if (!re) return Err(re.error());
@@ -212,7 +214,7 @@ static Found find_phone_matches(const DetectionText& facts, std::vector<PatternM
   if (n < 10 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
   const std::size_t first = digit > 0 ? digit - 1 : 0;
-  return iterate(**re, text, [&](std::size_t pos) {
+  return iterate(**re, text, check, [&](std::size_t pos) {
     for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
       const char c = text[p];
       if (c == '+') {
@@ -231,7 +233,7 @@ static Found find_phone_matches(const DetectionText& facts, std::vector<PatternM
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
   const std::string_view text = facts.text;
   auto re = get(compiled().iban);
   if (!re) return Err(re.error());
@@ -241,7 +243,7 @@ static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMa
   // Two groups of four at least follow the digits.
   if (n < 12 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
-  return iterate(**re, text, [&](std::size_t pos) {
+  return iterate(**re, text, check, [&](std::size_t pos) {
     for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
       if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
       if (!may_follow_iban_digits(text[q + 2])) continue;
@@ -273,7 +275,7 @@ static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMa
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMatch>& out) {
+static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
   const std::string_view text = facts.text;
   auto re = get(compiled().nir);
   if (!re) return Err(re.error());
@@ -281,7 +283,7 @@ static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMat
   // Every character of a NIR is ASCII, and it has fifteen at least.
   if (n < 15 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
-  return iterate(**re, text, [&](std::size_t pos) {
+  return iterate(**re, text, check, [&](std::size_t pos) {
     for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
       const char c = text[p];
       if (c != '1' && c != '2') continue;
@@ -311,14 +313,16 @@ Status<PatternError> check_detection_text(std::string_view text) {
 DetectionText::DetectionText(std::string_view t) : text(t), first_digit(first_ascii_digit(t)) {}
 
 Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
-                                             std::vector<PatternMatch>& out) {
+                                             std::vector<PatternMatch>& out, LiveCheck* check) {
   using K = config::PatternKind;
   out.clear();
+  LiveCheck unchecked;
+  LiveCheck& live = check != nullptr ? *check : unchecked;
   switch (kind) {
-    case K::email: return find_email_matches(text.text, out);
-    case K::phoneFr: return find_phone_matches(text, out);
-    case K::iban: return find_iban_matches(text, out);
-    case K::nir: return find_nir_matches(text, out);
+    case K::email: return find_email_matches(text.text, out, live);
+    case K::phoneFr: return find_phone_matches(text, out, live);
+    case K::iban: return find_iban_matches(text, out, live);
+    case K::nir: return find_nir_matches(text, out, live);
     case K::mac:
     case K::ip: break;
   }

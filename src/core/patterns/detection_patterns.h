@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/config/settings.h"
+#include "core/liveness.h"
 #include "core/result.h"
 
 namespace velisk {
@@ -45,8 +46,10 @@ struct DetectionText {
   std::string_view text;
   std::size_t first_digit;  // of the first ASCII digit, or the text's size
 };
+// With a check, the search stops where the check says so, the matches
+// found until then in `out`: the caller reads check->stopped().
 Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
-                                             std::vector<PatternMatch>& out);
+                                             std::vector<PatternMatch>& out, LiveCheck* check = nullptr);
 
 // Without white space and upper-cased, 15 characters whose last two are the
 // key 97 - (first 13 mod 97), a Corsican 2A or 2B counting as 19 or 18.

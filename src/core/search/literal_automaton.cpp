@@ -40,19 +40,26 @@ class AutomatonBuilder {
   AutomatonBuilder(std::span<const std::string_view> patterns, const AutomatonLimits& limits)
       : patterns_(patterns),
         max_states_(std::min<std::uint64_t>(limits.max_states, UINT32_MAX - 1)),
-        row_budget_(limits.row_bytes) {}
+        row_budget_(limits.row_bytes),
+        live_(limits.live) {}
 
   Result<LiteralAutomaton, AutomatonError> run() {
     try {
       if (patterns_.size() >= UINT32_MAX) return Err{AutomatonError{kTooLarge}};
+      const Err<AutomatonError> cancelled{AutomatonError{{}, true}};
       sort_patterns();
       assign_classes();
-      if (!build_trie()) return Err{AutomatonError{kTooLarge}};
+      if (!go_on()) return cancelled;
+      if (!build_trie()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
+      if (!go_on()) return cancelled;
       link_failures();
+      if (!go_on()) return cancelled;
       choose_dense();
       list_deep_edges();
+      if (!go_on()) return cancelled;
       if (!number_states()) return Err{AutomatonError{kTooLarge}};
-      fill_transitions();
+      if (!go_on()) return cancelled;
+      if (!fill_transitions()) return cancelled;
       fill_outputs();
       list_start_bytes();
       return std::move(a_);
@@ -84,6 +91,13 @@ class AutomatonBuilder {
     bool output = false;  // ends patterns itself or through `dict`
     bool own() const { return own_end > lo; }
   };
+
+  // False once the liveness said stop.
+  bool go_on() {
+    cancelled_ = cancelled_ || (live_ != nullptr && !live_->alive(0));
+    return !cancelled_;
+  }
+  bool go_on_at(std::uint32_t u) { return (u & 0xFFFF) != 0 || go_on(); }
 
   std::string_view pattern_at(std::uint32_t k) const {
     return std::string_view(sorted_).substr(sorted_starts_[k], sorted_starts_[k + 1] - sorted_starts_[k]);
@@ -134,6 +148,7 @@ class AutomatonBuilder {
     reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      if (!go_on_at(u)) return false;
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
       std::uint32_t k = lo;
       while (k < hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
@@ -266,8 +281,8 @@ class AutomatonBuilder {
   }
 
   // Every state's transitions, resolved through its failure link to states
-  // filled before it.
-  void fill_transitions() {
+  // filled before it. False once the liveness said stop.
+  bool fill_transitions() {
     LiteralAutomaton& a = a_;
     const std::uint32_t width = 1u << a.shift_;
     reserve_table(a.dense_, a.dense_end_);
@@ -276,6 +291,7 @@ class AutomatonBuilder {
     reserve_table(a.deep_, deep_words_);
     a.deep_.resize(deep_words_);
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
+      if (!go_on_at(u)) return false;
       const Node& n = nodes_[u];
       const Node& f = nodes_[n.fail];
       if (n.dense) {
@@ -310,6 +326,7 @@ class AutomatonBuilder {
         }
       }
     }
+    return true;
   }
 
   void fill_outputs() {
@@ -367,6 +384,8 @@ class AutomatonBuilder {
   std::span<const std::string_view> patterns_;
   std::uint64_t max_states_;
   std::uint64_t row_budget_;
+  Liveness* live_;
+  bool cancelled_ = false;
   std::vector<std::uint32_t> order_;
   std::string sorted_;  // the non-empty patterns in order_, one after another
   std::vector<std::size_t> sorted_starts_;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/liveness.h"
 #include "core/result.h"
 #include "core/text/byte_words.h"
 
@@ -40,6 +41,7 @@ struct LiteralMatch {
 // or for the number of states that it can hold.
 struct AutomatonError {
   std::string message;
+  bool cancelled = false;  // the limits' liveness said stop: no message
 };
 
 struct AutomatonLimits {
@@ -50,6 +52,9 @@ struct AutomatonLimits {
   // lists, since a table much larger than the processor's caches costs more
   // in misses than its single lookups save. The root always has a row.
   std::uint64_t row_bytes = 16u << 20;
+  // When set, asked between the build's steps and every few thousand states
+  // (with no position): a build of millions of states heeds a cancel.
+  Liveness* live = nullptr;
 };
 
 class LiteralAutomaton {
@@ -60,6 +65,8 @@ class LiteralAutomaton {
                                                         const AutomatonLimits& limits = {});
 
   std::size_t state_count() const { return state_count_; }
+  // The length in bytes of the longest pattern.
+  std::size_t longest_pattern() const { return max_depth_; }
   // Bytes held by the tables that a scan reads.
   std::size_t memory_bytes() const;
 

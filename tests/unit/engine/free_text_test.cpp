@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -336,6 +337,128 @@ TEST(EngineFreeTextRules, FindingThenIssuingIsTheWholePass) {
   for (std::size_t i = 0; i < whole.entries().size(); ++i)
     EXPECT_EQ(split.entries()[i].to_entry(), whole.entries()[i].to_entry());
   EXPECT_EQ(finds.found, 1u);  // the last text stops at its e-mail detection
+}
+
+
+struct AlwaysAlive final : Liveness {
+  bool alive(std::uint64_t) override { return true; }
+};
+struct Stop final : Liveness {
+  bool alive(std::uint64_t) override { return false; }
+};
+
+struct LongTextSearch {
+  config::AnonConfig config;
+  std::string global_value;  // entered as a CLIENT_ number first, when not empty
+};
+
+// The search over `text` in a fresh table, with or without the checks of a long text.
+struct LongTextRun {
+  SpanReplacements map;
+  ResultStats stats;
+  std::vector<TableEntry> entries;
+  Status<FreeTextError> done = ok_unit;
+};
+LongTextRun search_long_text(const LongTextSearch& search, std::string_view text, Liveness* live) {
+  MappingTable table(test_seed());
+  if (!search.global_value.empty())
+    (void)next_numbered_replacement(table, "CLIENT_", 1, search.global_value, search.global_value);
+  auto words = build_word_matcher(search.config);
+  EXPECT_TRUE(words.ok());
+  auto matcher = build_global_matcher(std::move(words).value(), table.entries(), {"num:CLIENT_"});
+  EXPECT_TRUE(matcher.ok());
+  const std::size_t before = table.entries().size();
+  LongTextRun run;
+  FreeTextScratch scratch;
+  scratch.live = live;
+  scratch.live_base = 1000;
+  TableIssuer issuer(table);
+  run.done = replace_free_text(*matcher, text, run.map, issuer, run.stats, scratch);
+  for (std::size_t i = before; i < table.entries().size(); ++i) run.entries.push_back(table.entries()[i].to_entry());
+  return run;
+}
+
+// A long text is searched in windows when it is checked as it goes: what is
+// found is what one search of the whole text finds, matches across the
+// windows' edges included.
+TEST(EngineFreeTextRules, ALongTextCheckedAsItGoesFindsWhatOneSearchFinds) {
+  LongTextSearch search;
+  search.config.words = {{"Dupont", "NOM"}, {"jean", "PRENOM"}};
+  search.config.words_ignore_case = true;
+  search.config.normalize = true;
+  search.config.patterns = all_detections();
+  search.global_value = "Marie-Claire Lefebvre-Durand";
+  const std::vector<std::string> items = {"Dupont", "JEAN", search.global_value, "MARIE-CLAIRE lefebvre-Durand",
+                                          "jean.dupont@exemple.fr", "06 12 34 56 78", kFrIban,
+                                          "1 85 05 78 006 084 91", "10.1.2.3", "00:11:22:33:44:55", "fe80::1"};
+  std::mt19937 random(7);
+  std::string text;
+  // Single spaces, so that the searched copy keeps the text's offsets, and
+  // the longest value placed around each window's edge: ending one byte past
+  // it, at it, one byte before it, across it.
+  constexpr std::size_t kEdge = std::size_t{4} << 20;
+  const std::size_t longest = search.global_value.size();
+  const std::size_t shifts[] = {longest - 1, longest, longest + 1, longest / 2};
+  std::size_t edge = kEdge;
+  while (edge <= 4 * kEdge) {
+    if (text.size() + 100 > edge) {
+      text.append(edge - shifts[edge / kEdge - 1] - 1 - text.size(), '.');
+      text += ' ';
+      text += search.global_value;
+      text += ' ';
+      edge += kEdge;
+    }
+    text += random() % 2 ? "lorem " : "et ";
+    text += items[random() % items.size()];
+    text += random() % 2 ? " ipsum " : ", ";
+  }
+  AlwaysAlive alive;
+  const LongTextRun whole = search_long_text(search, text, nullptr);
+  const LongTextRun checked = search_long_text(search, text, &alive);
+  ASSERT_TRUE(whole.done.ok());
+  ASSERT_TRUE(checked.done.ok());
+  EXPECT_EQ(checked.map.entries(), whole.map.entries());
+  EXPECT_EQ(checked.stats, whole.stats);
+  EXPECT_EQ(checked.entries, whole.entries);
+  EXPECT_GT(whole.stats.global_replaced, 1000u);
+}
+
+// Each search of a long text hears a stop before its end: it fails as
+// cancelled, far short of the matches it holds.
+TEST(EngineFreeTextRules, EachSearchOfALongTextStopsWhenTold) {
+  struct Row {
+    const char* name;
+    std::vector<WordRule> words;
+    std::vector<PatternRule> patterns;
+    std::string global_value;
+    std::string unit;
+  };
+  const std::vector<Row> rows = {
+      {"word", {{"Dupont", "NOM"}}, {}, "", "M. Dupont, "},
+      {"global value", {}, {}, "Lefebvre", "Mme Lefebvre, "},
+      {"email", {}, {detect(PatternKind::email)}, "", "a@exemple.fr "},
+      {"phone", {}, {detect(PatternKind::phoneFr)}, "", "06 12 34 56 78, "},
+      {"iban", {}, {detect(PatternKind::iban)}, "", kFrIban + ", "},
+      {"nir", {}, {detect(PatternKind::nir)}, "", "1 85 05 78 006 084 91, "},
+      {"mac", {}, {detect(PatternKind::mac)}, "", "00:11:22:33:44:55 "},
+      {"ip", {}, {detect(PatternKind::ip)}, "", "10.1.2.3 "},
+  };
+  for (const Row& row : rows) {
+    LongTextSearch search;
+    search.config.words = row.words;
+    search.config.patterns = row.patterns;
+    search.global_value = row.global_value;
+    std::string text;
+    std::size_t units = 0;
+    while (text.size() < 2 * (std::size_t{1} << 20)) text += row.unit, ++units;
+    Stop stop;
+    AlwaysAlive alive;
+    ASSERT_EQ(search_long_text(search, text, &alive).map.size(), units) << row.name;
+    const LongTextRun stopped = search_long_text(search, text, &stop);
+    ASSERT_FALSE(stopped.done.ok()) << row.name;
+    EXPECT_TRUE(stopped.done.error().cancelled) << row.name;
+    EXPECT_LT(stopped.map.size(), units / 2) << row.name;
+  }
 }
 
 }  // namespace

@@ -522,6 +522,26 @@ TEST(TextPassTest, CancelIsSeenInsideOneLongRecord) {
   EXPECT_EQ(f.channel.sent.back(), main_pass);
 }
 
+// Inside one long cell the searches themselves hear a cancel: the run stops
+// long before it would have issued the cell's addresses.
+TEST(TextPassTest, CancelStopsTheSearchOfOneLongCell) {
+  std::string text;
+  std::size_t addresses = 0;
+  while (text.size() < (4u << 20)) text += "a" + std::to_string(addresses++) + "@exemple.fr ";
+  config::AnonConfig config = settings(config::SepComma{}, {});
+  config.patterns = {config::PatternRule{config::PatternKind::email, true, "", 1}};
+  Fixture f;
+  const std::string start = replies::progress_json({0, 1});
+  // The run's first report, then the same figures again from inside the cell.
+  f.channel.on_send = [&](RecordingChannel& channel) {
+    if (std::count(channel.sent.begin(), channel.sent.end(), start) == 2) f.cancel = true;
+  };
+  const PassResult r = f.run(text, config);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled);
+  EXPECT_LT(f.table.entries().size(), addresses / 2);
+}
+
 }  // namespace
 }  // namespace velisk::engine
 

@@ -240,6 +240,28 @@ TEST(SearchLiteralAutomatonLimits, RefusesAListBeyondItsStatesAsAnError) {
   EXPECT_EQ(refused.error().message, "liste trop grande pour la recherche");
 }
 
+// A build of many states asks its liveness as it goes: one that says stop
+// fails it as cancelled, one that says go on changes nothing.
+TEST(SearchLiteralAutomatonLimits, ABuildStopsWhenItsLivenessSaysSo) {
+  struct Answer final : Liveness {
+    bool go_on;
+    int asked = 0;
+    explicit Answer(bool g) : go_on(g) {}
+    bool alive(std::uint64_t) override { return ++asked, go_on; }
+  };
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 20000; ++i) patterns.push_back("valeur-" + std::to_string(i * 7919));
+  Answer stop(false), go(true);
+  const auto stopped = LiteralAutomaton::build(patterns, {.live = &stop});
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_TRUE(stopped.error().cancelled);
+  EXPECT_EQ(stop.asked, 1);
+  const auto built = LiteralAutomaton::build(patterns, {.live = &go});
+  ASSERT_TRUE(built.ok());
+  EXPECT_GT(go.asked, 5);
+  EXPECT_EQ(all_of(*built, "x valeur-7919 y"), all_of(build_ok(patterns), "x valeur-7919 y"));
+}
+
 }  // namespace
 }  // namespace velisk::search
 
