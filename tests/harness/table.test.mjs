@@ -353,3 +353,25 @@ test('table_reset empties the table under a new seed', async () => {
     assert.notEqual(await seedRow('after.csv'), before);
   });
 });
+
+test('values a detection found keep their tokens once the table is saved and read back', async () => {
+  await session(async (h) => {
+    const config = {
+      split: { separator: { kind: 'semicolon' }, hasHeader: false },
+      patterns: ['email', 'phoneFr', 'iban', 'nir'].map((kind) => ({ kind, enabled: true, text: '', start: 1 })),
+    };
+    const run = async (text) => {
+      const doc = await h.ok('load_text', { text, name: 'notes.txt' });
+      return (await h.ok('anonymize', { id: doc.id, config, onProgress: { __channel: 1 } })).preview;
+    };
+    const first = 'Jean@Exemple.FR, 06 12 34 56 78, FR76 3000 6000 0112 3456 7890 189, 1 85 05 78 006 084 91\n';
+    const again = 'jean@exemple.fr, +33 6 12 34 56 78, FR7630006000011234567890189, 185057800608491\n';
+    assert.equal(await run(first), 'EMAIL_1, TEL_1, IBAN_1, NIR_1\n');
+    const saved = await h.writing('saved.csv');
+    await h.ok('table_export', { path: saved, password: null });
+    await h.ok('table_reset');
+    await h.admit('read', saved);
+    await h.ok('table_import', { path: saved });
+    assert.equal(await run(again), 'EMAIL_1, TEL_1, IBAN_1, NIR_1\n');
+  });
+});

@@ -7,6 +7,7 @@
 
 #include "core/addresses/address.h"
 #include "core/mapping/lookup_keys.h"
+#include "core/patterns/detection_patterns.h"
 
 namespace velisk {
 namespace {
@@ -271,6 +272,9 @@ void replay(MappingTable& table) {
     }
     group->used.insert(e.replacement);
     for (const auto& key : lookup_keys(e.original)) group->by_value.insert(key, e.replacement);
+    // A detected value was found under its detection's key too.
+    if (numbered)
+      if (auto key = whole_detection_key(e.original)) group->by_value.insert(*key, e.replacement);
   }
   // The maps keep the first value they get: walking backwards, that is the last row's.
   for (auto it = address_rows.rbegin(); it != address_rows.rend(); ++it) replay_address(table, entries[*it]);

@@ -334,6 +334,40 @@ Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::stri
   return find_valid_text_matches(kind, DetectionText(text), out);
 }
 
+std::optional<std::string> whole_detection_key(std::string_view value) {
+  using K = config::PatternKind;
+  // What a match that starts at the value's start begins with: a table read
+  // back asks this of every value, most of them names.
+  const auto may_start = [value](K kind) {
+    const char c = value[0];
+    switch (kind) {
+      case K::email: return value.find('@') != std::string_view::npos;
+      case K::phoneFr: return value.size() >= 10 && (c == '+' || c == '0');
+      case K::iban:  // two letters (a few outside ASCII fold to one) and two digits
+        if (value.size() < 15) return false;
+        if (is_ascii_letter(c) && is_ascii_letter(value[1])) return is_ascii_digit(value[2]) && is_ascii_digit(value[3]);
+        return static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(value[1]) >= 0x80;
+      case K::nir: return value.size() >= 15 && (c == '1' || c == '2');
+      case K::mac:
+      case K::ip: break;
+    }
+    return false;
+  };
+  if (value.empty()) return std::nullopt;
+  std::optional<DetectionText> text;
+  std::vector<PatternMatch> found;
+  for (const K kind : {K::email, K::phoneFr, K::iban, K::nir}) {
+    if (!may_start(kind)) continue;
+    if (!text) {
+      if (!check_detection_text(value)) return std::nullopt;
+      text.emplace(value);
+    }
+    if (!find_valid_text_matches(kind, *text, found)) continue;
+    if (found.size() == 1 && found[0].start == 0 && found[0].end == value.size()) return std::move(found[0].key);
+  }
+  return std::nullopt;
+}
+
 Matches find_pattern_matches(config::PatternKind kind, std::string_view text) {
   using K = config::PatternKind;
   if (kind == K::mac || kind == K::ip) return std::vector<PatternMatch>{};

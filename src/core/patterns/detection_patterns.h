@@ -4,6 +4,7 @@
 // found with a canonical key so that two spellings of one identifier share a
 // numbered replacement.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ struct DetectionText {
 // found until then in `out`: the caller reads check->stopped().
 Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
                                              std::vector<PatternMatch>& out, LiveCheck* check = nullptr);
+
+// The key the detections give `value` when the whole of it is one e-mail
+// address, French phone number, IBAN or NIR: what a table read back indexes
+// its detected values under, as the run that found them did.
+std::optional<std::string> whole_detection_key(std::string_view value);
 
 // Without white space and upper-cased, 15 characters whose last two are the
 // key 97 - (first 13 mod 97), a Corsican 2A or 2B counting as 19 or 18.
