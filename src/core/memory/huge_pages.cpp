@@ -22,4 +22,10 @@ void advise_huge_pages(void* data, std::size_t size) noexcept {
 #endif
 }
 
+void touch_pages(void* data, std::size_t size) noexcept {
+  constexpr std::size_t kPage = 4096;
+  auto* bytes = static_cast<volatile unsigned char*>(data);
+  for (std::size_t at = 0; at < size; at += kPage) bytes[at] = 0;
+}
+
 }  // namespace velisk::memory

@@ -14,4 +14,9 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // without the hint, is left as it is.
 void advise_huge_pages(void* data, std::size_t size) noexcept;
 
+// Writes a zero at each 4 KiB of [data, data + size): the pages are faulted
+// in now, by the calling thread. Several threads touching parts of a large
+// buffer fault it in faster than the one that fills it later would.
+void touch_pages(void* data, std::size_t size) noexcept;
+
 }  // namespace velisk::memory

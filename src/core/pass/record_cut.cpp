@@ -11,12 +11,14 @@ namespace {
 using split::SplitRecord;
 
 // Line breaks as the line cutter sees them: LF, CR LF, a lone CR.
+// Line feeds, and carriage returns that no line feed follows.
 std::uint64_t line_breaks(std::string_view text) {
   std::uint64_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++n;
-  }
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    ++n;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+    if (p + 1 == end || p[1] != '\n') ++n;
   return n;
 }
 
@@ -55,16 +57,33 @@ bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std:
   // writes its records in place, after the lines of the stretches before it.
   const bool lines_only = !split::joins_quoted_lines(split_spec) || std::memchr(text.data(), '"', text.size()) == nullptr;
   if (lines_only) {
+    // Counting the lines is the cut's first half, writing the records its second.
     runner.run(
         stretches.size(),
-        [&](std::size_t k) { stretches[k].lines = line_breaks(text.substr(stretches[k].start, stretches[k].end - stretches[k].start)); },
+        [&](std::size_t k) {
+          const Stretch& s = stretches[k];
+          stretches[k].lines = line_breaks(text.substr(s.start, s.end - s.start));
+          cut.fetch_add((s.end - s.start) / 2, std::memory_order_relaxed);
+        },
         waiting);
     if (stop.load()) return false;
     std::vector<std::uint64_t> before(stretches.size() + 1, 0);
     for (std::size_t k = 0; k < stretches.size(); ++k) before[k + 1] = before[k] + stretches[k].lines;
     // A last line without a break is a record too.
     const bool open_end = !text.empty() && text.back() != '\n' && text.back() != '\r';
-    out.resize(static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0));
+    const std::size_t count = static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0);
+    // The room the caller reserved is faulted in on every thread: filled by
+    // the resize alone, hundreds of MiB of it would be on one.
+    if (out.empty() && out.capacity() >= count) {
+      constexpr std::size_t kPiece = std::size_t{8} << 20;
+      const std::size_t bytes = count * sizeof(SplitRecord);
+      auto* room = reinterpret_cast<unsigned char*>(out.data());
+      runner.run(
+          (bytes + kPiece - 1) / kPiece,
+          [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); },
+          waiting);
+    }
+    out.resize(count);
     std::atomic<bool> short_cut{false};
     runner.run(
         stretches.size(),
@@ -80,7 +99,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std:
             out[at++] = *r;
           }
           if (at != end || reader.next()) short_cut = true;
-          cut.fetch_add(s.end - s.start, std::memory_order_relaxed);
+          cut.fetch_add(s.end - s.start - (s.end - s.start) / 2, std::memory_order_relaxed);
         },
         waiting);
     if (stop.load()) return false;

@@ -80,6 +80,17 @@ std::size_t line_feeds(std::string_view text) {
   return n;
 }
 
+// The same counted in pieces on the runner's threads.
+std::size_t line_feeds(std::string_view text, engine::TaskRunner& runner) {
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  const std::size_t pieces = (text.size() + kPiece - 1) / kPiece;
+  std::vector<std::size_t> counts(pieces, 0);
+  runner.run(pieces, [&](std::size_t k) { counts[k] = line_feeds(text.substr(k * kPiece, kPiece)); }, [] {});
+  std::size_t n = 0;
+  for (const std::size_t c : counts) n += c;
+  return n;
+}
+
 bool holds_line_break(std::string_view piece) { return holds_byte_of(piece, "\r\n"); }
 bool holds_blank(std::string_view piece) { return holds_byte_of(piece, " \t"); }
 
@@ -592,15 +603,15 @@ class TextPass {
 Status<PassError> TextPass::set_up() {
   const std::string_view text = layout_.text;
   const config::AnonConfig& config = layout_.config;
+  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
   // Room for every record at once: growing the list would copy it and touch
   // twice its memory. Line feeds are counted (a text of lone CRs grows it).
-  const std::size_t feeds = line_feeds(text);
+  const std::size_t feeds = threads_ ? line_feeds(text, runner_) : line_feeds(text);
   layout_.split.records.reserve(feeds + 1);
   memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
   // Until the records are cut, their number is taken to be the lines': it
   // is, but for quoted cells over several lines and lone CRs.
   const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
-  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
   // On threads, the cut and the counts before the first record take the
   // bar's first eighth, so that it moves from the start of a long text.
   head_ = threads_ ? std::max<std::uint64_t>(1, lines / 8) : 0;
