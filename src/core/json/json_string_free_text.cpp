@@ -22,20 +22,40 @@ std::string_view json_string_text(std::string_view token, std::string& buffer) {
   return buffer;
 }
 
-Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, MappingTable& table,
-    engine::ResultStats& stats, engine::FreeTextScratch& scratch) {
-  std::string buffer;
-  const std::string_view text = json_string_text(token, buffer);
-  engine::SpanReplacements map;
-  auto done = engine::replace_free_text(matcher, text, map, table, stats, scratch);
-  if (!done) return Err{std::move(done.error())};
-  if (map.empty()) return std::optional<std::string>();
+namespace {
+
+// The token written anew with the claims of `map` over its decoded `text`.
+std::string rewritten(engine::SpanReplacements map, std::string_view text) {
   const std::string rebuilt = engine::apply_replacements(std::move(map), text);
   std::string written;
   written.reserve(rebuilt.size() + 2);
   write_string(written, rebuilt);
-  return std::optional<std::string>(std::move(written));
+  return written;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& issuer,
+    engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render) {
+  std::string buffer;
+  const std::string_view text = json_string_text(token, buffer);
+  engine::SpanReplacements map;
+  auto done = engine::replace_free_text(matcher, text, map, issuer, stats, scratch);
+  if (!done) return Err{std::move(done.error())};
+  if (map.empty()) return std::optional<std::string>();
+  if (!render) return std::optional<std::string>(std::string());
+  return std::optional<std::string>(rewritten(std::move(map), text));
+}
+
+std::optional<std::string> replay_in_json_string(const engine::FreeTextLog& log, std::size_t& at,
+                                                 std::string_view token, engine::Issuer& issuer,
+                                                 engine::ResultStats& stats, LiveCheck* check) {
+  std::string buffer;
+  const std::string_view text = json_string_text(token, buffer);
+  engine::SpanReplacements map;
+  if (!engine::replay_free_text(log, at, text, map, issuer, stats, check) || map.empty()) return std::nullopt;
+  return rewritten(std::move(map), text);
 }
 
 }  // namespace velisk::json

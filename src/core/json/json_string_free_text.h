@@ -9,8 +9,9 @@
 
 #include "core/engine/free_text.h"
 #include "core/engine/free_text_matcher.h"
+#include "core/engine/issuer.h"
 #include "core/engine/result_stats.h"
-#include "core/mapping/mapping_table.h"
+#include "core/liveness.h"
 #include "core/result.h"
 
 namespace velisk::json {
@@ -21,10 +22,19 @@ namespace velisk::json {
 // without its leading and trailing quotes.
 std::string_view json_string_text(std::string_view token, std::string& buffer);
 
-// The new token, or none when the matcher finds nothing to replace. Fails as
-// the free-text pass does (a detection that could not run to its end).
+// The new token, or none when the matcher finds nothing to replace; the
+// table's replacements come through `issuer`. Fails as the free-text pass
+// does (a detection that could not run to its end). Without `render`, the
+// calls are made and the token answered empty, unwritten.
 Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, MappingTable& table,
-    engine::ResultStats& stats, engine::FreeTextScratch& scratch);
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& issuer,
+    engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render = true);
+
+// The same as what `log` holds from `at` (moved past it) for this token,
+// claimed again without searching (see engine::replay_free_text). None as
+// well when `check` stopped it part-way: the caller reads check->stopped().
+std::optional<std::string> replay_in_json_string(const engine::FreeTextLog& log, std::size_t& at,
+                                                 std::string_view token, engine::Issuer& issuer,
+                                                 engine::ResultStats& stats, LiveCheck* check);
 
 }  // namespace velisk::json

@@ -45,6 +45,17 @@ bool ValueEdits::insert_span(std::uint64_t start, std::uint64_t end, std::string
   return true;
 }
 
+void ValueEdits::append(const ValueEdits& later) {
+  for (const Phase& p : later.phases_)
+    for (const Edit& e : p) (void)insert_span(e.start, e.end, later.text_of(e));
+}
+
+void ValueEdits::clear() {
+  phases_.resize(1);
+  phases_.front().clear();
+  texts_.clear();
+}
+
 bool ValueEdits::empty() const {
   return std::all_of(phases_.begin(), phases_.end(), [](const Phase& p) { return p.empty(); });
 }

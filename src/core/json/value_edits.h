@@ -33,6 +33,13 @@ class ValueEdits {
   // Records the replacement when the span is free (answer false otherwise).
   bool insert_span(std::uint64_t start, std::uint64_t end, std::string_view replacement);
 
+  // Claims again in the current phase what `later` claimed, phase after
+  // phase in span order: for claims made in text order, as if they had
+  // been made here.
+  void append(const ValueEdits& later);
+  // No claim and one phase, the room kept.
+  void clear();
+
   bool empty() const;
   // The length of `text` rebuilt (before any widening to whole characters).
   std::size_t rebuilt_size(std::size_t text_size) const;

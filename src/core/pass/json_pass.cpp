@@ -1,6 +1,8 @@
 #include "core/pass/json_pass.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstring>
 #include <cstdint>
 #include <new>
@@ -14,15 +16,20 @@
 
 #include "core/engine/free_text.h"
 #include "core/engine/free_text_matcher.h"
+#include "core/engine/issuer.h"
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
+#include "core/engine/result_stats.h"
 #include "core/engine/span_shift.h"
 #include "core/engine/unrecognized_cells.h"
 #include "core/json/json_string_free_text.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
 #include "core/json/value_edits.h"
+#include "core/liveness.h"
 #include "core/memory/big_buffer.h"
+#include "core/pass/chunk_pipeline.h"
+#include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/text/byte_words.h"
 
@@ -60,6 +67,15 @@ class PathRules {
 
   bool empty() const { return by_path_.empty(); }
 
+  // Looks every path up now, so that mode() no longer writes and threads may share it.
+  void look_at_every_path() {
+    if (by_path_.empty()) return;
+    for (std::size_t id = 0; id < by_id_.size(); ++id) {
+      const auto it = by_path_.find(scan_.path(static_cast<std::uint32_t>(id)));
+      by_id_[id] = it == by_path_.end() ? kNoRule : static_cast<std::int64_t>(it->second);
+    }
+  }
+
   const config::Mode* mode(const JsonValue& item) {
     if (by_path_.empty()) return nullptr;
     std::int64_t& slot = by_id_[item.path_id];
@@ -81,76 +97,243 @@ class PathRules {
   std::vector<std::int64_t> by_id_;  // path number -> rule, kNoRule, or kUnknown before the first look
 };
 
-class JsonPass {
+// What the pass's values and keys leave for its end: the edits, the
+// statistics, the members to remove and the values no address was read in.
+// One set serves a pass on one thread; on several, each chunk fills its own
+// and they are appended in order.
+struct WrittenParts {
+  json::ValueEdits edits;
+  engine::ResultStats stats;
+  std::vector<JsonOwner> deleted;
+  // Values in which a fake-address rule found no address, with their source spans.
+  std::vector<engine::UnrecognizedCell> unread;
+
+  void clear() {
+    edits.clear();
+    stats = {};
+    deleted.clear();
+    unread.clear();
+  }
+  void append(WrittenParts& later) {
+    edits.append(later.edits);
+    engine::append_stats(stats, std::move(later.stats), 0);
+    deleted.insert(deleted.end(), later.deleted.begin(), later.deleted.end());
+    for (engine::UnrecognizedCell& cell : later.unread) unread.push_back(std::move(cell));
+    later.clear();
+  }
+};
+
+// What every value and key reads and none writes.
+struct JsonDocument {
+  JsonDocument(std::string_view t, const config::AnonConfig& c, const JsonValueScan& s)
+      : text(t), config(c), scan(s), rules(c.json_rules, s) {}
+  std::string_view text;
+  const config::AnonConfig& config;
+  const JsonValueScan& scan;
+  // Written to only by its first look at a path: on threads every path is
+  // looked at before the values are shared out.
+  PathRules rules;
+  engine::FreeTextMatcher matcher;
+  bool free_text = false;
+
+  std::string_view token(std::uint64_t start, std::uint64_t end) const { return text.substr(start, end - start); }
+};
+
+// Writes values and keys through an issuer into its parts. One writer serves
+// a whole single-threaded pass, or one chunk of a pass on several threads. A
+// writer that does not render only makes the calls to its issuer, in the
+// order a rendering one does. Given a log, a writer that does not render
+// notes there what its free-text searches claimed, and one that renders
+// claims it again without searching.
+class ValueWriter {
  public:
-  JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-           engine::ProgressReporter& reporter, JsonValueScan& scan, engine::FreeTextMatcher words)
-      : text_(text), config_(config), table_(table), reporter_(reporter), scan_(scan),
-        rules_(config.json_rules, scan), matcher_(std::move(words)) {
-    scratch_.live = &alive_;
+  ValueWriter(JsonDocument& doc, engine::Issuer& issuer, WrittenParts& parts, Liveness& live, bool render,
+              engine::FreeTextLog* log = nullptr)
+      : doc_(doc), issuer_(issuer), parts_(parts), live_(live), render_(render), log_(log) {
+    if (log_ != nullptr && !render_) scratch_.log = log_;
+    scratch_.live = &live_;
   }
 
-  PassResult run(search::AutomatonLimits limits) {
-    limits.live = &alive_;
-    const std::uint64_t total = scan_.values.size();
-    // The check before the first value comes before anything is reserved or
-    // issued, so that a cancel seen there leaves the table as it was.
-    if (total != 0 && !engine::report_progress(reporter_, 0, total)) return Err{PassError::cancelled()};
-    const std::size_t entries_before = table_.entries().size();
+  // Gives the value's rule value its table entry, before the global-value
+  // search is built from the table.
+  void enter_rule_value(std::size_t i) {
+    const JsonValue& item = doc_.scan.values[i];
+    const config::Mode* mode = doc_.rules.mode(item);
+    if (mode == nullptr || !records_in_table(*mode)) return;
+    const auto value = scalar_text(item);
+    if (value && !value->empty()) (void)issuer_.value(*mode, *value, doc_.config.normalize);
+  }
 
-    if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
-    if (config_.global_values) {
-      if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
-      auto global =
-          with_global_values(std::move(matcher_), global_entry_kinds(config_.json_rules), table_, limits);
-      if (!global) return Err{std::move(global.error())};
-      matcher_ = std::move(global).value();
+  // The value's rule, or the free-text pass over a string without one.
+  Status<PassError> write_value(std::size_t i) {
+    const JsonValue& item = doc_.scan.values[i];
+    const config::Mode* mode = doc_.rules.mode(item);
+    if (mode == nullptr) {
+      if (item.kind == JsonKind::String) return free_text(item.start, item.end);
+      return ok_unit;
     }
-    free_text_ = matcher_.holds_anything();
-
-    if (auto replaced = replace_values(); !replaced) return Err{std::move(replaced.error())};
-    remove_members();
-    if (auto keys = replace_keys(); !keys) return Err{std::move(keys.error())};
-    note_unread_values();
-    (void)engine::report_progress(reporter_, total, total);
-
-    stats_.records = total;
-    stats_.new_entries = table_.entries().size() - entries_before;
-    // Everything is decided: the scan and the search give their memory back
-    // before the output takes its own.
-    scan_ = JsonValueScan{};
-    matcher_ = engine::FreeTextMatcher{};
-    return PassOutput{rebuild(), std::move(stats_)};
+    if (is<config::ModeClear>(*mode)) {
+      if (item.kind != JsonKind::Null) put_null(item);
+      return ok_unit;
+    }
+    if (is<config::ModeDelete>(*mode)) {
+      // Owners are scanned whenever a rule deletes.
+      if (const JsonOwner& owner = doc_.scan.owners[i]; owner.object != JsonValueScan::kNoObject) {
+        parts_.deleted.push_back(owner);
+        ++parts_.stats.columns_deleted;
+      } else {
+        put_null(item);
+      }
+      return ok_unit;
+    }
+    const auto value = scalar_text(item);
+    if (!value || value->empty()) return ok_unit;
+    if (auto replacement = issuer_.value(*mode, *value, doc_.config.normalize)) {
+      if (render_) {
+        written_.clear();
+        json::write_string(written_, *replacement);
+        parts_.edits.insert_span(item.start, item.end, written_);
+      }
+      ++parts_.stats.cells_replaced;
+      return ok_unit;
+    }
+    parts_.unread.push_back({engine::CellForm::JsonString, 0, std::string(*value), item.start, item.end,
+                             is<config::ModeFakeMac>(*mode)});
+    if (item.kind == JsonKind::String) return free_text(item.start, item.end);
+    return ok_unit;
   }
+
+  // The free-text pass over a key.
+  Status<PassError> write_key(const JsonKeySpan& key) { return free_text(key.start, key.end); }
 
  private:
-  std::string_view token(std::uint64_t start, std::uint64_t end) const {
-    return text_.substr(start, end - start);
-  }
-
   // The value of a scalar as its rule sees it; none for null. The view lasts
   // until the next call.
   std::optional<std::string_view> scalar_text(const JsonValue& item) {
     switch (item.kind) {
       case JsonKind::Null: return std::nullopt;
-      case JsonKind::String: return json::json_string_text(token(item.start, item.end), buffer_);
+      case JsonKind::String: return json::json_string_text(doc_.token(item.start, item.end), buffer_);
       case JsonKind::Number:
       case JsonKind::Boolean: break;
     }
-    return token(item.start, item.end);
+    return doc_.token(item.start, item.end);
   }
+
+  void put_null(const JsonValue& item) {
+    if (render_) parts_.edits.insert_span(item.start, item.end, "null");
+    ++parts_.stats.cells_cleared;
+  }
+
+  // The free-text pass over the string token at [start, end) of the source,
+  // or its replay from the log.
+  Status<PassError> free_text(std::uint64_t start, std::uint64_t end) {
+    if (!doc_.free_text) return ok_unit;
+    const std::string_view token = doc_.token(start, end);
+    if (log_ != nullptr && render_) {
+      LiveCheck check(&live_, start);
+      const auto replayed = json::replay_in_json_string(*log_, log_at_, token, issuer_, parts_.stats, &check);
+      if (check.stopped()) return Err{PassError::cancelled()};
+      if (replayed) parts_.edits.insert_span(start, end, *replayed);
+      return ok_unit;
+    }
+    scratch_.live_base = start;
+    auto replaced = json::replace_in_json_string(doc_.matcher, token, issuer_, parts_.stats, scratch_, render_);
+    if (!replaced && replaced.error().cancelled) return Err{PassError::cancelled()};
+    if (!replaced) return Err{PassError::other(std::move(replaced.error().message))};
+    if (render_ && *replaced) parts_.edits.insert_span(start, end, **replaced);
+    return ok_unit;
+  }
+
+  JsonDocument& doc_;
+  engine::Issuer& issuer_;
+  WrittenParts& parts_;
+  Liveness& live_;
+  const bool render_;
+  engine::FreeTextLog* const log_;
+  std::size_t log_at_ = 0;  // the next call's claims, when replaying
+  engine::FreeTextScratch scratch_;
+  std::string written_;  // a replacement as a JSON string
+  std::string buffer_;   // a decoded string value with escapes
+};
+
+// Values or keys [first, end), one task's share.
+struct Chunk {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// What one chunk of a wave leaves for the ordered steps.
+struct ValueChunk : ChunkTape {
+  explicit ValueChunk(std::string_view document) : ChunkTape(document) {}
+  WrittenParts parts;
+};
+
+class JsonPass {
+ public:
+  JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+           engine::ProgressReporter& reporter, JsonValueScan& scan, engine::FreeTextMatcher words,
+           engine::TaskRunner& runner)
+      : config_(config), table_(table), reporter_(reporter), scan_(scan), runner_(runner), doc_(text, config, scan) {
+    doc_.matcher = std::move(words);
+    threads_ = runner.threads() > 1 && text.size() >= runner.grain().threads_from_bytes && scan.values.size() > 1;
+  }
+
+  PassResult run(search::AutomatonLimits limits) {
+    limits.live = &alive_;
+    const std::uint64_t total = scan_.values.size();
+    total_ = total;
+    // The check before the first value comes before anything is reserved or
+    // issued, so that a cancel seen there leaves the table as it was.
+    if (total != 0 && !engine::report_progress(reporter_, 0, total)) return Err{PassError::cancelled()};
+    const std::size_t entries_before = table_.entries().size();
+    if (threads_) doc_.rules.look_at_every_path();
+
+    if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
+    if (config_.global_values) {
+      if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
+      if (out_of_step_) return Err{PassError::out_of_step()};
+      auto global =
+          with_global_values(std::move(doc_.matcher), global_entry_kinds(config_.json_rules), table_, limits);
+      if (!global) return Err{std::move(global.error())};
+      doc_.matcher = std::move(global).value();
+    }
+    doc_.free_text = doc_.matcher.holds_anything();
+
+    if (auto replaced = replace_values(); !replaced) return Err{std::move(replaced.error())};
+    if (out_of_step_) return Err{PassError::out_of_step()};
+    remove_members();
+    if (auto keys = replace_keys(); !keys) return Err{std::move(keys.error())};
+    if (out_of_step_) return Err{PassError::out_of_step()};
+    note_unread_values();
+    (void)engine::report_progress(reporter_, total, total);
+
+    parts_.stats.records = total;
+    parts_.stats.new_entries = table_.entries().size() - entries_before;
+    // Everything is decided: the scan and the search give their memory back
+    // before the output takes its own.
+    scan_ = JsonValueScan{};
+    doc_.matcher = engine::FreeTextMatcher{};
+    return PassOutput{rebuild(), std::move(parts_.stats)};
+  }
+
+ private:
+  std::string_view text() const { return doc_.text; }
 
   // Values already shaped like the tokens of a numbering rule are kept out of
   // its numbers.
   Status<PassError> reserve_existing_tokens() {
-    if (rules_.empty()) return ok_unit;
+    if (doc_.rules.empty()) return ok_unit;
+    std::string buffer;
     for (const JsonValue& item : scan_.values) {
       if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
-      const config::Mode* mode = rules_.mode(item);
+      const config::Mode* mode = doc_.rules.mode(item);
       if (mode == nullptr) continue;
       const auto* numbering = std::get_if<config::ModeNumbering>(mode);
       if (numbering == nullptr) continue;
-      if (const auto value = scalar_text(item)) engine::reserve_existing_tokens(table_, numbering->text, *value);
+      if (item.kind == JsonKind::Null) continue;
+      const std::string_view token = doc_.token(item.start, item.end);
+      const std::string_view value = item.kind == JsonKind::String ? json::json_string_text(token, buffer) : token;
+      engine::reserve_existing_tokens(table_, numbering->text, value);
     }
     return ok_unit;
   }
@@ -158,13 +341,28 @@ class JsonPass {
   // Every rule value gets its table entry before the global-value search is
   // built from the table.
   Status<PassError> collect_global_values() {
-    if (rules_.empty()) return ok_unit;
-    for (const JsonValue& item : scan_.values) {
-      if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
-      const config::Mode* mode = rules_.mode(item);
-      if (mode == nullptr || !records_in_table(*mode)) continue;
-      const auto value = scalar_text(item);
-      if (value && !value->empty()) (void)engine::replace_value(*mode, *value, table_, config_.normalize);
+    if (doc_.rules.empty()) return ok_unit;
+    if (threads_) {
+      cut_chunks(value_chunks_, scan_.values);
+      counting_ = false;
+      return run_pipeline(
+          value_chunks_,
+          [&](std::size_t c, ValueChunk& w) {
+            RecordingIssuer recorder(w.tape, table_.seed());
+            FlagLiveness alive(stop_, reporter_);
+            ValueWriter writer(doc_, recorder, w.parts, alive, false);
+            for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
+              if (!alive.alive(scan_.values[i].start)) return void(w.error = PassError::cancelled());
+              writer.enter_rule_value(i);
+            }
+          },
+          nullptr, nullptr);
+    }
+    engine::TableIssuer live(table_);
+    ValueWriter writer(doc_, live, parts_, alive_, true);
+    for (std::size_t i = 0; i < scan_.values.size(); ++i) {
+      if (!reporter_.check_long_unit(scan_.values[i].start)) return Err{PassError::cancelled()};
+      writer.enter_rule_value(i);
     }
     return ok_unit;
   }
@@ -173,62 +371,27 @@ class JsonPass {
     const std::vector<JsonValue>& items = scan_.values;
     const std::uint64_t total = items.size();
     // At most one replacement per value in this phase.
-    map_.reserve(rules_.empty() && !free_text_ ? 0 : items.size());
+    parts_.edits.reserve(doc_.rules.empty() && !doc_.free_text ? 0 : items.size());
+    if (threads_) {
+      if (value_chunks_.empty()) cut_chunks(value_chunks_, items);
+      counting_ = true;
+      work_done_ = 0;
+      return run_chunks(value_chunks_, [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
+        for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
+          if (!live.alive(items[i].start)) return Err{PassError::cancelled()};
+          if (auto done = writer.write_value(i); !done) return done;
+        }
+        return ok_unit;
+      });
+    }
+    engine::TableIssuer live(table_);
+    ValueWriter writer(doc_, live, parts_, alive_, true);
     for (std::size_t i = 0; i < items.size(); ++i) {
-      const JsonValue& item = items[i];
       if (i != 0 && engine::is_progress_point(i) && !engine::report_progress(reporter_, i, total))
         return Err{PassError::cancelled()};
-      if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
-      const config::Mode* mode = rules_.mode(item);
-      if (mode == nullptr) {
-        if (item.kind == JsonKind::String)
-          if (auto done = free_text(item.start, item.end); !done) return done;
-        continue;
-      }
-      if (is<config::ModeClear>(*mode)) {
-        if (item.kind != JsonKind::Null) put_null(item);
-        continue;
-      }
-      if (is<config::ModeDelete>(*mode)) {
-        // Owners are scanned whenever a rule deletes.
-        if (const JsonOwner& owner = scan_.owners[i]; owner.object != JsonValueScan::kNoObject) {
-          deleted_.push_back(owner);
-          ++stats_.columns_deleted;
-        } else {
-          put_null(item);
-        }
-        continue;
-      }
-      const auto value = scalar_text(item);
-      if (!value || value->empty()) continue;
-      if (auto replacement = engine::replace_value(*mode, *value, table_, config_.normalize)) {
-        written_.clear();
-        json::write_string(written_, *replacement);
-        map_.insert_span(item.start, item.end, written_);
-        ++stats_.cells_replaced;
-        continue;
-      }
-      unread_.push_back({engine::CellForm::JsonString, 0, std::string(*value), item.start, item.end,
-                         is<config::ModeFakeMac>(*mode)});
-      if (item.kind == JsonKind::String)
-        if (auto done = free_text(item.start, item.end); !done) return done;
+      if (!reporter_.check_long_unit(items[i].start)) return Err{PassError::cancelled()};
+      if (auto done = writer.write_value(i); !done) return done;
     }
-    return ok_unit;
-  }
-
-  void put_null(const JsonValue& item) {
-    map_.insert_span(item.start, item.end, "null");
-    ++stats_.cells_cleared;
-  }
-
-  // The free-text pass over the string token at [start, end) of the source.
-  Status<PassError> free_text(std::uint64_t start, std::uint64_t end) {
-    if (!free_text_) return ok_unit;
-    scratch_.live_base = start;
-    auto replaced = json::replace_in_json_string(matcher_, token(start, end), table_, stats_, scratch_);
-    if (!replaced && replaced.error().cancelled) return Err{PassError::cancelled()};
-    if (!replaced) return Err{PassError::other(std::move(replaced.error().message))};
-    if (*replaced) map_.insert_span(start, end, **replaced);
     return ok_unit;
   }
 
@@ -236,18 +399,19 @@ class JsonPass {
   // which takes the commas and white space that separate it from its
   // neighbours, so that the object stays valid JSON.
   void remove_members() {
-    map_.next_phase();
-    std::sort(deleted_.begin(), deleted_.end(), [](const JsonOwner& a, const JsonOwner& b) {
+    std::vector<JsonOwner>& deleted = parts_.deleted;
+    parts_.edits.next_phase();
+    std::sort(deleted.begin(), deleted.end(), [](const JsonOwner& a, const JsonOwner& b) {
       return a.object != b.object ? a.object < b.object : a.member < b.member;
     });
-    for (std::size_t first = 0; first < deleted_.size();) {
+    for (std::size_t first = 0; first < deleted.size();) {
       std::size_t last = first;
-      while (last + 1 < deleted_.size() && deleted_[last + 1].object == deleted_[first].object &&
-             deleted_[last + 1].member == deleted_[last].member + 1)
+      while (last + 1 < deleted.size() && deleted[last + 1].object == deleted[first].object &&
+             deleted[last + 1].member == deleted[last].member + 1)
         ++last;
-      const auto members = scan_.objects[deleted_[first].object];
-      const std::uint64_t from = deleted_[first].member;
-      const std::uint64_t to = deleted_[last].member;
+      const auto members = scan_.objects[deleted[first].object];
+      const std::uint64_t from = deleted[first].member;
+      const std::uint64_t to = deleted[last].member;
       TextSpan removed;
       if (to + 1 < members.size())
         removed = {members[from].key_start, members[to + 1].key_start};
@@ -255,11 +419,18 @@ class JsonPass {
         removed = {members[from - 1].value_end, members[to].value_end};
       else
         removed = {members[0].key_start, members[to].value_end};
-      if (map_.insert_span(removed.start, removed.end, {})) removed_.push_back(removed);
+      if (parts_.edits.insert_span(removed.start, removed.end, {})) removed_.push_back(removed);
       first = last + 1;
     }
     std::sort(removed_.begin(), removed_.end(),
               [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+  }
+
+  // The first removed span that does not end before `at`.
+  std::size_t first_removed_from(std::uint64_t at) const {
+    return static_cast<std::size_t>(
+        std::partition_point(removed_.begin(), removed_.end(), [&](const TextSpan& s) { return s.end <= at; }) -
+        removed_.begin());
   }
 
   // Keys get the free-text pass too, but not those of removed members. The
@@ -271,67 +442,150 @@ class JsonPass {
   // checked against the removed spans alone, walking both in text order
   // rather than searching the whole map once per key.
   Status<PassError> replace_keys() {
-    if (!free_text_) return ok_unit;
-    map_.next_phase();
+    if (!doc_.free_text) return ok_unit;
+    parts_.edits.next_phase();
+    const std::vector<JsonKeySpan>& keys = scan_.keys;
+    if (threads_) {
+      std::vector<Chunk> chunks;
+      cut_chunks(chunks, keys);
+      counting_ = false;
+      fixed_done_ = total_;
+      return run_chunks(chunks, [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
+        // Each chunk walks the removed spans from its first key on.
+        std::size_t next = first_removed_from(keys[chunks[c].first].start);
+        for (std::size_t k = chunks[c].first; k < chunks[c].end; ++k) {
+          const JsonKeySpan& key = keys[k];
+          if (!live.alive(key.start)) return Err{PassError::cancelled()};
+          while (next < removed_.size() && removed_[next].end <= key.start) ++next;
+          if (next < removed_.size() && removed_[next].start < key.end) continue;
+          if (auto done = writer.write_key(key); !done) return done;
+        }
+        return ok_unit;
+      });
+    }
+    engine::TableIssuer live(table_);
+    ValueWriter writer(doc_, live, parts_, alive_, true);
     std::size_t next = 0;  // the first removed span that does not end before the key
-    for (const JsonKeySpan& key : scan_.keys) {
+    for (const JsonKeySpan& key : keys) {
       (void)reporter_.check_long_unit(key.start);
       while (next < removed_.size() && removed_[next].end <= key.start) ++next;
       if (next < removed_.size() && removed_[next].start < key.end) continue;
-      if (auto done = free_text(key.start, key.end); !done) return done;
+      if (auto done = writer.write_key(key); !done) return done;
     }
     return ok_unit;
+  }
+
+  // Cuts the units (values or keys, in text order) into chunks of about the grain's bytes.
+  template <class Unit>
+  void cut_chunks(std::vector<Chunk>& chunks, const std::vector<Unit>& units) const {
+    const std::uint64_t chunk_bytes = std::max<std::uint64_t>(1, runner_.grain().chunk_bytes);
+    chunks.clear();
+    std::size_t first = 0;
+    while (first < units.size()) {
+      const std::uint64_t from = units[first].start;
+      std::size_t end = first + 1;
+      while (end < units.size() && units[end].start - from < chunk_bytes) ++end;
+      chunks.push_back({first, end});
+      first = end;
+    }
+  }
+
+  using Step = ChunkStep<ValueChunk>;
+
+  Status<PassError> run_pipeline(const std::vector<Chunk>& chunks, const Step& record, const Step& write,
+                                 const std::function<void(ValueChunk&)>& append) {
+    const ChunkRun run{runner_, table_, reporter_, stop_, [this] { report_work(); }};
+    return run_chunk_pipeline<ValueChunk>(run, chunks.size(), text(), record, write, append, out_of_step_);
+  }
+
+  // Each chunk recorded, issued and written again by `write_chunk(writer,
+  // chunk, liveness)`, its parts appended to the pass's in order.
+  template <class WriteChunk>
+  Status<PassError> run_chunks(const std::vector<Chunk>& chunks, const WriteChunk& write_chunk) {
+    const auto units = [&](std::size_t c) { return chunks[c].end - chunks[c].first; };
+    return run_pipeline(
+        chunks,
+        [&](std::size_t c, ValueChunk& w) {
+          RecordingIssuer recorder(w.tape, table_.seed());
+          FlagLiveness alive(stop_, reporter_);
+          w.log.clear();
+          w.parts.clear();
+          ValueWriter writer(doc_, recorder, w.parts, alive, false, &w.log);
+          if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
+          w.parts.clear();
+          work_done_.fetch_add(units(c), std::memory_order_relaxed);
+        },
+        [&](std::size_t c, ValueChunk& w) {
+          ReplayingIssuer replay(w.tape);
+          FlagLiveness alive(stop_, reporter_);
+          ValueWriter writer(doc_, replay, w.parts, alive, true, &w.log);
+          if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
+          w.out_of_step = !replay.in_step();
+          work_done_.fetch_add(units(c), std::memory_order_relaxed);
+        },
+        [&](ValueChunk& w) { parts_.append(w.parts); });
+  }
+
+  // On threads, the values count once recorded and once written; before
+  // them nothing is counted, and after them all are.
+  void report_work() {
+    const std::uint64_t done =
+        counting_ ? std::min<std::uint64_t>(total_, work_done_.load(std::memory_order_relaxed) / 2) : fixed_done_;
+    if (!engine::report_progress(reporter_, done, total_)) stop_.store(true);
   }
 
   // The unread values with their spans moved to the output, each handed to
   // the statistics with the 1-based source line of its start.
   void note_unread_values() {
-    if (unread_.empty()) return;
+    std::vector<engine::UnrecognizedCell>& unread = parts_.unread;
+    if (unread.empty()) return;
     std::vector<std::uint64_t> lines;
-    lines.reserve(unread_.size());
+    lines.reserve(unread.size());
     std::uint64_t line = 1;
     std::size_t counted = 0;  // the line feeds before this offset are in `line`
-    for (const engine::UnrecognizedCell& cell : unread_) {
+    const std::string_view t = text();
+    for (const engine::UnrecognizedCell& cell : unread) {
       const auto start = static_cast<std::size_t>(cell.start);
-      line += static_cast<std::uint64_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted),
-                                                    text_.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+      line += static_cast<std::uint64_t>(std::count(t.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                    t.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
       counted = start;
       lines.push_back(line);
     }
-    map_.shift_cells(unread_);
+    parts_.edits.shift_cells(unread);
     std::vector<engine::UnrecognizedCell> one;
-    for (std::size_t k = 0; k < unread_.size(); ++k) {
-      one.push_back(std::move(unread_[k]));
-      engine::note_unrecognized_cells(stats_, lines[k], one);
+    for (std::size_t k = 0; k < unread.size(); ++k) {
+      one.push_back(std::move(unread[k]));
+      engine::note_unrecognized_cells(parts_.stats, lines[k], one);
     }
   }
 
   // The output in one buffer of its final size.
   std::string rebuild() {
     std::string output;
-    memory::reserve_prefaulted(output, map_.rebuilt_size(text_.size()));
-    map_.rebuild(text_, output);
+    memory::reserve_prefaulted(output, parts_.edits.rebuilt_size(text().size()));
+    parts_.edits.rebuild(text(), output);
     return output;
   }
 
-  std::string_view text_;
   const config::AnonConfig& config_;
   MappingTable& table_;
   engine::ProgressReporter& reporter_;
   JsonValueScan& scan_;  // given back before the output is built
-  PathRules rules_;
-  engine::FreeTextMatcher matcher_;
-  bool free_text_ = false;
+  engine::TaskRunner& runner_;
+  JsonDocument doc_;
   engine::ReporterLiveness alive_{reporter_};  // the checks inside one long string
-  engine::FreeTextScratch scratch_;
-  json::ValueEdits map_;
-  std::string written_;  // a replacement as a JSON string
-  std::vector<JsonOwner> deleted_;
+  WrittenParts parts_;
   std::vector<TextSpan> removed_;  // the spans of removed members, in text order
-  // Values in which a fake-address rule found no address, with their source spans.
-  std::vector<engine::UnrecognizedCell> unread_;
-  engine::ResultStats stats_;
-  std::string buffer_;  // a decoded string value with escapes
+
+  // On threads.
+  bool threads_ = false;  // the values and keys are shared among the runner's threads
+  bool out_of_step_ = false;
+  std::vector<Chunk> value_chunks_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> work_done_{0};  // values through a step of the values' pipeline
+  std::uint64_t total_ = 0;
+  bool counting_ = false;      // the progress follows work_done_
+  std::uint64_t fixed_done_ = 0;  // else it stays here
 };
 
 constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
@@ -418,7 +672,7 @@ json::JsonValueParts parts_needed(const config::AnonConfig& config, const Result
 
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
-                         engine::TaskRunner&) {
+                         engine::TaskRunner& runner) {
   // The words are read first to know whether the keys are needed; a fault in
   // them is answered after the text's own, as it always was.
   auto words = word_matcher(config, limits);
@@ -428,7 +682,7 @@ PassResult run_json_pass(std::string_view text, const config::AnonConfig& config
   if (auto scanned = json::scan_json_values(text, parts, scan); !scanned)
     return Err{PassError::bad_json(scanned.error())};
   if (!words) return Err{std::move(words.error())};
-  return JsonPass(text, config, table, reporter, scan, std::move(words).value()).run(limits);
+  return JsonPass(text, config, table, reporter, scan, std::move(words).value(), runner).run(limits);
 }
 
 }  // namespace velisk::pass

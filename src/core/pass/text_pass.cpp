@@ -26,6 +26,7 @@
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
 #include "core/memory/huge_pages.h"
+#include "core/pass/chunk_pipeline.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/pass/record_cut.h"
@@ -65,12 +66,6 @@ using engine::ResultStats;
 using engine::shift_cell_spans;
 using engine::UnrecognizedCell;
 using Record = split::SplitRecord;
-
-// Chunks per thread in a wave: enough to even out the threads' shares, few
-// enough that the buffers of the waves in flight stay small and are reused
-// warm from wave to wave: memory touched for the first time costs more here
-// than the work done in it.
-constexpr std::size_t kChunksPerThread = 2;
 
 std::size_t line_feeds(std::string_view text) {
   std::size_t n = 0;
@@ -121,19 +116,6 @@ struct Layout {
   bool is_data(std::size_t i) const {
     return i >= config.split.skip_lines && !is_header(i) && !split::is_blank(records()[i].text);
   }
-};
-
-// A task among others: the flags only; the waiting thread reports.
-class FlagLiveness final : public Liveness {
- public:
-  FlagLiveness(const std::atomic<bool>& stop, const ProgressReporter& reporter) : stop_(stop), reporter_(reporter) {}
-  bool alive(std::uint64_t) override {
-    return !stop_.load(std::memory_order_relaxed) && !reporter_.cancel_asked();
-  }
-
- private:
-  const std::atomic<bool>& stop_;
-  const ProgressReporter& reporter_;
 };
 
 // Writes records: their output, statistics and kept bounds, at offsets in
@@ -537,12 +519,8 @@ struct Chunk {
 };
 
 // What one chunk of a wave leaves for the ordered steps.
-struct ChunkWork {
-  explicit ChunkWork(std::string_view document) : tape(document) {}
-  IssueTape tape;
-  engine::FreeTextLog log;  // what its records' searches claimed
-  std::optional<PassError> error;
-  bool out_of_step = false;
+struct ChunkWork : ChunkTape {
+  explicit ChunkWork(std::string_view document) : ChunkTape(document) {}
   std::string out;
   ResultStats stats;
   OutputBounds bounds;
@@ -572,13 +550,11 @@ class TextPass {
   void each_chunk(std::size_t count, const std::function<void(std::size_t)>& task);
   // Reports the work of the current phase; a cancel stops the tasks.
   void report_work();
-  using ChunkStep = std::function<void(std::size_t chunk, ChunkWork& work)>;
+  using Step = ChunkStep<ChunkWork>;
   using WaveEnd = std::function<void(ChunkWork& work)>;
-  Status<PassError> run_pipeline(const ChunkStep& record, const ChunkStep& write, const WaveEnd& append);
+  // See run_chunk_pipeline.
+  Status<PassError> run_pipeline(const Step& record, const Step& write, const WaveEnd& append);
   bool stopped() const { return stop_.load() || reporter_.cancel_asked(); }
-  // Issues the calls of the wave's chunks in order; false when a guess was wrong.
-  bool issue_wave(std::vector<ChunkWork>& work, std::size_t count);
-  std::optional<PassError> first_error(const std::vector<ChunkWork>& work, std::size_t count) const;
 
   Layout layout_;
   MappingTable& table_;
@@ -679,21 +655,6 @@ void TextPass::each_chunk(std::size_t count, const std::function<void(std::size_
     return;
   }
   runner_.run(count, task, [this] { report_work(); });
-}
-
-std::optional<PassError> TextPass::first_error(const std::vector<ChunkWork>& work, std::size_t count) const {
-  for (std::size_t k = 0; k < count; ++k)
-    if (work[k].error) return work[k].error;
-  if (stopped()) return PassError::cancelled();
-  return std::nullopt;
-}
-
-bool TextPass::issue_wave(std::vector<ChunkWork>& work, std::size_t count) {
-  engine::TableIssuer live(table_);
-  FlagLiveness alive(stop_, reporter_);
-  for (std::size_t k = 0; k < count; ++k)
-    if (!work[k].tape.issue(live, &alive)) return false;
-  return true;
 }
 
 // Field counts for the irregular records and, with numbering rules, the
@@ -906,69 +867,9 @@ Status<PassError> TextPass::main_pass_on_threads() {
       });
 }
 
-// Waves of chunks go through three steps: recorded on every thread, issued in
-// order on one, written again on every thread with the table's answers; then
-// their outputs are put end to end. The steps of successive waves overlap:
-// while one thread issues a wave and appends the output of an earlier one,
-// the others record the next wave and write the one issued before.
-Status<PassError> TextPass::run_pipeline(const ChunkStep& record, const ChunkStep& write, const WaveEnd& append) {
-  const std::size_t wave = std::max<std::size_t>(1, runner_.threads() * kChunksPerThread);
-  const std::size_t waves = (chunks_.size() + wave - 1) / wave;
-  // A wave's work lives from its recording to its appending: four waves at once.
-  constexpr std::size_t kRing = 4;
-  std::vector<std::vector<ChunkWork>> ring(kRing);
-  for (auto& works : ring) {
-    works.reserve(wave);
-    for (std::size_t k = 0; k < wave; ++k) works.emplace_back(layout_.text);
-  }
-  const auto first_of = [&](std::size_t v) { return v * wave; };
-  const auto size_of = [&](std::size_t v) { return std::min(chunks_.size(), first_of(v) + wave) - first_of(v); };
-  std::atomic<bool> in_step{true};
-  // Step s records wave s, issues wave s - 1, writes wave s - 2 and appends wave s - 3.
-  const std::size_t steps = waves + (write ? 3 : 1);
-  for (std::size_t step = 0; step < steps; ++step) {
-    const bool records = step < waves;
-    const bool issues = step >= 1 && step - 1 < waves;
-    const bool writes = write && step >= 2 && step - 2 < waves;
-    const bool appends = append && step >= 3 && step - 3 < waves;
-    const std::size_t recorded = records ? size_of(step) : 0;
-    const std::size_t written = writes ? size_of(step - 2) : 0;
-    if (records)
-      for (std::size_t k = 0; k < recorded; ++k) {
-        ChunkWork& w = ring[step % kRing][k];
-        w.tape.clear();
-        w.error.reset();
-        w.out_of_step = false;
-      }
-    runner_.run(
-        1 + recorded + written,
-        [&](std::size_t t) {
-          if (t == 0) {
-            if (appends)
-              for (std::size_t k = 0; k < size_of(step - 3); ++k) append(ring[(step - 3) % kRing][k]);
-            if (issues && !issue_wave(ring[(step - 1) % kRing], size_of(step - 1))) in_step = false;
-          } else if (t <= recorded) {
-            record(first_of(step) + t - 1, ring[step % kRing][t - 1]);
-          } else {
-            const std::size_t k = t - 1 - recorded;
-            write(first_of(step - 2) + k, ring[(step - 2) % kRing][k]);
-          }
-        },
-        [this] { report_work(); });
-    if (records)
-      if (auto error = first_error(ring[step % kRing], recorded)) return Err{std::move(*error)};
-    if (writes) {
-      if (auto error = first_error(ring[(step - 2) % kRing], written)) return Err{std::move(*error)};
-      for (std::size_t k = 0; k < written; ++k)
-        if (ring[(step - 2) % kRing][k].out_of_step) in_step = false;
-    }
-    if (stopped()) return Err{PassError::cancelled()};
-    if (!in_step) {
-      out_of_step_ = true;
-      return ok_unit;
-    }
-  }
-  return ok_unit;
+Status<PassError> TextPass::run_pipeline(const Step& record, const Step& write, const WaveEnd& append) {
+  const ChunkRun run{runner_, table_, reporter_, stop_, [this] { report_work(); }};
+  return run_chunk_pipeline<ChunkWork>(run, chunks_.size(), layout_.text, record, write, append, out_of_step_);
 }
 
 PassResult TextPass::run() {

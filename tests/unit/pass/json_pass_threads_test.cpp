@@ -1,0 +1,228 @@
+// The JSON pass shared among threads gives, byte for byte, what it gives on
+// one: the output, the statistics and the table, down to what the table
+// issues next.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/thread_runner.h"
+#include "core/json/json_writer.h"
+#include "core/pass/json_pass.h"
+
+namespace velisk::pass {
+namespace {
+
+using config::JsonRule;
+using config::Mode;
+using config::PatternKind;
+
+Seed test_seed() {
+  Seed s;
+  s.fill(3);
+  return s;
+}
+
+class NullChannel final : public engine::ProgressChannel {
+ public:
+  void send(engine::ProgressEvent event) override { last = event; }
+  engine::ProgressEvent last;
+};
+
+// Threads with chunks of a few values, and no size below which one thread
+// does it all, so that a small document makes many chunks and waves.
+class FineRunner final : public engine::TaskRunner {
+ public:
+  FineRunner(std::size_t threads, std::uint64_t chunk_bytes) : threads_(threads), chunk_bytes_(chunk_bytes) {}
+  std::size_t threads() const override { return threads_.threads(); }
+  engine::TaskGrain grain() const override { return {chunk_bytes_, 0}; }
+  void run(std::size_t count, const std::function<void(std::size_t)>& task,
+           const std::function<void()>& waiting) override {
+    threads_.run(count, task, waiting);
+  }
+
+ private:
+  ThreadRunner threads_;
+  std::uint64_t chunk_bytes_;
+};
+
+const std::vector<std::string> kValues = {
+    "Jean", "Marie", "DUPONT", "Dupont", "dupont ", "\xc3\x89lodie", "jean.dupont@example.fr", "a.b@mail.com",
+    "10.0.0.1", "192.168.1.20", "127.0.0.1", "fe80::1", "00:1A:2B:3C:4D:5E", "ff:ff:ff:ff:ff:ff",
+    "001a2b3c4d5e", "06 12 34 56 78", "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7",
+    "CLI_007", "N_5", "", "  ", "Marie Dupont vit au 10.0.0.1", "dit \"Jean\"\n", "::ffff:10.1.2.3",
+    "0000.0000.0000", "MARIE"};
+const std::vector<std::string> kKeys = {"nom", "prenom", "ip", "mac", "note", "Marie", "a.b@mail.com"};
+
+std::string random_scalar(std::mt19937& rng) {
+  switch (rng() % 8) {
+    case 0: return std::to_string(rng() % 1000);
+    case 1: return rng() % 2 ? "true" : "null";
+    default: {
+      std::string out;
+      json::write_string(out, kValues[rng() % kValues.size()]);
+      return out;
+    }
+  }
+}
+
+// An array of objects with a few known keys, some nested, some arrays.
+std::string random_document(std::mt19937& rng, std::size_t records) {
+  std::string doc = "[\n";
+  for (std::size_t r = 0; r < records; ++r) {
+    if (r != 0) doc += ",\n";
+    doc += "{";
+    const std::size_t members = 1 + rng() % 5;
+    for (std::size_t m = 0; m < members; ++m) {
+      if (m != 0) doc += ", ";
+      json::write_string(doc, kKeys[rng() % kKeys.size()]);
+      doc += ": ";
+      switch (rng() % 6) {
+        case 0: doc += "{\"email\": " + random_scalar(rng) + ", \"tel\": " + random_scalar(rng) + "}"; break;
+        case 1: doc += "[" + random_scalar(rng) + ", " + random_scalar(rng) + "]"; break;
+        default: doc += random_scalar(rng);
+      }
+    }
+    doc += "}";
+  }
+  return doc + "\n]\n";
+}
+
+Mode random_mode(std::mt19937& rng) {
+  switch (rng() % 10) {
+    case 0: return config::ModeNumbering{"CLI_", 1};
+    case 1: return config::ModeNumbering{"N_", 5};
+    case 2: return config::ModeRandom{rng() % 2 ? config::Charset::letters : config::Charset::digits};
+    case 3: return config::ModeFakeMac{};
+    case 4: return config::ModeFakeIp{};
+    case 5: return config::ModeMask{"*"};
+    case 6: return config::ModeFixed{"X"};
+    case 7: return config::ModeClear{};
+    case 8: return config::ModeDelete{};
+    default: return config::ModeNumbering{"CLI_", 1};
+  }
+}
+
+config::AnonConfig random_settings(std::mt19937& rng) {
+  static const std::vector<std::string> paths = {"[].nom", "[].prenom", "[].ip", "[].mac", "[].note",
+                                                 "[].nom.email", "[].ip.tel", "[].mac[]", "[]"};
+  config::AnonConfig c;
+  const std::size_t rules = rng() % 4;
+  for (std::size_t i = 0; i < rules; ++i) c.json_rules.push_back(JsonRule{paths[rng() % paths.size()], random_mode(rng)});
+  c.normalize = rng() % 2 == 0;
+  c.global_values = rng() % 2 == 0;
+  if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
+  c.words_ignore_case = rng() % 2 == 0;
+  for (PatternKind kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir,
+                           PatternKind::mac, PatternKind::ip})
+    if (rng() % 3 == 0) c.patterns.push_back({kind, true, kind == PatternKind::email ? "MAIL_" : "", 1});
+  return c;
+}
+
+struct Runs {
+  MappingTable table{test_seed()};
+  std::atomic<bool> cancel{false};
+  NullChannel channel;
+  engine::ProgressReporter reporter{cancel, channel};
+
+  PassResult pass(std::string_view text, const config::AnonConfig& config, engine::TaskRunner& runner) {
+    return run_json_pass(text, config, table, reporter, {}, runner);
+  }
+};
+
+std::vector<TableEntry> entries_of(const MappingTable& table) {
+  std::vector<TableEntry> out;
+  for (const TableEntryView e : table.entries()) out.push_back(e.to_entry());
+  return out;
+}
+
+void expect_same(const PassResult& one, const PassResult& many) {
+  ASSERT_EQ(one.ok(), many.ok());
+  if (!one.ok()) {
+    EXPECT_EQ(one.error().kind, many.error().kind);
+    EXPECT_EQ(one.error().message, many.error().message);
+    return;
+  }
+  EXPECT_EQ(one->output, many->output);
+  EXPECT_EQ(one->stats, many->stats);
+}
+
+TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const std::string earlier = random_document(rng, 10);
+    const std::string text = random_document(rng, 20 + rng() % 150);
+    const std::string later = random_document(rng, 15);
+    const config::AnonConfig config = random_settings(rng);
+    FineRunner runner(2 + rng() % 3, 1 + rng() % 300);
+
+    Runs one, many;
+    // Both tables already hold entries from an earlier run.
+    (void)one.pass(earlier, config, engine::sequential_runner());
+    (void)many.pass(earlier, config, engine::sequential_runner());
+    const PassResult a = one.pass(text, config, engine::sequential_runner());
+    const PassResult b = many.pass(text, config, runner);
+    expect_same(a, b);
+    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+    // What each table issues next is the same too: counters, used values.
+    expect_same(one.pass(later, config, engine::sequential_runner()),
+                many.pass(later, config, engine::sequential_runner()));
+    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+    EXPECT_EQ(many.channel.last.done, many.channel.last.total);
+  }
+}
+
+TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
+  // A table that keeps this address as it is: its pseudonym in the table is itself.
+  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  std::string text = "[";
+  for (int i = 0; i < 50; ++i) text += i == 0 ? "\"02:00:00:00:00:01\"" : ", \"02:00:00:00:00:01\"";
+  text += "]";
+  config::AnonConfig config;
+  config.patterns = {{PatternKind::mac, true, "", 1}};
+  FineRunner runner(2, 32);
+  Runs one, many;
+  for (Runs* r : {&one, &many}) {
+    r->table.mac_map().insert(kept, kept);
+    r->table.mac_used().insert(kept);
+  }
+  const PassResult a = one.pass(text, config, engine::sequential_runner());
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->output, text);
+  const PassResult b = many.pass(text, config, runner);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
+}
+
+// Asks cancel once the run's first report is sent: the check before the
+// first value passes, and the tasks on threads hear it.
+class CancellingChannel final : public engine::ProgressChannel {
+ public:
+  explicit CancellingChannel(std::atomic<bool>& cancel) : cancel_(cancel) {}
+  void send(engine::ProgressEvent) override { cancel_ = true; }
+
+ private:
+  std::atomic<bool>& cancel_;
+};
+
+TEST(JsonPassThreads, CancelStopsARunOnThreads) {
+  std::mt19937 rng(5);
+  const std::string text = random_document(rng, 500);
+  config::AnonConfig config;
+  config.json_rules = {JsonRule{"[].nom", config::ModeNumbering{"CLI_", 1}}};
+  config.patterns = {{PatternKind::email, true, "MAIL_", 1}};
+  FineRunner runner(3, 64);
+  MappingTable table{test_seed()};
+  std::atomic<bool> cancel{false};
+  CancellingChannel channel(cancel);
+  engine::ProgressReporter reporter{cancel, channel};
+  const PassResult r = run_json_pass(text, config, table, reporter, {}, runner);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind, PassError::Kind::Cancelled);
+}
+
+}  // namespace
+}  // namespace velisk::pass
