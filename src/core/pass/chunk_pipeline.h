@@ -4,8 +4,8 @@
 // steps: recorded on every thread, their tapes issued in order on one, written
 // again on every thread with the table's answers; then appended in order. The
 // steps of successive waves overlap: while one thread issues a wave and
-// appends the output of an earlier one, the others record the next wave and
-// write the one issued before.
+// another appends the output of an earlier one, the others record the next
+// wave and write the one issued before.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -120,17 +120,20 @@ Status<PassError> run_chunk_pipeline(const ChunkRun& run, std::size_t chunks, st
         w.error.reset();
         w.out_of_step = false;
       }
+    // The issuing and the appending are tasks of their own: the issuing,
+    // on one thread alone, sets the pace of the run.
+    const std::size_t ordered = appends ? 2 : 1;
     run.runner.run(
-        1 + recorded + written,
+        ordered + recorded + written,
         [&](std::size_t t) {
           if (t == 0) {
-            if (appends)
-              for (std::size_t k = 0; k < size_of(step - 3); ++k) append(ring[(step - 3) % kRing][k]);
             if (issues && !issue_wave(ring[(step - 1) % kRing], size_of(step - 1))) in_step = false;
-          } else if (t <= recorded) {
-            record(first_of(step) + t - 1, ring[step % kRing][t - 1]);
+          } else if (t < ordered) {
+            for (std::size_t k = 0; k < size_of(step - 3); ++k) append(ring[(step - 3) % kRing][k]);
+          } else if (t < ordered + recorded) {
+            record(first_of(step) + t - ordered, ring[step % kRing][t - ordered]);
           } else {
-            const std::size_t k = t - 1 - recorded;
+            const std::size_t k = t - ordered - recorded;
             write(first_of(step - 2) + k, ring[(step - 2) % kRing][k]);
           }
         },
