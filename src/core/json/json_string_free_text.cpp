@@ -36,12 +36,12 @@ std::string rewritten(engine::SpanReplacements map, std::string_view text) {
 }  // namespace
 
 Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& issuer,
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source,
     engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render) {
   std::string buffer;
   const std::string_view text = json_string_text(token, buffer);
   engine::SpanReplacements map;
-  auto done = engine::replace_free_text(matcher, text, map, issuer, stats, scratch);
+  auto done = engine::replace_free_text(matcher, text, map, source, stats, scratch);
   if (!done) return Err{std::move(done.error())};
   if (map.empty()) return std::optional<std::string>();
   if (!render) return std::optional<std::string>(std::string());
@@ -49,12 +49,12 @@ Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string
 }
 
 std::optional<std::string> replay_in_json_string(const engine::FreeTextLog& log, std::size_t& at,
-                                                 std::string_view token, engine::Issuer& issuer,
+                                                 std::string_view token, engine::Issuer& source,
                                                  engine::ResultStats& stats, LiveCheck* check) {
   std::string buffer;
   const std::string_view text = json_string_text(token, buffer);
   engine::SpanReplacements map;
-  if (!engine::replay_free_text(log, at, text, map, issuer, stats, check) || map.empty()) return std::nullopt;
+  if (!engine::replay_free_text(log, at, text, map, source, stats, check) || map.empty()) return std::nullopt;
   return rewritten(std::move(map), text);
 }
 

@@ -23,18 +23,18 @@ namespace velisk::json {
 std::string_view json_string_text(std::string_view token, std::string& buffer);
 
 // The new token, or none when the matcher finds nothing to replace; the
-// table's replacements come through `issuer`. Fails as the free-text pass
+// table's replacements come through `source`. Fails as the free-text pass
 // does (a detection that could not run to its end). Without `render`, the
 // calls are made and the token answered empty, unwritten.
 Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& issuer,
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source,
     engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render = true);
 
 // The same as what `log` holds from `at` (moved past it) for this token,
 // claimed again without searching (see engine::replay_free_text). None as
-// well when `check` stopped it part-way: the caller reads check->stopped().
+// well when `check` stopped it midway: the caller reads check->stopped().
 std::optional<std::string> replay_in_json_string(const engine::FreeTextLog& log, std::size_t& at,
-                                                 std::string_view token, engine::Issuer& issuer,
+                                                 std::string_view token, engine::Issuer& source,
                                                  engine::ResultStats& stats, LiveCheck* check);
 
 }  // namespace velisk::json

@@ -1,11 +1,11 @@
 #pragma once
 // A pass's work on several threads, in chunks of its units (records of a
 // text, values or keys of a JSON document). Waves of chunks go through three
-// steps: recorded on every thread, their tapes issued in order on one, written
-// again on every thread with the table's answers; then appended in order. The
-// steps of successive waves overlap: while one thread issues a wave and
-// another appends the output of an earlier one, the others record the next
-// wave and write the one issued before.
+// steps: recorded on every thread, their tapes put to the table in order on
+// one, written again on every thread with the table's answers; then appended
+// in order. The steps of successive waves overlap: while one thread puts a
+// wave to the table and another appends the output of an earlier one, the
+// others record the next wave and write the one answered before.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -104,7 +104,7 @@ Status<PassError> run_chunk_pipeline(const ChunkRun& run, std::size_t chunks, st
     return true;
   };
   std::atomic<bool> in_step{true};
-  // Step s records wave s, issues wave s - 1, writes wave s - 2 and appends wave s - 3.
+  // Step s records wave s, puts wave s - 1 to the table, writes wave s - 2 and appends wave s - 3.
   const std::size_t steps = waves + (write ? 3 : 1);
   for (std::size_t step = 0; step < steps; ++step) {
     const bool records = step < waves;
@@ -120,8 +120,8 @@ Status<PassError> run_chunk_pipeline(const ChunkRun& run, std::size_t chunks, st
         w.error.reset();
         w.out_of_step = false;
       }
-    // The issuing and the appending are tasks of their own: the issuing,
-    // on one thread alone, sets the pace of the run.
+    // The table's step and the appending are tasks of their own: the
+    // table's, on one thread alone, sets the pace of the run.
     const std::size_t ordered = appends ? 2 : 1;
     run.runner.run(
         ordered + recorded + written,

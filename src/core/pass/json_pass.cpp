@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstring>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -139,12 +140,54 @@ struct JsonDocument {
   std::string_view token(std::uint64_t start, std::uint64_t end) const { return text.substr(start, end - start); }
 };
 
-// Writes values and keys through an issuer into its parts. One writer serves
-// a whole single-threaded pass, or one chunk of a pass on several threads. A
-// writer that does not render only makes the calls to its issuer, in the
-// order a rendering one does. Given a log, a writer that does not render
-// notes there what its free-text searches claimed, and one that renders
-// claims it again without searching.
+// What the table answered to the rule values of one chunk of values when the
+// global values were collected, in order. A value has its entry from then on
+// and asking it again changes nothing: a pass on threads asks the table once.
+class RuleAnswers {
+ public:
+  void add(const std::optional<std::string>& answer) {
+    sizes_.push_back(answer ? static_cast<std::uint32_t>(answer->size()) : kNone);
+    if (answer) texts_ += *answer;
+  }
+
+  // Reads the answers back in their order.
+  class Reader {
+   public:
+    explicit Reader(const RuleAnswers& answers) : answers_(answers) {}
+    // The next answer; none past the last one too (its writer is then out of step).
+    std::optional<std::string> next() {
+      if (at_ == answers_.sizes_.size()) {
+        past_end_ = true;
+        return std::nullopt;
+      }
+      const std::uint32_t size = answers_.sizes_[at_++];
+      if (size == kNone) return std::nullopt;
+      const std::size_t from = text_at_;
+      text_at_ += size;
+      return std::string(answers_.texts_, from, size);
+    }
+    bool in_step() const { return !past_end_ && at_ == answers_.sizes_.size(); }
+
+   private:
+    const RuleAnswers& answers_;
+    std::size_t at_ = 0;
+    std::size_t text_at_ = 0;
+    bool past_end_ = false;
+  };
+
+ private:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::string texts_;
+  std::vector<std::uint32_t> sizes_;
+};
+
+// Writes values and keys into its parts, asking the table (or its stand-in
+// on threads) for replacements. One writer serves a whole single-threaded
+// pass, or one chunk of a pass on several threads. A writer that does not
+// render only makes the calls to the table, in the order a rendering one
+// does. Given a log, a writer that does not render notes there what its
+// free-text searches claimed, and one that renders claims it again without
+// searching.
 class ValueWriter {
  public:
   ValueWriter(JsonDocument& doc, engine::Issuer& issuer, WrittenParts& parts, Liveness& live, bool render,
@@ -154,14 +197,19 @@ class ValueWriter {
     scratch_.live = &live_;
   }
 
+  // Answers the rule values from `known` rather than from the table.
+  void answer_from(RuleAnswers::Reader* known) { known_ = known; }
+
   // Gives the value's rule value its table entry, before the global-value
-  // search is built from the table.
-  void enter_rule_value(std::size_t i) {
+  // search is built from the table; adds the answer to `answers` when set.
+  void enter_rule_value(std::size_t i, RuleAnswers* answers = nullptr) {
     const JsonValue& item = doc_.scan.values[i];
     const config::Mode* mode = doc_.rules.mode(item);
     if (mode == nullptr || !records_in_table(*mode)) return;
     const auto value = scalar_text(item);
-    if (value && !value->empty()) (void)issuer_.value(*mode, *value, doc_.config.normalize);
+    if (!value || value->empty()) return;
+    auto answer = issuer_.value(*mode, *value, doc_.config.normalize);
+    if (answers != nullptr) answers->add(answer);
   }
 
   // The value's rule, or the free-text pass over a string without one.
@@ -188,7 +236,10 @@ class ValueWriter {
     }
     const auto value = scalar_text(item);
     if (!value || value->empty()) return ok_unit;
-    if (auto replacement = issuer_.value(*mode, *value, doc_.config.normalize)) {
+    std::optional<std::string> replacement = known_ != nullptr && records_in_table(*mode)
+                                                 ? known_->next()
+                                                 : issuer_.value(*mode, *value, doc_.config.normalize);
+    if (replacement) {
       if (render_) {
         written_.clear();
         json::write_string(written_, *replacement);
@@ -251,6 +302,7 @@ class ValueWriter {
   const bool render_;
   engine::FreeTextLog* const log_;
   std::size_t log_at_ = 0;  // the next call's claims, when replaying
+  RuleAnswers::Reader* known_ = nullptr;
   engine::FreeTextScratch scratch_;
   std::string written_;  // a replacement as a JSON string
   std::string buffer_;   // a decoded string value with escapes
@@ -344,6 +396,7 @@ class JsonPass {
     if (doc_.rules.empty()) return ok_unit;
     if (threads_) {
       cut_chunks(value_chunks_, scan_.values);
+      rule_answers_.resize(value_chunks_.size());
       counting_ = false;
       return run_pipeline(
           value_chunks_,
@@ -356,7 +409,18 @@ class JsonPass {
               writer.enter_rule_value(i);
             }
           },
-          nullptr, nullptr);
+          // The answers are kept for the values' own pass.
+          [&](std::size_t c, ValueChunk& w) {
+            ReplayingIssuer replay(w.tape);
+            FlagLiveness alive(stop_, reporter_);
+            ValueWriter writer(doc_, replay, w.parts, alive, true);
+            for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
+              if (!alive.alive(scan_.values[i].start)) return void(w.error = PassError::cancelled());
+              writer.enter_rule_value(i, &rule_answers_[c]);
+            }
+            w.out_of_step = !replay.in_step();
+          },
+          nullptr);
     }
     engine::TableIssuer live(table_);
     ValueWriter writer(doc_, live, parts_, alive_, true);
@@ -376,13 +440,16 @@ class JsonPass {
       if (value_chunks_.empty()) cut_chunks(value_chunks_, items);
       counting_ = true;
       work_done_ = 0;
-      return run_chunks(value_chunks_, [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
+      const auto write_values = [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
         for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
           if (!live.alive(items[i].start)) return Err{PassError::cancelled()};
           if (auto done = writer.write_value(i); !done) return done;
         }
         return ok_unit;
-      });
+      };
+      auto written = run_chunks(value_chunks_, write_values, rule_answers_.empty() ? nullptr : &rule_answers_);
+      rule_answers_ = {};
+      return written;
     }
     engine::TableIssuer live(table_);
     ValueWriter writer(doc_, live, parts_, alive_, true);
@@ -498,10 +565,13 @@ class JsonPass {
     return run_chunk_pipeline<ValueChunk>(run, chunks.size(), text(), record, write, append, out_of_step_);
   }
 
-  // Each chunk recorded, issued and written again by `write_chunk(writer,
-  // chunk, liveness)`, its parts appended to the pass's in order.
+  // Each chunk recorded, put to the table and written again by
+  // `write_chunk(writer, chunk, liveness)`, its parts appended to the pass's
+  // in order. With `answers`, one per chunk, the rule values are answered
+  // from them.
   template <class WriteChunk>
-  Status<PassError> run_chunks(const std::vector<Chunk>& chunks, const WriteChunk& write_chunk) {
+  Status<PassError> run_chunks(const std::vector<Chunk>& chunks, const WriteChunk& write_chunk,
+                               const std::vector<RuleAnswers>* answers = nullptr) {
     const auto units = [&](std::size_t c) { return chunks[c].end - chunks[c].first; };
     return run_pipeline(
         chunks,
@@ -511,6 +581,8 @@ class JsonPass {
           w.log.clear();
           w.parts.clear();
           ValueWriter writer(doc_, recorder, w.parts, alive, false, &w.log);
+          std::optional<RuleAnswers::Reader> known;
+          if (answers != nullptr) writer.answer_from(&known.emplace((*answers)[c]));
           if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
           w.parts.clear();
           work_done_.fetch_add(units(c), std::memory_order_relaxed);
@@ -519,8 +591,10 @@ class JsonPass {
           ReplayingIssuer replay(w.tape);
           FlagLiveness alive(stop_, reporter_);
           ValueWriter writer(doc_, replay, w.parts, alive, true, &w.log);
+          std::optional<RuleAnswers::Reader> known;
+          if (answers != nullptr) writer.answer_from(&known.emplace((*answers)[c]));
           if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
-          w.out_of_step = !replay.in_step();
+          w.out_of_step = !replay.in_step() || (known && !w.error && !known->in_step());
           work_done_.fetch_add(units(c), std::memory_order_relaxed);
         },
         [&](ValueChunk& w) { parts_.append(w.parts); });
@@ -581,6 +655,7 @@ class JsonPass {
   bool threads_ = false;  // the values and keys are shared among the runner's threads
   bool out_of_step_ = false;
   std::vector<Chunk> value_chunks_;
+  std::vector<RuleAnswers> rule_answers_;  // per chunk of values, when the global values were collected
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> work_done_{0};  // values through a step of the values' pipeline
   std::uint64_t total_ = 0;

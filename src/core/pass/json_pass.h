@@ -32,6 +32,12 @@ namespace velisk::pass {
 // loops over the values the cancel flag is also read at every value
 // (check_long_unit), so that one huge string does not hide the run from the
 // page or from a cancel. A text that does not scan fails with bad_json.
+//
+// With a runner of several threads, a document of at least the runner's
+// threads_from_bytes has its values and keys shared out in chunks (see
+// chunk_pipeline.h), the scan staying on one thread; the progress then counts
+// each value once recorded and once written, and a run whose guesses turn out
+// wrong fails with out_of_step.
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
                          engine::TaskRunner& runner = engine::sequential_runner());

@@ -1,6 +1,6 @@
 // The JSON pass shared among threads gives, byte for byte, what it gives on
 // one: the output, the statistics and the table, down to what the table
-// issues next.
+// hands out next.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -167,7 +167,7 @@ TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
     const PassResult b = many.pass(text, config, runner);
     expect_same(a, b);
     EXPECT_EQ(entries_of(one.table), entries_of(many.table));
-    // What each table issues next is the same too: counters, used values.
+    // What each table hands out next is the same too: counters, used values.
     expect_same(one.pass(later, config, engine::sequential_runner()),
                 many.pass(later, config, engine::sequential_runner()));
     EXPECT_EQ(entries_of(one.table), entries_of(many.table));
