@@ -119,9 +119,13 @@ std::string phone_key(std::string_view match) {
   const std::string d = digits_only(match);
   std::string_view rest = d;
   if (rest.size() >= 2 && rest.substr(0, 2) == "00") rest.remove_prefix(2);
-  if (rest.size() >= 3 && rest.substr(0, 3) == "330") return "0" + std::string(rest.substr(3));
-  if (rest.size() >= 2 && rest.substr(0, 2) == "33") return "0" + std::string(rest.substr(2));
-  return d;
+  std::size_t country = 0;
+  if (rest.size() >= 3 && rest.substr(0, 3) == "330") country = 3;
+  else if (rest.size() >= 2 && rest.substr(0, 2) == "33") country = 2;
+  if (country == 0) return d;
+  std::string key(1, '0');
+  key.append(rest.substr(country));
+  return key;
 }
 
 }  // namespace
