@@ -30,4 +30,37 @@ std::string TableIssuer::numbered(std::string_view prefix, std::uint64_t start, 
   return next_numbered_replacement(table_, prefix, start, key, original);
 }
 
+std::size_t TableIssuer::known_group(std::string_view text) const {
+  std::size_t i = 0;
+  while (i < group_count_ && (groups_[i].text.data() != text.data() || groups_[i].text.size() != text.size())) ++i;
+  return i;
+}
+
+TableIssuer::KnownGroup& TableIssuer::group_of(std::string_view text) {
+  if (const std::size_t i = known_group(text); i < group_count_) return groups_[i];
+  // Past a handful of texts the first one makes room: any text still finds its group.
+  KnownGroup& slot = groups_[group_count_ < groups_.size() ? group_count_++ : 0];
+  slot.text = text;
+  slot.kind = numbering_kind(text);
+  slot.group = &table_.group(slot.kind);
+  slot.next = {};
+  return slot;
+}
+
+std::string TableIssuer::numbered(std::string_view prefix, std::uint64_t start, const MatchKeys& keys,
+                                  std::string_view original) {
+  KnownGroup& g = group_of(prefix);
+  return next_numbered_replacement(table_, *g.group, g.kind, prefix, start, keys, original, &g.next);
+}
+
+void TableIssuer::prefetch_address(const AddressSpan& span, const AddressHint& hint) const {
+  prefetch_address_pseudonym(span, table_, hint);
+}
+
+void TableIssuer::prefetch_numbered(std::string_view prefix, const MatchKeys& keys, bool second) const {
+  // A group not asked for yet is not made here: groups come in the order of the calls.
+  if (const std::size_t i = known_group(prefix); i < group_count_)
+    engine::prefetch_numbered(*groups_[i].group, keys, second);
+}
+
 }  // namespace velisk::engine

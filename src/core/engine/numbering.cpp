@@ -79,42 +79,63 @@ std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
 
 // The next number from max(counter, start) whose token is neither reserved
 // nor issued; the counter moves past every number tried. `meanwhile` runs
-// while the first candidate's slot is being fetched.
+// while the first candidate's slot is being fetched. With `ahead`, the
+// first candidate may be ready there, and the next one is left there.
 template <class Meanwhile>
 std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group,
-                        std::string_view text, std::uint64_t start, Meanwhile meanwhile) {
+                        std::string_view text, std::uint64_t start, Meanwhile meanwhile,
+                        NextToken* ahead = nullptr) {
   group.next_number = std::max(group.next_number, start);
   std::uint64_t restart = start;
   std::string token;
-  build_token(token, text, group.next_number);
-  mapping::HashedKey candidate = group.used.announce(token);
-  meanwhile();
-  for (;;) {
-    group.next_number = number_after(group.next_number, restart);
-    if (!table.is_reserved_token(kind, token) && group.used.insert(candidate)) return token;
+  mapping::HashedKey candidate;
+  if (ahead != nullptr && ahead->set && ahead->number == group.next_number) {
+    token = ahead->token;
+    candidate = {token, ahead->hash};
+  } else {
     build_token(token, text, group.next_number);
     candidate = group.used.announce(token);
   }
+  meanwhile();
+  for (;;) {
+    group.next_number = number_after(group.next_number, restart);
+    if (!table.is_reserved_token(kind, token) && group.used.insert(candidate)) break;
+    build_token(token, text, group.next_number);
+    candidate = group.used.announce(token);
+  }
+  if (ahead != nullptr) {
+    ahead->number = group.next_number;
+    build_token(ahead->token, text, ahead->number);
+    ahead->hash = group.used.announce(ahead->token).hash;
+    ahead->set = true;
+  }
+  return token;
 }
 
 // The token known under the key, else a new one, indexed under the key and
 // the forms that `collect(forms, index)` gathers, and recorded with the original.
-template <class Collect>
-std::string numbered(MappingTable& table, std::string_view text, std::uint64_t start, std::string_view key,
-                     std::string_view original, Collect collect) {
-  const std::string kind = numbering_kind(text);
-  TableGroup& group = table.group(kind);
+template <class Key, class Collect>
+std::string numbered(MappingTable& table, TableGroup& group, std::string_view kind, std::string_view text,
+                     std::uint64_t start, const Key& key, std::string_view original, Collect collect,
+                     NextToken* ahead = nullptr) {
   std::string token;
   OtherForms forms;
   // Issuing a token touches the group's issued set, never its index of values.
   const auto [known, is_new] = group.by_value.find_or_insert(key, [&] {
-    token = issue_token(table, kind, group, text, start, [&] { collect(forms, group.by_value); });
+    token = issue_token(table, kind, group, text, start, [&] { collect(forms, group.by_value); }, ahead);
     return std::string_view(token);
   });
   if (!is_new) return std::string(known);
   forms.index(group.by_value, token);
   table.append_entry(kind, token, original);
   return token;
+}
+
+template <class Collect>
+std::string numbered(MappingTable& table, std::string_view text, std::uint64_t start, std::string_view key,
+                     std::string_view original, Collect collect) {
+  const std::string kind = numbering_kind(text);
+  return numbered(table, table.group(kind), kind, text, start, key, original, collect);
 }
 
 }  // namespace
@@ -171,6 +192,36 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
     forms.address = address_key(original);
     forms.add_all(index, key, original, {}, forms.address);
   });
+}
+
+void MatchForms::collect(std::string_view key, std::string_view original) {
+  count = 0;
+  const auto add = [&](std::string_view form) {
+    if (form != key) texts[count++] = form;
+  };
+  add(original);
+  assign_normalized(normalized, original);
+  add(normalized);
+  address = address_key(original);
+  if (address) add(*address);
+}
+
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const MatchKeys& keys,
+                                      std::string_view original, NextToken* ahead) {
+  return numbered(
+      table, group, kind, text, start, keys.key, original,
+      [&](OtherForms& forms, const mapping::StringMap&) {
+        std::copy_n(keys.forms.begin(), keys.count, forms.keys.begin());
+        forms.count = keys.count;
+      },
+      ahead);
+}
+
+void prefetch_numbered(const TableGroup& group, const MatchKeys& keys, bool second) {
+  if (second) return group.by_value.prefetch_keys(keys.key);
+  group.by_value.prefetch(keys.key);
+  for (std::size_t i = 0; i < keys.count; ++i) group.by_value.prefetch(keys.forms[i]);
 }
 
 std::string peek_numbered_token(const MappingTable& table, std::string_view text, std::uint64_t start) {

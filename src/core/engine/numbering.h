@@ -3,6 +3,7 @@
 // Every token of one text shares one counter and one index of original values
 // in the table (kind "num:" + text), whichever column, JSON field, detection
 // or resolution asks, and for as long as the table lives.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,47 @@ std::string numbering_kind(std::string_view text);
 // as an entry with `original` as the data held it.
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original);
+
+// The lookup keys besides its own key that a new token of a detection's
+// match is indexed under, in order: the match itself, its normalized form,
+// its address key, each left out when it equals the key. The room of the
+// computed forms is reused from one match to the next.
+struct MatchForms {
+  std::string normalized;
+  std::optional<std::string> address;
+  std::array<std::string_view, 3> texts{};
+  std::size_t count = 0;
+  void collect(std::string_view key, std::string_view original);
+};
+
+// A match's key and other forms (see MatchForms) hashed ahead, away from the
+// table, with a hash key of the same seed; the texts are the caller's.
+struct MatchKeys {
+  mapping::HashedKey key;
+  std::array<mapping::HashedKey, 3> forms{};
+  std::size_t count = 0;
+};
+
+// The token that one text's next new value would try first, hashed and its
+// slot in the issued set fetched when the token before was issued, so that
+// the fetch is done by the time the next new value comes.
+struct NextToken {
+  std::uint64_t number = 0;
+  std::string token;
+  std::uint32_t hash = 0;
+  bool set = false;
+};
+
+// next_numbered_replacement(table, text, start, key, original) of a match
+// whose keys were worked out ahead; `group` is table.group(kind) and `kind`
+// numbering_kind(text). `ahead`, kept by the caller for this text alone
+// from one call to the next, may spare the wait for the issued set.
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const MatchKeys& keys,
+                                      std::string_view original, NextToken* ahead = nullptr);
+// Starts fetching what that call reads: with `second`, once the first fetch
+// is in, the strings that the key's look-up compares with.
+void prefetch_numbered(const TableGroup& group, const MatchKeys& keys, bool second);
 
 // The key a cell or JSON value is looked up under (its address key when it is
 // one whole address, else its normalized form or the value itself), computed

@@ -1,6 +1,7 @@
 #include "core/engine/replace_value.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/addresses/address_scan.h"
@@ -130,10 +131,60 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
   }
 }
 
+namespace {
+
+template <std::size_t N, std::size_t M>
+std::array<std::uint8_t, N> first_bytes(const std::array<std::uint8_t, M>& b) {
+  static_assert(N <= M);
+  std::array<std::uint8_t, N> out;
+  std::copy_n(b.begin(), N, out.begin());
+  return out;
+}
+
+}  // namespace
+
 AddressHint address_hint(const AddressSpan& span, MappingTable& cache) {
   const FoundAddress& a = span.address;
-  if (a.is_hardware()) return hardware_hint(cache.seed(), a.hardware.bytes());
-  return ip_hint(cache, a.ip);
+  AddressHint hint;
+  switch (a.kind) {
+    case AddressKind::Mac:
+    case AddressKind::Eui64:
+      hint = hardware_hint(cache.seed(), a.hardware.bytes());
+      if (!hint.set) return hint;
+      if (a.kind == AddressKind::Mac) {
+        hint.map_hash = cache.mac_map().hash(first_bytes<6>(a.hardware.storage));
+        hint.used_hash = cache.mac_used().hash(first_bytes<6>(hint.bytes));
+      } else {
+        hint.map_hash = cache.eui64_map().hash(first_bytes<8>(a.hardware.storage));
+        hint.used_hash = cache.eui64_used().hash(first_bytes<8>(hint.bytes));
+      }
+      break;
+    case AddressKind::Ipv4:
+    case AddressKind::Ipv6:
+      hint = ip_hint(cache, a.ip);
+      hint.map_hash = cache.ip_map().hash(a.ip);
+      break;
+  }
+  hint.hashed = true;
+  return hint;
+}
+
+void prefetch_address_pseudonym(const AddressSpan& span, const MappingTable& table, const AddressHint& hint) {
+  if (!hint.hashed) return;
+  switch (span.address.kind) {
+    case AddressKind::Mac:
+      table.mac_map().prefetch(hint.map_hash);
+      table.mac_used().prefetch(hint.used_hash);
+      return;
+    case AddressKind::Eui64:
+      table.eui64_map().prefetch(hint.map_hash);
+      table.eui64_used().prefetch(hint.used_hash);
+      return;
+    case AddressKind::Ipv4:
+    case AddressKind::Ipv6:
+      table.ip_map().prefetch(hint.map_hash);
+      return;
+  }
 }
 
 std::string normalize_value(std::string_view value, bool normalize) {

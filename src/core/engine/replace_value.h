@@ -32,6 +32,9 @@ void append_address_pseudonym(std::string& out, const AddressSpan& span, std::st
 // What the address's derivation finds without the table (see AddressHint);
 // `cache` is a table of the same seed whose permutation cache may serve.
 AddressHint address_hint(const AddressSpan& span, MappingTable& cache);
+// Starts fetching the slots of `table` that append_address_pseudonym with
+// that hint will read first.
+void prefetch_address_pseudonym(const AddressSpan& span, const MappingTable& table, const AddressHint& hint);
 
 // With normalize: U+0001 followed by the value's white space collapsed and
 // letters lower-cased, so that such variants share one key. Else the value.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ namespace velisk::mapping {
 // seed so that crafted values cannot pile up in one probe chain.
 struct HashKey {
   std::uint64_t k0 = 0, k1 = 0;
+  bool operator==(const HashKey&) const = default;
 };
 
 // SipHash-1-3 of the bytes, reduced to 32 bits.
@@ -46,6 +48,12 @@ struct HashedKey {
   std::string_view text;
   std::uint32_t hash = 0;
 };
+
+// The key as every string index of a table under `key` hashes it: it can be
+// worked out away from the index, on another thread.
+inline HashedKey hashed_key(const HashKey& key, std::string_view text) {
+  return {text, slot_hash(key, text.data(), text.size())};
+}
 
 // Values appended one after another and never changed: full chunks of kChunk
 // values are sealed and shared by every copy, only the chunk being filled
@@ -156,6 +164,12 @@ class StringStore {
   }
 
   std::string_view get(Pos pos) const { return read_string(at(pos)).first; }
+  // The record at `pos` and the bytes around it: a string added just before
+  // (a map's value, before its first key), the tag after it.
+  void prefetch(Pos pos) const {
+    const auto p = reinterpret_cast<std::uintptr_t>(at(pos));
+    for (const std::uintptr_t line : {p - 16, p, p + 48}) __builtin_prefetch(reinterpret_cast<const void*>(line));
+  }
   std::pair<std::string_view, std::uint32_t> get_tagged(Pos pos) const {
     const auto [s, end] = read_string(at(pos));
     std::uint32_t tag;
@@ -281,8 +295,24 @@ class OpenSlots {
   void make_room() {
     if ((count_ + 1) * 8 > capacity_ * 7) rehash(capacity_ == 0 ? 16 : capacity_ * 2);
   }
+  // The slot of the hash and the line after it, where a slot may end and a
+  // probe go on.
   void prefetch(std::uint32_t hash) const {
-    if (capacity_ > 0) __builtin_prefetch(slots() + (hash & (capacity_ - 1)));
+    if (capacity_ == 0) return;
+    const char* p = reinterpret_cast<const char*>(slots() + (hash & (capacity_ - 1)));
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+  }
+  // Calls `seen(slot)` for the first slots of the probe of `hash` that hold
+  // that hash: those a find compares with. Meant for slots fetched already.
+  template <class Seen>
+  void each_candidate(std::uint32_t hash, Seen seen) const {
+    if (capacity_ == 0) return;
+    const Slot* s = slots();
+    const std::size_t mask = capacity_ - 1;
+    std::size_t i = hash & mask;
+    for (int n = 0; n < 16 && s[i].hash != 0; ++n, i = (i + 1) & mask)
+      if (s[i].hash == hash) seen(s[i]);
   }
   const Slot& operator[](std::size_t i) const { return slots()[i]; }
   void fill(std::size_t i, const Slot& slot) {
@@ -330,6 +360,11 @@ class StringIndex {
     slots.prefetch(k.hash);
     return k;
   }
+  // The second fetch ahead of a look-up, once its slot is in: the strings it
+  // will compare with.
+  void prefetch_strings(std::uint32_t hash) const {
+    slots.each_candidate(hash, [this](const Slot& slot) { strings.prefetch(slot.pos); });
+  }
   // Where `key` is, or would go; `key_of` reads a slot's key back.
   template <class KeyOf>
   Place place(const HashedKey& key, KeyOf key_of) const {
@@ -358,6 +393,10 @@ class StringMap {
   bool contains(std::string_view key) const { return find(key).has_value(); }
   // Hashes a key to be looked up or inserted soon and starts fetching its slot.
   HashedKey announce(std::string_view key) const { return index_.announce(key); }
+  // The fetches ahead of a look-up of a key hashed elsewhere: its slot, then,
+  // when that is in, the keys it will be compared with.
+  void prefetch(const HashedKey& key) const { index_.slots.prefetch(key.hash); }
+  void prefetch_keys(const HashedKey& key) const { index_.prefetch_strings(key.hash); }
   // False, leaving the map unchanged, when the key already has a value.
   bool insert(std::string_view key, std::string_view value) { return insert(index_.hashed(key), value); }
   bool insert(const HashedKey& key, std::string_view value) {
@@ -405,6 +444,7 @@ class StringSet {
   bool contains(std::string_view s) const { return place(index_.hashed(s)).found; }
   // Hashes a string to be inserted soon and starts fetching its slot.
   HashedKey announce(std::string_view s) const { return index_.announce(s); }
+  void prefetch(const HashedKey& s) const { index_.slots.prefetch(s.hash); }
   // False when the string was already there.
   bool insert(std::string_view s) { return insert(index_.hashed(s)); }
   bool insert(const HashedKey& s) {
@@ -431,13 +471,20 @@ class FixedMap {
  public:
   explicit FixedMap(const HashKey& key = {}) : hash_key_(key) {}
 
-  const V* find(const K& k) const {
-    const auto at = place(k, hash(k));
+  // The hash of a key as the slots hold it: it can be worked out ahead, on
+  // another thread, by any map under the same hash key.
+  std::uint32_t hash(const K& k) const { return slot_hash(hash_key_, &k, sizeof(K)); }
+  void prefetch(std::uint32_t h) const { slots_.prefetch(h); }
+
+  const V* find(const K& k) const { return find(k, hash(k)); }
+  // `h`: hash(k).
+  const V* find(const K& k, std::uint32_t h) const {
+    const auto at = place(k, h);
     return at.found ? &slots_[at.index].value : nullptr;
   }
   bool contains(const K& k) const { return find(k) != nullptr; }
-  bool insert(const K& k, const V& v) {
-    const std::uint32_t h = hash(k);
+  bool insert(const K& k, const V& v) { return insert(k, v, hash(k)); }
+  bool insert(const K& k, const V& v, std::uint32_t h) {
     slots_.make_room();
     const auto at = place(k, h);
     if (at.found) return false;
@@ -453,7 +500,6 @@ class FixedMap {
     K key;
     V value;
   };
-  std::uint32_t hash(const K& k) const { return slot_hash(hash_key_, &k, sizeof(K)); }
   typename OpenSlots<Slot>::Place place(const K& k, std::uint32_t h) const {
     return slots_.find(h, [&](const Slot& s) { return std::memcmp(&s.key, &k, sizeof(K)) == 0; });
   }
@@ -475,6 +521,9 @@ class FixedSet {
   explicit FixedSet(const HashKey& key = {}) : map_(key) {}
   bool contains(const K& k) const { return map_.contains(k); }
   bool insert(const K& k) { return map_.insert(k, 0); }
+  std::uint32_t hash(const K& k) const { return map_.hash(k); }
+  void prefetch(std::uint32_t h) const { map_.prefetch(h); }
+  bool insert(const K& k, std::uint32_t h) { return map_.insert(k, 0, h); }
   std::size_t size() const { return map_.size(); }
 
  private:

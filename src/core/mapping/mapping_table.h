@@ -117,6 +117,9 @@ class MappingTable {
   MappingTable(const Seed& seed, TableEntries entries);
 
   const Seed& seed() const { return seed_; }
+  // The key of every index's hash, drawn from the seed: a table of the same
+  // seed hashes alike.
+  const mapping::HashKey& hash_key() const { return hash_key_; }
   const TableEntries& entries() const { return entries_; }
 
   // Records one replacement at the end of the entries.

@@ -51,6 +51,7 @@ void IssueTape::clear() {
   spans_.clear();
   hints_.clear();
   numbered_.clear();
+  hashed_ = false;
   kept_.clear();
   kept_left_ = 0;
   kept_next_ = nullptr;
@@ -154,8 +155,29 @@ void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std:
   e.text = text.data();
   e.text_size = size32(text.size());
   e.extra = size32(numbered_.size());
-  numbered_.push_back({prefix, start, keep(key)});
+  // The forms and every hash are the match's alone: worked out here, on the
+  // recording thread, they spare the thread that issues in order.
+  Numbered n{prefix, start, {}};
+  n.keys.key = mapping::hashed_key(hash_key_, keep(key));
+  forms_.collect(key, original);
+  for (std::size_t i = 0; i < forms_.count; ++i) {
+    const std::string_view form = forms_.texts[i];
+    n.keys.forms[i] = mapping::hashed_key(hash_key_, form.data() == original.data() ? text : keep(form));
+  }
+  n.keys.count = forms_.count;
+  numbered_.push_back(n);
   entries_.push_back(e);
+}
+
+void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const {
+  if (i >= entries_.size()) return;
+  const Entry& e = entries_[i];
+  if (e.call == Call::Address) {
+    if (!second) issuer.prefetch_address(spans_[e.extra], hints_[e.extra]);
+  } else if (e.call == Call::Numbered) {
+    const Numbered& n = numbered_[e.extra];
+    issuer.prefetch_numbered(n.prefix, n.keys, second);
+  }
 }
 
 bool IssueTape::issue(engine::TableIssuer& issuer, Liveness* live) {
@@ -163,8 +185,20 @@ bool IssueTape::issue(engine::TableIssuer& issuer, Liveness* live) {
   std::vector<std::size_t> value_at;  // where each first value request's answer starts
   std::size_t at = 0;
   std::string written;
+  // The keys and addresses were hashed by a table of the same seed; should
+  // this one hash otherwise, they are hashed again here.
+  const bool hashed = hashed_ && hash_key_ == issuer.hash_key();
+  // The slots of a call are fetched kFirstAhead calls before it, the strings
+  // they point to kSecondAhead calls before it.
+  constexpr std::size_t kFirstAhead = 12, kSecondAhead = 6;
+  if (hashed)
+    for (std::size_t j = 0; j < kFirstAhead; ++j) prefetch(issuer, j, false);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
+    if (hashed) {
+      prefetch(issuer, i + kFirstAhead, false);
+      prefetch(issuer, i + kSecondAhead, true);
+    }
     // The texts may lie outside the document: the check is told no position.
     if (live != nullptr && i % 4096 == 4095 && !live->alive(0)) return false;
     const std::size_t before = answers_.size();
@@ -188,14 +222,21 @@ bool IssueTape::issue(engine::TableIssuer& issuer, Liveness* live) {
         break;
       case Call::Address: {
         written.clear();
-        issuer.address(written, spans_[e.extra], e.text_view(), hints_[e.extra]);
+        if (hashed) {
+          issuer.address(written, spans_[e.extra], e.text_view(), hints_[e.extra]);
+        } else {
+          AddressHint hint = hints_[e.extra];
+          hint.hashed = false;
+          issuer.address(written, spans_[e.extra], e.text_view(), hint);
+        }
         if ((written == e.text_view()) != e.none) return false;
         answers_ += written;
         break;
       }
       case Call::Numbered: {
         const Numbered& n = numbered_[e.extra];
-        answers_ += issuer.numbered(n.prefix, n.start, n.key, e.text_view());
+        answers_ += hashed ? issuer.numbered(n.prefix, n.start, n.keys, e.text_view())
+                           : issuer.numbered(n.prefix, n.start, n.keys.key.text, e.text_view());
         break;
       }
     }
@@ -236,6 +277,10 @@ MappingTable& derivation_cache(const Seed& seed) {
   thread_local std::optional<MappingTable> cache;
   if (!cache || cache->seed() != seed) cache.emplace(seed);
   return *cache;
+}
+
+RecordingIssuer::RecordingIssuer(IssueTape& tape, const Seed& seed) : tape_(tape), seed_(seed) {
+  tape_.hash_with(derivation_cache(seed_).hash_key());
 }
 
 void RecordingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {

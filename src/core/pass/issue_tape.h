@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/engine/issuer.h"
+#include "core/engine/numbering.h"
 #include "core/liveness.h"
 
 namespace velisk::pass {
@@ -38,6 +39,11 @@ class IssueTape {
   void note_word(const engine::WordPair& pair);
   void note_address(const AddressSpan& span, std::string_view original, bool kept, const AddressHint& hint);
   void note_numbered(std::string_view prefix, std::uint64_t start, std::string_view key, std::string_view original);
+  // The hash key of the table's seed, which the noted keys and addresses are hashed with.
+  void hash_with(const mapping::HashKey& key) {
+    hash_key_ = key;
+    hashed_ = true;
+  }
 
   // Puts every noted call to `issuer` in order and keeps the answers. False
   // when an answer contradicts the guess noted with its call, or when `live`
@@ -61,10 +67,12 @@ class IssueTape {
   struct Numbered {
     std::string_view prefix;
     std::uint64_t start = 0;
-    std::string_view key;
+    engine::MatchKeys keys;
   };
 
   std::string_view keep(std::string_view text);
+  // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address).
+  void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const;
   std::uint32_t find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash);
 
   std::string_view document_;
@@ -72,6 +80,9 @@ class IssueTape {
   std::vector<AddressSpan> spans_;
   std::vector<AddressHint> hints_;  // one per span
   std::vector<Numbered> numbered_;
+  engine::MatchForms forms_;  // room of the forms of the last match noted
+  mapping::HashKey hash_key_;  // what the noted keys and addresses were hashed with
+  bool hashed_ = false;
   std::vector<std::unique_ptr<char[]>> kept_;  // copies of texts that live outside the document
   std::size_t kept_left_ = 0;
   char* kept_next_ = nullptr;
@@ -101,7 +112,7 @@ class IssueTape::Reader {
 class RecordingIssuer final : public engine::Issuer {
  public:
   // `seed`: the table's, for the derivations it does ahead.
-  RecordingIssuer(IssueTape& tape, const Seed& seed) : tape_(tape), seed_(seed) {}
+  RecordingIssuer(IssueTape& tape, const Seed& seed);
   std::optional<std::string> value(const config::Mode& mode, std::string_view value, bool normalize) override;
   void word(const engine::WordPair& pair) override;
   void address(std::string& out, const AddressSpan& span, std::string_view original) override;

@@ -36,7 +36,9 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
                                                   const std::array<std::uint8_t, N>& a,
                                                   std::string_view original, const AddressHint* hint) {
   if (keeps_hardware_address(a)) return a;
-  if (const auto* known = map.find(a)) return *known;
+  const bool hashed = hint != nullptr && hint->set && hint->hashed;
+  const std::uint32_t map_hash = hashed ? hint->map_hash : map.hash(a);
+  if (const auto* known = map.find(a, map_hash)) return *known;
   std::array<std::uint8_t, N> p{};
   for (std::uint32_t c = 0;; ++c) {
     if (c == 0 && hint != nullptr && hint->set)
@@ -44,9 +46,10 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
     else
       hardware_candidate(table.seed(), context, a.data(), N, c, p.data());
     // Taken as it is found free: one look-up of the issued set, not two.
-    if (!all_bytes(p, 0xFF) && p != a && used.insert(p)) break;
+    if (all_bytes(p, 0xFF) || p == a) continue;
+    if (used.insert(p, c == 0 && hashed ? hint->used_hash : used.hash(p))) break;
   }
-  map.insert(a, p);
+  map.insert(a, p, map_hash);
   std::string& text = entry_text();
   append_hardware_address(text, p, true, AddressStyle::Colon);
   table.append_entry(kind, text, original);
@@ -230,14 +233,15 @@ AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
 
 IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original,
                           const AddressHint* hint) {
-  if (const auto* known = table.ip_map().find(a)) return *known;
+  const std::uint32_t map_hash = hint != nullptr && hint->hashed ? hint->map_hash : table.ip_map().hash(a);
+  if (const auto* known = table.ip_map().find(a, map_hash)) return *known;
   IpAddress p = a;
   if (hint != nullptr && hint->set)
     p.storage = hint->bytes;
   else
     p = derive_ip(table, a);
   if (p == a) return a;
-  table.ip_map().insert(a, p);
+  table.ip_map().insert(a, p, map_hash);
   std::string& text = entry_text();
   append_ip(text, p, false);
   table.append_entry("ip", text, original);

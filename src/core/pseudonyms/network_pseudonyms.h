@@ -22,7 +22,14 @@ namespace velisk {
 struct AddressHint {
   bool set = false;
   std::array<std::uint8_t, 16> bytes{};
+  // With `hashed`, the slot hashes of the table's look-ups, worked out by a
+  // table of the same hash key: of the address in its map and, for a
+  // hardware address, of the first candidate in the issued set.
+  bool hashed = false;
+  std::uint32_t map_hash = 0;
+  std::uint32_t used_hash = 0;
 };
+
 
 MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original,
                           const AddressHint* hint = nullptr);
