@@ -8,44 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "app/thread_runner.h"
 #include "core/pass/text_pass.h"
+#include "unit/pass/threads_test_support.h"
 
 namespace velisk::pass {
 namespace {
 
+using threads_test::entries_of;
+using threads_test::FineRunner;
+using threads_test::NullChannel;
+using threads_test::random_mode;
+using threads_test::test_seed;
+
 using config::ColumnRule;
 using config::Mode;
 using config::PatternKind;
-
-Seed test_seed() {
-  Seed s;
-  s.fill(3);
-  return s;
-}
-
-class NullChannel final : public engine::ProgressChannel {
- public:
-  void send(engine::ProgressEvent event) override { last = event; }
-  engine::ProgressEvent last;
-};
-
-// Threads with chunks of a few records, so that a small text makes many
-// chunks and waves.
-class FineRunner final : public engine::TaskRunner {
- public:
-  FineRunner(std::size_t threads, std::uint64_t chunk_bytes) : threads_(threads), chunk_bytes_(chunk_bytes) {}
-  std::size_t threads() const override { return threads_.threads(); }
-  engine::TaskGrain grain() const override { return {chunk_bytes_, 0}; }
-  void run(std::size_t count, const std::function<void(std::size_t)>& task,
-           const std::function<void()>& waiting) override {
-    threads_.run(count, task, waiting);
-  }
-
- private:
-  ThreadRunner threads_;
-  std::uint64_t chunk_bytes_;
-};
 
 const std::vector<std::string> kValues = {
     "Jean", "Marie", "DUPONT", "Dupont", "dupont ", "\xc3\x89lodie", "Zo\xc3\xab", "jean.dupont@example.fr",
@@ -76,26 +53,11 @@ std::string random_document(std::mt19937& rng, std::string_view sep, std::size_t
   return doc;
 }
 
-Mode random_mode(std::mt19937& rng) {
-  switch (rng() % 10) {
-    case 0: return config::ModeNumbering{"CLI_", 1};
-    case 1: return config::ModeNumbering{"N_", 5};
-    case 2: return config::ModeRandom{rng() % 2 ? config::Charset::letters : config::Charset::digits};
-    case 3: return config::ModeFakeMac{};
-    case 4: return config::ModeFakeIp{};
-    case 5: return config::ModeMask{"*"};
-    case 6: return config::ModeFixed{"X;Y"};
-    case 7: return config::ModeClear{};
-    case 8: return config::ModeDelete{};
-    default: return config::ModeNumbering{"CLI_", 1};
-  }
-}
-
 config::AnonConfig random_settings(std::mt19937& rng, config::Separator separator) {
   config::AnonConfig c;
   c.split = config::SplitConfig{std::move(separator), rng() % 2 == 0, rng() % 3, rng() % 3 != 0};
   const std::size_t rules = rng() % 4;
-  for (std::size_t i = 0; i < rules; ++i) c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng)});
+  for (std::size_t i = 0; i < rules; ++i) c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng, "X;Y")});
   c.normalize = rng() % 2 == 0;
   c.global_values = rng() % 2 == 0;
   if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
@@ -116,12 +78,6 @@ struct Runs {
     return run_text_pass(text, config, table, reporter, {}, runner);
   }
 };
-
-std::vector<TableEntry> entries_of(const MappingTable& table) {
-  std::vector<TableEntry> out;
-  for (const TableEntryView e : table.entries()) out.push_back(e.to_entry());
-  return out;
-}
 
 void expect_same(const PassResult& one, const PassResult& many) {
   ASSERT_EQ(one.ok(), many.ok());
