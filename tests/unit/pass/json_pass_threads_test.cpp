@@ -16,13 +16,12 @@ namespace velisk::pass {
 namespace {
 
 using threads_test::entries_of;
+using threads_test::keep_mac_as_itself;
 using threads_test::FineRunner;
-using threads_test::NullChannel;
 using threads_test::random_mode;
 using threads_test::test_seed;
 
 using config::JsonRule;
-using config::Mode;
 using config::PatternKind;
 
 const std::vector<std::string> kValues = {
@@ -73,37 +72,13 @@ config::AnonConfig random_settings(std::mt19937& rng) {
   config::AnonConfig c;
   const std::size_t rules = rng() % 4;
   for (std::size_t i = 0; i < rules; ++i) c.json_rules.push_back(JsonRule{paths[rng() % paths.size()], random_mode(rng, "X")});
-  c.normalize = rng() % 2 == 0;
-  c.global_values = rng() % 2 == 0;
-  if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
-  c.words_ignore_case = rng() % 2 == 0;
-  for (PatternKind kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir,
-                           PatternKind::mac, PatternKind::ip})
-    if (rng() % 3 == 0) c.patterns.push_back({kind, true, kind == PatternKind::email ? "MAIL_" : "", 1});
+  threads_test::random_free_text(rng, c);
   return c;
 }
 
-struct Runs {
-  MappingTable table{test_seed()};
-  std::atomic<bool> cancel{false};
-  NullChannel channel;
-  engine::ProgressReporter reporter{cancel, channel};
+using Runs = threads_test::Runs<run_json_pass>;
 
-  PassResult pass(std::string_view text, const config::AnonConfig& config, engine::TaskRunner& runner) {
-    return run_json_pass(text, config, table, reporter, {}, runner);
-  }
-};
-
-void expect_same(const PassResult& one, const PassResult& many) {
-  ASSERT_EQ(one.ok(), many.ok());
-  if (!one.ok()) {
-    EXPECT_EQ(one.error().kind, many.error().kind);
-    EXPECT_EQ(one.error().message, many.error().message);
-    return;
-  }
-  EXPECT_EQ(one->output, many->output);
-  EXPECT_EQ(one->stats, many->stats);
-}
+void expect_same(const PassResult& one, const PassResult& many) { (void)threads_test::same_reply(one, many); }
 
 TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
   for (unsigned seed = 1; seed <= 120; ++seed) {
@@ -132,8 +107,6 @@ TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
 }
 
 TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
-  // A table that keeps this address as it is: its pseudonym in the table is itself.
-  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
   std::string text = "[";
   for (int i = 0; i < 50; ++i) text += i == 0 ? "\"02:00:00:00:00:01\"" : ", \"02:00:00:00:00:01\"";
   text += "]";
@@ -141,10 +114,9 @@ TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
   config.patterns = {{PatternKind::mac, true, "", 1}};
   FineRunner runner(2, 32);
   Runs one, many;
-  for (Runs* r : {&one, &many}) {
-    r->table.mac_map().insert(kept, kept);
-    r->table.mac_used().insert(kept);
-  }
+  // Tables that keep this address as it is: its pseudonym is itself.
+  keep_mac_as_itself(one.table);
+  keep_mac_as_itself(many.table);
   const PassResult a = one.pass(text, config, engine::sequential_runner());
   ASSERT_TRUE(a.ok());
   EXPECT_EQ(a->output, text);

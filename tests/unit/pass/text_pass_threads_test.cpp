@@ -3,7 +3,6 @@
 // what the table issues next.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,13 +14,11 @@ namespace velisk::pass {
 namespace {
 
 using threads_test::entries_of;
+using threads_test::keep_mac_as_itself;
 using threads_test::FineRunner;
-using threads_test::NullChannel;
 using threads_test::random_mode;
-using threads_test::test_seed;
 
 using config::ColumnRule;
-using config::Mode;
 using config::PatternKind;
 
 const std::vector<std::string> kValues = {
@@ -58,36 +55,15 @@ config::AnonConfig random_settings(std::mt19937& rng, config::Separator separato
   c.split = config::SplitConfig{std::move(separator), rng() % 2 == 0, rng() % 3, rng() % 3 != 0};
   const std::size_t rules = rng() % 4;
   for (std::size_t i = 0; i < rules; ++i) c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng, "X;Y")});
-  c.normalize = rng() % 2 == 0;
-  c.global_values = rng() % 2 == 0;
-  if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
-  c.words_ignore_case = rng() % 2 == 0;
-  for (PatternKind kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir,
-                           PatternKind::mac, PatternKind::ip})
-    if (rng() % 3 == 0) c.patterns.push_back({kind, true, kind == PatternKind::email ? "MAIL_" : "", 1});
+  threads_test::random_free_text(rng, c);
   return c;
 }
 
-struct Runs {
-  MappingTable table{test_seed()};
-  std::atomic<bool> cancel{false};
-  NullChannel channel;
-  engine::ProgressReporter reporter{cancel, channel};
+using Runs = threads_test::Runs<run_text_pass>;
 
-  PassResult pass(std::string_view text, const config::AnonConfig& config, engine::TaskRunner& runner) {
-    return run_text_pass(text, config, table, reporter, {}, runner);
-  }
-};
-
+// The text pass's answer also carries its layout and kept bounds.
 void expect_same(const PassResult& one, const PassResult& many) {
-  ASSERT_EQ(one.ok(), many.ok());
-  if (!one.ok()) {
-    EXPECT_EQ(one.error().kind, many.error().kind);
-    EXPECT_EQ(one.error().message, many.error().message);
-    return;
-  }
-  EXPECT_EQ(one->output, many->output);
-  EXPECT_EQ(one->stats, many->stats);
+  if (!threads_test::same_reply(one, many)) return;
   EXPECT_EQ(one->split, many->split);
   EXPECT_EQ(one->bounds, many->bounds);
 }
@@ -146,8 +122,6 @@ TEST(TextPassThreads, FixedWidthColumnsGiveWhatOneThreadGives) {
 }
 
 TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
-  // A table that keeps this address as it is: its pseudonym in the table is itself.
-  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
   std::string text;
   for (int i = 0; i < 50; ++i) text += "x;02:00:00:00:00:01;y\n";
   config::AnonConfig config;
@@ -155,10 +129,9 @@ TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
   config.patterns = {{PatternKind::mac, true, "", 1}};
   FineRunner runner(2, 32);
   Runs one, many;
-  for (Runs* r : {&one, &many}) {
-    r->table.mac_map().insert(kept, kept);
-    r->table.mac_used().insert(kept);
-  }
+  // Tables that keep this address as it is: its pseudonym is itself.
+  keep_mac_as_itself(one.table);
+  keep_mac_as_itself(many.table);
   const PassResult a = one.pass(text, config, engine::sequential_runner());
   ASSERT_TRUE(a.ok());
   EXPECT_EQ(a->output, text);

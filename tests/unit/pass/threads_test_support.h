@@ -1,12 +1,16 @@
 #pragma once
 // What the tests that hold a pass on threads to the pass on one thread share:
 // a fixed seed, a channel that keeps the last event, a runner cut fine, the
-// modes drawn at random and the table's entries as values.
+// settings drawn at random, a run with its own table, and the comparisons.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/thread_runner.h"
@@ -14,6 +18,7 @@
 #include "core/engine/progress.h"
 #include "core/engine/task_runner.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pass/pass.h"
 
 namespace velisk::pass::threads_test {
 
@@ -60,6 +65,52 @@ inline config::Mode random_mode(std::mt19937& rng, const std::string& fixed) {
     case 8: return config::ModeDelete{};
     default: return config::ModeNumbering{"CLI_", 1};
   }
+}
+
+// The words, normalisation, global values and detections of random settings.
+inline void random_free_text(std::mt19937& rng, config::AnonConfig& c) {
+  c.normalize = rng() % 2 == 0;
+  c.global_values = rng() % 2 == 0;
+  if (rng() % 2 == 0) c.words = {{"Marie", "PRENOM"}, {"vit au", "habite"}};
+  c.words_ignore_case = rng() % 2 == 0;
+  for (config::PatternKind kind : {config::PatternKind::email, config::PatternKind::phoneFr, config::PatternKind::iban,
+                                   config::PatternKind::nir, config::PatternKind::mac, config::PatternKind::ip})
+    if (rng() % 3 == 0) c.patterns.push_back({kind, true, kind == config::PatternKind::email ? "MAIL_" : "", 1});
+}
+
+// One pass after another in one table, its progress kept.
+template <PassFn kPass>
+struct Runs {
+  MappingTable table{test_seed()};
+  std::atomic<bool> cancel{false};
+  NullChannel channel;
+  engine::ProgressReporter reporter{cancel, channel};
+
+  PassResult pass(std::string_view text, const config::AnonConfig& config, engine::TaskRunner& runner) {
+    return kPass(text, config, table, reporter, {}, runner);
+  }
+};
+
+// The same answer: the same error, or the same output and statistics. True
+// when both ran.
+inline bool same_reply(const PassResult& one, const PassResult& many) {
+  EXPECT_EQ(one.ok(), many.ok());
+  if (one.ok() != many.ok()) return false;
+  if (!one.ok()) {
+    EXPECT_EQ(one.error().kind, many.error().kind);
+    EXPECT_EQ(one.error().message, many.error().message);
+    return false;
+  }
+  EXPECT_EQ(one->output, many->output);
+  EXPECT_EQ(one->stats, many->stats);
+  return true;
+}
+
+// A table whose pseudonym of 02:00:00:00:00:01 is that address itself.
+inline void keep_mac_as_itself(MappingTable& table) {
+  const MacBytes kept = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  table.mac_map().insert(kept, kept);
+  table.mac_used().insert(kept);
 }
 
 inline std::vector<TableEntry> entries_of(const MappingTable& table) {
