@@ -4,44 +4,19 @@
 // for byte on the same data.
 //
 //   node seeded_run.mjs <harness> <data file> <settings JSON file> <out dir> [seed hex]
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
+
+import { startHarness } from './harness_session.mjs';
 
 const [harness, dataFile, settingsFile, outDir, seedHex = '5a'.repeat(32)] = process.argv.slice(2);
 const config = JSON.parse(readFileSync(settingsFile, 'utf8'));
-const home = mkdtempSync(join(tmpdir(), 'velisk-seeded-'));
+const session = startHarness(harness, { prefix: 'velisk-seeded-' });
 mkdirSync(outDir, { recursive: true });
-const seedFile = join(home, 'seed.csv');
+const seedFile = join(session.home, 'seed.csv');
 writeFileSync(seedFile, `identifiant;valeur_originale;type\r\n"${seedHex}";"";"meta:graine"\r\n`);
+const call = async (cmd, args) => (await session.call(cmd, args)).result;
 
-const child = spawn(harness, [], {
-  env: { ...process.env, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), GSETTINGS_BACKEND: 'memory' },
-  stdio: ['pipe', 'pipe', 'inherit'],
-});
-const waiting = new Map();
-let nextId = 0;
-createInterface({ input: child.stdout }).on('line', (line) => {
-  if (!line.startsWith('{"id":')) return;
-  const reply = JSON.parse(line);
-  const w = waiting.get(reply.id);
-  if (w) {
-    waiting.delete(reply.id);
-    w(reply);
-  }
-});
-async function call(cmd, args) {
-  const id = ++nextId;
-  const answer = new Promise((resolve) => waiting.set(id, resolve));
-  child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
-  const reply = await answer;
-  if (!reply.ok) throw new Error(`${cmd}: ${JSON.stringify(reply.error)}`);
-  return reply.result;
-}
-
-const exited = new Promise((resolve) => child.on('close', resolve));
 try {
   const out = join(outDir, 'output.csv');
   const table = join(outDir, 'table.csv');
@@ -58,13 +33,12 @@ try {
   await call('save_result', { resultId, path: out, choice: null });
   await call('__admit', { list: 'write', path: table });
   await call('table_export', { path: table, password: null });
-  child.stdin.end();
-  await exited;
+  await session.close();
   console.log(JSON.stringify({ runSeconds: seconds, tableSize: run.tableSize }));
 } catch (e) {
-  child.kill();
+  session.kill();
   console.error(String(e.message ?? e));
   process.exitCode = 1;
 } finally {
-  rmSync(home, { recursive: true, force: true });
+  session.remove();
 }
