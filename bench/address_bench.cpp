@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/addresses/address_scan.h"
 
 namespace {
@@ -74,15 +75,11 @@ void scan_lines(benchmark::State& state, bool hardware, bool ip) {
   std::size_t found = 0;
   for (auto _ : state) {
     found = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      auto spans = velisk::scan_addresses(std::string_view(text).substr(start, end - start), hardware, ip);
+    velisk::bench::for_each_line(text, [&](std::string_view line) {
+      auto spans = velisk::scan_addresses(line, hardware, ip);
       found += spans.size();
       benchmark::DoNotOptimize(spans.data());
-      start = end + 1;
-    }
+    });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["addresses"] = static_cast<double>(found);
@@ -97,15 +94,11 @@ void BM_ScanAddressesApartPerLine(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     found = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      velisk::scan_addresses_apart(std::string_view(text).substr(start, end - start), &hardware, &ip, scratch);
+    velisk::bench::for_each_line(text, [&](std::string_view line) {
+      velisk::scan_addresses_apart(line, &hardware, &ip, scratch);
       found += hardware.size() + ip.size();
       benchmark::DoNotOptimize(ip.data());
-      start = end + 1;
-    }
+    });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["addresses"] = static_cast<double>(found);

@@ -23,4 +23,17 @@ inline void append_word(std::string& out, Lcg& rng, std::size_t min, std::size_t
   for (std::size_t i = 0; i < n; ++i) out.push_back(alphabet[rng.next() % alphabet.size()]);
 }
 
+// Calls on_line(line) for each line of `text`, without its line feed, as the
+// free-text pass gets its records.
+template <class OnLine>
+void for_each_line(std::string_view text, OnLine&& on_line) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    on_line(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 }  // namespace velisk::bench

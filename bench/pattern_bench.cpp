@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "bench_data.h"
 #include "core/patterns/detection_patterns.h"
 
 namespace {
@@ -51,15 +52,11 @@ void find(benchmark::State& state, velisk::config::PatternKind kind) {
   std::size_t found = 0;
   for (auto _ : state) {
     found = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      auto r = velisk::find_pattern_matches(kind, std::string_view(text).substr(start, end - start));
+    velisk::bench::for_each_line(text, [&](std::string_view line) {
+      auto r = velisk::find_pattern_matches(kind, line);
       if (!r) state.SkipWithError(r.error().message.c_str());
       else found += r->size();
-      start = end + 1;
-    }
+    });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["matches"] = static_cast<double>(found);
