@@ -6,26 +6,14 @@
 
 #include <random>
 
-#include "app/thread_runner.h"
+#include "unit/pass/threads_test_support.h"
 #include "unit/random_text.h"
 
 namespace velisk::pass {
 namespace {
 
-class TinyStretches final : public engine::TaskRunner {
- public:
-  explicit TinyStretches(std::uint64_t bytes) : bytes_(bytes) {}
-  std::size_t threads() const override { return threads_.threads(); }
-  engine::TaskGrain grain() const override { return {bytes_, 0}; }
-  void run(std::size_t count, const std::function<void(std::size_t)>& task,
-           const std::function<void()>& waiting) override {
-    threads_.run(count, task, waiting);
-  }
-
- private:
-  ThreadRunner threads_{3};
-  std::uint64_t bytes_;
-};
+// Three threads that cut stretches of a few bytes.
+using threads_test::FineRunner;
 
 TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
   const std::vector<std::string> pieces = {"a", ";", "\"", "\"\"", "\n", "\r\n", "\r", "b;c", "\"x\ny\"", " ", "\n\n"};
@@ -35,7 +23,7 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
     std::mt19937 rng(seed);
     const std::string text = testing::random_text(rng, pieces, 10, 400);
     const split::SplitSpec split_spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
-    TinyStretches runner(1 + rng() % 8);
+    FineRunner runner(3, 1 + rng() % 8);
     std::vector<split::SplitRecord> many;
     std::atomic<std::uint64_t> cut{0};
     ASSERT_TRUE(cut_records(text, split_spec, many, runner, stop, [] {}, cut));
@@ -46,7 +34,7 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
 
 TEST(RecordCut, AStopLeavesTheCutUnfinished) {
   std::atomic<bool> stop{true};
-  TinyStretches runner(4);
+  FineRunner runner(3, 4);
   std::vector<split::SplitRecord> out;
   std::atomic<std::uint64_t> cut{0};
   EXPECT_FALSE(cut_records("a;b\nc;d\ne;f\n", *split::resolve_separator(config::SepSemicolon{}, true), out, runner,
