@@ -40,8 +40,7 @@ void build_token(std::string& token, std::string_view text, std::uint64_t n) {
 // key, each hashed once with its slot fetched ahead; they own the forms they
 // compute.
 struct OtherForms {
-  std::string normalized;
-  std::optional<std::string> address;
+  MatchForms texts;  // the forms computed here, which the keys point into
   std::array<mapping::HashedKey, 3> keys{};
   std::size_t count = 0;
 
@@ -55,11 +54,16 @@ struct OtherForms {
                std::string_view known_normalized, const std::optional<std::string>& address_key) {
     add(index, key, value);
     if (known_normalized.empty()) {
-      normalized = normalize_value(value, true);
-      known_normalized = normalized;
+      assign_normalized(texts.normalized, value);
+      known_normalized = texts.normalized;
     }
     add(index, key, known_normalized);
     if (address_key) add(index, key, *address_key);
+  }
+  // The forms of a detection's match, those MatchForms gathers.
+  void add_match(const mapping::StringMap& index, std::string_view key, std::string_view original) {
+    texts.collect(key, original);
+    for (std::size_t i = 0; i < texts.count; ++i) keys[count++] = index.announce(texts.texts[i]);
   }
   void index(mapping::StringMap& by_value, std::string_view replacement) const {
     for (std::size_t i = 0; i < count; ++i) by_value.insert(keys[i], replacement);
@@ -189,8 +193,7 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original) {
   return numbered(table, text, start, key, original, [&](OtherForms& forms, const mapping::StringMap& index) {
-    forms.address = address_key(original);
-    forms.add_all(index, key, original, {}, forms.address);
+    forms.add_match(index, key, original);
   });
 }
 
