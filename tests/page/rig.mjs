@@ -192,6 +192,26 @@ async function newEntry({ locale, entry: script, colorScheme, viewport, clock })
         window.__policyViolation(`${event.violatedDirective} refused ${event.blockedURI || 'inline'}: ${event.sample}`);
       });
     });
+    // Every toast shown since the page loaded, as it was when shown: a toast
+    // leaves on its own timer, and a loaded machine can be slower than it.
+    await page.addInitScript(() => {
+      const shown = (window.__shownToasts = []);
+      const note = (node) => {
+        if (!node.classList?.contains('toast')) return;
+        shown.push({ kind: [...node.classList].find((c) => c !== 'toast' && c !== 'leaving'), text: node.textContent.trim() });
+      };
+      const watch = (box) => {
+        box.querySelectorAll('.toast').forEach(note);
+        new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach(note))).observe(box, { childList: true });
+      };
+      // The box is made with the first toast; until then the document is watched.
+      new MutationObserver((records, observer) => {
+        const box = document.getElementById('toasts');
+        if (!box) return;
+        observer.disconnect();
+        watch(box);
+      }).observe(document, { childList: true, subtree: true });
+    });
     if (clock) await page.clock.install();
     await page.exposeFunction('nativeCall', (line) => answer(entry, line));
     await page.route(`${ORIGIN}/**`, (route) => serve(entry, route));
@@ -356,6 +376,15 @@ export async function openPage({
     // The texts of the toasts shown, in order.
     toasts() {
       return page.$$eval('#toasts .toast', (nodes) => nodes.map((n) => ({ kind: [...n.classList].filter((c) => c !== 'toast').join(' '), text: n.textContent })));
+    },
+    // Every toast shown since the page loaded, left ones too: {kind, text}.
+    shownToasts() {
+      return page.evaluate(() => window.__shownToasts);
+    },
+    // Waits until `count` toasts of `kind` have been shown; gives every toast shown.
+    async waitShown(kind, count = 1) {
+      await page.waitForFunction(([k, n]) => window.__shownToasts.filter((t) => t.kind === k).length >= n, [kind, count]);
+      return this.shownToasts();
     },
     async close() {
       if (closed) return;

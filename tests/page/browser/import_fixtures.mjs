@@ -69,5 +69,6 @@ export async function waitFor(condition, what = 'condition') {
   throw new Error(`timed out waiting for ${what}`);
 }
 
+// The texts of the toasts of one kind shown since the page loaded, left ones too.
 export const toastTexts = (page, kind) =>
-  page.$$eval(`#toasts .toast.${kind}`, (nodes) => nodes.map((n) => n.textContent));
+  page.evaluate((k) => window.__shownToasts.filter((t) => t.kind === k).map((t) => t.text), kind);

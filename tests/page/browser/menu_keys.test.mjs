@@ -64,7 +64,7 @@ test('the start-up check toggles twice back to its first value, with two informa
       { lang: 'fr', autoUpdate: true },
       { lang: 'fr', autoUpdate: false },
     ]);
-    assert.deepEqual(await rig.toasts(), [
+    assert.deepEqual(await rig.shownToasts(), [
       { kind: 'info', text: text('fr', 'update.autoOn') },
       { kind: 'info', text: text('fr', 'update.autoOff') },
     ]);

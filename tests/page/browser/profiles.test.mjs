@@ -36,7 +36,7 @@ test('a profile name with a direction control is written out and leaves its toas
     assert.deepEqual(await rig.page.locator('.profile-name-text').allTextContents(), ['RH[U+202E]export']);
     await rig.page.click('.profile-apply');
     await rig.page.waitForSelector('.toast.ok');
-    assert.equal((await rig.toasts()).at(-1).text, translate('profiles.applied', { name: isolatedName('RH[U+202E]export') }));
+    assert.equal((await rig.shownToasts()).at(-1).text, translate('profiles.applied', { name: isolatedName('RH[U+202E]export') }));
     assert.equal(await laidOutInOrder(rig.page, '.toast.ok', ' appliqué.'), true);
     assert.deepEqual(rig.errors, []);
   } finally {
@@ -68,7 +68,7 @@ test('the list shows each profile with its summary; a failed listing shows an em
   try {
     await failing.page.waitForSelector('#view-profiles .empty');
     assert.equal(failing.callsOf('profiles_list').length, 1);
-    assert.match((await failing.toasts()).at(-1).kind, /\berror\b/);
+    assert.match((await failing.shownToasts()).at(-1).kind, /\berror\b/);
     assert.deepEqual(failing.errors, []);
   } finally {
     await failing.close();
@@ -152,7 +152,7 @@ test('applying fills the defaults around the profile, six detections in the defa
 
     // No document loaded: the view stays.
     assert.equal(await rig.state(() => window.__page.state.view), 'profiles');
-    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.applied', { name: isolatedName('courriel') })));
+    assert.ok((await rig.shownToasts()).at(-1).text.includes(translate('profiles.applied', { name: isolatedName('courriel') })));
 
     // Editing the applied settings leaves the listed profile as it was.
     await rig.page.evaluate(() => window.__page.state.config.patterns[0].start = 99);
@@ -243,7 +243,7 @@ test('import lists again and leaves the current settings as they were', async ()
     assert.deepEqual(rig.callsOf('profile_import'), [{ path: '/home/u/p.json' }]);
     assert.equal(rig.callsOf('profiles_list').length, 2);
     assert.deepEqual(await config(rig), before);
-    assert.ok((await rig.toasts()).at(-1).text.includes(translate('profiles.imported', { name: isolatedName('importé') })));
+    assert.ok((await rig.shownToasts()).at(-1).text.includes(translate('profiles.imported', { name: isolatedName('importé') })));
   } finally {
     await rig.close();
   }

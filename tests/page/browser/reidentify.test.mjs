@@ -126,7 +126,7 @@ test('a failed restore leaves the last result in place', async () => {
     assert.equal(rig.callsOf('reidentify_text').length, 2);
     assert.equal(await rig.page.$eval('#reid-output', (e) => e.value), 'un!');
     assert.equal(await rig.state(() => window.__page.state.reid.input), 'un');
-    assert.match((await rig.toasts()).at(-1).kind, /\berror\b/);
+    assert.match((await rig.shownToasts()).at(-1).kind, /\berror\b/);
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();
@@ -172,7 +172,7 @@ test('the restored text is copied by the core from its id, the web view copying 
       assert.deepEqual(rig.callsOf('copy_text'), [{ restoredId: 12 }]);
       assert.deepEqual(await webCopies(), web);
       {
-        const last = (await rig.toasts()).at(-1);
+        const last = (await rig.shownToasts()).at(-1);
         assert.match(last.kind, /\bok\b/);
         // Its own message: the restored text holds real values, it is never
         // to be pasted to the AI.
@@ -263,7 +263,7 @@ test('saving asks where, with the proposed name and the data filters, then has t
     const saved = async () => {
       await rig.page.click('#reid-save');
       await rig.page.waitForSelector('#toasts .toast.ok');
-      assert.equal((await rig.toasts()).at(-1).text, translate('reid.saved'));
+      assert.equal((await rig.shownToasts()).at(-1).text, translate('reid.saved'));
       await rig.page.$$eval('#toasts .toast', (toasts) => toasts.forEach((t) => t.remove()));
     };
     await restored(rig, 'Jeanne\nMartin');

@@ -50,7 +50,7 @@ test('an unknown stored format counts as csv; the menu copies the last result in
     await rig.waitToast('ok');
     // Every column and the header: the core is sent no choice, and formats the whole output.
     assert.deepEqual(rig.callsOf('copy_result_as'), [{ resultId: 2, format: 'markdown', choice: null }]);
-    assert.equal((await rig.toasts()).at(-1).text, await rig.t('retrieve.copiedMarkdown'));
+    assert.equal((await rig.shownToasts()).at(-1).text, await rig.t('retrieve.copiedMarkdown'));
   } finally {
     await rig.close();
   }

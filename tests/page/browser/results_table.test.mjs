@@ -58,7 +58,7 @@ test('saving encrypted: empty, mismatch and short passwords are refused; the pas
     assert.deepEqual(rig.callsOf('table_export'), [{ path: '/t/table.anomap', password: 'correct horse' }]);
     const everything = await rig.page.evaluate(() => JSON.stringify(window.__page.state) + document.body.innerHTML);
     assert.ok(!everything.includes('correct horse'), 'nothing of the page keeps the password');
-    assert.deepEqual(await rig.toasts(), [{ kind: 'ok', text: await rig.t('table.savedEncrypted') }]);
+    assert.deepEqual(await rig.shownToasts(), [{ kind: 'ok', text: await rig.t('table.savedEncrypted') }]);
   } finally {
     await rig.close();
   }

@@ -53,35 +53,6 @@ export async function openStep3({ handlers = {}, storage = {}, viewport } = {}) 
     await page.waitForFunction((k) => document.querySelector(`#toasts .toast.${k}`) !== null, kind);
     return rig.toasts();
   };
-  // Every toast shown since the page opened, in order, as it was when shown:
-  // a toast leaves on its own timer, and a loaded machine can be slower than it.
-  await page.evaluate(() => {
-    const shown = (window.__shownToasts = []);
-    const note = (node) => {
-      if (!node.classList?.contains('toast')) return;
-      shown.push({ kind: [...node.classList].find((c) => c !== 'toast' && c !== 'leaving'), text: node.textContent.trim() });
-    };
-    const watch = (box) => {
-      box.querySelectorAll('.toast').forEach(note);
-      new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach(note))).observe(box, { childList: true });
-    };
-    const box = document.getElementById('toasts');
-    if (box) watch(box);
-    else {
-      new MutationObserver((records, observer) => {
-        const added = document.getElementById('toasts');
-        if (!added) return;
-        observer.disconnect();
-        watch(added);
-      }).observe(document.body, { childList: true });
-    }
-  });
-  rig.shownToasts = () => page.evaluate(() => window.__shownToasts);
-  // Waits until `count` toasts of `kind` have been shown; gives every toast shown.
-  rig.waitShown = async (kind, count = 1) => {
-    await page.waitForFunction(([k, n]) => window.__shownToasts.filter((t) => t.kind === k).length >= n, [kind, count]);
-    return rig.shownToasts();
-  };
   // Shows step 3 with these documents and results.
   rig.showResults = (docs, results, extra = {}) =>
     rig.setState({ docs, activeId: docs[0]?.id ?? null, results, view: 'anonymize', step: 3, ...extra });
