@@ -291,6 +291,16 @@ async function reset(entry) {
   }
 }
 
+// Polls a condition of the test side (recorded calls) until it holds, as
+// long as Playwright waits for a selector.
+export async function waitFor(condition, what = 'condition') {
+  const end = Date.now() + 30_000;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}
+
 // Opens the page. `storage` presets local storage (names without the prefix),
 // `locale` the web view's language, `colorScheme` 'light' or 'dark',
 // `viewport` {width, height}. `entry` replaces the page's script by another

@@ -1,6 +1,6 @@
 // Shared pieces of the import and column step tests: documents as the core
 // describes them, preview replies, and opening files through the page.
-import { openPage, bootHandlers } from '../rig.mjs';
+import { openPage, bootHandlers, waitFor } from '../rig.mjs';
 
 export function docInfo(id, name, extra = {}) {
   return {
@@ -60,14 +60,7 @@ export async function openThroughDialog(rig) {
   await waitFor(() => rig.callsOf('open_files').length > before);
 }
 
-// Polls a condition of the test side (recorded calls) until it holds.
-export async function waitFor(condition, what = 'condition') {
-  for (let i = 0; i < 200; i += 1) {
-    if (condition()) return;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+export { waitFor };
 
 // The texts of the toasts of one kind shown since the page loaded, left ones too.
 export const toastTexts = (page, kind) =>

@@ -2,7 +2,7 @@
 // removing, and what travels with the settings.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeBrowser } from '../rig.mjs';
+import { closeBrowser, waitFor } from '../rig.mjs';
 import { openViews } from '../support/others_rig.mjs';
 
 after(closeBrowser);
@@ -74,7 +74,7 @@ test('a row with a blank word travels with the settings', async () => {
     await rig.show('profiles');
     await page.fill('#profile-name', 'villes');
     await page.click('#profile-save');
-    await page.waitForTimeout(100);
+    await waitFor(() => rig.callsOf('profile_save').length > 0, 'the save');
     const [{ profile }] = rig.callsOf('profile_save');
     assert.deepEqual(profile.config.words, [
       { word: '', replacement: 'MOT_1' },
