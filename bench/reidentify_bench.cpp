@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/thread_runner.h"
 #include "bench_data.h"
 #include "commands/reidentify_command.h"
 #include "core/mapping/mapping_table.h"
@@ -60,9 +61,16 @@ void restore_files(benchmark::State& state, bool kept) {
   const MappingTable table = read_table(read_file(table_path));
   const std::optional<reid::RestoreIndex> index =
       kept ? std::optional(reid::RestoreIndex::build(table.entries())) : std::nullopt;
+  // The program's threads for a long text (VELISK_RUN_THREADS=1 for one).
+  ThreadRunner runner(ThreadRunner::machine_threads());
   reid::ReidentifyResult r;
   for (auto _ : state) {
-    r = index ? reid::reidentify(text, table.entries(), *index) : reid::reidentify(text, table.entries());
+    if (index) {
+      r = reid::reidentify(text, table.entries(), *index, runner);
+    } else {
+      const reid::RestoreIndex built = reid::RestoreIndex::build(table.entries());
+      r = reid::reidentify(text, table.entries(), built, runner);
+    }
     benchmark::DoNotOptimize(r.text.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -7,6 +7,7 @@
 #include "app/args.h"
 #include "app/replies/reidentify_json.h"
 #include "app/restored_text.h"
+#include "app/thread_runner.h"
 
 namespace velisk::commands {
 
@@ -22,8 +23,10 @@ Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const 
   if (text.empty()) return reid::ReidentifyResult{};
   // Built on the first restoring after a change of the table, then kept.
   const auto index = state->restore_cache.index_for(changes, *entries);
-  reid::ReidentifyResult result = reid::reidentify(text, *entries, *index);
-  return result;
+  // Threads of its own for a long text only: a short answer is done before they would start.
+  if (text.size() < engine::TaskGrain{}.threads_from_bytes) return reid::reidentify(text, *entries, *index);
+  ThreadRunner runner(ThreadRunner::machine_threads());
+  return reid::reidentify(text, *entries, *index, runner);
 }
 
 void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& reply) {

@@ -12,6 +12,7 @@
 
 #include "core/addresses/address.h"
 #include "core/addresses/address_scan.h"
+#include "core/engine/task_runner.h"
 #include "core/memory/huge_pages.h"
 #include "core/reid/prefix_pattern.h"
 #include "core/reid/restore_parts.h"
@@ -89,16 +90,17 @@ class RestoredSpans {
 
   std::uint64_t size() const { return count_; }
 
-  // The input with every stretch replaced by its original, as it is. The
-  // size is known first, so the pieces are copied without any growing.
-  std::string apply(std::string_view input) const {
+  // The size of the input once every stretch is replaced by its original.
+  std::size_t output_size(std::string_view input) const {
     std::size_t total = input.size();
     for (const auto& run : runs_)
       for (const Span& span : run) total = total - (span.end - span.start) + span.original.size();
-    std::string out;
-    reserve_long_text(out, total);
-    out.resize(total);
-    char* w = out.data();
+    return total;
+  }
+
+  // Writes the input with every stretch replaced by its original, as it is,
+  // at `w`, which has room for output_size(input) bytes.
+  void write(std::string_view input, char* w) const {
     auto copy = [&w](std::string_view piece) {
       if (piece.empty()) return;
       std::memcpy(w, piece.data(), piece.size());
@@ -121,7 +123,6 @@ class RestoredSpans {
       at = first->end;
     }
     copy(input.substr(at));
-    return out;
   }
 
  private:
@@ -133,19 +134,50 @@ class RestoredSpans {
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
+// What restoring reports besides the text, as views into the input and the index.
+struct Findings {
+  std::set<std::string_view> unknown;
+  std::set<Pair> near;
+  std::set<Pair> ambiguous;
+
+  void merge(Findings&& other) {
+    unknown.merge(other.unknown);
+    near.merge(other.near);
+    ambiguous.merge(other.ambiguous);
+  }
+};
+
+// A stretch of the input that reads as the target's replacement once
+// unescaped, in any letter case (once folded) for a numbered one: a spelling that would
+// have been restored, were the replacement not ambiguous.
+bool spelled_as(std::string_view stretch, const Target& t) {
+  const UnescapedText read(stretch, t.numbered);
+  return t.numbered ? read.text() == text::fold_case(t.replacement) : read.text() == t.replacement;
+}
+
+// The passes over a text or one piece of it. A piece ends after a line
+// feed that no replacement holds and no prefix search reads across, so no
+// match of a pass crosses into the next piece.
 template <class Entries>
 class Restorer {
  public:
   Restorer(std::string_view input, const RestoreParts& ix, const Entries& entries)
-      : input_(input), ix_(ix), entries_(entries), plain_(input, false) {}
+      : input_(input), ix_(ix), entries_(entries), plain_(std::in_place, input, false) {}
 
-  ReidentifyResult run() {
+  void run() {
     address_pass();
     if (ix_.exact) exact_pass();
     if (ix_.folded) case_pass();
     prefix_pass();
     if (ix_.short_search) ambiguous_pass();
-    return result();
+  }
+
+  const RestoredSpans& spans() const { return spans_; }
+  Findings& findings() { return found_; }
+  // The copies searched are not needed once the passes are done.
+  void drop_copies() {
+    plain_.reset();
+    folded_.reset();
   }
 
  private:
@@ -157,17 +189,9 @@ class Restorer {
   }
 
   void report_ambiguous(const Target& t) {
-    ambiguous_.insert({t.replacement, original(t.entry)});
+    found_.ambiguous.insert({t.replacement, original(t.entry)});
     if (t.others != kNoTarget)
-      for (std::uint32_t o : ix_.others[t.others]) ambiguous_.insert({t.replacement, original(o)});
-  }
-
-  // A stretch of the input that reads as the target's replacement once
-  // unescaped, in any letter case (once folded) for a numbered one: a spelling that would
-  // have been restored, were the replacement not ambiguous.
-  static bool spelled_as(std::string_view stretch, const Target& t) {
-    const UnescapedText read(stretch, t.numbered);
-    return t.numbered ? read.text() == text::fold_case(t.replacement) : read.text() == t.replacement;
+      for (std::uint32_t o : ix_.others[t.others]) found_.ambiguous.insert({t.replacement, original(o)});
   }
 
   void restore_address(const AddressSpan& span) {
@@ -231,7 +255,7 @@ class Restorer {
   void exact_pass() {
     // One stretch per 64 bytes, a text dense with tokens: denser, the run grows.
     spans_.new_run(input_.size() / 64);
-    const std::string_view text = plain_.text();
+    const std::string_view text = plain_->text();
     Batch b;
     auto settle = [&] {
       for (std::size_t i = 0; i < b.size; ++i) b.targets[i] = &ix_.exact_targets[b.matches[i].pattern];
@@ -242,7 +266,7 @@ class Restorer {
         const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
                                         : text::is_whole_word(text, m.start, m.end);
         if (!bounded) continue;
-        const auto [start, end] = plain_.to_source(m.start, m.end);
+        const auto [start, end] = plain_->to_source(m.start, m.end);
         if (t.others != kNoTarget) {
           if (spans_.is_free(start, end)) report_ambiguous(t);
           continue;
@@ -278,14 +302,15 @@ class Restorer {
       if (!text::is_whole_word(text, m.start, m.end)) return;
       const std::string_view found = input_.substr(start, end - start);
       if (t.others != kNoTarget && spelled_as(found, t)) return report_ambiguous(t);
-      near_.insert({found, t.replacement});
+      found_.near.insert({found, t.replacement});
     });
   }
 
+  // Numbering tokens not restored: unknown, or near misses of a replacement.
   void prefix_pass() {
     std::string token;
     for (const PrefixSearch& p : ix_.prefixes) {
-      const UnescapedText* searched = p.folded ? &folded() : &plain_;
+      const UnescapedText* searched = p.folded ? &folded() : &*plain_;
       const std::string_view prefix = p.prefix;
       const std::string_view text = searched->text();
       token.assign(prefix);
@@ -303,49 +328,136 @@ class Restorer {
         if (auto it = ix_.literal.find(token); it != ix_.literal.end()) {
           const Target& t = ix_.targets[it->second];
           if (t.others != kNoTarget && spelled_as(found, t)) continue;  // reported already
-          near_.insert({found, t.replacement});
+          found_.near.insert({found, t.replacement});
         } else {
-          unknown_.insert(found);
+          found_.unknown.insert(found);
         }
       }
     }
   }
 
   void ambiguous_pass() {
-    const std::string_view text = plain_.text();
+    const std::string_view text = plain_->text();
     ix_.short_search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       if (!text::is_whole_word(text, m.start, m.end)) return;
-      const auto [start, end] = plain_.to_source(m.start, m.end);
+      const auto [start, end] = plain_->to_source(m.start, m.end);
       if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]]);
     });
-  }
-
-  ReidentifyResult result() {
-    ReidentifyResult r;
-    r.text = spans_.apply(input_);
-    r.replaced = spans_.size();
-    r.unknown.assign(unknown_.begin(), unknown_.end());
-    r.near.reserve(near_.size());
-    for (const auto& [found, expected] : near_) r.near.push_back({std::string(found), std::string(expected)});
-    r.ambiguous.reserve(ambiguous_.size());
-    for (const auto& [replacement, original] : ambiguous_)
-      r.ambiguous.push_back({std::string(replacement), std::string(original)});
-    return r;
   }
 
   std::string_view input_;
   const RestoreParts& ix_;
   const Entries& entries_;
-  UnescapedText plain_;
+  std::optional<UnescapedText> plain_;
   std::optional<UnescapedText> folded_;
   RestoredSpans spans_;
-  std::set<std::string_view> unknown_;
-  std::set<Pair> near_;
-  std::set<Pair> ambiguous_;
+  Findings found_;
 };
 
+// Whether a prefix search could find a token, or what resembles one, that
+// runs across a cut at `cut`, right after a line feed: the separators of a
+// loose prefix include line feeds. Each search is tried over the characters
+// around the cut, copied as the pass copies them; `from` is the piece's start.
+bool prefix_match_crosses(std::string_view text, std::size_t from, std::size_t cut, const RestoreParts& ix) {
+  for (const PrefixSearch& p : ix.prefixes) {
+    // The most bytes of a match before its digits: the prefix folded (each
+    // character at most three times longer), and up to three separators of
+    // three bytes in each run of other characters. A copied byte comes from
+    // at most three bytes of the text.
+    const std::size_t most = 12 * p.prefix.size() + 9;
+    const std::size_t reach = 6 * most + 8;
+    const std::size_t lo = text::ceil_char_boundary(text, std::max(from, cut > reach ? cut - reach : 0));
+    const std::size_t hi = text::floor_char_boundary(text, std::min(text.size(), cut + reach));
+    // A cut after a line feed parts the copy cleanly: no escape or folding spans it.
+    const UnescapedText left(text.substr(lo, cut - lo), p.folded);
+    const UnescapedText right(text.substr(cut, hi - cut), p.folded);
+    std::string window(left.text());
+    const std::size_t at = window.size();
+    window += right.text();
+    // Every match that starts close enough, overlapping ones too; the search
+    // starts on character boundaries.
+    for (std::size_t start = text::ceil_char_boundary(window, at > most ? at - most : 0); start < at;) {
+      const auto m = p.pattern.find(window, start);
+      if (!m || m->start >= at) break;
+      if (m->end > at) return true;
+      start = text::ceil_char_boundary(window, m->start + 1);
+    }
+  }
+  return false;
+}
+
+// Where the pieces of a text begin: about `bytes` apart, each cut right
+// after a line feed that no search can read across; one piece when the text
+// has none to cut at.
+std::vector<std::size_t> piece_starts(std::string_view text, std::size_t bytes, const RestoreParts& ix) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = bytes; at < text.size();) {
+    const void* feed = std::memchr(text.data() + at, '\n', text.size() - at);
+    if (!feed) break;
+    const std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
+    if (cut >= text.size()) break;
+    if (prefix_match_crosses(text, starts.back(), cut, ix)) {
+      at = cut;
+      continue;
+    }
+    starts.push_back(cut);
+    at = cut + bytes;
+  }
+  return starts;
+}
+
+ReidentifyResult result_of(std::string text, std::uint64_t replaced, Findings& found) {
+  ReidentifyResult r;
+  r.text = std::move(text);
+  r.replaced = replaced;
+  r.unknown.assign(found.unknown.begin(), found.unknown.end());
+  r.near.reserve(found.near.size());
+  for (const auto& [near, expected] : found.near) r.near.push_back({std::string(near), std::string(expected)});
+  r.ambiguous.reserve(found.ambiguous.size());
+  for (const auto& [replacement, original] : found.ambiguous)
+    r.ambiguous.push_back({std::string(replacement), std::string(original)});
+  return r;
+}
+
+// The text restored in pieces on the runner's threads, each piece written
+// at its place in the output; a text of one piece on the caller's thread.
 template <class Entries>
-ReidentifyResult reidentify_with(std::string_view text, const Entries& entries, const RestoreIndex& index) {
+ReidentifyResult restore_in_pieces(std::string_view text, const RestoreParts& ix, const Entries& entries,
+                                   const std::vector<std::size_t>& starts, engine::TaskRunner& runner) {
+  const std::size_t count = starts.size();
+  auto piece_text = [&](std::size_t k) {
+    const std::size_t end = k + 1 < count ? starts[k + 1] : text.size();
+    return text.substr(starts[k], end - starts[k]);
+  };
+  std::vector<std::optional<Restorer<Entries>>> pieces(count);
+  auto restore = [&](std::size_t k) {
+    pieces[k].emplace(piece_text(k), ix, entries);
+    pieces[k]->run();
+    pieces[k]->drop_copies();
+  };
+  if (count == 1) restore(0);
+  else runner.run(count, restore, [] {});
+
+  std::vector<std::size_t> at(count + 1, 0);
+  std::uint64_t replaced = 0;
+  Findings found;
+  for (std::size_t k = 0; k < count; ++k) {
+    at[k + 1] = at[k] + pieces[k]->spans().output_size(piece_text(k));
+    replaced += pieces[k]->spans().size();
+    found.merge(std::move(pieces[k]->findings()));
+  }
+  std::string out;
+  reserve_long_text(out, at[count]);
+  out.resize(at[count]);
+  auto write = [&](std::size_t k) { pieces[k]->spans().write(piece_text(k), out.data() + at[k]); };
+  if (count == 1) write(0);
+  else runner.run(count, write, [] {});
+  return result_of(std::move(out), replaced, found);
+}
+
+template <class Entries>
+ReidentifyResult reidentify_with(std::string_view text, const Entries& entries, const RestoreIndex& index,
+                                 engine::TaskRunner& runner) {
   if (text.empty()) return {};
   // The searches need valid UTF-8; a damaged sequence reads as U+FFFD.
   std::string repaired;
@@ -353,24 +465,32 @@ ReidentifyResult reidentify_with(std::string_view text, const Entries& entries, 
     text::append_repaired_utf8(repaired, text);
     text = repaired;
   }
-  return Restorer<Entries>(text, index.parts(), entries).run();
+  const RestoreParts& ix = index.parts();
+  const engine::TaskGrain grain = runner.grain();
+  std::vector<std::size_t> starts{0};
+  if (runner.threads() > 1 && text.size() >= grain.threads_from_bytes && !ix.line_feed_in_replacement)
+    starts = piece_starts(text, static_cast<std::size_t>(std::max<std::uint64_t>(grain.chunk_bytes, 1)), ix);
+  return restore_in_pieces(text, ix, entries, starts, runner);
 }
 
 }  // namespace
 
 ReidentifyResult reidentify(std::string_view text, const TableEntries& entries) {
   if (text.empty()) return {};
-  return reidentify_with(text, entries, RestoreIndex::build(entries));
+  return reidentify_with(text, entries, RestoreIndex::build(entries), engine::sequential_runner());
 }
 
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries) {
   if (text.empty()) return {};
-  return reidentify_with(text, entries, RestoreIndex::build(entries));
+  return reidentify_with(text, entries, RestoreIndex::build(entries), engine::sequential_runner());
 }
 
-ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index) {
-  if (index.entry_count() != entries.size()) return reidentify(text, entries);
-  return reidentify_with(text, entries, index);
+ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index,
+                            engine::TaskRunner& runner) {
+  if (text.empty()) return {};
+  if (index.entry_count() != entries.size())
+    return reidentify_with(text, entries, RestoreIndex::build(entries), runner);
+  return reidentify_with(text, entries, index, runner);
 }
 
 }  // namespace velisk::reid

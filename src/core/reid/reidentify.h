@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/engine/task_runner.h"
 #include "core/mapping/mapping_table.h"
 #include "core/reid/restore_index.h"
 
@@ -46,7 +47,9 @@ struct ReidentifyResult {
 ReidentifyResult reidentify(std::string_view text, const TableEntries& entries);
 ReidentifyResult reidentify(std::string_view text, std::span<const TableEntry> entries);
 // The same with an index built from these entries, kept from an earlier
-// restoring; an index built from another number of entries is not used.
-ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index);
+// restoring; an index built from another number of entries is not used. A
+// long text is restored in pieces on the runner's threads, to the same result.
+ReidentifyResult reidentify(std::string_view text, const TableEntries& entries, const RestoreIndex& index,
+                            engine::TaskRunner& runner = engine::sequential_runner());
 
 }  // namespace velisk::reid

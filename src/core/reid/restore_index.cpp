@@ -118,6 +118,7 @@ class Builder {
     if (numbered) prefixes_.insert(std::string(kind.substr(4)));
     // An empty replacement would match everywhere and nowhere: it is left out.
     if (replacement.empty()) return;
+    if (replacement.find('\n') != std::string_view::npos) p_.line_feed_in_replacement = true;
     const std::size_t chars = count_chars(replacement);
     const bool is_short = chars < 4 || (chars <= 5 && all_ascii_digits(replacement));
     auto& map = is_short ? p_.shorts : p_.literal;

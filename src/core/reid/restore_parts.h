@@ -60,6 +60,8 @@ struct PrefixSearch {
 
 struct RestoreParts {
   std::size_t entry_count = 0;
+  // A searched replacement holds a line feed: the text is not cut into pieces.
+  bool line_feed_in_replacement = false;
   // Every replacement a target names, one after another: bytes that stay
   // in place however the parts are moved.
   std::unique_ptr<char[]> replacements;
