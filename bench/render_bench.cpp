@@ -41,9 +41,13 @@ StoredResult big_result(std::size_t cell_every, std::size_t line_every) {
   std::string line;
   for (std::size_t i = 0; i < lines; ++i) {
     const std::size_t start = r.output.size();
-    line = "n" + std::to_string(i) + ";";
+    // Appended piece by piece: GCC 12 warns wrongly of an overlap in "n" + std::to_string(i).
+    line.assign(1, 'n');
+    line += std::to_string(i);
+    line += ';';
     const bool cell = i % cell_every == 0;
-    const std::string value = cell ? "v" + std::to_string(i % 1000) : "00:11:22:33:44:55";
+    std::string value = cell ? std::string(1, 'v') : std::string("00:11:22:33:44:55");
+    if (cell) value += std::to_string(i % 1000);
     const std::size_t value_at = start + line.size();
     line += value;
     line += ';';

@@ -51,7 +51,7 @@ class Builder {
  public:
   explicit Builder(const Entries& entries) : entries_(entries) {}
 
-  RestoreParts run() {
+  RestoreParts run(engine::TaskRunner& runner) {
     p_.entry_count = entries_.size();
     // Room for every replacement at once, so that the views into it stay valid.
     std::size_t bytes = 0;
@@ -62,10 +62,16 @@ class Builder {
       const auto& e = entries_[i];
       add_entry(e.kind, e.replacement, static_cast<std::uint32_t>(i));
     }
-    build_exact();
-    build_folded();
-    build_shorts();
-    build_prefixes();
+    // Each search is built from the targets alone, into parts of its own:
+    // the builds may run side by side.
+    runner.run(4, [this](std::size_t k) {
+      switch (k) {
+        case 0: build_exact(); break;
+        case 1: build_folded(); break;
+        case 2: build_shorts(); break;
+        default: build_prefixes(); break;
+      }
+    }, [] {});
     return std::move(p_);
   }
 
@@ -220,12 +226,13 @@ class Builder {
 
 }  // namespace
 
-RestoreIndex RestoreIndex::build(const TableEntries& entries) {
-  return RestoreIndex(std::make_shared<const RestoreParts>(Builder<TableEntries>(entries).run()));
+RestoreIndex RestoreIndex::build(const TableEntries& entries, engine::TaskRunner& runner) {
+  return RestoreIndex(std::make_shared<const RestoreParts>(Builder<TableEntries>(entries).run(runner)));
 }
 
-RestoreIndex RestoreIndex::build(std::span<const TableEntry> entries) {
-  return RestoreIndex(std::make_shared<const RestoreParts>(Builder<std::span<const TableEntry>>(entries).run()));
+RestoreIndex RestoreIndex::build(std::span<const TableEntry> entries, engine::TaskRunner& runner) {
+  return RestoreIndex(
+      std::make_shared<const RestoreParts>(Builder<std::span<const TableEntry>>(entries).run(runner)));
 }
 
 std::size_t RestoreIndex::entry_count() const { return parts_->entry_count; }

@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "core/engine/task_runner.h"
 #include "core/mapping/mapping_table.h"
 
 namespace velisk::reid {
@@ -20,8 +21,10 @@ struct RestoreParts;
 
 class RestoreIndex {
  public:
-  static RestoreIndex build(const TableEntries& entries);
-  static RestoreIndex build(std::span<const TableEntry> entries);
+  // The searches are built side by side on the runner's threads.
+  static RestoreIndex build(const TableEntries& entries, engine::TaskRunner& runner = engine::sequential_runner());
+  static RestoreIndex build(std::span<const TableEntry> entries,
+                            engine::TaskRunner& runner = engine::sequential_runner());
 
   // The number of entries it was built from.
   std::size_t entry_count() const;

@@ -1,5 +1,6 @@
-// Restoring a text cut into pieces on threads gives what restoring it whole
-// on one thread gives: the text, the count and the three lists.
+// Restoring a text cut into pieces on threads, with an index built on
+// threads, gives what restoring it whole on one thread gives: the text, the
+// count and the three lists.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -62,7 +63,9 @@ TEST(ReidentifyThreads, PiecesOnThreadsRestoreAsTheWholeTextOnOneThread) {
     const std::string text = random_text(rng);
     const ReidentifyResult expected = reidentify(text, table.entries(), index);
     FineRunner runner(1 + rng() % 4, 1 + rng() % 200);
-    const ReidentifyResult got = reidentify(text, table.entries(), index, runner);
+    // The index built with its searches side by side, too.
+    const RestoreIndex built_on_threads = RestoreIndex::build(table.entries(), runner);
+    const ReidentifyResult got = reidentify(text, table.entries(), built_on_threads, runner);
     ASSERT_EQ(got, expected) << "round " << round << "\n" << text;
   }
 }
