@@ -60,9 +60,14 @@ UnescapedText::UnescapedText(std::string_view input, bool fold) : input_(input),
     if (b == '\\') {
       room(1);
       if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(data[i + 1]))) {
-        add_uneven(out, 1, i, 2);
-        buf[out++] = data[i + 1];
-        i += 2;
+        // A run of escape pairs in one go, one record for all of them.
+        room((n - i) / 2);
+        const std::size_t first_out = out, first_in = i;
+        do {
+          buf[out++] = data[i + 1];  // punctuation folds to itself
+          i += 2;
+        } while (i + 1 < n && data[i] == '\\' && is_ascii_punctuation(static_cast<unsigned char>(data[i + 1])));
+        add_uneven(first_out, 1, first_in, 2, out - first_out);
       } else {
         // Kept as it stands; what follows is read normally.
         buf[out++] = '\\';
@@ -83,16 +88,23 @@ UnescapedText::UnescapedText(std::string_view input, bool fold) : input_(input),
   text_ = std::string_view(buf, out);
 }
 
-void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size) {
-  if (!uneven_.empty()) {
-    Uneven& last = uneven_.back();
-    if (last.out_size == out_size && last.in_size == in_size && last.count < UINT32_MAX &&
-        last.out + std::size_t{last.count} * out_size == out && last.in + std::size_t{last.count} * in_size == in) {
-      ++last.count;
-      return;
+void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size,
+                               std::size_t count) {
+  while (count > 0) {
+    if (!uneven_.empty()) {
+      Uneven& last = uneven_.back();
+      if (last.out_size == out_size && last.in_size == in_size && last.count < UINT32_MAX &&
+          last.out + std::size_t{last.count} * out_size == out && last.in + std::size_t{last.count} * in_size == in) {
+        const std::size_t more = std::min<std::size_t>(count, UINT32_MAX - last.count);
+        last.count += static_cast<std::uint32_t>(more);
+        out += more * out_size;
+        in += more * in_size;
+        count -= more;
+        continue;
+      }
     }
+    uneven_.push_back({out, in, 0, static_cast<std::uint8_t>(out_size), static_cast<std::uint8_t>(in_size)});
   }
-  uneven_.push_back({out, in, 1, static_cast<std::uint8_t>(out_size), static_cast<std::uint8_t>(in_size)});
 }
 
 SourceRange UnescapedText::offset(std::size_t i) const {

@@ -56,7 +56,8 @@ class UnescapedText {
   bool on_boundary(std::size_t i) const {
     return i >= input_.size() || (static_cast<unsigned char>(input_[i]) & 0xC0) != 0x80;
   }
-  void add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size);
+  // `count` characters of one shape, each right after the one before.
+  void add_uneven(std::size_t out, std::size_t out_size, std::size_t in, std::size_t in_size, std::size_t count = 1);
 
   std::string_view input_;
   // The copy, when it differs from the input: in a block of its own, since
