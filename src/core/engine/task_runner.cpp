@@ -1,5 +1,9 @@
 #include "core/engine/task_runner.h"
 
+#include <algorithm>
+
+#include "core/memory/huge_pages.h"
+
 namespace velisk::engine {
 namespace {
 
@@ -20,6 +24,14 @@ class SequentialRunner final : public TaskRunner {
 TaskRunner& sequential_runner() {
   static SequentialRunner runner;
   return runner;
+}
+
+void touch_pages(TaskRunner& runner, void* data, std::size_t bytes, const std::function<void()>& waiting) {
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  auto* room = static_cast<unsigned char*>(data);
+  runner.run(
+      (bytes + kPiece - 1) / kPiece,
+      [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); }, waiting);
 }
 
 }  // namespace velisk::engine

@@ -33,4 +33,10 @@ class TaskRunner {
 // Runs every task on the caller's thread, in order.
 TaskRunner& sequential_runner();
 
+// Faults in [data, data + bytes) on the runner's threads, a few MiB a task:
+// the system zeroes fresh memory page by page, and hundreds of MiB zeroed
+// by the one thread that fills them later is much of its work. `waiting` as
+// for run().
+void touch_pages(TaskRunner& runner, void* data, std::size_t bytes, const std::function<void()>& waiting);
+
 }  // namespace velisk::engine

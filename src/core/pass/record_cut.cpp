@@ -74,15 +74,7 @@ bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std:
     const std::size_t count = static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0);
     // The room the caller reserved is faulted in on every thread: filled by
     // the resize alone, hundreds of MiB of it would be on one.
-    if (out.empty() && out.capacity() >= count) {
-      constexpr std::size_t kPiece = std::size_t{8} << 20;
-      const std::size_t bytes = count * sizeof(SplitRecord);
-      auto* room = reinterpret_cast<unsigned char*>(out.data());
-      runner.run(
-          (bytes + kPiece - 1) / kPiece,
-          [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); },
-          waiting);
-    }
+    if (out.empty() && out.capacity() >= count) engine::touch_pages(runner, out.data(), count * sizeof(SplitRecord), waiting);
     out.resize(count);
     std::atomic<bool> short_cut{false};
     runner.run(

@@ -21,14 +21,8 @@ namespace {
 constexpr std::size_t kMinStretch = 16;
 constexpr std::size_t kMinStretchOfEight = 64;
 
-// Room for `count` elements, with the kernel told that a large table may be
-// backed by huge pages: a scan reads it at random, and on a virtual machine a
-// miss in the address translation costs as much as the miss in the cache.
-template <class T>
-void reserve_table(std::vector<T>& v, std::size_t count) {
-  v.reserve(count);
-  memory::advise_huge_pages(v.data(), count * sizeof(T));
-}
+// Tables smaller than this are faulted in by the thread that fills them.
+constexpr std::size_t kTouchFrom = std::size_t{8} << 20;
 
 constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr const char* kTooLarge = "liste trop grande pour la recherche";
@@ -41,7 +35,8 @@ class AutomatonBuilder {
       : patterns_(patterns),
         max_states_(std::min<std::uint64_t>(limits.max_states, UINT32_MAX - 1)),
         row_budget_(limits.row_bytes),
-        live_(limits.live) {}
+        live_(limits.live),
+        touch_(limits.touch) {}
 
   Result<LiteralAutomaton, AutomatonError> run() {
     try {
@@ -91,6 +86,30 @@ class AutomatonBuilder {
     bool output = false;  // ends patterns itself or through `dict`
     bool own() const { return own_end > lo; }
   };
+
+  // Room for `count` elements, with the kernel told that a large table may be
+  // backed by huge pages: a scan reads it at random, and on a virtual machine a
+  // miss in the address translation costs as much as the miss in the cache.
+  // A table `filled` to its end at once is faulted in ahead.
+  template <class T>
+  void reserve_table(std::vector<T>& v, std::size_t count, bool filled) {
+    v.reserve(count);
+    memory::advise_huge_pages(v.data(), count * sizeof(T));
+    if (filled && touch_ && count * sizeof(T) >= kTouchFrom) touch_(v.data(), count * sizeof(T));
+  }
+
+  // The nodes' room is reserved for one node a pattern byte, far more than
+  // a list sharing its prefixes needs: it is faulted in a stretch at a time,
+  // ahead of the nodes that fill it.
+  void touch_nodes_ahead() {
+    constexpr std::size_t kStretch = std::size_t{64} << 20;
+    const std::size_t room = nodes_.capacity() * sizeof(Node);
+    if (!touch_ || room < kTouchFrom || touched_ >= room) return;
+    if (nodes_.size() * sizeof(Node) + kStretch / 2 < touched_) return;
+    const std::size_t to = std::min(room, touched_ + kStretch);
+    touch_(reinterpret_cast<unsigned char*>(nodes_.data()) + touched_, to - touched_);
+    touched_ = to;
+  }
 
   // False once the liveness said stop.
   bool go_on() {
@@ -145,10 +164,12 @@ class AutomatonBuilder {
     // never copied while they grow.
     // Huge pages: the nodes of a long list take hundreds of MiB, and faulting
     // them in 4 KiB at a time costs more than building them.
-    reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_));
+    reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_), false);
+    touch_nodes_ahead();
     nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       if (!go_on_at(u)) return false;
+      touch_nodes_ahead();
       const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
       std::uint32_t k = lo;
       while (k < hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
@@ -218,7 +239,7 @@ class AutomatonBuilder {
   // children, and those of the deep states on its failure chain before the
   // first shallow one, whose row answers every other class.
   void list_deep_edges() {
-    reserve_table(edge_classes_, 2 * nodes_.size());  // a guess that most lists fit
+    reserve_table(edge_classes_, 2 * nodes_.size(), false);  // a guess that most lists fit
     for (Node& n : nodes_) {
       if (n.dense) continue;
       const Node& f = nodes_[n.fail];
@@ -285,10 +306,10 @@ class AutomatonBuilder {
   bool fill_transitions() {
     LiteralAutomaton& a = a_;
     const std::uint32_t width = 1u << a.shift_;
-    reserve_table(a.dense_, a.dense_end_);
+    reserve_table(a.dense_, a.dense_end_, true);
     a.dense_.assign(a.dense_end_, 0);
     a.dense_depths_.resize(a.dense_end_ >> a.shift_);
-    reserve_table(a.deep_, deep_words_);
+    reserve_table(a.deep_, deep_words_, true);
     a.deep_.resize(deep_words_);
     for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
       if (!go_on_at(u)) return false;
@@ -333,9 +354,9 @@ class AutomatonBuilder {
     LiteralAutomaton& a = a_;
     std::size_t count = 0;
     for (const Node& n : nodes_) count += n.output;
-    reserve_table(a.outputs_, count);
+    reserve_table(a.outputs_, count, true);
     a.outputs_.resize(count);
-    reserve_table(a.output_patterns_, order_.size());
+    reserve_table(a.output_patterns_, order_.size(), true);
     for (const Node& n : nodes_) {
       if (!n.output) continue;
       LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
@@ -385,6 +406,8 @@ class AutomatonBuilder {
   std::uint64_t max_states_;
   std::uint64_t row_budget_;
   Liveness* live_;
+  std::function<void(void*, std::size_t)> touch_;
+  std::size_t touched_ = 0;  // bytes of the nodes' room faulted in
   bool cancelled_ = false;
   std::vector<std::uint32_t> order_;
   std::string sorted_;  // the non-empty patterns in order_, one after another

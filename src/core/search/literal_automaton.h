@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ struct AutomatonLimits {
   // When set, asked between the build's steps and every few thousand states
   // (with no position): a build of millions of states heeds a cancel.
   Liveness* live = nullptr;
+  // When set, faults in the build's large tables ahead of filling them, on
+  // other threads: the system zeroes fresh memory page by page, and for
+  // hundreds of MiB of states that is much of a build on one thread.
+  std::function<void(void* data, std::size_t bytes)> touch{};
 };
 
 class LiteralAutomaton {

@@ -15,7 +15,7 @@ using Matches = std::vector<LiteralMatch>;
 
 // Rows for the root alone, or for every state: deep states and full rows
 // must agree.
-constexpr AutomatonLimits kRootRowOnly{.row_bytes = 0};
+const AutomatonLimits kRootRowOnly{.row_bytes = 0};
 
 LiteralAutomaton build_ok(const std::vector<std::string>& patterns, const AutomatonLimits& limits = {}) {
   auto built = LiteralAutomaton::build(patterns, limits);
@@ -260,6 +260,28 @@ TEST(SearchLiteralAutomatonLimits, ABuildStopsWhenItsLivenessSaysSo) {
   ASSERT_TRUE(built.ok());
   EXPECT_GT(go.asked, 5);
   EXPECT_EQ(all_of(*built, "x valeur-7919 y"), all_of(build_ok(patterns), "x valeur-7919 y"));
+}
+
+// Large tables faulted in ahead (the nodes' room a stretch at a time) make
+// the same automaton as without.
+TEST(SearchLiteralAutomatonLimits, TablesFaultedInAheadBuildTheSameAutomaton) {
+  std::vector<std::string> patterns;
+  for (std::uint64_t i = 0; i < 60000; ++i) patterns.push_back("v" + std::to_string(i * 104729) + "-" + std::to_string(i));
+  std::size_t calls = 0, bytes = 0;
+  AutomatonLimits limits{.row_bytes = 0};
+  limits.touch = [&](void* data, std::size_t size) {
+    ++calls;
+    bytes += size;
+    // What a real toucher does: a write on every page of the range.
+    auto* p = static_cast<volatile unsigned char*>(data);
+    for (std::size_t at = 0; at < size; at += 4096) p[at] = 0;
+  };
+  const LiteralAutomaton touched = build_ok(patterns, limits);
+  EXPECT_GT(calls, 1u);
+  EXPECT_GT(bytes, std::size_t{8} << 20);
+  std::string text;
+  for (std::uint64_t i = 0; i < 60000; i += 37) text += "x v" + std::to_string(i * 104729) + "-" + std::to_string(i) + " y";
+  EXPECT_EQ(all_of(touched, text), all_of(build_ok(patterns, {.row_bytes = 0}), text));
 }
 
 }  // namespace
