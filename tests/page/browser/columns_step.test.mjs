@@ -113,9 +113,7 @@ test('focus and caret stay in the custom separator while the preview reloads', a
     await waitFor(() => rig.callsOf('preview').length > before, 'the reload');
     // The reply re-renders the page; then typing goes on where the caret was.
     await rig.page.waitForFunction(() => !document.querySelector('.loading-card'));
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    const focus = await rig.page.evaluate(() => [document.activeElement?.id, document.activeElement?.selectionStart]);
-    assert.deepEqual(focus, ['sep-custom', 1]);
+    await rig.page.waitForFunction(() => document.activeElement?.id === 'sep-custom' && document.activeElement.selectionStart === 1);
     await rig.page.keyboard.type('|');
     assert.equal(await rig.page.$eval('#sep-custom', (n) => n.value), ':|:');
     await waitFor(() => rig.callsOf('preview').at(-1).split.separator.value === ':|:', 'the last value sent');
