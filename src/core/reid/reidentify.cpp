@@ -397,7 +397,9 @@ std::vector<std::size_t> piece_starts(std::string_view text, std::size_t bytes, 
     const std::size_t cut = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
     if (cut >= text.size()) break;
     if (prefix_match_crosses(text, starts.back(), cut, ix)) {
-      at = cut;
+      // Looked for again a little further on, so that a text of such line
+      // feeds costs a few checks a piece, not one a line.
+      at = cut + std::max<std::size_t>(1, bytes / 16);
       continue;
     }
     starts.push_back(cut);
