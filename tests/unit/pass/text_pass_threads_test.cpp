@@ -14,7 +14,6 @@ namespace velisk::pass {
 namespace {
 
 using threads_test::entries_of;
-using threads_test::keep_mac_as_itself;
 using threads_test::FineRunner;
 using threads_test::random_mode;
 
@@ -83,17 +82,7 @@ TEST(TextPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
     FineRunner runner(1 + rng() % 4, 1 + rng() % 400);
 
     Runs one, many;
-    // Both tables already hold entries from an earlier run.
-    (void)one.pass(earlier, config, engine::sequential_runner());
-    (void)many.pass(earlier, config, engine::sequential_runner());
-    const PassResult a = one.pass(text, config, engine::sequential_runner());
-    const PassResult b = many.pass(text, config, runner);
-    expect_same(a, b);
-    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
-    // What each table issues next is the same too: counters, used values.
-    expect_same(one.pass(later, config, engine::sequential_runner()),
-                many.pass(later, config, engine::sequential_runner()));
-    EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+    threads_test::expect_threads_agree(one, many, earlier, text, later, config, runner, expect_same);
   }
 }
 
@@ -127,17 +116,7 @@ TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
   config::AnonConfig config;
   config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
   config.patterns = {{PatternKind::mac, true, "", 1}};
-  FineRunner runner(2, 32);
-  Runs one, many;
-  // Tables that keep this address as it is: its pseudonym is itself.
-  keep_mac_as_itself(one.table);
-  keep_mac_as_itself(many.table);
-  const PassResult a = one.pass(text, config, engine::sequential_runner());
-  ASSERT_TRUE(a.ok());
-  EXPECT_EQ(a->output, text);
-  const PassResult b = many.pass(text, config, runner);
-  ASSERT_FALSE(b.ok());
-  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
+  threads_test::expect_out_of_step_on_threads<run_text_pass>(text, config);
 }
 
 TEST(TextPassThreads, CancelStopsARunOnThreads) {

@@ -119,4 +119,37 @@ inline std::vector<TableEntry> entries_of(const MappingTable& table) {
   return out;
 }
 
+// `earlier` and `later` on one thread in both tables, `text` on one thread
+// in `one` and on the runner's threads in `many`: `same` compares each pair
+// of answers, and the tables hold the same entries after each, so that what
+// they issue next is the same too (counters, used values).
+template <PassFn kPass, class Same>
+void expect_threads_agree(Runs<kPass>& one, Runs<kPass>& many, std::string_view earlier, std::string_view text,
+                          std::string_view later, const config::AnonConfig& config, engine::TaskRunner& runner,
+                          Same same) {
+  (void)one.pass(earlier, config, engine::sequential_runner());
+  (void)many.pass(earlier, config, engine::sequential_runner());
+  same(one.pass(text, config, engine::sequential_runner()), many.pass(text, config, runner));
+  EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+  same(one.pass(later, config, engine::sequential_runner()), many.pass(later, config, engine::sequential_runner()));
+  EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+}
+
+// In tables that keep 02:00:00:00:00:01 as itself, `text` (that address, many
+// times, found by the MAC detection of `config`) comes out unchanged on one
+// thread, while on threads, which guessed a new pseudonym, it stops out of step.
+template <PassFn kPass>
+void expect_out_of_step_on_threads(std::string_view text, const config::AnonConfig& config) {
+  FineRunner runner(2, 32);
+  Runs<kPass> one, many;
+  keep_mac_as_itself(one.table);
+  keep_mac_as_itself(many.table);
+  const PassResult a = one.pass(text, config, engine::sequential_runner());
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->output, text);
+  const PassResult b = many.pass(text, config, runner);
+  ASSERT_FALSE(b.ok());
+  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
+}
+
 }  // namespace velisk::pass::threads_test
