@@ -23,8 +23,7 @@ Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const 
   if (text.empty()) return reid::ReidentifyResult{};
   // Built on the first restoring after a change of the table, then kept.
   const auto index = state->restore_cache.index_for(changes, *entries);
-  // Threads of its own for a long text only: a short answer is done before they would start.
-  if (text.size() < engine::TaskGrain{}.threads_from_bytes) return reid::reidentify(text, *entries, *index);
+  // Its threads start only if the text is long enough to be cut into pieces.
   ThreadRunner runner(ThreadRunner::machine_threads());
   return reid::reidentify(text, *entries, *index, runner);
 }

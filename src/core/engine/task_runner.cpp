@@ -34,4 +34,9 @@ void touch_pages(TaskRunner& runner, void* data, std::size_t bytes, const std::f
       [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); }, waiting);
 }
 
+std::function<void(void*, std::size_t)> page_toucher(TaskRunner& runner) {
+  if (runner.threads() <= 1) return {};
+  return [&runner](void* data, std::size_t bytes) { touch_pages(runner, data, bytes, [] {}); };
+}
+
 }  // namespace velisk::engine

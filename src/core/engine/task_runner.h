@@ -39,4 +39,9 @@ TaskRunner& sequential_runner();
 // for run().
 void touch_pages(TaskRunner& runner, void* data, std::size_t bytes, const std::function<void()>& waiting);
 
+// What a one-thread step that fills large tables calls to have them faulted
+// in on the runner's threads first; nothing for a runner of one thread, where
+// touching ahead would only be the same work done earlier.
+std::function<void(void* data, std::size_t bytes)> page_toucher(TaskRunner& runner);
+
 }  // namespace velisk::engine

@@ -332,8 +332,7 @@ class JsonPass {
 
   PassResult run(search::AutomatonLimits limits) {
     limits.live = &alive_;
-    if (runner_.threads() > 1)
-      limits.touch = [this](void* data, std::size_t bytes) { engine::touch_pages(runner_, data, bytes, [] {}); };
+    limits.touch = engine::page_toucher(runner_);
     const std::uint64_t total = scan_.values.size();
     total_ = total;
     // The check before the first value comes before anything is reserved or

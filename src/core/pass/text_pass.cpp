@@ -788,8 +788,7 @@ Status<PassError> TextPass::build_matchers() {
   ReporterLiveness alive(reporter_);
   search::AutomatonLimits limits = limits_;
   limits.live = &alive;
-  if (runner_.threads() > 1)
-    limits.touch = [this](void* data, std::size_t bytes) { engine::touch_pages(runner_, data, bytes, [] {}); };
+  limits.touch = engine::page_toucher(runner_);
   auto base = word_matcher(config, limits);
   if (!base) return Err{std::move(base.error())};
   layout_.base_matcher = std::move(*base);
