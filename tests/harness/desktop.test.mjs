@@ -48,7 +48,7 @@ test('app_info gives the About dialog its facts: name, build version, copyright,
     assert.equal(reply.ok, true);
     assert.deepEqual(Object.keys(reply.result), ['name', 'version', 'copyright', 'crashReports']);
     assert.equal(reply.result.name, 'Velisk');
-    assert.match(reply.result.version, /^\d+\.\d+\.\d+$/);
+    assert.equal(reply.result.version, '1.3.0');
     assert.equal(reply.result.copyright, '© 2026 Velisk. Tous droits réservés.');
     assert.equal(reply.result.crashReports, 'off');
   }

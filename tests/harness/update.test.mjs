@@ -156,7 +156,7 @@ test('a signed newer release is reported with the running version', async () => 
   assert.equal(r.code, 3);
   assert.equal(r.outcome.ok, true, JSON.stringify(r.outcome));
   assert.equal(r.outcome.result.version, '9.0.0');
-  assert.match(r.outcome.result.current, /^\d+\.\d+\.\d+$/);
+  assert.equal(r.outcome.result.current, '1.3.0');
   assert.equal(r.outcome.result.notes, 'Corrections');
   assert.deepEqual(requests, ['/velisk/latest.json']);
 });

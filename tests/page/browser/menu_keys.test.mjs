@@ -170,7 +170,7 @@ test('every menu id of the native menu is heard without a failure', async () => 
     'guide', 'about', 'update_check', 'update_auto',
   ];
   assert.equal(ids.length, 23);
-  const handlers = { update_check: () => null, app_info: () => ({ name: 'Velisk', version: '0.1.0', copyright: '', crashReports: 'off' }) };
+  const handlers = { update_check: () => null, app_info: () => ({ name: 'Velisk', version: '1.3.0', copyright: '', crashReports: 'off' }) };
   await withPage({ handlers: { ...bootHandlers(), ...handlers } }, async (rig) => {
     for (const id of ids) await rig.event('menu', id);
     await rig.page.waitForFunction(() => document.querySelectorAll('.overlay').length >= 2);
