@@ -1,6 +1,7 @@
 // The shell's pieces that need no window: the embedded page, the app://
 // answers, the navigation policy, the page's loads, the reading and checks of a
-// posted call and the scripts that carry answers back to the page.
+// posted call, the scripts that carry answers back to the page and the zoom
+// levels the keys step through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/posted_call.h"
 #include "platform/gtk/scheme_answer.h"
+#include "platform/gtk/zoom_levels.h"
 
 namespace velisk::gtk {
 namespace {
@@ -30,6 +32,27 @@ TEST(ShellAssets, EveryPageFileInflatesToItsSize) {
   EXPECT_EQ(find_asset("/"), find_asset("/index.html"));
   auto page = inflate_asset(*find_asset("/index.html"));
   EXPECT_NE(page->find("<script type=\"module\" src=\"app.js\">"), std::string::npos);
+}
+
+TEST(ShellZoom, KeysStepThroughTheLevelsAndStopAtTheEnds) {
+  struct Case {
+    double now;
+    int step;
+    double next;
+  };
+  for (const Case c : {Case{1.0, 1, 1.1}, {1.0, -1, 0.9}, {1.75, 1, 2.0}, {2.0, 1, 2.5}, {3.0, 1, 3.0},
+                       {0.5, -1, 0.5}, {0.67, -1, 0.5}, {2.5, 0, 1.0}, {0.5, 0, 1.0},
+                       // a level set elsewhere moves to the next step in that direction
+                       {1.3, 1, 1.5}, {1.3, -1, 1.25}, {0.666667, 1, 0.8}, {9.0, -1, 3.0}, {0.1, 1, 0.5}})
+    EXPECT_DOUBLE_EQ(next_zoom_level(c.now, c.step), c.next) << c.now << " " << c.step;
+}
+
+TEST(ShellZoom, OnlyAReachableStoredLevelIsTakenBack) {
+  EXPECT_DOUBLE_EQ(stored_zoom_level("1.25"), 1.25);
+  EXPECT_DOUBLE_EQ(stored_zoom_level("2.00"), 2.0);
+  EXPECT_DOUBLE_EQ(stored_zoom_level("0.67"), 0.67);
+  for (const char* text : {static_cast<const char*>(nullptr), "", "abc", "1.25x", "1.3", "40", "-1", "nan"})
+    EXPECT_DOUBLE_EQ(stored_zoom_level(text), 1.0) << (text ? text : "null");
 }
 
 TEST(ShellAssets, UnknownPathsHaveNoFile) {

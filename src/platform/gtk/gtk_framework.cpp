@@ -17,12 +17,14 @@
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/assets.h"
 #include "platform/gtk/bridge_protocol.h"
+#include "platform/gtk/color_scheme.h"
 #include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
 #include "platform/gtk/gtk_clipboard.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_loads.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/gtk/page_zoom.h"
 #include "platform/gtk/recent_files.h"
 #include "platform/gtk/web_view.h"
 
@@ -315,6 +317,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   };
   drops.on_drop = [this](const std::vector<std::string>& paths) { on_drop(paths); };
   drops.watch(GTK_WIDGET(view));
+  attach_page_zoom(GTK_WINDOW(window), view);
 
   // The menu bar goes above the page once the setup builds it.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -411,6 +414,7 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
     return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
   }
   keep_recent_files_unwritten();
+  follow_desktop_color_scheme();
   if (!find_asset("/index.html")) return std::string("la page intégrée au programme est absente");
   if (!impl_->automation) {
     // WebKit would otherwise serve the page to its remote inspector, over a

@@ -1,4 +1,5 @@
-// The page's four remembered choices. A read that fails counts as absent; a
+// The page's four remembered choices (the window keeps its zoom level beside
+// them, under the same prefix). A read that fails counts as absent; a
 // write that fails is ignored (a locked-down web view still works, it forgets).
 const PREFIX = 'veilmaskwright.';
 
