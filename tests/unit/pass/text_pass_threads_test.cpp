@@ -127,7 +127,14 @@ TEST(TextPassThreads, UnclosedQuotesGiveWhatOneThreadGives) {
     if (rule) config.columns = {ColumnRule{1, std::nullopt, config::ModeNumbering{"CLI_", 1}}};
     FineRunner runner(3, 48);
     Runs one, many;
-    threads_test::expect_threads_agree(one, many, "Marie;\"x\n", text, "Jean;\"y\n", config, runner, expect_same);
+    threads_test::expect_threads_agree(one, many, "Marie;\"x\n", text, "Jean;\"y\n", config, runner,
+                                       [](const PassResult& a, const PassResult& b) {
+                                         expect_same(a, b);
+                                         // The document's open cells are there as they stood.
+                                         if (a.ok() && a->output.size() > 100) {
+                                           EXPECT_NE(a->output.find(";\"c\n"), std::string::npos);
+                                         }
+                                       });
   }
 }
 
