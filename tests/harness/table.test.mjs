@@ -213,25 +213,31 @@ test('an encrypted table with a damaged magic never replaces the table, whatever
   });
 });
 
-test('a saved number at the top of the counter does not wrap it: new values go on from start, unused', async () => {
-  await session(async (h) => {
-    const top = 'CLIENT_18446744073709551615';
-    assert.deepEqual(await h.load(`id;valeur\n${top};Alpha\nCLIENT_1;Beta\n`), {
-      count: 2,
-      groups: [['num:CLIENT_', 2]],
-      ignored: 0,
+test('a saved number at the top of the counter does not wrap it nor hold it: the other rows raise it', async () => {
+  const top = 'CLIENT_18446744073709551615';
+  const cases = [
+    [`${top};Alpha\nCLIENT_1;Beta\n`, `nom\n${top}\nCLIENT_2\nCLIENT_1\nCLIENT_3\n`],
+    [`${top};Alpha\nCLIENT_3;Beta\n`, `nom\n${top}\nCLIENT_4\nCLIENT_3\nCLIENT_5\n`],
+  ];
+  for (const [rows, expected] of cases) {
+    await session(async (h) => {
+      assert.deepEqual(await h.load(`id;valeur\n${rows}`), {
+        count: 2,
+        groups: [['num:CLIENT_', 2]],
+        ignored: 0,
+      });
+      const doc = await h.ok('load_text', { text: 'nom\nAlpha\nGamma\nBeta\nDelta\n', name: 'clients.csv' });
+      const { preview } = await h.ok('anonymize', {
+        id: doc.id,
+        config: {
+          split: { separator: { kind: 'semicolon' }, hasHeader: true },
+          columns: [{ index: 0, mode: { type: 'numbering', text: 'CLIENT_', start: 1 } }],
+        },
+        onProgress: { __channel: 1 },
+      });
+      assert.equal(preview, expected, rows);
     });
-    const doc = await h.ok('load_text', { text: 'nom\nAlpha\nGamma\nBeta\nDelta\n', name: 'clients.csv' });
-    const { preview } = await h.ok('anonymize', {
-      id: doc.id,
-      config: {
-        split: { separator: { kind: 'semicolon' }, hasHeader: true },
-        columns: [{ index: 0, mode: { type: 'numbering', text: 'CLIENT_', start: 1 } }],
-      },
-      onProgress: { __channel: 1 },
-    });
-    assert.equal(preview, `nom\n${top}\nCLIENT_2\nCLIENT_1\nCLIENT_3\n`);
-  });
+  }
 });
 
 test('tables saved by spreadsheets in UTF-16 and Windows-1252 read like their UTF-8 form', async () => {

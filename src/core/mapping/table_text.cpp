@@ -264,11 +264,13 @@ void replay(MappingTable& table) {
     }
     if (numbered) {
       const std::string_view text = e.kind.substr(4);
+      // The largest number has no successor to raise the counter to; held
+      // there, the counter would make every other row's number count for
+      // nothing. Issuing steps over that token as over any used one.
       if (e.replacement.size() > text.size() && e.replacement.starts_with(text))
-        if (const auto n = decimal_u64(e.replacement.substr(text.size()))) {
-          const std::uint64_t next = *n == std::numeric_limits<std::uint64_t>::max() ? *n : *n + 1;
-          if (next > group->next_number) group->next_number = next;
-        }
+        if (const auto n = decimal_u64(e.replacement.substr(text.size()));
+            n && *n != std::numeric_limits<std::uint64_t>::max() && *n + 1 > group->next_number)
+          group->next_number = *n + 1;
     }
     group->used.insert(e.replacement);
     for (const auto& key : lookup_keys(e.original)) group->by_value.insert(key, e.replacement);

@@ -169,11 +169,11 @@ class RecordWriter {
   void note_unrecognized(const config::ColumnRule& rule, const Record& r);
   std::uint64_t value_end(std::size_t cell_index) const;
   bool write_replacement(std::string replacement, const Record& r, std::size_t cell_index);
-  void close_open_cell(const Record& r);
+  bool leaves_quote_open() const;
   bool may_recut(std::string_view piece, bool quoted) const;
   void note_piece(std::string_view piece, bool quoted);
   void note_record_pieces(const Record& r);
-  void keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided);
+  void keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided, bool open);
 
   const Layout& layout_;
   engine::Issuer& issuer_;
@@ -326,7 +326,6 @@ Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
     unrecognized_.clear();
     return ok_unit;
   }
-  close_open_cell(r);
   if (!header && !unrecognized_.empty()) {
     shift_cell_spans(map_, unrecognized_, output_start);
     // A value that the free-text pass wrote away leaves nothing to decide on.
@@ -337,7 +336,7 @@ Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
   engine::rebuild_text(map_, r.text, out);
   const std::uint64_t output_end = out.size();
   out += r.terminator;
-  keep_bounds_if_recut(output_start, output_end, undecided);
+  keep_bounds_if_recut(output_start, output_end, undecided, leaves_quote_open());
   if (i < layout_.irregular.size() && layout_.irregular[i] != 0)
     add_irregular_record(stats, r.line_no, {output_start, out.size()});
   return ok_unit;
@@ -448,19 +447,21 @@ bool RecordWriter::write_replacement(std::string replacement, const Record& r, s
   return true;
 }
 
-void RecordWriter::close_open_cell(const Record& r) {
-  if (!quoted_ || !cells_.open_quote) return;
-  const std::size_t k = cells_.cells.size() - 1;
-  const split::Span c = cells_.cells[k];
-  if (taken_[k] != 0) return;
-  split::cell_text(r.text, c.start, c.end, true, cell_);
-  (void)write_replacement(std::string(cell_.text), r, k);
+// Whether the record's last cell opens a quote that it never closes and
+// nothing wrote it: it is written as it stands, so the output's record ends
+// inside that quote as the source's did. Only the last cell can: an open
+// quote takes the rest of the record.
+bool RecordWriter::leaves_quote_open() const {
+  return quoted_ && cells_.open_quote && taken_.back() == 0;
 }
 
-void RecordWriter::keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided) {
-  if (!may_recut_ && !line_break_ && !undecided) return;
+// An open quote left in the output could take the next lines into its
+// record once their written cells hold quotes, which the source's did not:
+// the record keeps its cells, and the output is cut afresh after it.
+void RecordWriter::keep_bounds_if_recut(std::uint64_t start, std::uint64_t end, bool undecided, bool open) {
+  if (!may_recut_ && !line_break_ && !undecided && !open) return;
   cells_in_rebuilt_text(map_, cells_.cells, deleted_, expected_);
-  if (!line_break_ && !undecided) {
+  if (!line_break_ && !undecided && !open) {
     split::split_line(output_spec_, std::string_view(out).substr(start, end - start), recut_);
     if (!recut_.open_quote && recut_.cells == expected_) return;
   }

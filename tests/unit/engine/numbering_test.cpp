@@ -122,7 +122,7 @@ TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping
   };
   const Case cases[] = {
       {top, 1, {"CLIENT_1", "CLIENT_2", "CLIENT_3"}},
-      {top + "\nCLIENT_1\nCLIENT_3", 1, {"CLIENT_2", "CLIENT_4", "CLIENT_5"}},
+      {top + "\nCLIENT_1\nCLIENT_3", 1, {"CLIENT_4", "CLIENT_5", "CLIENT_6"}},
       {top, 7, {"CLIENT_7", "CLIENT_8", "CLIENT_9"}},
       {below_top, 1, {top, "CLIENT_1", "CLIENT_2"}},
       {below_top + "\nCLIENT_1", 1, {top, "CLIENT_2", "CLIENT_3"}},
@@ -148,6 +148,51 @@ TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping
       EXPECT_EQ(foreseen, tokens.back()) << c.rows << " " << value;
     }
     EXPECT_EQ(tokens, c.tokens) << c.rows << " from " << c.start;
+  }
+}
+
+// A saved number raises the counter to its successor; the largest number has
+// none and leaves the counter to the other rows, while its row is read as any.
+TEST(NumberingTest, ASavedNumberWithoutSuccessorLeavesTheCounterToTheOtherRows) {
+  const std::string top = std::to_string(std::numeric_limits<std::uint64_t>::max());
+  const std::string below_top = std::to_string(std::numeric_limits<std::uint64_t>::max() - 1);
+  struct Case {
+    std::vector<std::string> rows;  // identifiers of kind num:N, each with its own original
+    std::uint64_t counter;          // next_number once the table is read
+    Tokens tokens;                  // what two new values get, from start 1
+  };
+  const Case cases[] = {
+      {{"N" + top, "N3"}, 4, {"N4", "N5"}},
+      {{"N3", "N" + top}, 4, {"N4", "N5"}},
+      {{"N" + top}, 0, {"N1", "N2"}},
+      {{"N" + below_top}, std::numeric_limits<std::uint64_t>::max(), {"N" + top, "N1"}},
+      {{"N" + below_top, "N3"}, std::numeric_limits<std::uint64_t>::max(), {"N" + top, "N1"}},
+      // Leading zeros spell the same number; written whole, the token differs.
+      {{"N007"}, 8, {"N8", "N9"}},
+      {{"N000" + top, "N3"}, 4, {"N4", "N5"}},
+      {{"N000" + below_top}, std::numeric_limits<std::uint64_t>::max(), {"N" + top, "N1"}},
+      // Too big to read at all.
+      {{"N18446744073709551616", "N3"}, 4, {"N4", "N5"}},
+      {{"N" + top + "0", "N3"}, 4, {"N4", "N5"}},
+  };
+  for (const Case& c : cases) {
+    std::string text = "identifiant;valeur_originale;type\n";
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      text += c.rows[i] + ";saved" + std::to_string(i) + ";num:N\n";
+    auto parsed = parse_table_text(text, test_seed());
+    ASSERT_TRUE(parsed) << text;
+    MappingTable& t = parsed->table;
+    const TableGroup* group = t.find_group("num:N");
+    ASSERT_NE(group, nullptr) << text;
+    EXPECT_EQ(group->next_number, c.counter) << text;
+    // Every row is an entry, found again under its original, its token taken.
+    ASSERT_EQ(t.entries().size(), c.rows.size()) << text;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(group->by_value.find("saved" + std::to_string(i)), c.rows[i]) << text;
+      EXPECT_TRUE(group->used.contains(c.rows[i])) << text;
+      EXPECT_EQ(next_numbered_replacement(t, "N", 1, "saved" + std::to_string(i), "saved"), c.rows[i]) << text;
+    }
+    EXPECT_EQ(number_all(t, "N", 1, {"new a", "new b"}), c.tokens) << text;
   }
 }
 

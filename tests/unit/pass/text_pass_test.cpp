@@ -11,6 +11,7 @@
 #include "app/replies/progress_json.h"
 #include "core/detect/detect.h"
 #include "core/engine/replace_value.h"
+#include "core/export/output_records.h"
 #include "core/split/cell_text.h"
 #include "core/split/split_line.h"
 
@@ -597,11 +598,6 @@ TEST(TextPassTest, FreeTextIsWrittenInTheSyntaxOfItsCell) {
        {{"say \"hi\" B\"o", "x"}}},
       {"a global value holding the separator", "n;note\nBob;saw Bob\n", global, "n;note\n\"P;1\";\"saw P;1\"\n",
        {{"n", "note"}, {"P;1", "saw P;1"}}},
-      {"an unclosed quote of a kept line is closed", "a,b,\"c\nd,e,f\ng,h,i\n",
-       settings(comma, {col(1, fixed("x,y"))}, false, true), "a,\"x,y\",\"\"\"c\"\nd,\"x,y\",f\ng,\"x,y\",i\n",
-       {{"a", "x,y", "\"c"}, {"d", "x,y", "f"}, {"g", "x,y", "i"}}},
-      {"the blanks inside an unclosed quote stay inside", "a\t\"b\t\n",
-       settings(config::SepTab{}, {col(0, fixed("X"))}, false, true), "X\t\"\"\"b\"\n", {{"X", "\"b"}}},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -680,6 +676,75 @@ TEST(TextPassTest, RecordsTheLayoutWouldCutOtherwiseKeepTheirCells) {
     const PassOutput out = f.run_ok(c.text, c.config);
     EXPECT_EQ(out.output, c.expected) << c.name;
     EXPECT_EQ(kept_records(out), c.kept) << c.name;
+  }
+}
+
+// Every record of a pass's output as the exports read it: with the cells the
+// pass kept, the others cut by the output's layout.
+Cells read_output(const PassOutput& out) {
+  exports::OutputReader reader(out.output, *out.split, out.bounds);
+  Cells cells;
+  split::CellText cell;
+  while (reader.next()) {
+    std::vector<std::string>& row = cells.emplace_back();
+    for (std::size_t k = 0; k < reader.cells().cells.size(); ++k) {
+      reader.cell(k, cell);
+      row.push_back(cell.text);
+    }
+  }
+  return cells;
+}
+
+TEST(TextPassTest, ACellNoReplacementTouchedIsWrittenAsItStood) {
+  struct Case {
+    const char* name;
+    std::string text;
+    config::AnonConfig config;
+    std::string expected;
+    Cells cells;  // the output read back as the exports read it
+    std::vector<std::uint64_t> irregular;
+  };
+  const config::Separator semi = config::SepSemicolon{};
+  const auto word = [](config::Separator separator, std::string from, std::string to) {
+    config::AnonConfig c = settings(std::move(separator), {}, false, true);
+    c.words = {{std::move(from), std::move(to)}};
+    return c;
+  };
+  const auto rule = [](config::Separator separator, ColumnRule column) {
+    return settings(std::move(separator), {std::move(column)}, false, true);
+  };
+  const std::vector<Case> cases = {
+      {"a last cell whose quote never closes", "x;\"b;c\n", word(semi, "x", "W"), "W;\"b;c\n", {{"W", "\"b;c"}}, {}},
+      {"the same on a line a column rule finds irregular", "a;b\nx;\"b;c\n", rule(semi, col(0, fixed("W"))),
+       "W;b\nW;\"b;c\n", {{"W", "b"}, {"W", "\"b;c"}}, {2}},
+      {"an open quote in a middle cell takes the rest of the record", "x;\"b;c;d\n", word(semi, "x", "W"),
+       "W;\"b;c;d\n", {{"W", "\"b;c;d"}}, {}},
+      {"later lines whose written cells hold quotes stay records of their own", "a,b,\"c\nd,e,f\ng,h,i\n",
+       rule(config::SepComma{}, col(1, fixed("x,y"))), "a,\"x,y\",\"c\nd,\"x,y\",f\ng,\"x,y\",i\n",
+       {{"a", "x,y", "\"c"}, {"d", "x,y", "f"}, {"g", "x,y", "i"}}, {1}},
+      {"a comma", "x,\"b,c\n", word(config::SepComma{}, "x", "W"), "W,\"b,c\n", {{"W", "\"b,c"}}, {}},
+      {"a tab, the blanks inside the quote kept", "a\t\"b\t\n", rule(config::SepTab{}, col(0, fixed("X"))),
+       "X\t\"b\t\n", {{"X", "\"b"}}, {1}},
+      {"CRLF line ends", "x;\"b;c\r\nx;y\r\n", word(semi, "x", "W"), "W;\"b;c\r\nW;y\r\n",
+       {{"W", "\"b;c"}, {"W", "y"}}, {}},
+      {"no line break at the end", "x;y\nx;\"b;c", word(semi, "x", "W"), "W;y\nW;\"b;c", {{"W", "y"}, {"W", "\"b;c"}},
+       {}},
+      {"doubled quotes untouched", "x;\"a \"\"q\"\" b\";z\n", word(semi, "x", "W"), "W;\"a \"\"q\"\" b\";z\n",
+       {{"W", "a \"q\" b", "z"}}, {}},
+      // Touched cells are written in quoted form where the rule says so.
+      {"doubled quotes touched", "x;\"a \"\"q\"\" b\";z\n", word(semi, "q", "Q"), "x;\"a \"\"Q\"\" b\";z\n",
+       {{"x", "a \"Q\" b", "z"}}, {}},
+      {"an open cell a word touches is quoted", "x;\"b;c\n", word(semi, "b", "B"), "x;\"\"\"B;c\"\n",
+       {{"x", "\"B;c"}}, {}},
+      {"an open cell a rule writes", "a;\"b;c\n", rule(semi, col(1, fixed("Z"))), "a;Z\n", {{"a", "Z"}}, {1}},
+      {"an open cell deleted", "a;\"b;c\n", rule(semi, col(1, config::ModeDelete{})), "a\n", {{"a"}}, {1}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const PassOutput out = f.run_ok(c.text, c.config);
+    EXPECT_EQ(out.output, c.expected) << c.name;
+    EXPECT_EQ(read_output(out), c.cells) << c.name;
+    EXPECT_EQ(out.stats.irregular_lines, c.irregular) << c.name;
   }
 }
 

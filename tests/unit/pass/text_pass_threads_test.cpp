@@ -110,6 +110,34 @@ TEST(TextPassThreads, FixedWidthColumnsGiveWhatOneThreadGives) {
   }
 }
 
+// Records whose quote never closes are written as they stood, and the lines
+// after them, whose written cells gain quotes, stay records of their own.
+TEST(TextPassThreads, UnclosedQuotesGiveWhatOneThreadGives) {
+  const std::vector<std::string> lines = {"Marie;\"ouvert;x", "Marie;dit Jean;z", "a;\"Jean \"\"J\"\"\";c",
+                                          "Jean;b;\"c", "a;b;c"};
+  std::mt19937 rng(11);
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += lines[rng() % lines.size()] + (rng() % 5 == 0 ? "\r\n" : "\n");
+  text += "Marie;\"ouvert";
+  for (const bool rule : {false, true}) {
+    SCOPED_TRACE(rule);
+    config::AnonConfig config;
+    config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+    config.words = {{"Marie", "PRENOM"}, {"Jean", "J\"n;"}};
+    if (rule) config.columns = {ColumnRule{1, std::nullopt, config::ModeNumbering{"CLI_", 1}}};
+    FineRunner runner(3, 48);
+    Runs one, many;
+    threads_test::expect_threads_agree(one, many, "Marie;\"x\n", text, "Jean;\"y\n", config, runner,
+                                       [](const PassResult& a, const PassResult& b) {
+                                         expect_same(a, b);
+                                         // The document's open cells are there as they stood.
+                                         if (a.ok() && a->output.size() > 100) {
+                                           EXPECT_NE(a->output.find(";\"c\n"), std::string::npos);
+                                         }
+                                       });
+  }
+}
+
 TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "x;02:00:00:00:00:01;y\n";
