@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth webkit2gtk-driver xclip xdotool imagemagick fonts-dejavu-core chromium curl
   # the window tests read the native menu through the accessibility bus
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  # the window tests run dialogs through the desktop's file-chooser portal
+  xdg-desktop-portal xdg-desktop-portal-gtk libglib2.0-bin
 )
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   PACKAGES+=(nodejs npm)

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/filter_pattern.h"
+#include "platform/gtk/recent_list.h"
 
 namespace velisk::gtk {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 struct Pending {
   std::function<void(std::vector<platform::DialogItem>)> done;
   bool* open;
+  ChosenFilesWatch* chosen;
+  ChosenFilesWatch::Listed listed_before;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -17,8 +20,13 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::vector<platform::DialogItem> items;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
+    std::vector<std::string> uris;
     for (GSList* f = files; f; f = f->next) {
       auto* file = static_cast<GFile*>(f->data);
+      if (char* uri = g_file_get_uri(file)) {
+        uris.emplace_back(uri);
+        g_free(uri);
+      }
       if (char* path = g_file_get_path(file)) {
         items.push_back({path, false});
         g_free(path);
@@ -29,6 +37,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       }
     }
     g_slist_free_full(files, g_object_unref);
+    pending->chosen->after_dialog(pending->listed_before, uris);
   }
   auto done = std::move(pending->done);
   *pending->open = false;
@@ -46,6 +55,8 @@ GtkFileChooserAction action_of(platform::DialogKind kind) {
 }
 
 }  // namespace
+
+GtkDialogs::GtkDialogs(std::function<GtkWindow*()> owner) : owner_(std::move(owner)), chosen_(recent_list_paths()) {}
 
 bool GtkDialogs::show(platform::DialogRequest request,
                       std::function<void(std::vector<platform::DialogItem>)> done) {
@@ -73,7 +84,7 @@ bool GtkDialogs::show(platform::DialogRequest request,
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
   open_ = true;
-  auto* pending = new Pending{std::move(done), &open_};
+  auto* pending = new Pending{std::move(done), &open_, &chosen_, chosen_.before_dialog()};
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return true;

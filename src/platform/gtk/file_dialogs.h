@@ -1,8 +1,10 @@
 #pragma once
 // The native open, save and folder dialogs (GtkFileChooserNative: the desktop
-// portal where there is one, GTK's own dialog otherwise).
+// portal where there is one, GTK's own dialog otherwise). The files chosen in
+// them stay out of the desktop's recent files, whichever runs the dialog.
 #include <functional>
 
+#include "platform/gtk/chosen_files_watch.h"
 #include "platform/services.h"
 
 typedef struct _GtkWindow GtkWindow;
@@ -12,12 +14,16 @@ namespace velisk::gtk {
 class GtkDialogs final : public platform::Dialogs {
  public:
   // `owner` gives the main window when it exists (null otherwise).
-  explicit GtkDialogs(std::function<GtkWindow*()> owner) : owner_(std::move(owner)) {}
+  explicit GtkDialogs(std::function<GtkWindow*()> owner);
   bool show(platform::DialogRequest request,
             std::function<void(std::vector<platform::DialogItem>)> done) override;
+  // As the program ends, after its main loop: the last dialog's files, which
+  // the portal may still be recording, are taken out of the list too.
+  void settle_recent_files() { chosen_.settle(); }
 
  private:
   std::function<GtkWindow*()> owner_;
+  ChosenFilesWatch chosen_;
   bool open_ = false;  // main thread only: one dialog at a time
 };
 

@@ -439,6 +439,7 @@ int GtkFramework::run() {
   g_main_loop_run(impl_->loop);
   g_main_loop_unref(impl_->loop);
   impl_->loop = nullptr;
+  if (impl_->dialogs) impl_->dialogs->settle_recent_files();
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   return impl_->exit_code;
 }

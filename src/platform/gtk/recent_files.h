@@ -11,6 +11,8 @@
 // class handler is made to write nothing, and the program runs a main loop of
 // its own rather than gtk_main (GtkFramework::run): the manager keeps what it
 // is given in memory for this run's dialogs, and the file is left as it is.
+// A dialog run by the file-chooser portal records its files from the portal's
+// own process: chosen_files_watch.h takes those out again.
 namespace velisk::gtk {
 
 // Once GTK is initialised, before any dialog exists.

@@ -1,0 +1,98 @@
+#include "platform/gtk/recent_list.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+namespace velisk::gtk {
+namespace {
+
+constexpr const char* kListName = "recently-used.xbel";
+
+std::string joined(const std::string& folder, const char* a, const char* b = nullptr, const char* c = nullptr) {
+  char* path = g_build_filename(folder.c_str(), a, b, c, nullptr);
+  std::string out(path);
+  g_free(path);
+  return out;
+}
+
+struct BookmarksFree {
+  void operator()(GBookmarkFile* f) const { g_bookmark_file_free(f); }
+};
+using Bookmarks = std::unique_ptr<GBookmarkFile, BookmarksFree>;
+
+Bookmarks load(const std::string& path) {
+  Bookmarks list(g_bookmark_file_new());
+  if (!g_bookmark_file_load_from_file(list.get(), path.c_str(), nullptr)) return nullptr;
+  return list;
+}
+
+}  // namespace
+
+std::vector<std::string> recent_list_paths(const std::string& data_dir, const std::string& host_home) {
+  std::vector<std::string> paths{joined(data_dir, kListName)};
+  if (!host_home.empty()) {
+    std::string host = joined(host_home, ".local", "share", kListName);
+    if (host != paths.front()) paths.push_back(std::move(host));
+  }
+  return paths;
+}
+
+std::vector<std::string> recent_list_paths() {
+  // The portal runs on the host, which keeps its list in its own data folder.
+  std::string host_home;
+  if (g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) {
+    host_home = g_get_home_dir();
+  } else if (g_getenv("SNAP")) {
+    const char* real = g_getenv("SNAP_REAL_HOME");
+    host_home = real ? real : "";
+  }
+  return recent_list_paths(g_get_user_data_dir(), host_home);
+}
+
+std::string canonical_uri(const std::string& uri) {
+  GFile* file = g_file_new_for_uri(uri.c_str());
+  char* spelled = g_file_get_uri(file);
+  std::string out = spelled ? spelled : uri;
+  g_free(spelled);
+  g_object_unref(file);
+  return out;
+}
+
+std::set<std::string> listed_uris(const std::string& path) {
+  std::set<std::string> out;
+  Bookmarks list = load(path);
+  if (!list) return out;
+  gsize count = 0;
+  char** uris = g_bookmark_file_get_uris(list.get(), &count);
+  for (gsize i = 0; i < count; ++i) out.insert(canonical_uri(uris[i]));
+  g_strfreev(uris);
+  return out;
+}
+
+std::size_t remove_listed(const std::string& path, const std::set<std::string>& uris) {
+  if (uris.empty()) return 0;
+  // Read, changed and written at once: another program writing the list in
+  // between would lose its change, so the span is kept as short as can be.
+  Bookmarks list = load(path);
+  if (!list) return 0;
+  std::size_t removed = 0;
+  gsize count = 0;
+  char** listed = g_bookmark_file_get_uris(list.get(), &count);
+  for (gsize i = 0; i < count; ++i) {
+    if (uris.count(canonical_uri(listed[i])) && g_bookmark_file_remove_item(list.get(), listed[i], nullptr)) ++removed;
+  }
+  g_strfreev(listed);
+  if (removed == 0) return 0;
+  gsize length = 0;
+  char* data = g_bookmark_file_to_data(list.get(), &length, nullptr);
+  if (!data) return 0;
+  // A new file renamed over the old one, private as GTK leaves it: a reader
+  // never sees half a list.
+  const bool written = g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(length),
+                                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+  g_free(data);
+  return written ? removed : 0;
+}
+
+}  // namespace velisk::gtk
