@@ -83,6 +83,21 @@ const chunked = (bytes) => async (req, res) => {
   res.end();
 };
 
+// Sends the first bytes at once, then one byte every 200 ms: a feed that never
+// stops yet never gets anywhere. After `upTo` ms (far beyond the client's
+// bounds in these tests) it sends the rest, so a client without bounds ends too.
+const trickle = (bytes, { type = 'application/octet-stream', head = 16, upTo = 6000 } = {}) => async (req, res) => {
+  res.writeHead(200, { 'content-type': type });
+  res.write(bytes.subarray(0, head));
+  const end = Date.now() + upTo;
+  let sent = head;
+  while (sent < bytes.length && Date.now() < end && !res.destroyed) {
+    await new Promise((r) => setTimeout(r, 200));
+    res.write(bytes.subarray(sent, ++sent));
+  }
+  if (!res.destroyed) res.end(bytes.subarray(sent));
+};
+
 // A release 9.0.0 (newer than any build here), its package on the feed's host.
 function release({ version = '9.0.0', file = `velisk-${version}-installer`, bytes = installer,
   signedVersion = version, signedFile = file, url = `${origin()}/velisk/${file}`, size = bytes.length,
@@ -118,13 +133,15 @@ after(() => {
 // marker the installer writes (waited for a moment: the installer runs on
 // after the probe has ended).
 let runs = 0;
-async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), maxBytes, feed = feedUrl() } = {}) {
+async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), maxBytes, feed = feedUrl(),
+  options = [], env: more = () => ({}) } = {}) {
   const dir = join(work, `run-${++runs}`);
   const tmp = join(dir, 'tmp');
   execFileSync('mkdir', ['-p', tmp]);
   const marker = join(dir, 'marker');
-  const args = [mode, feed, pubkey, ca, ...(maxBytes ? [String(maxBytes)] : [])];
-  const env = { ...process.env, TMPDIR: tmp, VELISK_TEST_MARKER: marker, no_proxy: '*' };
+  const args = [mode, feed, pubkey, ca, ...(maxBytes ? [String(maxBytes)] : []), ...options];
+  const env = { ...process.env, TMPDIR: tmp, VELISK_TEST_MARKER: marker, no_proxy: '*', ...more(dir) };
+  for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
   const { code, out } = await new Promise((resolve, reject) => {
     const child = spawn(probe, args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
     let text = '';
@@ -325,6 +342,44 @@ for (const c of refusals) {
     assert.equal(r.marker, null, 'no installer started');
     assert.deepEqual(r.leftovers, [], 'nothing left behind');
     if (c.requested) assert.deepEqual(requests, c.requested);
+  });
+}
+
+// A feed or a package server that keeps sending a byte now and then is cut
+// off; the probe shortens the bounds (30 s for the manifest, 1 KiB/s over a
+// minute for the package) so that the cut comes within a second or two.
+const trickles = [
+  {
+    name: 'a manifest that arrives a byte at a time is cut off by its time bound',
+    mode: 'check',
+    setup() {
+      const m = release();
+      route('/velisk/latest.json', trickle(Buffer.from(JSON.stringify(m)), { type: 'application/json' }));
+    },
+    options: ['--manifest-seconds', '1'],
+    error: updateError('manifeste non reçu en 1 s'),
+  },
+  {
+    name: 'a package that arrives a byte at a time is cut off by its minimum speed',
+    mode: 'install',
+    setup() {
+      const m = release();
+      route(`/velisk/${m.file}`, trickle(installer));
+    },
+    options: ['--min-speed', '64/1'],
+    error: updateError('téléchargement trop lent : moins de 64 o/s pendant 1 s'),
+  },
+];
+
+for (const c of trickles) {
+  test(`slow: ${c.name}`, async () => {
+    reset();
+    c.setup();
+    const r = await run(c.mode, { options: c.options });
+    assert.equal(r.code, 3);
+    assert.deepEqual(r.outcome, { ok: false, error: c.error });
+    assert.equal(r.marker, null, 'no installer started');
+    assert.deepEqual(r.leftovers, [], 'nothing left behind');
   });
 }
 

@@ -69,6 +69,22 @@ struct Transfer {
   }
 };
 
+// A transfer cut by libcurl's clock: before the TLS session was up it is the
+// connection that failed, after it the bound that the caller set.
+std::string timed_out_text(CURL* c, const HttpsGetOptions& options, const char* error) {
+  curl_off_t connected = 0;
+  curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &connected);
+  curl_off_t elapsed = 0;
+  curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &elapsed);
+  // libcurl checks its bound from a start a little earlier than the one its
+  // reported time counts from: a cut this close to the time bound is that bound's.
+  constexpr curl_off_t kSlack = 100'000;
+  const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(options.time_limit).count();
+  if (connected > 0 && limit > 0 && elapsed + kSlack >= limit) return options.time_limit_text;
+  if (connected > 0 && options.min_speed > 0) return options.min_speed_text;
+  return std::string("échec de la connexion : ") + error;
+}
+
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -104,9 +120,13 @@ Result<std::string, std::string> https_get(const std::string& url, const HttpsGe
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  // A stalled server fails the transfer rather than holding the command for ever.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  // A slow server fails the transfer rather than holding the command for days.
+  if (options.time_limit.count() > 0)
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(options.time_limit.count()));
+  if (options.min_speed > 0) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.min_speed);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.min_speed_time.count()));
+  }
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -114,6 +134,8 @@ Result<std::string, std::string> https_get(const std::string& url, const HttpsGe
   const CURLcode code = curl_easy_perform(c);
   if (transfer.failure) return Err{std::move(*transfer.failure)};
   if (code == CURLE_FILESIZE_EXCEEDED) return Err{std::string(kTooBigText)};
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return Err{timed_out_text(c, options, error[0] != '\0' ? error : curl_easy_strerror(code))};
   if (code != CURLE_OK)
     return Err{"échec de la connexion : " + std::string(error[0] != '\0' ? error : curl_easy_strerror(code))};
   // A body-less answer never reached the write step.
