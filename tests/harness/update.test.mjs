@@ -4,12 +4,17 @@
 // update commands' bodies on libcurl (velisk-update-probe, which takes the CA;
 // the program never does). Without a feed, the product's commands answer
 // `updaterNotConfigured` before any network access (through the harness).
+// A CONNECT proxy of the test's own, named in GNOME's proxy settings (GLib's
+// keyfile settings backend, read by GIO's GNOME resolver in the probe), shows
+// that the desktop, not the environment, chooses the proxy.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createHash, generateKeyPairSync, sign } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer as createHttpServer } from 'node:http';
 import { createServer } from 'node:https';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -108,7 +113,51 @@ function release({ version = '9.0.0', file = `velisk-${version}-installer`, byte
   return manifest;
 }
 
+// ---- the proxy: an HTTP CONNECT proxy that tunnels to this machine only, and
+// the tunnels it was asked for
+let proxy;
+let proxyPort;
+let tunnels = [];
+
+function startProxy() {
+  proxy = createHttpServer((req, res) => {
+    res.writeHead(405);
+    res.end();
+  });
+  proxy.on('connect', (req, client, head) => {
+    tunnels.push(req.url);
+    const [host, target] = req.url.split(':');
+    if (host !== '127.0.0.1') {
+      client.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+      return;
+    }
+    const upstream = connect(Number(target), '127.0.0.1', () => {
+      client.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+      upstream.write(head);
+      upstream.pipe(client);
+      client.pipe(upstream);
+    });
+    upstream.on('error', () => client.destroy());
+    client.on('error', () => upstream.destroy());
+  });
+  return new Promise((r) => proxy.listen(0, '127.0.0.1', () => r((proxyPort = proxy.address().port))));
+}
+
+// GNOME's proxy settings as the probe's GIO reads them: GLib's keyfile
+// backend under the run's own configuration folder, in a GNOME session.
+function gnomeProxyEnv(dir, settings) {
+  const folder = join(dir, 'config', 'glib-2.0', 'settings');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'keyfile'), settings);
+  return { GSETTINGS_BACKEND: 'keyfile', XDG_CONFIG_HOME: join(dir, 'config'), XDG_CURRENT_DESKTOP: 'GNOME' };
+}
+
+// Whether the probe was built with the desktop's proxy resolver: a build
+// without the desktop answers 4, before any network access.
+const probeHasDesktop = () => spawnSync(probe, ['check', '', '', '', '--desktop-proxy']).status === 3;
+
 before(async () => {
+  await startProxy();
   const tls = makeCertificates();
   server = createServer(tls, async (req, res) => {
     requests.push(req.url);
@@ -126,6 +175,7 @@ before(async () => {
 
 after(() => {
   server?.close();
+  proxy?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -164,6 +214,7 @@ async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), ma
 function reset() {
   routes = new Map();
   requests = [];
+  tunnels = [];
 }
 
 test('a signed newer release is reported with the running version', async () => {
@@ -380,6 +431,41 @@ for (const c of trickles) {
     assert.deepEqual(r.outcome, { ok: false, error: c.error });
     assert.equal(r.marker, null, 'no installer started');
     assert.deepEqual(r.leftovers, [], 'nothing left behind');
+  });
+}
+
+// Each case: GNOME's proxy settings and the environment's, then the tunnels
+// the proxy was asked for while the release is installed.
+const proxyCases = [
+  {
+    name: 'the proxy of GNOME\'s settings carries both requests, though no_proxy in the environment says none',
+    settings: () => "[system/proxy]\nmode='manual'\nignore-hosts=[]\n\n" +
+      `[system/proxy/https]\nhost='127.0.0.1'\nport=${proxyPort}\n`,
+    env: () => ({}),
+    tunnels: () => [`127.0.0.1:${port}`, `127.0.0.1:${port}`],
+  },
+  {
+    name: 'no proxy in GNOME\'s settings: the environment\'s https_proxy is not used',
+    settings: () => "[system/proxy]\nmode='none'\n",
+    env: () => ({ no_proxy: undefined, https_proxy: `http://127.0.0.1:${proxyPort}` }),
+    tunnels: () => [],
+  },
+];
+
+const withoutDesktop = !probeHasDesktop() && 'the probe was built without the desktop';
+for (const c of proxyCases) {
+  test(`desktop proxy: ${c.name}`, { skip: withoutDesktop }, async () => {
+    reset();
+    const m = release();
+    route(`/velisk/${m.file}`, body(installer));
+    const r = await run('install', {
+      options: ['--desktop-proxy'],
+      env: (dir) => ({ ...gnomeProxyEnv(dir, c.settings()), ...c.env() }),
+    });
+    assert.equal(r.code, 0, JSON.stringify(r.outcome));
+    assert.ok(r.marker, 'the installer ran');
+    assert.deepEqual(requests, ['/velisk/latest.json', `/velisk/${m.file}`]);
+    assert.deepEqual(tunnels, c.tunnels());
   });
 }
 

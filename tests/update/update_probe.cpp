@@ -3,6 +3,9 @@
 // line, which the program itself never reads.
 //   velisk-update-probe check|install FEED_URL PUBKEY CA_FILE [MAX_PACKAGE_BYTES]
 //                       [--manifest-seconds N] [--min-speed BYTES_A_SECOND/SECONDS]
+//                       [--desktop-proxy]
+// --desktop-proxy asks the desktop's proxy resolver (GIO) as the program does;
+// a build without the desktop answers exit code 4 to it.
 // Prints each event as {"event", "payload"} and the outcome as {"ok", "result"}
 // or {"ok", "error"}, then exits 3. A started installer ends the process with 0.
 #include <chrono>
@@ -15,6 +18,9 @@
 
 #include "commands/update_commands.h"
 #include "platform/curl/curl_updater.h"
+#ifdef VELISK_PROBE_DESKTOP_PROXY
+#include "platform/gtk/desktop_proxy.h"
+#endif
 
 namespace {
 
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: %s check|install FEED_URL PUBKEY CA_FILE [MAX_PACKAGE_BYTES] [--manifest-seconds N]"
-                 " [--min-speed BYTES/SECONDS]\n",
+                 " [--min-speed BYTES/SECONDS] [--desktop-proxy]\n",
                  argv[0]);
     return 2;
   }
@@ -56,6 +62,13 @@ int main(int argc, char** argv) {
       char* slash = nullptr;
       options.min_download_speed = std::strtol(argv[++i], &slash, 10);
       options.min_download_speed_time = std::chrono::seconds(std::strtol(slash + (*slash == '/'), nullptr, 10));
+    } else if (arg == "--desktop-proxy") {
+#ifdef VELISK_PROBE_DESKTOP_PROXY
+      options.proxy_lookup = velisk::gtk::desktop_proxy_lookup();
+#else
+      std::fprintf(stderr, "%s: built without the desktop\n", argv[0]);
+      return 4;
+#endif
     } else if (!arg.starts_with("--")) {
       options.max_package_bytes = std::strtoull(argv[i], nullptr, 10);
     } else {

@@ -47,6 +47,7 @@ Result<std::optional<OfferedUpdate>, std::string> CurlUpdater::check(const Updat
   get.ca_file = options_.ca_file;
   get.time_limit = options_.manifest_time_limit;
   get.time_limit_text = "manifeste non reçu en " + seconds_text(options_.manifest_time_limit);
+  get.proxy = &options_.proxy_lookup;
   auto text = https_get(config.feed_url, get);
   if (!text) return Err{std::move(text.error())};
   auto manifest = update::read_manifest(*text);
@@ -73,6 +74,7 @@ std::string CurlUpdater::install(const UpdateConfig& config, const OfferedUpdate
   get.min_speed_time = options_.min_download_speed_time;
   get.min_speed_text = "téléchargement trop lent : moins de " + speed_text(options_.min_download_speed) +
                        " pendant " + seconds_text(options_.min_download_speed_time);
+  get.proxy = &options_.proxy_lookup;
   auto bytes = https_get(offer.url, get, on_chunk);
   if (!bytes) return std::move(bytes.error());
   if (bytes->size() != offer.size) return "taille du paquet inattendue";

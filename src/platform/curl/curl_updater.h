@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/proxy_lookup.h"
 #include "platform/services.h"
 
 namespace velisk::platform {
@@ -25,6 +26,9 @@ struct CurlUpdaterOptions {
   // download ride out a short stall.
   long min_download_speed = 1024;  // bytes a second
   std::chrono::seconds min_download_speed_time{60};
+  // Which proxy serves an address, as the desktop says; when unset, libcurl
+  // reads the environment's *_proxy variables itself.
+  ProxyLookup proxy_lookup;
 };
 
 class CurlUpdater final : public Updater {

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "core/update/url_parts.h"
+#include "platform/curl/curl_proxy.h"
 
 namespace velisk::platform {
 namespace {
@@ -69,6 +70,18 @@ struct Transfer {
   }
 };
 
+// The proxy that the desktop names for the address: "" for none. Both settings
+// are given, so that the environment's *_proxy and no_proxy play no part.
+std::optional<std::string> use_desktop_proxy(CURL* c, const ProxyLookup& lookup, const std::string& url) {
+  auto uris = lookup(url);
+  if (!uris) return "proxy du bureau introuvable : " + uris.error();
+  const auto proxy = curl_proxy(*uris);
+  if (!proxy) return std::string("aucun proxy du bureau utilisable");
+  curl_easy_setopt(c, CURLOPT_PROXY, proxy->c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+  return std::nullopt;
+}
+
 // A transfer cut by libcurl's clock: before the TLS session was up it is the
 // connection that failed, after it the bound that the caller set.
 std::string timed_out_text(CURL* c, const HttpsGetOptions& options, const char* error) {
@@ -126,6 +139,9 @@ Result<std::string, std::string> https_get(const std::string& url, const HttpsGe
   if (options.min_speed > 0) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.min_speed);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.min_speed_time.count()));
+  }
+  if (options.proxy && *options.proxy) {
+    if (auto failure = use_desktop_proxy(c, *options.proxy, parts->url)) return Err{std::move(*failure)};
   }
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::write);

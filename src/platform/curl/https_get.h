@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "platform/proxy_lookup.h"
 #include "platform/services.h"
 
 namespace velisk::platform {
@@ -25,6 +26,9 @@ struct HttpsGetOptions {
   long min_speed = 0;
   std::chrono::seconds min_speed_time{0};
   std::string min_speed_text;
+  // The desktop's proxy for the address; when unset, libcurl reads the
+  // environment's *_proxy variables itself.
+  const ProxyLookup* proxy = nullptr;
 };
 
 // The body, or why it could not be fetched (in French). `on_chunk` hears every
