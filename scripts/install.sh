@@ -14,6 +14,8 @@ PACKAGES=(
   nlohmann-json3-dev libicu-dev libpcre2-dev libssl-dev libargon2-dev librust-blake3-dev zlib1g-dev
   # desktop
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  # GIO's proxy resolvers (GNOME's settings, libproxy) and GNOME's proxy schema
+  glib-networking gsettings-desktop-schemas
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver xclip xdotool imagemagick fonts-dejavu-core chromium curl

@@ -4,12 +4,17 @@
 // update commands' bodies on libcurl (velisk-update-probe, which takes the CA;
 // the program never does). Without a feed, the product's commands answer
 // `updaterNotConfigured` before any network access (through the harness).
+// A CONNECT proxy of the test's own, named in GNOME's proxy settings (GLib's
+// keyfile settings backend, read by GIO's GNOME resolver in the probe), shows
+// that the desktop, not the environment, chooses the proxy.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { createHash, generateKeyPairSync, sign } from 'node:crypto';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createServer as createHttpServer } from 'node:http';
 import { createServer } from 'node:https';
+import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -83,6 +88,21 @@ const chunked = (bytes) => async (req, res) => {
   res.end();
 };
 
+// Sends the first bytes at once, then one byte every 200 ms: a feed that never
+// stops yet never gets anywhere. After `upTo` ms (far beyond the client's
+// bounds in these tests) it sends the rest, so a client without bounds ends too.
+const trickle = (bytes, { type = 'application/octet-stream', head = 16, upTo = 6000 } = {}) => async (req, res) => {
+  res.writeHead(200, { 'content-type': type });
+  res.write(bytes.subarray(0, head));
+  const end = Date.now() + upTo;
+  let sent = head;
+  while (sent < bytes.length && Date.now() < end && !res.destroyed) {
+    await new Promise((r) => setTimeout(r, 200));
+    res.write(bytes.subarray(sent, ++sent));
+  }
+  if (!res.destroyed) res.end(bytes.subarray(sent));
+};
+
 // A release 9.0.0 (newer than any build here), its package on the feed's host.
 function release({ version = '9.0.0', file = `velisk-${version}-installer`, bytes = installer,
   signedVersion = version, signedFile = file, url = `${origin()}/velisk/${file}`, size = bytes.length,
@@ -93,7 +113,51 @@ function release({ version = '9.0.0', file = `velisk-${version}-installer`, byte
   return manifest;
 }
 
+// ---- the proxy: an HTTP CONNECT proxy that tunnels to this machine only, and
+// the tunnels it was asked for
+let proxy;
+let proxyPort;
+let tunnels = [];
+
+function startProxy() {
+  proxy = createHttpServer((req, res) => {
+    res.writeHead(405);
+    res.end();
+  });
+  proxy.on('connect', (req, client, head) => {
+    tunnels.push(req.url);
+    const [host, target] = req.url.split(':');
+    if (host !== '127.0.0.1') {
+      client.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+      return;
+    }
+    const upstream = connect(Number(target), '127.0.0.1', () => {
+      client.write('HTTP/1.1 200 Connection Established\r\n\r\n');
+      upstream.write(head);
+      upstream.pipe(client);
+      client.pipe(upstream);
+    });
+    upstream.on('error', () => client.destroy());
+    client.on('error', () => upstream.destroy());
+  });
+  return new Promise((r) => proxy.listen(0, '127.0.0.1', () => r((proxyPort = proxy.address().port))));
+}
+
+// GNOME's proxy settings as the probe's GIO reads them: GLib's keyfile
+// backend under the run's own configuration folder, in a GNOME session.
+function gnomeProxyEnv(dir, settings) {
+  const folder = join(dir, 'config', 'glib-2.0', 'settings');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, 'keyfile'), settings);
+  return { GSETTINGS_BACKEND: 'keyfile', XDG_CONFIG_HOME: join(dir, 'config'), XDG_CURRENT_DESKTOP: 'GNOME' };
+}
+
+// Whether the probe was built with the desktop's proxy resolver: a build
+// without the desktop answers 4, before any network access.
+const probeHasDesktop = () => spawnSync(probe, ['check', '', '', '', '--desktop-proxy']).status === 3;
+
 before(async () => {
+  await startProxy();
   const tls = makeCertificates();
   server = createServer(tls, async (req, res) => {
     requests.push(req.url);
@@ -111,6 +175,7 @@ before(async () => {
 
 after(() => {
   server?.close();
+  proxy?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -118,13 +183,15 @@ after(() => {
 // marker the installer writes (waited for a moment: the installer runs on
 // after the probe has ended).
 let runs = 0;
-async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), maxBytes, feed = feedUrl() } = {}) {
+async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), maxBytes, feed = feedUrl(),
+  options = [], env: more = () => ({}) } = {}) {
   const dir = join(work, `run-${++runs}`);
   const tmp = join(dir, 'tmp');
   execFileSync('mkdir', ['-p', tmp]);
   const marker = join(dir, 'marker');
-  const args = [mode, feed, pubkey, ca, ...(maxBytes ? [String(maxBytes)] : [])];
-  const env = { ...process.env, TMPDIR: tmp, VELISK_TEST_MARKER: marker, no_proxy: '*' };
+  const args = [mode, feed, pubkey, ca, ...(maxBytes ? [String(maxBytes)] : []), ...options];
+  const env = { ...process.env, TMPDIR: tmp, VELISK_TEST_MARKER: marker, no_proxy: '*', ...more(dir) };
+  for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];
   const { code, out } = await new Promise((resolve, reject) => {
     const child = spawn(probe, args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
     let text = '';
@@ -147,6 +214,7 @@ async function run(mode, { pubkey = signer.pubkey, ca = join(work, 'ca.pem'), ma
 function reset() {
   routes = new Map();
   requests = [];
+  tunnels = [];
 }
 
 test('a signed newer release is reported with the running version', async () => {
@@ -325,6 +393,79 @@ for (const c of refusals) {
     assert.equal(r.marker, null, 'no installer started');
     assert.deepEqual(r.leftovers, [], 'nothing left behind');
     if (c.requested) assert.deepEqual(requests, c.requested);
+  });
+}
+
+// A feed or a package server that keeps sending a byte now and then is cut
+// off; the probe shortens the bounds (30 s for the manifest, 1 KiB/s over a
+// minute for the package) so that the cut comes within a second or two.
+const trickles = [
+  {
+    name: 'a manifest that arrives a byte at a time is cut off by its time bound',
+    mode: 'check',
+    setup() {
+      const m = release();
+      route('/velisk/latest.json', trickle(Buffer.from(JSON.stringify(m)), { type: 'application/json' }));
+    },
+    options: ['--manifest-seconds', '1'],
+    error: updateError('manifeste non reçu en 1 s'),
+  },
+  {
+    name: 'a package that arrives a byte at a time is cut off by its minimum speed',
+    mode: 'install',
+    setup() {
+      const m = release();
+      route(`/velisk/${m.file}`, trickle(installer));
+    },
+    options: ['--min-speed', '64/1'],
+    error: updateError('téléchargement trop lent : moins de 64 o/s pendant 1 s'),
+  },
+];
+
+for (const c of trickles) {
+  test(`slow: ${c.name}`, async () => {
+    reset();
+    c.setup();
+    const r = await run(c.mode, { options: c.options });
+    assert.equal(r.code, 3);
+    assert.deepEqual(r.outcome, { ok: false, error: c.error });
+    assert.equal(r.marker, null, 'no installer started');
+    assert.deepEqual(r.leftovers, [], 'nothing left behind');
+  });
+}
+
+// Each case: GNOME's proxy settings and the environment's, then the tunnels
+// the proxy was asked for while the release is installed.
+const proxyCases = [
+  {
+    name: 'the proxy of GNOME\'s settings carries both requests, though no_proxy in the environment says none',
+    settings: () => "[system/proxy]\nmode='manual'\nignore-hosts=[]\n\n" +
+      `[system/proxy/https]\nhost='127.0.0.1'\nport=${proxyPort}\n`,
+    env: () => ({}),
+    tunnels: () => [`127.0.0.1:${port}`, `127.0.0.1:${port}`],
+  },
+  {
+    name: 'no proxy in GNOME\'s settings: the environment\'s https_proxy is not used',
+    settings: () => "[system/proxy]\nmode='none'\n",
+    env: () => ({ no_proxy: undefined, https_proxy: `http://127.0.0.1:${proxyPort}` }),
+    tunnels: () => [],
+  },
+];
+
+const withoutDesktop = !probeHasDesktop() && 'the probe was built without the desktop';
+for (const c of proxyCases) {
+  test(`desktop proxy: ${c.name}`, { skip: withoutDesktop }, async () => {
+    reset();
+    const m = release();
+    route(`/velisk/${m.file}`, body(installer));
+    const r = await run('install', {
+      options: ['--desktop-proxy'],
+      env: (dir) => ({ ...gnomeProxyEnv(dir, c.settings()), ...c.env() }),
+    });
+    assert.equal(r.code, 0, JSON.stringify(r.outcome));
+    assert.ok(r.marker, 'the installer ran');
+    assert.deepEqual(requests, ['/velisk/latest.json', `/velisk/${m.file}`]);
+    assert.deepEqual(tunnels, c.tunnels());
   });
 }
 

@@ -29,12 +29,25 @@ Result<std::pair<update::PublicKey, update::Signature>, std::string> signed_rele
   return std::pair{std::move(*key), std::move(*signature)};
 }
 
+std::string seconds_text(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
+
+std::string speed_text(long bytes) {
+  if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " Kio/s";
+  return std::to_string(bytes) + " o/s";
+}
+
 }  // namespace
 
 Result<std::optional<OfferedUpdate>, std::string> CurlUpdater::check(const UpdateConfig& config) {
   // An unreadable key fails before the feed is asked.
   if (auto key = update::read_public_key(config.pubkey); !key) return Err{std::move(key.error())};
-  HttpsGetOptions get{kMaxManifestBytes, "application/json", options_.ca_file};
+  HttpsGetOptions get;
+  get.max_bytes = kMaxManifestBytes;
+  get.accept = "application/json";
+  get.ca_file = options_.ca_file;
+  get.time_limit = options_.manifest_time_limit;
+  get.time_limit_text = "manifeste non reçu en " + seconds_text(options_.manifest_time_limit);
+  get.proxy = &options_.proxy_lookup;
   auto text = https_get(config.feed_url, get);
   if (!text) return Err{std::move(text.error())};
   auto manifest = update::read_manifest(*text);
@@ -53,7 +66,15 @@ std::string CurlUpdater::install(const UpdateConfig& config, const OfferedUpdate
   if (!release) return std::move(release.error());
   if (offer.size > options_.max_package_bytes) return "paquet trop volumineux";
   // The manifest's size bounds the download: a server that sends more is cut off.
-  HttpsGetOptions get{offer.size, "application/octet-stream", options_.ca_file};
+  HttpsGetOptions get;
+  get.max_bytes = offer.size;
+  get.accept = "application/octet-stream";
+  get.ca_file = options_.ca_file;
+  get.min_speed = options_.min_download_speed;
+  get.min_speed_time = options_.min_download_speed_time;
+  get.min_speed_text = "téléchargement trop lent : moins de " + speed_text(options_.min_download_speed) +
+                       " pendant " + seconds_text(options_.min_download_speed_time);
+  get.proxy = &options_.proxy_lookup;
   auto bytes = https_get(offer.url, get, on_chunk);
   if (!bytes) return std::move(bytes.error());
   if (bytes->size() != offer.size) return "taille du paquet inattendue";

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include "core/update/url_parts.h"
+#include "platform/curl/curl_proxy.h"
 
 namespace velisk::platform {
 namespace {
@@ -69,6 +70,34 @@ struct Transfer {
   }
 };
 
+// The proxy that the desktop names for the address: "" for none. Both settings
+// are given, so that the environment's *_proxy and no_proxy play no part.
+std::optional<std::string> use_desktop_proxy(CURL* c, const ProxyLookup& lookup, const std::string& url) {
+  auto uris = lookup(url);
+  if (!uris) return "proxy du bureau introuvable : " + uris.error();
+  const auto proxy = curl_proxy(*uris);
+  if (!proxy) return std::string("aucun proxy du bureau utilisable");
+  curl_easy_setopt(c, CURLOPT_PROXY, proxy->c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+  return std::nullopt;
+}
+
+// A transfer cut by libcurl's clock: before the TLS session was up it is the
+// connection that failed, after it the bound that the caller set.
+std::string timed_out_text(CURL* c, const HttpsGetOptions& options, const char* error) {
+  curl_off_t connected = 0;
+  curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &connected);
+  curl_off_t elapsed = 0;
+  curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &elapsed);
+  // libcurl checks its bound from a start a little earlier than the one its
+  // reported time counts from: a cut this close to the time bound is that bound's.
+  constexpr curl_off_t kSlack = 100'000;
+  const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(options.time_limit).count();
+  if (connected > 0 && limit > 0 && elapsed + kSlack >= limit) return options.time_limit_text;
+  if (connected > 0 && options.min_speed > 0) return options.min_speed_text;
+  return std::string("échec de la connexion : ") + error;
+}
+
 void init_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -104,9 +133,16 @@ Result<std::string, std::string> https_get(const std::string& url, const HttpsGe
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  // A stalled server fails the transfer rather than holding the command for ever.
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  // A slow server fails the transfer rather than holding the command for days.
+  if (options.time_limit.count() > 0)
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(options.time_limit.count()));
+  if (options.min_speed > 0) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, options.min_speed);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.min_speed_time.count()));
+  }
+  if (options.proxy && *options.proxy) {
+    if (auto failure = use_desktop_proxy(c, *options.proxy, parts->url)) return Err{std::move(*failure)};
+  }
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -114,6 +150,8 @@ Result<std::string, std::string> https_get(const std::string& url, const HttpsGe
   const CURLcode code = curl_easy_perform(c);
   if (transfer.failure) return Err{std::move(*transfer.failure)};
   if (code == CURLE_FILESIZE_EXCEEDED) return Err{std::string(kTooBigText)};
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return Err{timed_out_text(c, options, error[0] != '\0' ? error : curl_easy_strerror(code))};
   if (code != CURLE_OK)
     return Err{"échec de la connexion : " + std::string(error[0] != '\0' ? error : curl_easy_strerror(code))};
   // A body-less answer never reached the write step.

@@ -18,6 +18,7 @@
 #include "platform/gtk/assets.h"
 #include "platform/gtk/bridge_protocol.h"
 #include "platform/gtk/color_scheme.h"
+#include "platform/gtk/desktop_proxy.h"
 #include "platform/gtk/file_dialogs.h"
 #include "platform/gtk/file_drops.h"
 #include "platform/gtk/gtk_clipboard.h"
@@ -386,8 +387,14 @@ void GtkFramework::add_dialog_service() {
   impl_->clipboard = std::make_unique<GtkClipboardService>(*this);
 }
 void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
-// The system's trusted roots, the full size cap: the test seams stay unset.
-void GtkFramework::add_updater() { impl_->updater = std::make_unique<platform::CurlUpdater>(); }
+// The system's trusted roots, the full size cap and bounds: the test seams stay
+// unset. The desktop names the proxy; the commands that reach the updater run
+// on the pool, so its blocking lookup never holds the main loop.
+void GtkFramework::add_updater() {
+  platform::CurlUpdaterOptions options;
+  options.proxy_lookup = desktop_proxy_lookup();
+  impl_->updater = std::make_unique<platform::CurlUpdater>(std::move(options));
+}
 
 void GtkFramework::on_window_event(platform::DropListener listener) { impl_->window_drop = std::move(listener); }
 void GtkFramework::on_webview_event(platform::DropListener listener) {
