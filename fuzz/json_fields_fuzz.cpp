@@ -1,6 +1,7 @@
 // The listing of a JSON document's fields: it agrees with the scan on whether
-// the text is JSON, and what it writes for the page from a decoded text is
-// JSON itself.
+// the text is JSON, a listing cut short says so and keeps to what the whole one
+// holds, and what it writes for the page from a decoded text is JSON itself.
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,13 +28,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(field.samples.size() <= engine::kFieldSamples);
     FUZZ_CHECK(field.path_id < fields->paths->path_count());
   }
+  // A small bound, which the fuzzer's texts reach.
+  constexpr std::size_t kSmall = 3;
+  const auto text_of = [](const engine::JsonFields& f, const engine::JsonFieldInfo& field) {
+    std::string path;
+    f.paths->append_path(path, field.path_id);
+    return path;
+  };
+  const auto few = engine::list_json_fields(text, kSmall);
+  FUZZ_CHECK(few.ok() && few->fields.size() <= kSmall);
+  FUZZ_CHECK(fields->fields.size() <= engine::kFieldListLimit);
+  if (fields->fields.size() > kSmall) FUZZ_CHECK(few->truncated);
+  for (std::size_t i = 0; i < few->fields.size() && !fields->truncated; ++i) {
+    const engine::JsonFieldInfo& field = few->fields[i];
+    const std::string path = text_of(*few, field);
+    const auto whole = std::find_if(fields->fields.begin(), fields->fields.end(),
+                                    [&](const engine::JsonFieldInfo& f) { return text_of(*fields, f) == path; });
+    FUZZ_CHECK(whole != fields->fields.end() && field.count <= whole->count);
+    if (!few->truncated) {
+      FUZZ_CHECK(whole - fields->fields.begin() == static_cast<std::ptrdiff_t>(i));
+      FUZZ_CHECK(field.count == whole->count && field.kind == whole->kind && field.samples == whole->samples);
+      FUZZ_CHECK(field.mac == whole->mac && field.ip == whole->ip);
+    }
+  }
+  if (!few->truncated && !fields->truncated) FUZZ_CHECK(few->fields.size() == fields->fields.size());
+
   std::string out;
   replies::write_json_fields(out, *fields);
   // Documents are decoded before they are listed: from valid UTF-8, the
   // samples cut to a few characters must stay valid for the page's parser.
   if (!text::is_valid_utf8(text)) return 0;
   const auto written = nlohmann::json::parse(out, nullptr, false);
-  FUZZ_CHECK(!written.is_discarded() && written.is_array());
-  FUZZ_CHECK(written.size() == fields->fields.size());
+  FUZZ_CHECK(!written.is_discarded() && written.is_object() && written.size() == 2);
+  FUZZ_CHECK(written["fields"].is_array() && written["fields"].size() == fields->fields.size());
+  FUZZ_CHECK(written["truncated"] == fields->truncated);
   return 0;
 }

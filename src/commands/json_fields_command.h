@@ -4,7 +4,7 @@
 
 namespace velisk::commands {
 
-// async: {id} → array of JsonFieldInfo
+// async: {id} → {fields: array of JsonFieldInfo, at most engine::kFieldListLimit; truncated}
 void json_fields(CommandContext& ctx, const platform::Call& call, Reply& reply);
 
 }  // namespace velisk::commands

@@ -1,9 +1,15 @@
-// json_fields: the field paths of a JSON document with their counts, kinds, samples and hints.
+// json_fields: the field paths of a JSON document with their counts, kinds, samples and hints,
+// at most LIMIT of them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { replies } from './client.mjs';
+import { withSession } from './session.mjs';
+
+// The most paths one reply lists.
+const LIMIT = 1000;
 
 const strip = ({ ok, result, error }) => (ok ? { ok, result } : { ok, error });
+const listed = (fields) => ({ ok: true, result: { fields, truncated: false } });
 const field = (path, count, kind, samples, over = {}) => ({ path, count, kind, samples, mac: false, ip: false, ...over });
 
 // Loads each text and lists its fields; gives the json_fields replies.
@@ -30,9 +36,9 @@ test('the fields of a nested document, in the order of first appearance', async 
     'caf\u00e9': 1.5,
   };
   const [r] = await listings([JSON.stringify(doc, null, 2) + '\n' + JSON.stringify({ 'caf\u00e9': 2 })]);
-  assert.deepEqual(r, {
-    ok: true,
-    result: [
+  assert.deepEqual(
+    r,
+    listed([
       field('user.name', 1, 'str', ['Ann']),
       field('user.addr.ip', 1, 'str', ['10.0.0.1'], { ip: true }),
       field('user.addr.mac', 1, 'str', ['00:1A:2B:3C:4D:5E'], { mac: true }),
@@ -41,8 +47,8 @@ test('the fields of a nested document, in the order of first appearance', async 
       field('user.logins[].ok', 2, 'bool', ['true', 'false']),
       field('user.logins[].extra', 1, 'null', []),
       field('caf\u00e9', 2, 'num', ['1.5', '2']),
-    ],
-  });
+    ]),
+  );
 });
 
 test('counts, kinds and samples follow the items of each path', async () => {
@@ -60,7 +66,7 @@ test('counts, kinds and samples follow the items of each path', async () => {
     ['{}', []],
   ];
   const r = await listings(cases.map(([text]) => text));
-  assert.deepEqual(r, cases.map(([, fields]) => ({ ok: true, result: fields })));
+  assert.deepEqual(r, cases.map(([, fields]) => listed(fields)));
 });
 
 test('address hints: 60 % of the first fifty non-empty values, a MAC hit taking no IP test', async () => {
@@ -79,7 +85,43 @@ test('address hints: 60 % of the first fifty non-empty values, a MAC hit taking 
     [values([null, null]), { mac: false, ip: false }],
   ];
   const r = await listings(cases.map(([text]) => text));
-  assert.deepEqual(r.map((x) => ({ mac: x.result[0].mac, ip: x.result[0].ip })), cases.map(([, hint]) => hint));
+  assert.deepEqual(r.map((x) => ({ mac: x.result.fields[0].mac, ip: x.result.fields[0].ip })), cases.map(([, hint]) => hint));
+});
+
+// One object with keys k0, k1… and a second record that meets some of them again.
+const manyKeys = (n, again) =>
+  JSON.stringify(Object.fromEntries(Array.from({ length: n }, (_, i) => [`k${i}`, i]))) + '\n' + JSON.stringify(again);
+
+test('past LIMIT paths the reply lists the first LIMIT, says it is truncated, and counts them to the end', async () => {
+  const [under, over] = await listings([
+    manyKeys(LIMIT, { k0: 'x' }),
+    manyKeys(LIMIT + 1, { k0: 'x', [`k${LIMIT - 1}`]: 'y', [`k${LIMIT}`]: 'z', other: 1 }),
+  ]);
+  assert.equal(under.result.truncated, false);
+  assert.equal(under.result.fields.length, LIMIT);
+  assert.deepEqual(under.result.fields[0], field('k0', 2, 'num', ['0', 'x']));
+
+  assert.equal(over.result.truncated, true);
+  const fields = over.result.fields;
+  assert.equal(fields.length, LIMIT);
+  assert.deepEqual(fields.map((f) => f.path), Array.from({ length: LIMIT }, (_, i) => `k${i}`));
+  assert.deepEqual([fields[0], fields[LIMIT - 1]], [field('k0', 2, 'num', ['0', 'x']), field(`k${LIMIT - 1}`, 2, 'num', [`${LIMIT - 1}`, 'y'])]);
+});
+
+test('a rule on a path the listing left out still applies in a run', async () => {
+  await withSession(async (s) => {
+    const doc = await s.ok('load_text', { text: manyKeys(LIMIT + 1, { [`k${LIMIT}`]: 'z' }), name: 'many.json' });
+    const listing = await s.ok('json_fields', { id: doc.id });
+    assert.equal(listing.truncated, true);
+    assert.equal(listing.fields.some((f) => f.path === `k${LIMIT}`), false);
+    const config = { jsonRules: [{ path: `k${LIMIT}`, mode: { type: 'numbering', text: 'LAST_', start: 1 } }] };
+    const r = await s.call('anonymize', { id: doc.id, config, onProgress: { __channel: 1 } });
+    assert.ok(r.ok, JSON.stringify(r.error));
+    const [first, second] = r.result.preview.split('\n');
+    assert.equal(JSON.parse(first)[`k${LIMIT}`], 'LAST_1');
+    assert.equal(JSON.parse(first)[`k${LIMIT - 1}`], LIMIT - 1);
+    assert.deepEqual(JSON.parse(second), { [`k${LIMIT}`]: 'LAST_2' });
+  });
 });
 
 test('a text that is not JSON gives badJson with the position of its first fault', async () => {

@@ -16,7 +16,8 @@ std::string_view json_kind_name(json::JsonKind kind) {
 }
 
 void write_json_fields(std::string& out, const engine::JsonFields& fields) {
-  json::ArrayWriter list(out);
+  json::ObjectWriter reply(out);
+  json::ArrayWriter list(reply.key("fields"));
   std::string path;  // one at a time: all of them at once may be far larger than the text
   for (const auto& f : fields.fields) {
     path.clear();
@@ -33,6 +34,8 @@ void write_json_fields(std::string& out, const engine::JsonFields& fields) {
     obj.end();
   }
   list.end();
+  json::write_bool(reply.key("truncated"), fields.truncated);
+  reply.end();
 }
 
 }  // namespace velisk::replies

@@ -10,7 +10,8 @@ namespace velisk::replies {
 // "str", "num", "bool" or "null".
 std::string_view json_kind_name(json::JsonKind kind);
 
-// An array of {path, count, kind, samples, mac, ip}.
+// {fields, truncated}: an array of {path, count, kind, samples, mac, ip}, and whether
+// the text holds values the listing left out.
 void write_json_fields(std::string& out, const engine::JsonFields& fields);
 
 }  // namespace velisk::replies

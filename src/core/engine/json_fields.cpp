@@ -28,37 +28,41 @@ bool at_least_share(std::uint64_t hits, std::uint64_t tested) {
   return static_cast<float>(hits) / static_cast<float>(std::max<std::uint64_t>(tested, 1)) >= 0.6f;
 }
 
-}  // namespace
+// Takes each value of the scan as it is met: nothing of the scan is kept but its
+// bounded table of paths.
+class FieldLister final : public json::JsonValueSink {
+ public:
+  FieldLister(std::string_view text, std::size_t max_fields) : text_(text), max_fields_(max_fields) {}
 
-Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
-  // Only the values are read: their owners and the keys are not kept.
-  json::JsonValueScan scan;
-  if (auto scanned = json::scan_json_values(text, {}, scan); !scanned) return Err{scanned.error()};
-
-  std::vector<JsonFieldInfo> fields;
-  std::vector<FieldStats> stats;
-  // Position in `fields` of each of the scan's distinct paths, once met.
-  constexpr std::size_t kUnseen = SIZE_MAX;
-  std::vector<std::size_t> slot(scan.path_count(), kUnseen);
-  for (const json::JsonValue& item : scan.values) {
-    if (item.path_id >= slot.size()) slot.resize(item.path_id + std::size_t{1}, kUnseen);
-    std::size_t& at = slot[item.path_id];
+  void value(const json::JsonValue& item) override {
+    if (item.path_id == json::JsonPathTable::kNone) {
+      truncated_ = true;
+      return;
+    }
+    if (item.path_id >= slot_.size()) slot_.resize(item.path_id + std::size_t{1}, kUnseen);
+    std::size_t& at = slot_[item.path_id];
+    if (at == kLeftOut) return;
     if (at == kUnseen) {
-      at = fields.size();
+      if (fields_.size() == max_fields_) {
+        at = kLeftOut;
+        truncated_ = true;
+        return;
+      }
+      at = fields_.size();
       JsonFieldInfo info;
       info.path_id = item.path_id;
       info.kind = item.kind;
-      fields.push_back(std::move(info));
-      stats.emplace_back();
+      fields_.push_back(std::move(info));
+      stats_.emplace_back();
     }
 
-    JsonFieldInfo& f = fields[at];
-    FieldStats& s = stats[at];
+    JsonFieldInfo& f = fields_[at];
+    FieldStats& s = stats_[at];
     ++f.count;
     if (f.kind == json::JsonKind::Null) f.kind = item.kind;
 
-    const auto value = json_scalar_text(text, json::JsonItem{std::nullopt, item.path_id, item.start, item.end, item.kind});
-    if (!value || value->empty()) continue;
+    const auto value = json_scalar_text(text_, json::JsonItem{std::nullopt, item.path_id, item.start, item.end, item.kind});
+    if (!value || value->empty()) return;
 
     if (f.samples.size() < kFieldSamples) {
       const std::string_view cut = first_chars(*value, kFieldSampleChars);
@@ -74,11 +78,41 @@ Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text) {
       }
     }
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    fields[i].mac = at_least_share(stats[i].mac_hits, stats[i].tested);
-    fields[i].ip = at_least_share(stats[i].ip_hits, stats[i].tested);
+
+  bool truncated() const { return truncated_; }
+  std::vector<JsonFieldInfo> take() {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      fields_[i].mac = at_least_share(stats_[i].mac_hits, stats_[i].tested);
+      fields_[i].ip = at_least_share(stats_[i].ip_hits, stats_[i].tested);
+    }
+    return std::move(fields_);
   }
-  return JsonFields{std::move(fields), std::move(scan.path_table)};
+
+ private:
+  static constexpr std::size_t kUnseen = SIZE_MAX;
+  static constexpr std::size_t kLeftOut = SIZE_MAX - 1;
+  std::string_view text_;
+  std::size_t max_fields_;
+  bool truncated_ = false;
+  std::vector<JsonFieldInfo> fields_;
+  std::vector<FieldStats> stats_;
+  std::vector<std::size_t> slot_;  // position in fields_ of each of the scan's paths, once met
+};
+
+}  // namespace
+
+Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::size_t max_fields) {
+  // The table also holds the paths of containers, which are not listed, and more nodes
+  // than paths where keys hold "." or read "[]": a few times the listing leaves room for
+  // those and still bounds it. Past its limits a value has no path and is left out.
+  const auto times = [max_fields](std::size_t k) { return max_fields > (SIZE_MAX - 1) / k ? SIZE_MAX : k * max_fields + 1; };
+  json::JsonPathLimits limits;
+  limits.paths = times(4);
+  limits.nodes = times(8);
+  FieldLister lister(text, max_fields);
+  auto table = json::stream_json_values(text, limits, lister);
+  if (!table) return Err{table.error()};
+  return JsonFields{lister.take(), std::move(*table), lister.truncated()};
 }
 
 }  // namespace velisk::engine

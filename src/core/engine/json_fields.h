@@ -16,6 +16,11 @@ namespace velisk::engine {
 inline constexpr std::size_t kFieldSamples = 3;
 inline constexpr std::size_t kFieldSampleChars = 60;
 inline constexpr std::uint64_t kFieldAddressTests = 50;
+// The paths one listing holds at most, which also bounds what it keeps whatever the text.
+// Each is a row of the page, which draws them all again at each change of a mode; a text
+// with more distinct paths has keys that are data (ids, dates), where a rule per path
+// means little.
+inline constexpr std::size_t kFieldListLimit = 1000;
 
 struct JsonFieldInfo {
   std::uint32_t path_id = 0;  // its text is in JsonFields::paths
@@ -31,10 +36,14 @@ struct JsonFieldInfo {
 struct JsonFields {
   std::vector<JsonFieldInfo> fields;
   std::shared_ptr<const json::JsonPathTable> paths;
+  // The text holds values the listing left out: those of the paths past its limit. Where
+  // keys hold "." or read "[]", a listed path may also be reached through keys the bounded
+  // table could not take in; its count is then a lower bound.
+  bool truncated = false;
 };
 
-// The paths in the order of their first appearance, or the byte position
-// where the text stops being JSON.
-Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text);
+// The first `max_fields` paths in the order of their first appearance, or the byte
+// position where the text stops being JSON. The whole text is read either way.
+Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::size_t max_fields = kFieldListLimit);
 
 }  // namespace velisk::engine

@@ -4,7 +4,7 @@
 
 namespace velisk::json {
 
-JsonPathTable::JsonPathTable() {
+JsonPathTable::JsonPathTable(JsonPathLimits limits) : limits_(limits) {
   nodes_.emplace_back();
   spots_.emplace_back();  // the empty text
 }
@@ -33,7 +33,9 @@ std::size_t JsonPathTable::footprint() const {
 }
 
 std::uint32_t JsonPathTable::array_child(std::uint32_t node) {
+  if (node == kNone) return kNone;
   if (nodes_[node].array_child == kNone) {
+    if (!admits(node, {}, true)) return kNone;
     const std::uint32_t id = make_node(node, {}, true);
     nodes_[node].array_child = id;
   }
@@ -41,6 +43,7 @@ std::uint32_t JsonPathTable::array_child(std::uint32_t node) {
 }
 
 std::uint32_t JsonPathTable::member_child(std::uint32_t node, std::string_view key, std::uint32_t& hint) {
+  if (node == kNone) return kNone;
   Node& n = nodes_[node];
   if (hint < n.children.size() && nodes_[n.children[hint]].key() == key) return n.children[hint++];
   if (n.index) {
@@ -57,6 +60,7 @@ std::uint32_t JsonPathTable::member_child(std::uint32_t node, std::string_view k
       }
     }
   }
+  if (!admits(node, key, false)) return kNone;
   const std::uint32_t id = make_node(node, key, false);
   const auto pos = static_cast<std::uint32_t>(n.children.size());
   n.children.push_back(id);
@@ -69,6 +73,38 @@ std::uint32_t JsonPathTable::member_child(std::uint32_t node, std::string_view k
   }
   hint = pos + 1;
   return id;
+}
+
+bool JsonPathTable::admits(std::uint32_t parent, std::string_view key, bool array) {
+  if (nodes_.size() >= limits_.nodes) return false;
+  if (paths_.size() >= limits_.paths) {
+    // The step as make_node would write it.
+    probe_.clear();
+    if (array) {
+      probe_ = "[]";
+    } else {
+      if (nodes_[parent].length != 0) probe_.push_back('.');
+      probe_.append(key);
+    }
+    const std::uint32_t spot = find_spot(parent, probe_);
+    return spot != kNone && spots_[spot].path != kNone;
+  }
+  return true;
+}
+
+std::uint32_t JsonPathTable::find_spot(std::uint32_t parent, std::string_view step) const {
+  std::uint32_t at = nodes_[parent].spot;
+  while (!step.empty()) {
+    std::uint32_t c = spots_[at].first_child;
+    while (c != kNone && label(spots_[c])[0] != step[0]) c = spots_[c].next_sibling;
+    if (c == kNone) return kNone;
+    const std::string_view l = label(spots_[c]);
+    // A text that ends inside a label is held by no spot.
+    if (l.size() > step.size() || step.compare(0, l.size(), l) != 0) return kNone;
+    step.remove_prefix(l.size());
+    at = c;
+  }
+  return at;
 }
 
 std::uint32_t JsonPathTable::make_node(std::uint32_t parent, std::string_view key, bool array) {

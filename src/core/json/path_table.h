@@ -14,13 +14,22 @@
 
 namespace velisk::json {
 
+// How far a table may grow. A listing of paths wants a bounded table whatever the text; a
+// pass needs every path and takes no limit.
+struct JsonPathLimits {
+  std::size_t paths = SIZE_MAX;  // distinct path texts
+  // Nodes: one per distinct way of reaching a text, so more than the paths only where keys
+  // hold "." or read "[]".
+  std::size_t nodes = SIZE_MAX;
+};
+
 class JsonPathTable {
  public:
   static constexpr std::uint32_t kNone = UINT32_MAX;
   // The top level, whose path is empty and has no number.
   static constexpr std::uint32_t kRoot = 0;
 
-  JsonPathTable();
+  explicit JsonPathTable(JsonPathLimits limits = {});
   // The key index holds views into the steps: a table is never copied.
   JsonPathTable(const JsonPathTable&) = delete;
   JsonPathTable& operator=(const JsonPathTable&) = delete;
@@ -33,7 +42,8 @@ class JsonPathTable {
 
   // Building, while scanning. A node stands for where a value sits (the top level, or one
   // step below its container's node): it gives the value's path number, and the node of
-  // its array elements or of one of its members.
+  // its array elements or of one of its members. Past a limit a new node is kNone, as is
+  // every child of kNone: values there are left out.
   std::uint32_t path_of(std::uint32_t node) const { return nodes_[node].path; }
   std::uint32_t array_child(std::uint32_t node);
   // `hint` is the position, among the node's members, of the key expected next: members
@@ -69,6 +79,12 @@ class JsonPathTable {
   };
 
   std::uint32_t make_node(std::uint32_t parent, std::string_view key, bool array);
+  // Whether the limits let a new node in: at the path limit, only one whose text the
+  // table already holds.
+  bool admits(std::uint32_t parent, std::string_view key, bool array);
+  // The spot where the text of `parent` followed by `step` ends, without adding any; kNone
+  // when no text of the table passes there.
+  std::uint32_t find_spot(std::uint32_t parent, std::string_view step) const;
   std::string_view label(const Spot& s) const { return std::string_view(nodes_[s.owner].step).substr(s.from, s.size); }
   // The spot reached from `at` by the step of `node`.
   std::uint32_t descend(std::uint32_t at, std::uint32_t node);
@@ -76,6 +92,8 @@ class JsonPathTable {
   std::deque<Node> nodes_;  // never move: the key index holds views into their steps
   std::vector<Spot> spots_;
   std::vector<std::uint32_t> paths_;  // path number -> the first node with that text
+  JsonPathLimits limits_;
+  std::string probe_;  // the step of a node being judged against the limits
 };
 
 }  // namespace velisk::json

@@ -72,6 +72,8 @@ struct ScanTargets {
   std::vector<JsonOwner>* owners = nullptr;  // one per value
   JsonObjects* objects = nullptr;
   std::vector<JsonKeySpan>* keys = nullptr;
+  JsonValueSink* sink = nullptr;
+  JsonPathLimits limits;
 };
 
 class JsonScanner {
@@ -79,8 +81,9 @@ class JsonScanner {
   // With no target the scan only checks the text: the same faults at the
   // same offsets, but nothing is kept (a document being opened needs no more).
   JsonScanner(std::string_view text, ScanTargets targets)
-      : s_(text), n_(text.size()), to_(targets), paths_(to_.items != nullptr || to_.values != nullptr),
-        table_(paths_ ? std::make_shared<JsonPathTable>() : nullptr) {
+      : s_(text), n_(text.size()), to_(targets),
+        paths_(to_.items != nullptr || to_.values != nullptr || to_.sink != nullptr),
+        table_(paths_ ? std::make_shared<JsonPathTable>(to_.limits) : nullptr) {
     if (to_.items) to_.items->clear();
     if (to_.values) to_.values->clear();
     if (to_.owners) to_.owners->clear();
@@ -137,10 +140,16 @@ class JsonScanner {
 
   void push_item(std::size_t start, std::size_t end, JsonKind kind) {
     if (!paths_) return;
+    if (node_ == JsonPathTable::kNone) {
+      // Past the table's limits, which only a streaming scan sets.
+      if (to_.sink) to_.sink->value(JsonValue{start, end, JsonPathTable::kNone, kind});
+      return;
+    }
     const std::uint32_t path = table_->path_of(node_);
     if (to_.items) to_.items->push_back(JsonItem{owner_, path, start, end, kind});
     if (to_.values) to_.values->push_back(JsonValue{start, end, path, kind});
     if (to_.owners) to_.owners->push_back(owner_.value_or(JsonOwner{JsonValueScan::kNoObject, 0}));
+    if (to_.sink) to_.sink->value(JsonValue{start, end, path, kind});
   }
 
   std::vector<JsonMember>& staging(std::size_t depth) {
@@ -308,7 +317,13 @@ class JsonScanner {
 
 namespace {
 
-ScanTargets targets_of(JsonScan& scan) { return {&scan.items, nullptr, nullptr, &scan.objects, &scan.keys}; }
+ScanTargets targets_of(JsonScan& scan) {
+  ScanTargets to;
+  to.items = &scan.items;
+  to.objects = &scan.objects;
+  to.keys = &scan.keys;
+  return to;
+}
 
 }  // namespace
 
@@ -350,6 +365,17 @@ Status<std::uint64_t> scan_json_values(std::string_view text, JsonValueParts par
   }
   out.path_table = scanner.take_table();
   return ok_unit;
+}
+
+Result<std::shared_ptr<const JsonPathTable>, std::uint64_t> stream_json_values(std::string_view text,
+                                                                               const JsonPathLimits& limits,
+                                                                               JsonValueSink& sink) {
+  ScanTargets to;
+  to.sink = &sink;
+  to.limits = limits;
+  JsonScanner scanner(text, to);
+  if (auto r = scanner.run(); !r) return Err{r.error()};
+  return std::shared_ptr<const JsonPathTable>(scanner.take_table());
 }
 
 void JsonObjects::reserve(std::size_t members, std::size_t objects) {

@@ -122,6 +122,15 @@ struct JsonValueScan {
   std::shared_ptr<const JsonPathTable> path_table;
 };
 
+struct JsonPathLimits;
+
+// What a streaming scan hands each scalar to, as it is met.
+class JsonValueSink {
+ public:
+  virtual ~JsonValueSink() = default;
+  virtual void value(const JsonValue& v) = 0;
+};
+
 // Containers nested deeper than this are refused at the bracket that goes too deep.
 inline constexpr std::size_t kMaxJsonDepth = 512;
 
@@ -139,6 +148,13 @@ Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
 // parts asked for are kept. The same faults as scan_json; on failure `out` is
 // left empty.
 Status<std::uint64_t> scan_json_values(std::string_view text, JsonValueParts parts, JsonValueScan& out);
+
+// A scan that keeps no value: each scalar goes to `sink` as it is met, with the path
+// number JsonPathTable::kNone when the table's limits left its path out. Gives the table
+// of the paths, or the same fault as scan_json; the sink may have taken values by then.
+Result<std::shared_ptr<const JsonPathTable>, std::uint64_t> stream_json_values(std::string_view text,
+                                                                               const JsonPathLimits& limits,
+                                                                               JsonValueSink& sink);
 
 // The decoded text of a key token (quotes included): escapes resolved, surrogate pairs
 // joined. None for a raw control character, a bad escape or a lone surrogate.

@@ -161,12 +161,13 @@ test('a JSON document lists its fields as text, with a mode per path', async () 
   ];
   const rig = await inStep2(() => previewReply(), {
     doc: docInfo(1, 'data.json', { kind: 'json' }),
-    handlers: { json_fields: () => fields },
+    handlers: { json_fields: () => ({ fields, truncated: false }) },
   });
   try {
     await rig.page.waitForSelector('.json-table');
     assert.equal(rig.callsOf('preview').length, 0);
     assert.equal(await rig.page.$$eval('#sep', (n) => n.length), 0, 'no splitting for JSON');
+    assert.equal(await rig.page.$$eval('.json-truncated', (n) => n.length), 0, 'a whole listing has no note');
     const cells = await rig.page.$$eval('.json-table tbody tr:first-child td', (tds) => tds.slice(0, 3).map((td) => td.textContent));
     assert.deepEqual(cells.slice(0, 2), ['clients[0].<i>nom</i>', '<b>Dupont</b> · Durand']);
     assert.match(cells[2], /^1\s?234$/);
@@ -178,6 +179,26 @@ test('a JSON document lists its fields as text, with a mode per path', async () 
     await rig.page.selectOption('#field-0-mode', 'numbering');
     assert.equal(await rig.page.$eval('#field-0-text', (n) => n.value), 'INOMI_');
     assert.deepEqual(await rig.page.$$eval('.json-table tbody tr.sel', (n) => n.length), 2);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a JSON listing cut short says so in French and in English', async () => {
+  const fields = ['a', 'b'].map((path) => ({ path, count: 1, kind: 'num', samples: ['1'], mac: false, ip: false }));
+  const rig = await inStep2(() => previewReply(), {
+    doc: docInfo(1, 'data.json', { kind: 'json' }),
+    handlers: { json_fields: () => ({ fields, truncated: true }) },
+  });
+  const { page } = rig;
+  const note = () => page.$$eval('.json-card .json-truncated', (n) => n.map((e) => e.textContent));
+  try {
+    await page.waitForSelector('.json-card .json-truncated');
+    assert.deepEqual(await note(), ['Seuls les 2 premiers champs sont listés\u202f: le fichier en contient davantage. Les règles d\'un profil s\'appliquent aussi aux champs non listés.']);
+    assert.equal(await page.$$eval('.json-table tbody tr', (n) => n.length), 2);
+    await rig.event('menu', 'lang_en');
+    await page.waitForFunction(() => document.querySelector('.json-truncated')?.textContent.startsWith('Only'));
+    assert.deepEqual(await note(), ["Only the first 2 fields are listed: the file holds more. A profile's rules apply to the unlisted fields too."]);
   } finally {
     await rig.close();
   }

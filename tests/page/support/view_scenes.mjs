@@ -95,7 +95,7 @@ function handlers() {
     ...bootHandlers(),
     table_info: () => ({ count: 2400, groups: [], ignored: 0 }),
     preview: () => preview({ kind: 'semicolon' }),
-    json_fields: () => [],
+    json_fields: () => ({ fields: [], truncated: false }),
     result_columns: () => ({ names: HEADER, hasHeader: true }),
     profiles_list: () => [
       { name: `Profil ${LONG_COLUMN}`, version: 1, config: { split: { separator: { kind: 'semicolon' } }, columns: COLUMNS } },

@@ -19,7 +19,7 @@ const GROUPS = {
   columns: 'splitTitle hasHeader headerSuspect quotes skipLines records+ cols+ irregular+ regular irregularRow optionsTitle normalize normalizeHelp global globalHelp globalHelpJson words+ editWords colN previewTitle previewCount+ reload selected+ run runAll nothingSelected',
   fixed: 'heading title help count+ position clear',
   patterns: 'title help email emailHelp phoneFr phoneFrHelp iban ibanHelp nir nirHelp mac macHelp ip ipHelp',
-  json: 'title count+ help field samples occurrences mode',
+  json: 'title count+ help field samples occurrences mode truncated',
   modes: 'choose keep numbering fakeMac fakeIp random_digits random_letters random_alnum mask fixed clear delete fixedDefault clearExample deleteExample notReversible shortText tooShort tooShortRandom textLabel textTitle textPlaceholder startLabel startTitle fixedLabel maskLabel useSuggestion macDetected ipDetected',
   export: 'doneToast+ cancelled saveTitle saved unmappable saveAllTitle overwriteTitle overwriteHelp+ overwriteOk savedAll+ savedSome+ savedNone failed failReason.noSpace failReason.readOnly failReason.permissionDenied failReason.fileNotFound saveAll nothingToCopy copied copy save overflow+ irregular+ irregularHelp irregularRemove+ irregularKeep unrecognizedAlert+ unrecognizedHelp unrecognizedReplace unrecognizedKeep unrecognizedReplaced+ unrecognizedKept+ masked unrecognizedShort+ unrecognizedMasked+ irregularRemoved+ irregularKept+ truncated backToColumns otherFiles stats.cells+ stats.cleared+ stats.deleted+ stats.global+ stats.words+ stats.patterns+ stats.newEntries+ stats.size',
   table: 'title count+ keepPrivate saveEncrypted saveCsv view new projectHelp empty encryptTitle encryptHelp saveTitle saved savedEncrypted openTitle replaceTitle replaceHelp replaceOk decryptTitle decryptHelp loaded+ newTitle newHelp newOk newDone kindNum kindRand kind_mot kind_mac kind_ip kind_eui64 ignoredSame+ viewLimit colReplacement colOriginal colKind',
@@ -49,9 +49,9 @@ function listedKeys() {
 
 const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
-test('both tables hold the 396 listed entries and the legal-notice label, nothing else', () => {
+test('both tables hold the 397 listed entries and the legal-notice label, nothing else', () => {
   const listed = listedKeys();
-  assert.equal(listed.length, 396);
+  assert.equal(listed.length, 397);
   const expected = [...listed, ...EXTRA_KEYS].sort();
   assert.deepEqual(Object.keys(fr).sort(), expected);
   assert.deepEqual(Object.keys(en).sort(), expected);

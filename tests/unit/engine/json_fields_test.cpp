@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json/path_table.h"
@@ -42,6 +43,60 @@ TEST(ListJsonFields, PathsInTheOrderFirstMet) {
        {"aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[]"}},
   };
   for (const auto& c : cases) EXPECT_EQ(listed_paths(c.text), c.paths) << c.text;
+}
+
+// A listing held to a few fields: which it keeps, their counts, and whether it says the
+// text holds more. With one field allowed, the table of paths takes five texts.
+TEST(ListJsonFields, ABoundedListingSaysWhatItLeftOut) {
+  struct Case {
+    std::string text;
+    std::size_t max_fields;
+    std::vector<std::pair<std::string, std::uint64_t>> fields;  // path, count
+    bool truncated;
+  };
+  const Case cases[] = {
+      {J("{'a':1,'b':2,'c':3}"), 3, {{"a", 1}, {"b", 1}, {"c", 1}}, false},
+      {J("{'a':1,'b':2,'c':3}"), 2, {{"a", 1}, {"b", 1}}, true},
+      // The listed paths are counted to the end of the text.
+      {J("[{'a':1,'b':2},{'a':3,'c':4},{'a':5,'d':6}]"), 2, {{"[].a", 3}, {"[].b", 1}}, true},
+      // Containers take no place in the listing.
+      {J("{'x':{'y':{'z':1}},'w':[2]}"), 2, {{"x.y.z", 1}, {"w[]", 1}}, false},
+      // Once the table is full a new key still finds a text it holds...
+      {J("{'a':{'b':1},'c':{},'d':{},'e':{},'a.b':2}"), 1, {{"a.b", 2}}, false},
+      // ...but not one reached through a text it could not take in: that count is a lower bound.
+      {J("{'a.b':1,'c':{},'d':{},'e':{},'f':{},'a':{'b':2}}"), 1, {{"a.b", 1}}, true},
+      {J("{'c':{},'d':{},'e':{},'f':{},'g':{},'a':1}"), 1, {}, true},
+  };
+  for (const auto& c : cases) {
+    const auto listed = list_json_fields(c.text, c.max_fields);
+    ASSERT_TRUE(listed.ok()) << c.text;
+    std::vector<std::pair<std::string, std::uint64_t>> fields;
+    for (const auto& f : listed->fields) {
+      auto& [path, count] = fields.emplace_back();
+      listed->paths->append_path(path, f.path_id);
+      count = f.count;
+    }
+    EXPECT_EQ(fields, c.fields) << c.text;
+    EXPECT_EQ(listed->truncated, c.truncated) << c.text;
+  }
+}
+
+// Past the bound no key of the text is kept: the table stays the size of the listing.
+TEST(ListJsonFields, TheTableOfPathsStaysBoundedWhateverTheKeys) {
+  std::string text = "{";
+  for (int i = 0; i < 100000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+  text += "}";
+  const auto listed = list_json_fields(text, 10);
+  ASSERT_TRUE(listed.ok());
+  EXPECT_EQ(listed->fields.size(), 10u);
+  EXPECT_TRUE(listed->truncated);
+  EXPECT_LE(listed->paths->path_count(), 41u);
+  EXPECT_LT(listed->paths->footprint(), std::size_t{64} << 10);
+  const auto whole = list_json_fields(text, 100000);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_EQ(whole->fields.size(), 100000u);
+  EXPECT_FALSE(whole->truncated);
+  EXPECT_GT(whole->paths->footprint(), 100 * listed->paths->footprint());
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ export default {
   "json.samples": "Examples",
   "json.occurrences": "Occurrences",
   "json.mode": "Processing",
+  "json.truncated": "Only the first {n} fields are listed: the file holds more. A profile's rules apply to the unlisted fields too.",
 
   "modes.choose": "What to do with these values?",
   "modes.keep": "Keep as is",

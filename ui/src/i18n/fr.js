@@ -128,6 +128,7 @@ export default {
   "json.samples": "Exemples",
   "json.occurrences": "Occurrences",
   "json.mode": "Traitement",
+  "json.truncated": "Seuls les {n} premiers champs sont listés : le fichier en contient davantage. Les règles d'un profil s'appliquent aussi aux champs non listés.",
 
   "modes.choose": "Que faire de ces valeurs ?",
   "modes.keep": "Garder tel quel",

@@ -8,7 +8,9 @@ import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
 import { withJsonRule, jsonFieldName } from './columns_logic.js';
 
-export function jsonFieldsCard(fields) {
+// `listing` is the json_fields reply: the fields, and whether the file holds
+// more than were listed.
+export function jsonFieldsCard({ fields, truncated }) {
   const rules = new Map(state.config.jsonRules.map((rule) => [rule.path, rule]));
   const rows = fields.map((fieldInfo, position) => {
     const rule = rules.get(fieldInfo.path);
@@ -49,6 +51,9 @@ export function jsonFieldsCard(fields) {
       buildElement('span', { class: 'muted' }, plural('json.count', fields.length)),
     ),
     buildElement('p', { class: 'help' }, translate('json.help')),
+    truncated
+      ? buildElement('p', { class: 'alert warn json-truncated' }, icon('alert'), buildElement('span', {}, translate('json.truncated', { n: formatNumber(fields.length) })))
+      : null,
     buildElement(
       'div',
       { class: 'table-scroll' },

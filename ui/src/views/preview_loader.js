@@ -21,10 +21,10 @@ export async function loadPreview() {
   });
   try {
     if (doc.kind === 'json') {
-      const fields = await api.jsonFields(doc.id);
+      const listing = await api.jsonFields(doc.id);
       // A reply for a document that is no longer active must not show as its.
       if (request === latestRequest && state.activeId === doc.id) {
-        state.jsonFields = fields;
+        state.jsonFields = listing;
         state.preview = null;
       }
     } else {
