@@ -195,8 +195,6 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
 }
 
 Status<IoError> write_own_file(const std::string& target, std::string_view bytes) {
-  auto temp = temp_path_for(target);
-  if (!temp) return Err{std::move(temp.error())};
   mode_t mode = 0600;
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) {
@@ -207,6 +205,8 @@ Status<IoError> write_own_file(const std::string& target, std::string_view bytes
       return Err{IoError::program(IoError::Kind::Other, refused)};
     mode = st.st_mode & 0777;
   }
+  auto temp = temp_path_for(target);
+  if (!temp) return Err{std::move(temp.error())};
   return replace_with(*temp, target, bytes, mode, Hooks::off);
 }
 
