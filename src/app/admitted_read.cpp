@@ -1,36 +1,18 @@
 #include "app/admitted_read.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <new>
 #include <utility>
 
-#include "app/file_read.h"
 #include "app/path_admission.h"
 
 namespace velisk {
-namespace {
-
-AppError too_big(const ReadLimit& limit) { return {ErrorCode::tooBig, std::string(limit.too_big_text)}; }
-
-}  // namespace
 
 Result<std::string, AppError> read_admitted_file(AppState& state, std::string_view path, const ReadLimit& limit,
                                                  std::optional<text::ByteFacts>* facts) {
   auto key = check_read_allowed(state, path);
   if (!key) return Err{std::move(key.error())};
-  if (limit.max_bytes != std::numeric_limits<std::uint64_t>::max()) {
-    // A file that cannot be looked at gets the read's own error below.
-    struct stat st {};
-    if (::stat(key->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) > limit.max_bytes)
-      return Err{too_big(limit)};
-  }
-  auto bytes = read_regular_file(*key, facts);
-  if (!bytes) return Err{std::move(bytes.error())};
-  if (bytes->size() > limit.max_bytes) return Err{too_big(limit)};
-  return std::move(*bytes);
+  return read_regular_file(*key, facts, limit);
 }
 
 Result<AdmittedText, AppError> read_admitted_text(AppState& state, std::string_view path, const ReadLimit& limit) {

@@ -2,29 +2,22 @@
 // Reading a file the page names: its admission to the read list comes first,
 // and the admitted key, never the page's text, is what is opened.
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/app_error.h"
 #include "app/app_state.h"
+#include "app/file_read.h"
 #include "core/result.h"
 #include "core/text/byte_facts.h"
 #include "core/text/decode.h"
 
 namespace velisk {
 
-// The most bytes a file may hold, and the detail of the `tooBig` refusal.
-struct ReadLimit {
-  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
-  const char* too_big_text = "";
-};
-
 // The whole file: `pathNotAllowed` (or `other`) from the admission check,
-// then the failures of read_regular_file. A file over the limit is `tooBig`,
-// before anything is read when its size already shows it, else once read (it
-// grew meanwhile). `facts` as read_regular_file gives them.
+// then the failures of read_regular_file, `tooBig` over the limit among them.
+// `facts` as read_regular_file gives them.
 Result<std::string, AppError> read_admitted_file(AppState& state, std::string_view path, const ReadLimit& limit = {},
                                                  std::optional<text::ByteFacts>* facts = nullptr);
 

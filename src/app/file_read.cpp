@@ -56,19 +56,34 @@ const char* not_regular_file_text(mode_t mode) {
   return S_ISDIR(mode) ? kFolderNotFileText : kNotRegularFileText;
 }
 
-Result<std::string, AppError> read_regular_file(const std::string& path, std::optional<text::ByteFacts>* facts) {
-  if (facts) facts->reset();
-  if (const int err = injected_failure(path)) return Err{AppError::from_errno(err)};
-
-  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+Result<RegularFile, AppError> open_regular_file(const std::string& path, FollowLink follow) {
+  const int nofollow = follow == FollowLink::no ? O_NOFOLLOW : 0;
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | nofollow));
   if (!fd) return Err{AppError::from_errno(errno)};
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
   if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
+  // Not waiting was for the open; the reads wait as reads of a file do (a
+  // file system that honours the flag would otherwise answer EAGAIN).
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Err{AppError::from_errno(errno)};
+  return RegularFile{std::move(fd), static_cast<std::uint64_t>(st.st_size)};
+}
+
+Result<std::string, AppError> read_regular_file(const std::string& path, std::optional<text::ByteFacts>* facts,
+                                                const ReadLimit& limit) {
+  if (facts) facts->reset();
+  auto file = open_regular_file(path);
+  if (!file) return Err{std::move(file.error())};
+  const auto too_big = [&] { return AppError{ErrorCode::tooBig, std::string(limit.too_big_text)}; };
+  // The size of the very file opened: nothing of a file too big is read.
+  if (file->size > limit.max_bytes) return Err{too_big()};
+  if (const int err = injected_failure(path)) return Err{AppError::from_errno(err)};
+  const posix::UniqueFd& fd = file->fd;
 
   std::string bytes;
   try {
-    const auto size = static_cast<std::size_t>(st.st_size);
+    const auto size = static_cast<std::size_t>(file->size);
     if (size >= memory::kPrefaultMinBytes) {
       text::ByteFactsScan scan;
       if (const int err = read_big_file(fd.get(), bytes, size, scan)) return Err{AppError::from_errno(err)};
@@ -81,6 +96,7 @@ Result<std::string, AppError> read_regular_file(const std::string& path, std::op
   } catch (const std::length_error&) {
     return Err{AppError::from_errno(ENOMEM)};
   }
+  if (bytes.size() > limit.max_bytes) return Err{too_big()};
   return bytes;
 }
 

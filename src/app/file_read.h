@@ -4,12 +4,15 @@
 // on the window is refused at once instead of holding a worker forever.
 #include <sys/types.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "app/app_error.h"
 #include "core/result.h"
 #include "core/text/byte_facts.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velisk {
 
@@ -21,14 +24,38 @@ inline constexpr const char* kNotRegularFileText = "ce n'est pas un fichier ordi
 // Saving follows the same rule as reading.
 const char* not_regular_file_text(mode_t mode);
 
+// A regular file open for reading, and its size when it was opened.
+struct RegularFile {
+  posix::UniqueFd fd;
+  std::uint64_t size = 0;
+};
+
+enum class FollowLink : bool { no, yes };
+
+// Every open for reading goes through here: whatever stands at the path, the
+// open never waits (for a FIFO's writer, a device, a lock), and only a regular
+// file is kept; its descriptor then reads as usual, blocking. With
+// FollowLink::no a link at the path is refused (ELOOP) instead of followed.
+// Failures: fileNotFound, permissionDenied, io with the system's text, io for
+// a folder or any other file that is not a regular one.
+Result<RegularFile, AppError> open_regular_file(const std::string& path, FollowLink follow = FollowLink::yes);
+
+// The most bytes a file may hold, and the detail of the `tooBig` refusal.
+struct ReadLimit {
+  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
+  const char* too_big_text = "";
+};
+
 // The whole content of the regular file at `path` (pass the admission key the
-// caller checked). Failures: fileNotFound, permissionDenied, io with the
-// system's text (a lack of memory included), io for a folder or any other
-// file that is not a regular one. A big file's bytes are scanned as they are
-// read; with `facts` given, it receives what was found of them (it stays
+// caller checked). Failures: those of open_regular_file, then io with the
+// system's text (a lack of memory included). A file over the limit is
+// `tooBig`: before anything is read when the opened file's size shows it,
+// else once read (it grew meanwhile). A big file's bytes are scanned as they
+// are read; with `facts` given, it receives what was found of them (it stays
 // empty for a small file).
 Result<std::string, AppError> read_regular_file(const std::string& path,
-                                                std::optional<text::ByteFacts>* facts = nullptr);
+                                                std::optional<text::ByteFacts>* facts = nullptr,
+                                                const ReadLimit& limit = {});
 
 // Test builds make the reads of one path fail with a system error number, as
 // when the file's mode forbids reading (which does not stop root). The

@@ -105,7 +105,7 @@ Result<std::vector<config::Profile>, AppError> list_profiles(const folders::Fold
     const std::string_view name = entry->d_name;
     if (!has_json_extension(name)) continue;
     // Non-blocking and regular files only: a FIFO named *.json cannot hang the window.
-    auto bytes = read_regular_file(folders::join(*dir, name));
+    auto bytes = read_regular_file(folders::join(*dir, name), nullptr, {kMaxProfileFileBytes, kProfileTooBigText});
     if (!bytes || !text::is_valid_utf8(*bytes)) continue;
     auto profile = config::profile_from_json(*bytes);
     if (profile) profiles.push_back(std::move(profile).value());

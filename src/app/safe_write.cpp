@@ -22,8 +22,11 @@ namespace {
 std::atomic<std::uint64_t> g_temp_counter{0};
 std::atomic<WriteStepHook> g_step_hook{nullptr};
 
-int step(WriteStep s) {
-  const WriteStepHook hook = g_step_hook.load(std::memory_order_acquire);
+// Whether a write runs the test hooks: those of the user's writes do.
+enum class Hooks : bool { off, on };
+
+int step(WriteStep s, Hooks hooks = Hooks::on) {
+  const WriteStepHook hook = hooks == Hooks::on ? g_step_hook.load(std::memory_order_acquire) : nullptr;
   return hook ? hook(s) : 0;
 }
 
@@ -140,7 +143,7 @@ namespace {
 
 // The write itself, once the target is known to be replaceable.
 Status<IoError> replace_with(const std::string& temp, const std::string& target, std::string_view bytes,
-                             mode_t mode) {
+                             mode_t mode, Hooks hooks = Hooks::on) {
   posix::UniqueFd fd;
   // Whatever failed, the temporary name is removed and the target stays as it was.
   auto fail = [&](IoError error) -> Status<IoError> {
@@ -150,33 +153,33 @@ Status<IoError> replace_with(const std::string& temp, const std::string& target,
   };
   auto fail_errno = [&](int err) { return fail(IoError::from_errno(err)); };
 
-  if (const int e = step(WriteStep::Create)) return fail_errno(e);
+  if (const int e = step(WriteStep::Create, hooks)) return fail_errno(e);
   // Owner-only while in flight; never through a link at that name.
   fd = posix::UniqueFd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::Write)) return fail_errno(e);
+  if (const int e = step(WriteStep::Write, hooks)) return fail_errno(e);
   const posix::Transfer written = posix::write_full(fd.get(), bytes);
   if (written.error) return fail_errno(written.error);
   if (written.done < bytes.size())
     return fail(IoError::program(IoError::Kind::Other, "écriture impossible : aucun octet accepté"));
 
-  if (const int e = step(WriteStep::Chmod)) return fail_errno(e);
+  if (const int e = step(WriteStep::Chmod, hooks)) return fail_errno(e);
   if (::fchmod(fd.get(), mode) != 0) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::Sync)) return fail_errno(e);
+  if (const int e = step(WriteStep::Sync, hooks)) return fail_errno(e);
   if (::fsync(fd.get()) != 0) return fail_errno(errno);
 
-  if (const int e = step(WriteStep::Close)) return fail_errno(e);
+  if (const int e = step(WriteStep::Close, hooks)) return fail_errno(e);
   if (const int e = fd.close()) return fail_errno(e);
 
-  if (const int e = step(WriteStep::Rename)) return fail_errno(e);
+  if (const int e = step(WriteStep::Rename, hooks)) return fail_errno(e);
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail_errno(errno);
 
   // The new content is in place from here on. Syncing the folder makes the
   // rename itself durable; when it cannot be done, a crash brings back the old
   // content at worst, so it is no failure of the write.
-  if (step(WriteStep::SyncFolder) == 0) {
+  if (step(WriteStep::SyncFolder, hooks) == 0) {
     const posix::UniqueFd dir(::open(posix::parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) ::fsync(dir.get());
   }
@@ -189,6 +192,22 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
   auto mode = replacement_mode(target);
   if (!mode) return Err{std::move(mode.error())};
   return replace_with(temp, target, bytes, *mode);
+}
+
+Status<IoError> write_own_file(const std::string& target, std::string_view bytes) {
+  mode_t mode = 0600;
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    // Whatever else stands there is someone else's: never written through,
+    // never replaced.
+    if (S_ISLNK(st.st_mode)) return Err{IoError::program(IoError::Kind::Other, kNotRegularFileText)};
+    if (const char* refused = not_regular_file_text(st.st_mode))
+      return Err{IoError::program(IoError::Kind::Other, refused)};
+    mode = st.st_mode & 0777;
+  }
+  auto temp = temp_path_for(target);
+  if (!temp) return Err{std::move(temp.error())};
+  return replace_with(*temp, target, bytes, mode, Hooks::off);
 }
 
 Status<IoError> write_file_safely(const std::optional<std::string>& journal, const std::string& target,

@@ -38,6 +38,14 @@ Result<std::string, IoError> temp_path_for(std::string_view target);
 Status<IoError> write_atomic(const std::string& temp, const std::string& target,
                              std::string_view bytes);
 
+// A file of the program's own (the journal) rewritten whole through a
+// temporary file beside it, as `write_atomic` does, but only over a regular
+// file or nothing: a link, folder, FIFO, socket or device node at `target` is
+// refused ("ce n'est pas un fichier ordinaire" or the folder's text) and left
+// as it is. A new file is owner-only. The write step hooks are not called:
+// they stand for the writes the user asked for.
+Status<IoError> write_own_file(const std::string& target, std::string_view bytes);
+
 // `write_atomic` through a temporary path of its own, listed in the journal
 // while in flight. Without a journal it is `write_atomic`; journal problems
 // never make it fail. A refused target leaves the journal untouched.

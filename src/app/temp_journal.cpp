@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 
+#include "app/file_read.h"
 #include "app/safe_write.h"
 #include "core/text/unicode.h"
 #include "core/text/utf8.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/parent_folder.h"
-#include "platform/posix/unique_fd.h"
 
 namespace velisk {
 namespace {
@@ -31,15 +32,22 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
+// The journal's own bytes: a link at its path is not followed, and what is
+// not a regular file is not read.
 bool read_all(const std::string& path, std::string& out) {
-  const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return posix::read_to_end(fd.get(), out, static_cast<std::size_t>(st.st_size)) == 0;
+  auto file = open_regular_file(path, FollowLink::no);
+  if (!file) return false;
+  try {
+    return posix::read_to_end(file->fd.get(), out, static_cast<std::size_t>(file->size)) == 0;
+  } catch (const std::exception&) {
+    return false;  // no memory for it: as unreadable
+  }
 }
 
-// Creates the journal's folder and rewrites the journal whole; failures are ignored.
+// Creates the journal's folder and rewrites the journal whole; failures are
+// ignored. What stands at the path and is not a regular file (a link to a
+// document of the user's, a FIFO, a folder) is left untouched: the writes
+// that journal go on as when the journal cannot be written.
 void write_journal(const std::string& journal, const std::vector<std::string>& entries) {
   (void)folders::create_dir_all(posix::parent_folder(journal));
   std::string text;
@@ -47,8 +55,7 @@ void write_journal(const std::string& journal, const std::vector<std::string>& e
     text += e;
     text += '\n';
   }
-  const posix::UniqueFd fd(::open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd) (void)posix::write_full(fd.get(), text);
+  (void)write_own_file(journal, text);
 }
 
 // A regular file whose last write lies at least `age` in the past; never one

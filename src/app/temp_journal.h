@@ -2,7 +2,11 @@
 // The journal of temporary files in flight ("temporaires.txt" in the
 // application data folder) and the start-up passes that settle what crashed
 // writes left behind. The journal is UTF-8, one absolute path per line, each
-// line ended by LF; it is rewritten whole on every change and never deleted.
+// line ended by LF; it is rewritten whole on every change (a temporary file
+// beside it, then a rename) and never deleted. Only a regular file at its path
+// is the journal: a link (to a document of the user's, say), a folder, a FIFO
+// or a device there is neither read nor written, and the run goes on as with
+// a journal that cannot be written.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,8 +25,8 @@ inline constexpr std::chrono::seconds kStaleTempAge{600};
 void set_journal_path(std::string path);
 std::optional<std::string> journal_path();
 
-// The entries, in file order; empty when the file is missing, unreadable or
-// not UTF-8. LF or CRLF line ends; blank lines are skipped.
+// The entries, in file order; empty when the file is missing, unreadable, not
+// a regular file (a link is not followed) or not UTF-8. LF or CRLF line ends; blank lines are skipped.
 std::vector<std::string> read_temp_journal(const std::string& journal);
 
 // Read-modify-write of the journal under the process-wide journal lock; every

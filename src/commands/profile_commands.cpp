@@ -76,7 +76,7 @@ void profile_import(CommandContext& ctx, const platform::Call& call, Reply& repl
   if (!path) return reply.reject_text(path.error().text);
 
   // Any encoding the documents accept; the detected one is not kept.
-  auto read = read_admitted_text(*ctx.state, *path);
+  auto read = read_admitted_text(*ctx.state, *path, {kMaxProfileFileBytes, kProfileTooBigText});
   if (!read) return reply.fail(read.error());
   auto profile = config::profile_from_json(read->decoded.text);
   if (!profile) return reply.fail(AppError::bad_profile(read_error_text(profile.error())));

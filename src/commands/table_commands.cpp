@@ -1,11 +1,6 @@
 #include "commands/table_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 #include "app/admitted_read.h"
 #include "app/args.h"
@@ -20,7 +15,6 @@
 #include "core/mapping/table_text.h"
 #include "core/text/utf8.h"
 #include "platform/posix/fd_io.h"
-#include "platform/posix/unique_fd.h"
 #include "platform/random.h"
 
 namespace velisk::commands {
@@ -136,7 +130,7 @@ Status<AppError> export_table(AppState& state, std::string_view path, SecretBuff
 }
 
 Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password) {
-  auto bytes = read_admitted_file(state, path);
+  auto bytes = read_admitted_file(state, path, {kMaxTableFileBytes, kTableTooBigText});
   if (!bytes) return Err{bytes.error()};
 
   // The plaintext of an encrypted file holds every real value: its buffer is
@@ -185,14 +179,11 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
 Result<bool, AppError> is_encrypted_table_file(AppState& state, std::string_view path) {
   auto source = check_read_allowed(state, path);
   if (!source) return Err{source.error()};
-  // Without blocking: this runs on the main thread, and a FIFO must not hold it.
-  const posix::UniqueFd fd(::open(source->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return Err{AppError::from_errno(errno)};
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
-  if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
+  // This runs on the main thread: the open must not wait on a FIFO.
+  auto file = open_regular_file(*source);
+  if (!file) return Err{std::move(file.error())};
   std::array<char, kTableFileMagic.size()> head{};
-  const posix::Transfer read = posix::read_full(fd.get(), head.data(), head.size());
+  const posix::Transfer read = posix::read_full(file->fd.get(), head.data(), head.size());
   if (read.error != 0) return Err{AppError::from_errno(read.error)};
   return read.done == head.size() && has_table_file_magic({head.data(), head.size()});
 }

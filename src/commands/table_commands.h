@@ -1,5 +1,6 @@
 #pragma once
 // Commands that show, reset, save and reopen the shared mapping table.
+#include <cstdint>
 #include <string_view>
 
 #include "app/app_error.h"
@@ -10,6 +11,18 @@
 #include "core/result.h"
 
 namespace velisk::commands {
+
+// The largest table file imported (4 GiB). A saved row is its three quoted
+// cells, two separators and CR LF: 10 bytes with the identifier (15 for
+// "CLIENT_10000000"), the kind (13 for "rand:alphanum") and the original
+// value. Ten million entries fit with originals of about 390 bytes on average,
+// in the plain file (3 more bytes of mark) as in the encrypted one (64 more
+// bytes); holding such a table takes a few times its size in memory, more
+// than a desktop has for a bigger one. A bigger file is refused before it is
+// read instead of filling the memory.
+inline constexpr std::uint64_t kMaxTableFileBytes = std::uint64_t{4} << 30;
+inline constexpr const char* kTableTooBigText =
+    "fichier trop volumineux pour être une table de correspondance (plus de 4 Gio)";
 
 void table_info(CommandContext& ctx, const platform::Call& call, Reply& reply);
 void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply);

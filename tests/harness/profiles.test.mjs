@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, lstatSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { existsSync, lstatSync, mkdirSync, readdirSync, readFileSync, symlinkSync, truncateSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { freshHome, replies } from './client.mjs';
 
@@ -196,6 +196,28 @@ test('import refuses what is not a profile with badProfile and stores nothing', 
   assert.match(r[1].error.detail, / at line 2 column \d+$/);
   assert.deepEqual(strip(r[r.length - 1]), ok([]));
   assert.deepEqual(readdirSync(s.profiles), []);
+});
+
+test('a file larger than any profile is refused as tooBig before it is read', async () => {
+  const s = setup();
+  const limit = 30 * 2 ** 20;
+  // Sparse files: their length costs nothing on the disk, and one the import
+  // read would cost its length in memory.
+  const cases = [
+    ['at-limit.json', limit, 'badProfile'],
+    ['over-limit.json', limit + 1, 'tooBig'],
+    ['huge.json', 3 * 2 ** 30, 'tooBig'],
+  ];
+  for (const [name, size] of cases) {
+    writeFileSync(join(s.files, name), '');
+    truncateSync(join(s.files, name), size);
+  }
+  const calls = [];
+  for (const [name] of cases) calls.push(admit('read', join(s.files, name)), { cmd: 'profile_import', args: { path: join(s.files, name) } });
+  const r = await run(calls, s);
+  for (const [i, [name, , code]] of cases.entries()) assert.equal(r[2 * i + 1].error?.code, code, name);
+  assert.deepEqual(r[3].error, { code: 'tooBig', detail: 'fichier trop volumineux pour être un profil (plus de 30 Mio)' });
+  assert.equal(existsSync(s.profiles), false); // nothing stored
 });
 
 test('import accepts other encodings, fills defaults, stores the pretty form and replaces a same name', async () => {

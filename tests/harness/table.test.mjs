@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -302,6 +302,26 @@ test('paths must be chosen by the user, and file errors get their codes', async 
     mkdirSync(h.path('sub'));
     const intoMissingFolder = await h.writing('sub/none/t.csv');
     assert.deepEqual(await h.call('table_export', { path: intoMissingFolder }), errors.fileNotFound);
+    assert.deepEqual(await h.info(), info);
+  });
+});
+
+test('a file larger than any table is refused as tooBig before it is read, and keeps the table', async () => {
+  await session(async (h) => {
+    await h.load(HAND_MADE);
+    const info = await h.info();
+    // Sparse: 4 GiB and one byte that take no room on the disk and, refused
+    // before reading, none in memory.
+    const huge = h.file('huge.csv', HEADER);
+    truncateSync(huge, 4 * 2 ** 30 + 1);
+    await h.admit('read', huge);
+    const tooBig = failed('tooBig', 'fichier trop volumineux pour être une table de correspondance (plus de 4 Gio)');
+    assert.deepEqual(await h.call('table_import', { path: huge }), tooBig);
+    const sealed = h.file('huge.bin', MAGIC);
+    truncateSync(sealed, 4 * 2 ** 30 + 1);
+    await h.admit('read', sealed);
+    assert.equal(await h.ok('file_is_encrypted', { path: sealed }), true);
+    assert.deepEqual(await h.call('table_import', { path: sealed, password: 'secret' }), tooBig);
     assert.deepEqual(await h.info(), info);
   });
 });

@@ -249,6 +249,23 @@ test('import lists again and leaves the current settings as they were', async ()
   }
 });
 
+test('a file too big to be a profile is refused by name, not with the clipboard message', async () => {
+  const rig = await profilesView({
+    pick_files: () => ['/home/u/enorme.json'],
+    profile_import: () => {
+      throw rejectWith({ code: 'tooBig', detail: 'fichier trop volumineux pour être un profil (plus de 30 Mio)' });
+    },
+  });
+  try {
+    await rig.page.click('#profile-import');
+    const [shown] = await rig.waitShown('error');
+    assert.equal(shown.text, translate('profiles.fileTooBig'));
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
 test('delete asks first; declined, nothing is deleted', async () => {
   let saved = [listed('vieux')];
   const rig = await profilesView({ profiles_list: () => saved, profile_delete: () => void (saved = []) });

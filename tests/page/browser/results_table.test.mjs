@@ -1,7 +1,7 @@
 // The mapping-table card, its viewer and the password prompt, in Chromium.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeBrowser } from '../rig.mjs';
+import { closeBrowser, rejectWith } from '../rig.mjs';
 import { openStep3, textDoc, reply } from '../support/step3_rig.mjs';
 import { isolatedName } from '../support/bidi_order.mjs';
 
@@ -141,6 +141,26 @@ test('opening a plain table into an empty one asks nothing and sends no password
     assert.equal(await errorLine(rig), await rig.t('password.empty'));
     await rig.page.click('.overlay .modal-foot .btn.ghost');
     await rig.page.waitForSelector('.overlay', { state: 'detached' });
+    assert.equal(rig.callsOf('table_import').length, 1);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a file too big to be a table is refused by name and keeps the table', async () => {
+  const rig = await openStep3({
+    handlers: {
+      pick_files: () => ['/t/enorme.csv'],
+      file_is_encrypted: () => false,
+      table_import: () => {
+        throw rejectWith({ code: 'tooBig', detail: 'fichier trop volumineux pour être une table de correspondance (plus de 4 Gio)' });
+      },
+    },
+  });
+  try {
+    await rig.start('import_table');
+    const [shown] = await rig.waitToast('error');
+    assert.equal(shown.text, await rig.t('table.fileTooBig'));
     assert.equal(rig.callsOf('table_import').length, 1);
   } finally {
     await rig.close();

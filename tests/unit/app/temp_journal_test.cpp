@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,64 @@ TEST(TempJournalTest, RecoveryCreatesTheFolderAndAnEmptyJournal) {
   recover_temp_journal(journal);
   EXPECT_TRUE(exists_no_follow(journal));
   EXPECT_EQ(read_file(journal), "");
+}
+
+TEST(TempJournalTest, WhatIsNoRegularFileAtTheJournalsPathIsNeitherReadNorWritten) {
+  enum Made { link_to_document, dangling_link, folder };
+  const std::pair<const char*, Made> cases[] = {
+      {"link to a document", link_to_document}, {"dangling link", dangling_link}, {"folder", folder}};
+  for (const auto& [name, made] : cases) {
+    TempDir dir;
+    const std::string journal = dir / "temporaires.txt";
+    // The document reads as a journal that lists a stale temporary file: read
+    // through the link, the recovery would remove it.
+    const std::string stale = dir / ".export.csv.1-1.tmp";
+    write_file(stale, "x");
+    set_age(stale, 1000);
+    const std::string document = dir / "notes.txt";
+    if (made == link_to_document) write_file(document, stale + "\n");
+    if (made == folder) {
+      std::filesystem::create_directory(journal);
+    } else {
+      ASSERT_EQ(::symlink(document.c_str(), journal.c_str()), 0);
+    }
+
+    EXPECT_EQ(read_temp_journal(journal), Entries{}) << name;
+    recover_temp_journal(journal);
+    journal_add_entry(journal, "/t/one");
+    journal_remove_entry(journal, "/t/one");
+
+    EXPECT_TRUE(exists_no_follow(stale)) << name;
+    if (made == folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(journal)) << name;
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(journal)) << name;
+    }
+    EXPECT_EQ(exists_no_follow(document), made == link_to_document) << name;
+    if (made == link_to_document) {
+      EXPECT_EQ(read_file(document), stale + "\n") << name;
+    }
+    // Nothing of the journal's writes is left beside it.
+    EXPECT_EQ(names_in(dir.path()).size(), made == link_to_document ? 3u : 2u) << name;
+  }
+}
+
+TEST(TempJournalTest, TheJournalIsReplacedNotWrittenInPlace) {
+  TempDir dir;
+  const std::string journal = dir / "temporaires.txt";
+  const std::string other_name = dir / "notes.txt";
+  write_file(journal, "/t/a\n");
+  ASSERT_EQ(::link(journal.c_str(), other_name.c_str()), 0);
+  ::chmod(journal.c_str(), 0640);
+  journal_add_entry(journal, "/t/b");
+  EXPECT_EQ(read_file(journal), "/t/a\n/t/b\n");
+  EXPECT_EQ(read_file(other_name), "/t/a\n");
+  EXPECT_EQ(testing::mode_of(journal), 0640u);  // its bits are kept
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"notes.txt", "temporaires.txt"}));
+
+  const std::string fresh = dir / "new/temporaires.txt";
+  journal_add_entry(fresh, "/t/c");
+  EXPECT_EQ(testing::mode_of(fresh), 0600u);  // a new one is private
 }
 
 TEST(TempJournalTest, SweepRemovesStaleTemporaryFilesOfTheGivenFoldersOnly) {

@@ -7,7 +7,7 @@ import { goToStep } from '../app/navigation.js';
 import { api } from '../host/page_bridge.js';
 import { translate } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
-import { showToast, showError } from '../widgets/toasts.js';
+import { showToast, showError, showReadError } from '../widgets/toasts.js';
 import { confirmDialog } from '../widgets/dialogs.js';
 import { isolate, isolated } from '../text/bidi.js';
 import { snapshotNow } from '../undo/history.js';
@@ -92,7 +92,7 @@ async function importProfile() {
     showToast(translate('profiles.imported', { name: isolate(profile?.name ?? '') }), 'ok');
     update(discardProfileCache);
   } catch (error) {
-    showError(error);
+    showReadError(error, 'profiles.fileTooBig');
   }
 }
 

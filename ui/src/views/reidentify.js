@@ -10,7 +10,7 @@ import { api } from '../host/page_bridge.js';
 import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
-import { showToast, showError } from '../widgets/toasts.js';
+import { showToast, showError, showReadError } from '../widgets/toasts.js';
 import { isolated, isolatedText } from '../text/bidi.js';
 import { isBlank } from './blank_text.js';
 import {
@@ -78,9 +78,7 @@ async function importAnswer() {
       state.reid = null;
     });
   } catch (error) {
-    // The core's refusal of a file too big says "clipboard" in its general text.
-    if (error?.code === 'tooBig') showToast(translate('reid.fileTooBig'), 'error', 8000);
-    else showError(error);
+    showReadError(error, 'reid.fileTooBig');
   }
 }
 

@@ -4,7 +4,7 @@ import { state } from '../app/state.js';
 import { api } from '../host/page_bridge.js';
 import { update } from '../app/render.js';
 import { registerAction } from '../app/actions.js';
-import { showToast, showError } from '../widgets/toasts.js';
+import { showToast, showError, showReadError } from '../widgets/toasts.js';
 import { confirmDialog } from '../widgets/dialogs.js';
 import { translate, plural, formatNumber } from '../i18n/index.js';
 import { askPassword } from './ask_password.js';
@@ -80,7 +80,7 @@ export async function openTable() {
       state.table = info;
     });
   } catch (error) {
-    showError(error);
+    showReadError(error, 'table.fileTooBig');
   }
 }
 

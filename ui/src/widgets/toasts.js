@@ -38,3 +38,11 @@ export function showToast(text, kind = 'info', duration = 4500) {
 export function showError(error) {
   showToast(errorMessage(error), 'error', 9000);
 }
+
+// A failed read of a file the user picked. The general message of `tooBig`
+// speaks of the clipboard: a file refused for its size gets the message of
+// `tooBigKey`, which says what the file was too big to be.
+export function showReadError(error, tooBigKey) {
+  if (error?.code === 'tooBig') showToast(translate(tooBigKey), 'error', 8000);
+  else showError(error);
+}
