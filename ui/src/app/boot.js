@@ -13,6 +13,7 @@ import { listenToDrops } from '../host/drops.js';
 import { onKeyDown, onContextMenu } from './keyboard.js';
 import { installCopyListener } from '../host/copy_listener.js';
 import { checkForUpdate } from '../views/update_dialog.js';
+import { keepFocusInBand } from './focus_band.js';
 
 export function boot() {
   applyLanguage(startLanguage());
@@ -46,4 +47,5 @@ export function boot() {
   document.addEventListener('keydown', onKeyDown);
   installCopyListener();
   document.addEventListener('contextmenu', onContextMenu);
+  keepFocusInBand();
 }
