@@ -7,6 +7,7 @@ import { icon } from '../widgets/icons.js';
 import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
 import { withJsonRule, jsonFieldName } from './columns_logic.js';
+import { isolate } from '../text/bidi.js';
 
 export function jsonFieldsCard(fields) {
   const rules = new Map(state.config.jsonRules.map((rule) => [rule.path, rule]));
@@ -24,6 +25,7 @@ export function jsonFieldsCard(fields) {
         modeEditor({
           mode: rule?.mode ?? null,
           name: jsonFieldName(fieldInfo.path),
+          label: translate('modes.fieldMode', { name: isolate(fieldInfo.path) }),
           index: position,
           hint: { mac: !!fieldInfo.mac, ip: !!fieldInfo.ip },
           samples: fieldInfo.samples ?? [],
