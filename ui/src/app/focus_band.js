@@ -4,10 +4,10 @@
 // The bars' real heights live in the root's custom properties --topbar-h and
 // --foot-h (0px on a view without a footer), kept by a resize observer, so the
 // style sheet can reckon with them: the main area's scroll padding keeps the
-// browser's own scroll to a focused control clear of the footer. What the
-// browser leaves covered all the same (a control in the side panel that sticks
-// to the top, a scroll the browser skipped) is scrolled into the band in the
-// next frame, once the browser's own scroll is done.
+// browser's own scroll to a focused control clear of the footer. What is left
+// covered all the same (by a web view that leaves the padding out of its focus
+// scroll, or a footer that grew since) is scrolled into the band in the next
+// frame, once the browser's own scroll is done.
 //
 // A focus that a render gives back (app/render.js) does not scroll: the main
 // area keeps the offset the user left it at.
