@@ -9,5 +9,6 @@ import { render } from '../../../ui/src/app/render.js';
 import { setView } from '../../../ui/src/app/navigation.js';
 import { undo } from '../../../ui/src/undo/history.js';
 import { translate, plural, formatNumber } from '../../../ui/src/i18n/index.js';
+import { showToast } from '../../../ui/src/widgets/toasts.js';
 
-window.__page = { state, registerAction, runAction, render, setView, undo, translate, plural, formatNumber };
+window.__page = { state, registerAction, runAction, render, setView, undo, translate, plural, formatNumber, showToast };

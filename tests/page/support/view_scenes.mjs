@@ -103,12 +103,13 @@ function handlers() {
   };
 }
 
-// Opens the page in `lang` at `width` px and shows the named scene.
-export async function openScene(name, { lang = 'fr', width = 960, height = 800, colorScheme = 'light' } = {}) {
+// Opens the page in `lang` at `width` px and shows the named scene; `more`
+// answers commands besides the scenes' own.
+export async function openScene(name, { lang = 'fr', width = 960, height = 800, colorScheme = 'light', more = {} } = {}) {
   const [, stateOf, config] = SCENES.find(([n]) => n === name);
   const rig = await openPage({
     entry: 'tests/page/support/page_entry.js',
-    handlers: handlers(),
+    handlers: { ...handlers(), ...more },
     storage: { lang },
     colorScheme,
     viewport: { width, height },

@@ -20,14 +20,14 @@ const GROUPS = {
   fixed: 'heading title help count+ position clear',
   patterns: 'title help email emailHelp phoneFr phoneFrHelp iban ibanHelp nir nirHelp mac macHelp ip ipHelp',
   json: 'title count+ help field samples occurrences mode truncated',
-  modes: 'choose keep numbering fakeMac fakeIp random_digits random_letters random_alnum mask fixed clear delete fixedDefault clearExample deleteExample notReversible shortText tooShort tooShortRandom textLabel textTitle textPlaceholder startLabel startTitle fixedLabel maskLabel useSuggestion macDetected ipDetected',
-  export: 'doneToast+ cancelled saveTitle saved unmappable saveAllTitle overwriteTitle overwriteHelp+ overwriteOk savedAll+ savedSome+ savedNone failed failReason.noSpace failReason.readOnly failReason.permissionDenied failReason.fileNotFound saveAll nothingToCopy copied copy save overflow+ irregular+ irregularHelp irregularRemove+ irregularKeep unrecognizedAlert+ unrecognizedHelp unrecognizedReplace unrecognizedKeep unrecognizedReplaced+ unrecognizedKept+ masked unrecognizedShort+ unrecognizedMasked+ irregularRemoved+ irregularKept+ truncated backToColumns otherFiles stats.cells+ stats.cleared+ stats.deleted+ stats.global+ stats.words+ stats.patterns+ stats.newEntries+ stats.size',
+  modes: 'choose columnMode columnModeN fieldMode keep numbering fakeMac fakeIp random_digits random_letters random_alnum mask fixed clear delete fixedDefault clearExample deleteExample notReversible shortText tooShort tooShortRandom textLabel textTitle textPlaceholder startLabel startTitle fixedLabel maskLabel useSuggestion macDetected ipDetected',
+  export: 'doneToast+ cancelled progressName progressUnknown saveTitle saved unmappable saveAllTitle overwriteTitle overwriteHelp+ overwriteOk savedAll+ savedSome+ savedNone failed failReason.noSpace failReason.readOnly failReason.permissionDenied failReason.fileNotFound saveAll nothingToCopy copied copy save overflow+ irregular+ irregularHelp irregularRemove+ irregularKeep unrecognizedAlert+ unrecognizedHelp unrecognizedReplace unrecognizedKeep unrecognizedReplaced+ unrecognizedKept+ masked unrecognizedShort+ unrecognizedMasked+ irregularRemoved+ irregularKept+ truncated backToColumns otherFiles stats.cells+ stats.cleared+ stats.deleted+ stats.global+ stats.words+ stats.patterns+ stats.newEntries+ stats.size',
   table: 'title count+ keepPrivate saveEncrypted saveCsv view new projectHelp empty encryptTitle encryptHelp saveTitle saved savedEncrypted openTitle replaceTitle replaceHelp replaceOk decryptTitle decryptHelp loaded+ newTitle newHelp newOk newDone kindNum kindRand kind_mot kind_mac kind_ip kind_eui64 ignoredSame+ viewLimit colReplacement colOriginal colKind',
   history: 'nothingUndo nothingRedo',
   password: 'placeholder repeat empty mismatch short warning',
   reid: 'title help noTableShort openTable inputTitle importFile placeholder run outputTitle outputPlaceholder replaced+ unknown+ near+ ambiguous+ emptyInput noTable openTitle saveTitle saved',
   words: 'title help wordPlaceholder replacementPlaceholder remove empty add ignoreCase ignoreCaseHelp note autosaved back',
-  profiles: 'title help import saveTitle namePlaceholder save saveNote listTitle empty apply export delete deleteTitle deleteHelp nameMissing saved applied exportTitle exported importTitle imported columns+ fields+ patterns+ words+',
+  profiles: 'title help import saveTitle namePlaceholder save saveNote listTitle empty apply export delete applyNamed exportNamed deleteNamed deleteTitle deleteHelp nameMissing saved applied exportTitle exported importTitle imported columns+ fields+ patterns+ words+',
   errors: 'fileNotFound permissionDenied io notFound cancelled needPassword wrongPassword emptyPassword corrupted badTable badJson badProfile tooBig clipboard irregularPending unrecognizedPending pathNotAllowed detail other updaterNotConfigured update noColumns',
   guide: 'title s1Title s1 s2Title s2 s3Title s3 s4Title s4 s5Title s5 s6Title s6',
   about: 'title text privacy privacyCrashOff crashReportsOn',
@@ -49,9 +49,9 @@ function listedKeys() {
 
 const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
-test('both tables hold the 397 listed entries and the legal-notice label, nothing else', () => {
+test('both tables hold the 405 listed entries and the legal-notice label, nothing else', () => {
   const listed = listedKeys();
-  assert.equal(listed.length, 397);
+  assert.equal(listed.length, 405);
   const expected = [...listed, ...EXTRA_KEYS].sort();
   assert.deepEqual(Object.keys(fr).sort(), expected);
   assert.deepEqual(Object.keys(en).sort(), expected);

@@ -1,6 +1,7 @@
 // Boot of the page, once its script has loaded, in this order: language,
-// theme, first render, menu bar, start-up update check, table summary, the
-// program's events, then the document-wide listeners.
+// theme, first render, the toasts' box (the live region), menu bar, start-up
+// update check, table summary, the program's events, then the document-wide
+// listeners.
 import { setRenderer, update } from './render.js';
 import { renderPage } from './shell.js';
 import { state } from './state.js';
@@ -13,6 +14,8 @@ import { listenToDrops } from '../host/drops.js';
 import { onKeyDown, onContextMenu } from './keyboard.js';
 import { installCopyListener } from '../host/copy_listener.js';
 import { checkForUpdate } from '../views/update_dialog.js';
+import { keepFocusInBand } from './focus_band.js';
+import { toastBox } from '../widgets/toasts.js';
 
 export function boot() {
   applyLanguage(startLanguage());
@@ -22,6 +25,7 @@ export function boot() {
 
   setRenderer(renderPage);
   update();
+  toastBox();
 
   const autoUpdate = autoUpdateOn();
   syncMenu(autoUpdate);
@@ -46,4 +50,5 @@ export function boot() {
   document.addEventListener('keydown', onKeyDown);
   installCopyListener();
   document.addEventListener('contextmenu', onContextMenu);
+  keepFocusInBand();
 }

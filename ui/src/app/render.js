@@ -5,6 +5,7 @@
 // back to the new elements. Offsets belong to the step or view they were taken
 // in: another one opens at its top.
 import { state } from './state.js';
+import { withoutReveal } from './focus_band.js';
 
 // Not page state but the render's own: what draws, and the place last drawn.
 let renderer = () => {};
@@ -59,7 +60,7 @@ function restore(root, saved) {
   if (!saved.focus) return;
   const element = document.getElementById(saved.focus.id);
   if (!element || !root.contains(element)) return;
-  element.focus({ preventScroll: true });
+  withoutReveal(() => element.focus({ preventScroll: true }));
   if (saved.focus.selection && selectionOf(element)) {
     const [start, end, direction] = saved.focus.selection;
     try {

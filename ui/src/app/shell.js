@@ -6,6 +6,7 @@ import { runAction } from './actions.js';
 import { VIEWS } from '../views/registry.js';
 import { renderView } from '../views/index.js';
 import { frame, mount } from './keep.js';
+import { trackBars } from './focus_band.js';
 import { translate, plural, APP_NAME } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
 
@@ -66,4 +67,5 @@ function topBar() {
 export function renderPage() {
   const root = document.getElementById('app');
   mount(root, [topBar(), frame(buildElement('main', { class: 'main', id: 'main' }, renderView()))]);
+  trackBars(root);
 }

@@ -7,6 +7,7 @@ import { icon } from '../widgets/icons.js';
 import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
 import { withJsonRule, jsonFieldName } from './columns_logic.js';
+import { isolate } from '../text/bidi.js';
 
 // `listing` is the json_fields reply: the fields, and whether the file holds
 // more than were listed.
@@ -26,6 +27,7 @@ export function jsonFieldsCard({ fields, truncated }) {
         modeEditor({
           mode: rule?.mode ?? null,
           name: jsonFieldName(fieldInfo.path),
+          label: translate('modes.fieldMode', { name: isolate(fieldInfo.path) }),
           index: position,
           hint: { mac: !!fieldInfo.mac, ip: !!fieldInfo.ip },
           samples: fieldInfo.samples ?? [],

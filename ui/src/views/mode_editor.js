@@ -16,8 +16,10 @@ function field(label, control) {
 }
 
 // `idBase` gives every control a stable id, so that a render (a preview reply
-// arriving while the user types) gives the focus and the caret back.
-export function modeEditor({ mode, name, index, hint, samples = [], onChange, idBase }) {
+// arriving while the user types) gives the focus and the caret back. `label`
+// names the mode list after its column or field, for a screen reader that
+// meets one list per column.
+export function modeEditor({ mode, name, label, index, hint, samples = [], onChange, idBase }) {
   const context = { name, index, hint, fixedDefault: translate('modes.fixedDefault') };
   const example = buildElement('div', { class: 'mode-example mono' });
   const warning = buildElement('div', { class: 'mode-warning' });
@@ -42,6 +44,7 @@ export function modeEditor({ mode, name, index, hint, samples = [], onChange, id
       id: `${idBase}-mode`,
       class: 'mode-select',
       title: translate('modes.choose'),
+      'aria-label': label ?? null,
       onchange: (event) => onChange(modeForOption(event.target.value, mode, context)),
     },
     MODE_OPTIONS.map((option) =>

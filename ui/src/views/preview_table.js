@@ -13,6 +13,7 @@ import { translate, plural, language } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
 import { snapshotNow } from '../undo/history.js';
 import { modeEditor } from './mode_editor.js';
+import { isolate } from '../text/bidi.js';
 import { previewWidth, withColumnRule, COLUMN_BATCH } from './columns_logic.js';
 
 // More columns come when the right end is this close (px).
@@ -41,6 +42,7 @@ function headCell(preview, index, rule) {
     modeEditor({
       mode: rule?.mode ?? null,
       name: headerCell,
+      label: headerCell ? translate('modes.columnMode', { name: isolate(headerCell) }) : translate('modes.columnModeN', { n: index + 1 }),
       index,
       hint: preview.hints?.[index] ?? null,
       samples: preview.rows.map((row) => row.cells[index] ?? ''),

@@ -147,6 +147,7 @@ function saveCard() {
 }
 
 function profileCard(profile) {
+  const name = isolate(profile.name);
   return buildElement(
     'div',
     { class: 'card profile-card' },
@@ -162,9 +163,29 @@ function profileCard(profile) {
       buildElement(
         'div',
         { class: 'row profile-actions' },
-        buildElement('button', { class: 'btn small primary profile-apply', onclick: () => applyProfile(profile) }, icon('check'), translate('profiles.apply')),
-        buildElement('button', { class: 'btn small profile-export', onclick: () => exportProfile(profile) }, icon('save'), translate('profiles.export')),
-        buildElement('button', { class: 'icon-btn profile-delete', title: translate('profiles.delete'), onclick: () => deleteProfile(profile) }, icon('trash')),
+        // Named after the profile: a screen reader lists every card's buttons.
+        buildElement(
+          'button',
+          { class: 'btn small primary profile-apply', 'aria-label': translate('profiles.applyNamed', { name }), onclick: () => applyProfile(profile) },
+          icon('check'),
+          translate('profiles.apply'),
+        ),
+        buildElement(
+          'button',
+          { class: 'btn small profile-export', 'aria-label': translate('profiles.exportNamed', { name }), onclick: () => exportProfile(profile) },
+          icon('save'),
+          translate('profiles.export'),
+        ),
+        buildElement(
+          'button',
+          {
+            class: 'icon-btn profile-delete',
+            title: translate('profiles.delete'),
+            'aria-label': translate('profiles.deleteNamed', { name }),
+            onclick: () => deleteProfile(profile),
+          },
+          icon('trash'),
+        ),
       ),
     ),
   );

@@ -8,7 +8,7 @@ import { translate, formatNumber } from '../i18n/index.js';
 import { forgetPreviews, renderResultCard } from './result_card.js';
 import { renderTableCard } from './table_card.js';
 import { saveAllResults } from './result_export.js';
-import { cancelRun, progressLabel } from './run.js';
+import { cancelRun, progressLabel, progressValue } from './run.js';
 import { firstPending, progressPercent } from './results_logic.js';
 import './ask_password.js';
 import './table_actions.js';
@@ -27,7 +27,7 @@ function progressCard() {
         el('span', { id: 'progress-label' }, progressLabel()),
         el(
           'div',
-          { class: 'progress' },
+          { class: 'progress', id: 'progress', role: 'progressbar', 'aria-valuemin': '0', 'aria-valuemax': '100', ...progressValue() },
           el('div', { class: 'progress-bar', id: 'progress-bar', style: { width: `${progressPercent(state.progress)}%` } }),
         ),
       ),

@@ -15,6 +15,17 @@ export function progressLabel() {
   return `${isolate(state.runningName)} — ${progressPercent(state.progress)} %`;
 }
 
+// The progress bar's name and value for a screen reader. A total of 0 is not
+// known yet: the bar then has no value, only a text saying it is under way.
+export function progressValue() {
+  const known = Number(state.progress?.total ?? 0) > 0;
+  return {
+    'aria-label': translate('export.progressName', { name: isolate(state.runningName) }),
+    'aria-valuenow': known ? String(progressPercent(state.progress)) : null,
+    'aria-valuetext': known ? null : translate('export.progressUnknown'),
+  };
+}
+
 // Updates the bar and its label in place: a render per message would rebuild
 // the page many times a second. Messages come far more often than the
 // percentage moves, and each write would have the page drawn again: only a
@@ -26,6 +37,12 @@ export function showProgress() {
   const label = document.getElementById('progress-label');
   const text = progressLabel();
   if (label && label.textContent !== text) label.textContent = text;
+  const meter = document.getElementById('progress');
+  if (!meter) return;
+  for (const [name, value] of Object.entries(progressValue())) {
+    if (value === null) meter.removeAttribute(name);
+    else if (meter.getAttribute(name) !== value) meter.setAttribute(name, value);
+  }
 }
 
 async function refreshTable() {

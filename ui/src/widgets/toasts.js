@@ -9,10 +9,14 @@ const KIND_ICONS = { ok: 'check', warn: 'alert', error: 'alert', info: 'info' };
 // The style sheet's fade-out lasts this long before the toast goes.
 const LEAVING_MS = 300;
 
-function container() {
+// The box is the page's one polite live region: the end of a run, errors and
+// every other toast are read out from it. It is put in place at boot, empty,
+// since a screen reader may miss a region that comes with its first message;
+// each toast is read alone (not atomic), not with the ones still shown.
+export function toastBox() {
   let box = document.getElementById('toasts');
   if (!box) {
-    box = buildElement('div', { id: 'toasts', class: 'toasts', role: 'status', 'aria-live': 'polite' });
+    box = buildElement('div', { id: 'toasts', class: 'toasts', role: 'status', 'aria-live': 'polite', 'aria-atomic': 'false' });
     document.body.append(box);
   }
   return box;
@@ -27,7 +31,7 @@ export function showToast(text, kind = 'info', duration = 4500) {
     icon('x'),
   );
   toast.append(icon(KIND_ICONS[known]), buildElement('div', { class: 'toast-text' }, String(text)), close);
-  container().append(toast);
+  toastBox().append(toast);
   setTimeout(() => {
     toast.classList.add('leaving');
     setTimeout(() => toast.remove(), LEAVING_MS);
