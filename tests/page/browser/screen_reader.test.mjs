@@ -61,7 +61,7 @@ for (const { lang, columns, fields, profiles } of LANGUAGES) {
       handlers: {
         // Two named columns and a third past the header's end.
         preview: () => previewReply({ header: ['nom', 'ville'], rows: [['Dupont', 'Lyon', 'x']], ncols: 3 }),
-        json_fields: () => FIELDS,
+        json_fields: () => ({ fields: FIELDS, truncated: false }),
         profiles_list: () => PROFILES,
       },
     });
