@@ -12,6 +12,11 @@ namespace velisk {
 // found once per record. The result must have columns (output_split set).
 exports::ColumnNames output_column_names(const StoredResult& result);
 
+// The names of the text the result hands out: the one a decision rebuilt
+// (irregular lines removed take their extra columns along), else the output.
+// The result must have columns.
+exports::ColumnNames text_column_names(const StoredResult& result);
+
 // Whether `choice`, written in the output's own layout, gives the result's
 // text unchanged: it holds every column of the widest record (in any order,
 // repeats allowed) and keeps the header line when the text has one. False for

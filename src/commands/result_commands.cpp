@@ -91,8 +91,8 @@ void result_columns(CommandContext& ctx, const platform::Call& call, Reply& repl
   if (!result) return;
   const StoredResult& r = **result;
   if (!r.output_split) return reply.ok("null");
-  // The names of the text as the run made it, whatever was decided since.
-  const exports::ColumnNames columns = output_column_names(r);
+  // The names of the text that leaves: after a decision, of the text it rebuilt.
+  const exports::ColumnNames columns = text_column_names(r);
   std::string out;
   json::ObjectWriter obj(out);
   json::ArrayWriter names(obj.key("names"));

@@ -37,8 +37,9 @@ test('save all into a folder, then a declined overwrite leaves the files alone',
     "return [...document.querySelectorAll('#toasts .toast')].map((t) => [t.classList.contains('error'), t.querySelector('.toast-text').textContent])",
   );
   // The name between isolate marks, then the cause the core names.
-  const refused = `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')} : ce n'est pas un fichier ordinaire`;
-  assert.deepEqual(toasts.filter(([, t]) => t.startsWith('\u2068flux.csv')), [[true, `\u2068flux.csv\u2069 : ${refused}`]]);
+  // French sets a colon off with a narrow no-break space.
+  const refused = `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')}\u202f: ce n'est pas un fichier ordinaire`;
+  assert.deepEqual(toasts.filter(([, t]) => t.startsWith('\u2068flux.csv')), [[true, `\u2068flux.csv\u2069\u202f: ${refused}`]]);
   assert.deepEqual(toasts.filter(([, t]) => t === pluralText('fr', 'import.added', 2)).length, 1, JSON.stringify(toasts));
   assert.deepEqual(
     await driver.execute("return [...document.querySelectorAll('.doc-card .doc-name strong')].map((e) => e.textContent).sort()"),

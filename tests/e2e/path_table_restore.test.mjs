@@ -77,19 +77,22 @@ test('the table saved encrypted, a new project, the table opened again with a wr
   await waitToast(driver, text('fr', 'table.newDone'));
   assert.equal(await chip(driver), pluralText('fr', 'table.count', 0));
 
-  // Opened from the restore view: a wrong password is refused and loads
-  // nothing; the right one loads every entry.
+  // Opened from the restore view: a wrong password is refused in the prompt,
+  // which asks again for the same file and loads nothing; the right one then
+  // loads every entry.
   await click(driver, '#tab-reidentify');
   await waitFor(driver, '#reid-open-table');
-  const openTable = async (password) => {
-    await click(driver, '#reid-open-table');
-    await answerOpen(text('fr', 'table.openTitle'), tablePath);
-    await answerPassword(driver, password);
-  };
-  await openTable('wrong password');
-  await waitToast(driver, text('fr', 'errors.wrongPassword'));
+  await click(driver, '#reid-open-table');
+  await answerOpen(text('fr', 'table.openTitle'), tablePath);
+  await answerPassword(driver, 'wrong password');
+  await driver.waitFor(
+    `const line = document.querySelector('.modal .password-error');
+     return line && line.textContent === ${JSON.stringify(text('fr', 'errors.wrongPassword'))} &&
+       document.querySelector('.password-input').value === '';`,
+    { what: 'the prompt asking again' },
+  );
   assert.equal(await chip(driver), pluralText('fr', 'table.count', 0));
-  await openTable(PASSWORD);
+  await answerPassword(driver, PASSWORD);
   await waitToast(driver, pluralText('fr', 'table.loaded', 4));
   await driver.waitFor(`return document.querySelector('.reid-status')?.textContent.includes(${JSON.stringify(entries)})`);
 });

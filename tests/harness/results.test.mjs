@@ -117,13 +117,20 @@ const jsonResult = async (s, text = '{"a": [1, 2], "b": "x"}\n') => {
   return (await s.ok('anonymize', { id: doc, config: {}, onProgress: { __channel: ++channels } })).resultId;
 };
 
-test('result_columns: the names of the output as the run made it, null for JSON', async () => {
+test('result_columns: the names of the text that leaves, after each decision; null for JSON', async () => {
   await withSession(async (s) => {
     const run = await resultOf(s, 'k;mac\na;00:11:22:33:44:55\nbad;x;y\nb;n/a\n', 'c.csv', fakeMac);
-    const expected = { names: ['k', 'mac', ''], hasHeader: true };
-    assert.deepEqual(await s.ok('result_columns', { resultId: run.resultId }), expected);
-    await s.ok('resolve_irregular', { resultId: run.resultId, remove: true });
-    assert.deepEqual(await s.ok('result_columns', { resultId: run.resultId }), expected);
+    const columns = () => s.ok('result_columns', { resultId: run.resultId });
+    const wide = { names: ['k', 'mac', ''], hasHeader: true };
+    assert.deepEqual(await columns(), wide);
+    // The third column lived only in the irregular line: it goes with it, and
+    // comes back when the line is kept after all.
+    for (const [remove, expected] of [[true, { names: ['k', 'mac'], hasHeader: true }], [false, wide]]) {
+      await s.ok('resolve_irregular', { resultId: run.resultId, remove });
+      assert.deepEqual(await columns(), expected, `remove ${remove}`);
+      await s.ok('resolve_unrecognized', { resultId: run.resultId, replace: true });
+      assert.deepEqual(await columns(), expected, `remove ${remove}, then replace`);
+    }
     const plain = await resultOf(s, 'a,b\nc,d\n', 'p.csv', { split: { separator: { kind: 'comma' } } });
     assert.deepEqual(await s.ok('result_columns', { resultId: plain.resultId }), { names: ['', ''], hasHeader: false });
     assert.equal(await s.ok('result_columns', { resultId: await jsonResult(s) }), null);

@@ -11,10 +11,13 @@ export class Session {
     this.nextId = 0;
     this.waiting = new Map();
     this.events = [];
+    // Called with each channel message ({channel, message}), in order.
+    this.onChannel = null;
     this.exited = new Promise((resolve) => this.child.on('close', resolve));
     createInterface({ input: this.child.stdout }).on('line', (line) => {
       const msg = JSON.parse(line);
       if ('event' in msg) this.events.push(msg);
+      if ('channel' in msg) this.onChannel?.(msg);
       const w = this.waiting.get(msg.id);
       if ('ok' in msg && w) {
         this.waiting.delete(msg.id);

@@ -9,8 +9,9 @@
 //
 // A handler gets (args, rig) and returns the result (or a promise of it); to
 // reject, throw rejectWith(value) (value: an error record or a plain text). A
-// command without a handler is rejected with the framework's text
-// "unknown command `name`: not found".
+// command without a handler goes to `fallback(cmd, args, rig)` when the rig has
+// one (support/harness_rig.mjs hands such calls to the real commands), else is
+// rejected with the framework's text "unknown command `name`: not found".
 //
 // A new page costs a renderer process and seconds of a loaded machine, so a
 // closed rig's page is kept and the next rig of the same locale and entry gets
@@ -95,7 +96,7 @@ async function answer(entry, line) {
   if (!rig) return JSON.stringify({ ok: false, error: 'the page is closed' });
   const { cmd, args } = JSON.parse(line);
   rig.calls.push({ cmd, args });
-  const handler = rig.handlers[cmd];
+  const handler = rig.handlers[cmd] ?? (rig.fallback && ((a, r) => rig.fallback(cmd, a, r)));
   if (!handler) return JSON.stringify({ ok: false, error: `unknown command \`${cmd}\`: not found` });
   try {
     const result = await handler(args, rig);
@@ -305,9 +306,11 @@ export async function waitFor(condition, what = 'condition') {
 // `locale` the web view's language, `colorScheme` 'light' or 'dark',
 // `viewport` {width, height}. `entry` replaces the page's script by another
 // module of the repository (a test page built on the page's own modules);
-// `clock` installs Playwright's fake clock before the page loads.
+// `clock` installs Playwright's fake clock before the page loads; `fallback`
+// answers the commands that have no handler.
 export async function openPage({
   handlers = {},
+  fallback = null,
   storage = {},
   locale = 'fr-FR',
   colorScheme = 'light',
@@ -370,6 +373,7 @@ export async function openPage({
     // fails the test when the page closes.
     violations: [],
     handlers: { ...handlers },
+    fallback,
     async message(channelArg, payload) {
       live('a message');
       const n = channelArg?.__channel ?? channelArg;

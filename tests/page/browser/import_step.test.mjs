@@ -31,7 +31,7 @@ test('three files with one refused: one toast names it, the two others are added
     assert.equal(await rig.page.$eval('.doc-card.active strong', (n) => n.textContent), 'a.csv');
     const errors = await toastTexts(rig.page, 'error');
     assert.equal(errors.length, 1);
-    assert.ok(errors[0].startsWith(`${isolatedName('b.csv')} : Accès refusé`), errors[0]);
+    assert.ok(errors[0].startsWith(`${isolatedName('b.csv')}\u202f: Accès refusé`), errors[0]);
     assert.doesNotMatch(errors[0], /EACCES/, 'the page message alone, no detail');
     assert.deepEqual(await toastTexts(rig.page, 'ok'), ['2 fichiers ajoutés.']);
     assert.equal(await rig.page.$eval('#continue', (b) => b.disabled), false);
@@ -47,7 +47,7 @@ test('a refusal with a code the page does not know shows the generic message, ne
     await openThroughDialog(rig);
     await rig.page.waitForSelector('#toasts .toast.error');
     const [text] = await toastTexts(rig.page, 'error');
-    assert.equal(text, `${isolatedName('x.csv')} : Une erreur inattendue s'est produite`);
+    assert.equal(text, `${isolatedName('x.csv')}\u202f: Une erreur inattendue s'est produite`);
     assert.equal(await rig.page.$$eval('.doc-card', (n) => n.length), 0);
     assert.equal(await rig.page.$eval('#continue', (b) => b.disabled), true);
   } finally {
@@ -85,14 +85,14 @@ test('a refused folder or FIFO names its cause; a name with direction controls r
   try {
     await openThroughDialog(rig);
     await rig.page.waitForSelector('.doc-card');
-    const because = (cause) => `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')} : ${cause}`;
+    const because = (cause) => `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')}\u202f: ${cause}`;
     assert.deepEqual(await toastTexts(rig.page, 'error'), [
-      `${isolatedName('archives[U+202E]2024')} : ${because("c'est un dossier, pas un fichier")}`,
-      `${isolatedName('tube')} : ${because("ce n'est pas un fichier ordinaire")}`,
+      `${isolatedName('archives[U+202E]2024')}\u202f: ${because("c'est un dossier, pas un fichier")}`,
+      `${isolatedName('tube')}\u202f: ${because("ce n'est pas un fichier ordinaire")}`,
     ]);
     // The message after the name reads as written, and so does the name: its
     // control is written out instead of turning "vsc.txt" into "txt.csv".
-    assert.equal(await laidOutInOrder(rig.page, '#toasts .toast.error', " : Le fichier n'a"), true);
+    assert.equal(await laidOutInOrder(rig.page, '#toasts .toast.error', "\u202f: Le fichier n'a"), true);
     assert.deepEqual(await cardNames(rig.page), ['clients[U+202E]vsc.txt']);
     assert.equal(await laidOutInOrder(rig.page, '.doc-card strong', 'clients[U+202E]vsc.txt'), true);
     assert.deepEqual(rig.errors, []);

@@ -1,7 +1,7 @@
 // The mapping-table card, its viewer and the password prompt, in Chromium.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeBrowser, rejectWith } from '../rig.mjs';
+import { closeBrowser, rejectWith, waitFor } from '../rig.mjs';
 import { openStep3, textDoc, reply } from '../support/step3_rig.mjs';
 import { isolatedName } from '../support/bidi_order.mjs';
 
@@ -117,6 +117,58 @@ test('opening an encrypted table over a full one: confirmation, a one-character 
     assert.ok(!(await rig.page.evaluate(() => JSON.stringify(window.__page.state))).includes('"x"'));
   } finally {
     await rig.close();
+  }
+});
+
+test('a wrong password asks again for the same file, the message in the prompt, until the right one or a cancel', async () => {
+  const cases = [
+    { tries: ['faux', 'encore faux', 'bon'], end: 'password', table: 6 },
+    { tries: ['faux'], end: 'cancel', table: 2 },
+  ];
+  for (const { tries, end, table } of cases) {
+    const rig = await openStep3({
+      handlers: {
+        pick_files: () => ['/t/projet.anomap'],
+        file_is_encrypted: () => true,
+        table_import: ({ password }) => {
+          if (password === 'bon') return info(6);
+          throw rejectWith({ code: 'wrongPassword', detail: 'mot de passe incorrect' });
+        },
+      },
+    });
+    try {
+      await rig.setState({ table: info(2) });
+      await rig.start('import_table');
+      await rig.page.click('.overlay .modal-foot .btn.primary'); // replace the table of 2
+      const field = '.overlay input[type=password]';
+      await rig.page.waitForSelector(field);
+      const wrong = await rig.t('errors.wrongPassword');
+      for (const [i, password] of tries.entries()) {
+        await rig.page.fill(field, password);
+        await rig.page.press(field, 'Enter');
+        if (password === 'bon') break;
+        await waitFor(() => rig.callsOf('table_import').length === i + 1, 'the attempt');
+        // Asked again (the field emptied, writable and focused), or given up.
+        await rig.page.waitForFunction(() => {
+          const input = document.querySelector('.overlay input[type=password]');
+          return !input || (input.value === '' && !input.readOnly && document.activeElement === input);
+        });
+        assert.equal(await rig.page.locator('.overlay').count(), 1, 'one prompt, still open');
+        assert.equal(await errorLine(rig), wrong, `after try ${i + 1}`);
+        assert.equal(await rig.page.inputValue(field), '', 'the field is emptied');
+      }
+      if (end === 'cancel') await rig.page.click('.overlay .modal-foot .btn.ghost');
+      await rig.page.waitForSelector('.overlay', { state: 'detached' });
+      if (end === 'password') await rig.waitToast('ok');
+      assert.deepEqual(rig.callsOf('pick_files').length, 1, 'the file is chosen once');
+      assert.deepEqual(rig.callsOf('table_import'), tries.map((password) => ({ path: '/t/projet.anomap', password })));
+      assert.equal((await rig.state('table')).count, table);
+      assert.equal(await rig.page.$('input[type=password]'), null);
+      assert.deepEqual((await rig.shownToasts()).filter((t) => t.kind === 'error'), [], 'no error toast: the prompt said it');
+      assert.deepEqual(rig.errors, []);
+    } finally {
+      await rig.close();
+    }
   }
 });
 

@@ -19,9 +19,10 @@ export function reply(resultId, docId, over = {}) {
   return { resultId, docId, preview: `nom;ville\nNOM_${resultId};Lyon\n`, truncated: false, size: 40, tableSize: 3, ...over, stats: stats(over.stats) };
 }
 
-export async function openStep3({ handlers = {}, storage = {}, viewport } = {}) {
+export async function openStep3({ handlers = {}, storage = {}, viewport, fallback } = {}) {
   const rig = await openPage({
-    handlers: { ...bootHandlers(), ...handlers },
+    handlers: { ...(fallback ? {} : bootHandlers()), ...handlers },
+    fallback,
     storage,
     viewport,
     entry: 'tests/page/support/page_entry.js',

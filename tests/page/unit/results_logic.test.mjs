@@ -14,6 +14,7 @@ import {
   exportChoice,
   choiceToSend,
   freshSelection,
+  followSelection,
   preferredFormat,
   formatToSend,
   kindLabel,
@@ -97,6 +98,17 @@ test('column choices', () => {
   assert.deepEqual(freshSelection({ names: ['x'], hasHeader: true }).header, true);
   sel.columns = [false, false, false];
   assert.deepEqual(exportChoice({ columns, sel }).columns, []);
+});
+
+test('a selection follows the columns a decision leaves', () => {
+  const names = (n, hasHeader = true) => ({ names: Array.from({ length: n }, (_, i) => `c${i}`), hasHeader });
+  const cases = [
+    [names(2), null, { columns: [true, true], header: true }],
+    [names(2), { columns: [true, false, true, true], header: true }, { columns: [true, false], header: true }],
+    [names(4), { columns: [false, true], header: false }, { columns: [false, true, true, true], header: false }],
+    [names(2, false), { columns: [true, true], header: true }, { columns: [true, true], header: false }],
+  ];
+  for (const [columns, previous, expected] of cases) assert.deepEqual(followSelection(columns, previous), expected, JSON.stringify(previous));
 });
 
 test('a choice of every column and the header is sent as no choice', () => {

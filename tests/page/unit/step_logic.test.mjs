@@ -99,7 +99,8 @@ test('a refused file is named with the page message of its code, or the generic 
     // A dropped folder or FIFO: the core's named cause, not a guess.
     for (const cause of ["c'est un dossier, pas un fichier", "ce n'est pas un fichier ordinaire"]) {
       const shown = refusalMessage({ code: 'io', detail: `erreur de lecture ou d'écriture : ${cause}` });
-      assert.equal(shown, `${translate('errors.ioFailed')} ${translate('errors.detail')} : ${cause}`);
+      const colon = { fr: '\u202f: ', en: ': ' }[lang];
+      assert.equal(shown, `${translate('errors.ioFailed')} ${translate('errors.detail')}${colon}${cause}`);
     }
   }
   setLanguage('fr');

@@ -76,13 +76,17 @@ function place(parent, children, pending, pairs) {
     place(old, [...child.childNodes], pending, pairs);
     return old;
   });
+  // The new children go in before the old ones leave: a kept element never
+  // becomes a first or last child for a moment, which would have the browser
+  // restyle all of it (a text box of megabytes) for rules on those places.
   const wanted = new Set(targets);
-  for (const child of [...parent.childNodes]) if (!wanted.has(child)) child.remove();
   let cursor = parent.firstChild;
   for (const target of targets) {
+    while (cursor && !wanted.has(cursor)) cursor = cursor.nextSibling;
     if (target === cursor) cursor = cursor.nextSibling;
     else parent.insertBefore(target, cursor);
   }
+  for (const child of [...parent.childNodes]) if (!wanted.has(child)) child.remove();
 }
 
 // Puts `children` into `root` in place of what it holds.

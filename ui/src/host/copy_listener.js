@@ -4,6 +4,7 @@
 import { api } from './page_bridge.js';
 import { copyWithFallback, webViewCopy } from './clipboard.js';
 import { showError } from '../widgets/toasts.js';
+import { wholeTextSelected } from '../widgets/text_view.js';
 
 // Not page state: a fact of the host found once (its clipboard writer fails).
 let stoodDown = false;
@@ -27,7 +28,8 @@ function selectedText() {
     const text = fieldSelection(active);
     if (text !== null) return text;
   }
-  return String(document.getSelection() ?? '');
+  // A long text drawn in part (widgets/text_view.js) gives the whole of itself.
+  return wholeTextSelected() ?? String(document.getSelection() ?? '');
 }
 
 function onCopyOrCut(event) {

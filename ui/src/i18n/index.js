@@ -37,6 +37,13 @@ export function translate(key, values = {}) {
   return text;
 }
 
+// A label and what it introduces, with the language's colon: "Détail : …"
+// (a narrow no-break space before it), "Detail: …". Joined, not substituted:
+// either side may hold braces of its own (a file name).
+export function labelled(label, body) {
+  return `${label}${translate('common.colon')}${body}`;
+}
+
 export function formatNumber(n) {
   numberFormats[current] ??= new Intl.NumberFormat(current);
   return numberFormats[current].format(n);

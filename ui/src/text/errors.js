@@ -62,7 +62,8 @@ function rowMessage(row, error, text) {
   if (row.causeKey === undefined) return message;
   const cause = causeIn(detailOf(error));
   if (cause === '') return message;
-  return `${text(row.causeKey) ?? message} ${text('errors.detail') ?? 'errors.detail'} : ${cause}`;
+  const colon = text('common.colon') ?? ': ';
+  return `${text(row.causeKey) ?? message} ${text('errors.detail') ?? 'errors.detail'}${colon}${cause}`;
 }
 
 // The page's message for a record of a code it knows, or undefined; `text(key)`

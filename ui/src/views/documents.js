@@ -7,7 +7,7 @@ import { update } from '../app/render.js';
 import { enterStep } from '../app/navigation.js';
 import { registerAction, runAction } from '../app/actions.js';
 import { buildElement } from '../widgets/dom.js';
-import { translate, plural } from '../i18n/index.js';
+import { translate, plural, labelled } from '../i18n/index.js';
 import { showToast, showError } from '../widgets/toasts.js';
 import { openModal } from '../widgets/dialogs.js';
 import { isolate } from '../text/bidi.js';
@@ -45,7 +45,7 @@ export async function openPaths(paths) {
     return;
   }
   for (const [name, error] of reply?.errors ?? []) {
-    showToast(`${isolate(name)} : ${refusalMessage(error)}`, 'error', 8000);
+    showToast(labelled(isolate(name), refusalMessage(error)), 'error', 8000);
   }
   const docs = reply?.docs ?? [];
   for (const doc of docs) {

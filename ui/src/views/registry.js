@@ -9,7 +9,8 @@ import { renderProfilesView } from './profiles.js';
 
 export const VIEWS = Object.freeze([
   { id: 'anonymize', icon: 'shield', menuId: 'view_anonymize', render: renderAnonymizeView },
-  { id: 'reidentify', icon: 'undo', menuId: 'view_reidentify', render: renderReidentifyView },
+  // The restore view holds answers of megabytes: it stays drawn (views/index.js).
+  { id: 'reidentify', icon: 'undo', menuId: 'view_reidentify', render: renderReidentifyView, keptHidden: true },
   { id: 'words', icon: 'words', menuId: 'view_words', render: renderWordsView },
   {
     id: 'profiles',

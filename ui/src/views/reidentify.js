@@ -11,7 +11,8 @@ import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
 import { translate, plural } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
 import { showToast, showError, showReadError } from '../widgets/toasts.js';
-import { isolated, isolatedText } from '../text/bidi.js';
+import { isolated } from '../text/bidi.js';
+import { TextView, TEXT_BOX } from '../widgets/text_view.js';
 import { isBlank } from './blank_text.js';
 import {
   restorationFrom,
@@ -31,7 +32,7 @@ let generation = 0;
 // and what the user types stays in the answer box until it is needed: an
 // answer can be megabytes, and copying it on each key or each render would make typing cost its length.
 // `shown` is the text each box was last given.
-const boxes = { input: null, inputShown: null, typed: false, output: null, outputShown: null };
+const boxes = { input: null, inputShown: null, typed: false, output: null, outputView: null, outputShown: null };
 
 // The answer as typed, read from its box only when something needs it.
 function currentAnswer() {
@@ -132,7 +133,8 @@ function tableStatus() {
 function answerBox() {
   const placeholder = translate('reid.placeholder');
   if (boxes.input) {
-    boxes.input.placeholder = placeholder;
+    // Even an unchanged placeholder set again has the box laid out again, text and all.
+    if (boxes.input.placeholder !== placeholder) boxes.input.placeholder = placeholder;
     if (!boxes.typed && boxes.inputShown !== state.reidInput) {
       boxes.input.value = state.reidInput;
       boxes.inputShown = state.reidInput;
@@ -155,16 +157,20 @@ function answerBox() {
 
 function outputBox(reid) {
   if (boxes.output) {
-    boxes.output.dataset.placeholder = translate('reid.outputPlaceholder');
-    boxes.output.setAttribute('aria-label', translate('reid.outputTitle'));
+    const placeholder = translate('reid.outputPlaceholder');
+    const label = translate('reid.outputTitle');
+    if (boxes.output.dataset.placeholder !== placeholder) boxes.output.dataset.placeholder = placeholder;
+    if (boxes.output.getAttribute('aria-label') !== label) boxes.output.setAttribute('aria-label', label);
     if (boxes.outputShown !== reid) {
-      boxes.output.replaceChildren(...isolatedText(reid?.output ?? '').filter((piece) => piece !== null));
+      boxes.outputView.show(reid?.output ?? '');
       boxes.outputShown = reid;
     }
     return kept(boxes.output);
   }
   boxes.outputShown = reid;
-  boxes.output = restoredBox(reid?.output ?? '');
+  boxes.output = restoredBox();
+  boxes.outputView = new TextView(boxes.output);
+  boxes.outputView.show(reid?.output ?? '');
   return boxes.output;
 }
 
@@ -220,11 +226,12 @@ function outcome(reid) {
 
 // The restored text, read-only. Not a text area: a run of the answer that
 // holds a direction control (an original with U+202E) is set apart in a <bdi>
-// so that it cannot reorder the rest of its line; the element's value is still
-// the exact text. Ctrl+A selects the text alone, as in a field.
-function restoredBox(text) {
+// so that it cannot reorder the rest of its line; the box's value is still the
+// exact text. Only the part in sight is laid out (widgets/text_view.js).
+// Ctrl+A selects the text alone, as in a field.
+function restoredBox() {
   return buildElement(
-    'output',
+    TEXT_BOX,
     {
       class: 'reid-text reid-output',
       id: 'reid-output',
@@ -238,11 +245,10 @@ function restoredBox(text) {
       onkeydown: (event) => {
         if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'a') {
           event.preventDefault();
-          document.getSelection()?.selectAllChildren(event.currentTarget);
+          boxes.outputView.selectAll();
         }
       },
     },
-    isolatedText(text),
   );
 }
 

@@ -108,6 +108,15 @@ export function freshSelection(columns) {
   return { columns: columns.names.map(() => true), header: columns.hasHeader !== false };
 }
 
+// The selection for a new reply of a result whose selection was `previous`
+// (null: none yet): the flags of the columns still there kept, a column that
+// comes back set, the header kept off when it was.
+export function followSelection(columns, previous) {
+  const fresh = freshSelection(columns);
+  if (!previous) return fresh;
+  return { columns: fresh.columns.map((on, i) => previous.columns[i] ?? on), header: fresh.header && previous.header };
+}
+
 export function preferredFormat(stored) {
   return OUTPUT_FORMATS.includes(stored) ? stored : 'csv';
 }

@@ -10,6 +10,7 @@ import { translate, plural } from '../i18n/index.js';
 import { isolate } from '../text/bidi.js';
 import { refusedWhileRunning, refusedWhileTableChanges, changingTable } from './run_guard.js';
 import { documentsToRun, hasWork, progressPercent, withResult } from './results_logic.js';
+import { refreshColumns } from './result_columns.js';
 
 export function progressLabel() {
   return `${isolate(state.runningName)} — ${progressPercent(state.progress)} %`;
@@ -127,10 +128,12 @@ async function decide(result, call) {
   }
 }
 
+// A decision's reply: the new preview, and the columns asked again.
 function takePreview(result, reply) {
   result.preview = reply.preview;
   result.truncated = reply.truncated;
   result.size = reply.size;
+  refreshColumns(result.resultId);
 }
 
 export async function decideIrregular(result, remove) {

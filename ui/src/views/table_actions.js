@@ -62,18 +62,18 @@ export async function openTable() {
       );
       if (!ok) return;
     }
-    let password = null;
-    if (await api.fileIsEncrypted(path)) {
-      password = await askPassword({
-        title: translate('table.decryptTitle'),
-        text: translate('table.decryptHelp'),
-        confirm: false,
-      });
-      if (!password) return;
-    }
     // The dialogs leave room for a run to start meanwhile.
-    if (refusedWhileRunning()) return;
-    const info = await changingTable(() => api.tableImport(path, password));
+    const load = (password) => (refusedWhileRunning() ? null : changingTable(() => api.tableImport(path, password)));
+    // A wrong password asks again for the same file, until the user gives up.
+    const info = (await api.fileIsEncrypted(path))
+      ? await askPassword({
+          title: translate('table.decryptTitle'),
+          text: translate('table.decryptHelp'),
+          attempt: load,
+          retryOn: ['wrongPassword'],
+        })
+      : await load(null);
+    if (!info) return;
     showToast(plural('table.loaded', info.count), 'ok');
     if (info.ignored > 0) showToast(plural('table.ignoredSame', info.ignored), 'warn', 10000);
     update(() => {

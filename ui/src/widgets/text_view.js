@@ -1,0 +1,270 @@
+// A long text shown as it is, read-only, without laying out what is out of
+// sight: an answer of megabytes would hold the page still for seconds at each
+// showing. The text is cut into pieces at line feeds (a line longer than a
+// piece at a space), and only the pieces near the visible part are in the
+// element, inline, so that a selection across them reads as the text; two
+// empty blocks above and below stand for the height of the others. A piece's
+// height is guessed from its line lengths until it has been drawn, then
+// measured.
+//
+// The box's `value` is the whole text. Ctrl+A selects the whole text: what is
+// drawn is selected, and a copy of that selection takes the whole text
+// (wholeTextSelected(), for the copy listener).
+import { isolatedText } from '../text/bidi.js';
+
+// About how many characters a piece holds: a screen draws a few pieces.
+const PIECE = 4096;
+// Screens drawn above and below the visible one, so that a scroll by a
+// screen meets drawn text.
+const MARGIN = 1;
+// The height to draw for until the element is laid out.
+const UNLAID_HEIGHT = 800;
+
+// The ends of the pieces of `text`: each piece ends after a line feed, or at a
+// space (else anywhere but inside a surrogate pair) when its line is too long.
+export function pieceEnds(text) {
+  const ends = [];
+  const n = text.length;
+  let from = 0;
+  while (from < n) {
+    let end;
+    if (n - from <= PIECE) end = n;
+    else {
+      const feed = text.indexOf('\n', from + PIECE - 1);
+      if (feed !== -1 && feed < from + 2 * PIECE) end = feed + 1;
+      else {
+        const space = text.lastIndexOf(' ', from + 2 * PIECE - 1);
+        end = space >= from + PIECE ? space + 1 : from + 2 * PIECE;
+        const code = text.charCodeAt(end - 1);
+        if (code >= 0xd800 && code <= 0xdbff) end += 1;
+      }
+    }
+    ends.push(end);
+    from = end;
+  }
+  return ends;
+}
+
+// The rows a piece takes with `perRow` characters in a row.
+function rowsOf(text, from, to, perRow) {
+  let rows = 0;
+  let start = from;
+  while (start < to) {
+    const feed = text.indexOf('\n', start);
+    const end = feed === -1 || feed >= to ? to : feed;
+    rows += Math.max(1, Math.ceil((end - start) / perRow));
+    start = end + 1;
+  }
+  return Math.max(rows, 1);
+}
+
+// The view of each box element.
+const views = new WeakMap();
+
+// The tag of a box to give to a TextView: an element of its own, whose
+// `value` is the whole text (a field's `value`, for the code that reads the
+// box as a field).
+export const TEXT_BOX = 'velisk-text';
+if (typeof customElements !== 'undefined' && !customElements.get(TEXT_BOX)) {
+  customElements.define(TEXT_BOX, class extends HTMLElement {
+    get value() {
+      return views.get(this)?.text ?? '';
+    }
+  });
+}
+
+// Whether the document's selection is what Ctrl+A made in `element`.
+function coversAll(element) {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount !== 1) return false;
+  const range = selection.getRangeAt(0);
+  return range.startContainer === element && range.startOffset === 0 &&
+    range.endContainer === element && range.endOffset === element.childNodes.length;
+}
+
+// The whole text of the view whose Ctrl+A selection is still the document's,
+// else null.
+export function wholeTextSelected() {
+  const selection = document.getSelection();
+  if (!selection || selection.rangeCount !== 1) return null;
+  const view = views.get(selection.getRangeAt(0).startContainer);
+  return view?.whole && coversAll(view.element) ? view.text : null;
+}
+
+export class TextView {
+  // `element` is the box; it scrolls, and its padding and font are the text's.
+  constructor(element) {
+    this.element = element;
+    this.text = '';
+    this.ends = [];
+    this.heights = new Float64Array(0);
+    this.measured = new Uint8Array(0);
+    this.tops = new Float64Array(1);
+    this.drawn = new Map(); // piece index → its element
+    this.width = 0;
+    this.lineHeight = 0;
+    this.whole = false;
+    this.pending = 0;
+    this.above = document.createElement('div');
+    this.below = document.createElement('div');
+    this.above.className = 'text-view-space';
+    this.below.className = 'text-view-space';
+    views.set(element, this);
+    element.addEventListener('scroll', () => this.schedule(), { passive: true });
+    if (typeof ResizeObserver === 'function') {
+      new ResizeObserver(() => {
+        if (this.element.clientWidth !== this.width) this.guess();
+        this.schedule();
+      }).observe(element);
+    }
+  }
+
+  // Shows `text` from its top.
+  show(text) {
+    this.text = text;
+    this.ends = pieceEnds(text);
+    this.heights = new Float64Array(this.ends.length);
+    this.measured = new Uint8Array(this.ends.length);
+    this.whole = false;
+    for (const piece of this.drawn.values()) piece.remove();
+    this.drawn.clear();
+    this.guess();
+    this.element.scrollTop = 0;
+    if (text === '') this.element.replaceChildren();
+    else this.draw();
+    this.schedule();
+  }
+
+  // Ctrl+A: the whole text, drawn or not.
+  selectAll() {
+    this.whole = true;
+    document.getSelection()?.selectAllChildren(this.element);
+  }
+
+  startOf(i) {
+    return i === 0 ? 0 : this.ends[i - 1];
+  }
+
+  // Guesses the heights of the pieces not measured at the box's width (all of
+  // them when the width changed).
+  guess() {
+    const box = this.element;
+    const style = box.isConnected ? getComputedStyle(box) : null;
+    const width = box.clientWidth;
+    const inner = style ? width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) : 0;
+    const line = style ? parseFloat(style.lineHeight) || parseFloat(style.fontSize) * 1.5 : 0;
+    const laid = inner > 0 && line > 0;
+    if (laid && width !== this.width) this.measured.fill(0);
+    if (laid) {
+      this.width = width;
+      this.lineHeight = line;
+    }
+    const lineHeight = this.lineHeight || 20;
+    // Monospace text: about 0.6 em a character.
+    const perRow = Math.max(8, Math.floor((inner > 0 ? inner : 600) / ((style ? parseFloat(style.fontSize) : 13) * 0.6)));
+    for (let i = 0; i < this.ends.length; i += 1) {
+      if (!this.measured[i]) this.heights[i] = rowsOf(this.text, this.startOf(i), this.ends[i], perRow) * lineHeight;
+    }
+    this.sum();
+  }
+
+  sum() {
+    const tops = new Float64Array(this.ends.length + 1);
+    for (let i = 0; i < this.ends.length; i += 1) tops[i + 1] = tops[i] + this.heights[i];
+    this.tops = tops;
+  }
+
+  // The first piece whose bottom is below `y`.
+  pieceAt(y) {
+    let low = 0;
+    let high = this.ends.length - 1;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (this.tops[mid + 1] <= y) low = mid + 1;
+      else high = mid;
+    }
+    return low;
+  }
+
+  // Puts the pieces near the visible part into the box, and only them.
+  draw() {
+    const box = this.element;
+    if (this.ends.length === 0) return;
+    // A click since Ctrl+A made another selection.
+    this.whole = this.whole && coversAll(box);
+    const screen = box.clientHeight || UNLAID_HEIGHT;
+    const first = this.pieceAt(Math.max(0, box.scrollTop - MARGIN * screen));
+    const last = this.pieceAt(box.scrollTop + (1 + MARGIN) * screen);
+    for (const [i, piece] of this.drawn) {
+      if (i < first || i > last) {
+        piece.remove();
+        this.drawn.delete(i);
+      }
+    }
+    const wanted = [this.above];
+    for (let i = first; i <= last; i += 1) {
+      let piece = this.drawn.get(i);
+      if (!piece) {
+        piece = document.createElement('span');
+        piece.append(...isolatedText(this.text.slice(this.startOf(i), this.ends[i])).filter((p) => p !== null));
+        this.drawn.set(i, piece);
+      }
+      wanted.push(piece);
+    }
+    wanted.push(this.below);
+    // Only what changed moves: a drawn piece stays where it is.
+    let cursor = box.firstChild;
+    for (const node of wanted) {
+      if (node === cursor) cursor = cursor.nextSibling;
+      else box.insertBefore(node, cursor);
+    }
+    while (cursor) {
+      const next = cursor.nextSibling;
+      cursor.remove();
+      cursor = next;
+    }
+    this.above.style.height = `${this.tops[first]}px`;
+    this.below.style.height = `${this.tops[this.ends.length] - this.tops[last + 1]}px`;
+    if (this.whole) document.getSelection()?.selectAllChildren(box);
+  }
+
+  // Draws again after the next layout, with the drawn pieces measured.
+  schedule() {
+    if (this.pending) return;
+    this.pending = requestAnimationFrame(() => {
+      this.pending = 0;
+      this.settle();
+    });
+  }
+
+  settle() {
+    const box = this.element;
+    if (!box.isConnected || box.clientHeight === 0 || this.ends.length === 0) return;
+    if (box.clientWidth !== this.width) this.guess();
+    const top = box.scrollTop;
+    const anchor = this.pieceAt(top);
+    const intoAnchor = top - this.tops[anchor];
+    let changed = false;
+    for (const [i, piece] of this.drawn) {
+      const rects = piece.getClientRects();
+      if (rects.length === 0) {
+        this.measured[i] = 1;
+        continue;
+      }
+      const height = rects[rects.length - 1].bottom - rects[0].top;
+      if (!this.measured[i] || Math.abs(height - this.heights[i]) > 0.5) {
+        changed = changed || Math.abs(height - this.heights[i]) > 0.5;
+        this.heights[i] = height;
+        this.measured[i] = 1;
+      }
+    }
+    if (changed) {
+      this.sum();
+      // The text under the top edge stays where it was.
+      box.scrollTop = this.tops[anchor] + intoAnchor;
+    }
+    this.draw();
+    // Pieces drawn for the first time are measured at the next frame.
+    if (changed || [...this.drawn.keys()].some((i) => !this.measured[i])) this.schedule();
+  }
+}
