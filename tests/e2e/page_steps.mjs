@@ -85,7 +85,7 @@ export async function stopApp(driver) {
 }
 
 // Whether the process `pid` has ended (gone, or dead and not yet reaped).
-function ended(pid) {
+export function ended(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
     return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');

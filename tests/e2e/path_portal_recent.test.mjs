@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import {
   pathSession, startApp, closeApp, text, xdotool, waitUntil, pointIntoWindow, mainWindow, answerOpen,
-  toColumns, setMode, run, saveResultThroughDialog, screenshot,
+  toColumns, setMode, run, saveResultThroughDialog, screenshot, ended,
 } from './page_steps.mjs';
 import { waitForWindow, windowPid } from './x11.mjs';
 
@@ -91,15 +91,6 @@ function portalPids() {
     }
   }
   return pids;
-}
-
-function ended(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
-  } catch {
-    return true;
-  }
 }
 
 const mounted = () => readFileSync('/proc/self/mountinfo', 'utf8').includes(runtime);
