@@ -18,12 +18,33 @@ phase() {
   echo "== $1: $((SECONDS - last)) s (total $((SECONDS - start)) s)"
   last=$SECONDS
 }
+# The tests that needed more than one attempt: a test that passes only when
+# run again is a fault to find, so each is named in the closing table.
+retried=()
 report() {
   echo "== phases:"
   printf '   %s\n' "${times[@]}"
   echo "   total              $((SECONDS - start)) s"
+  if ((${#retried[@]})); then
+    echo "== RUN AGAIN: ${#retried[@]} test(s) needed more than one attempt:"
+    printf '   %s\n' "${retried[@]}"
+  else
+    echo "== no test was run again"
+  fi
 }
 trap report EXIT
+
+# ctest with these arguments; notes in `retried` each test it ran more than once.
+run_ctest() {
+  local log status=0 name attempts outcome
+  log="$(mktemp)"
+  ctest "$@" -O "$log" || status=$?
+  while read -r name attempts outcome; do
+    retried+=("$(printf '%-30s %d attempts, the last %s' "$name" "$attempts" "$outcome")")
+  done < <(./scripts/ctest_retries.sh "$log")
+  rm -f "$log"
+  return "$status"
+}
 
 ./scripts/install.sh
 phase install
@@ -35,15 +56,15 @@ jobs="$(nproc)"
 ./scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 phase build
 # Each of these runs once: a test that fails now and then is a fault to find.
-ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
+run_ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
 phase "unit harness shell"
 # The page tests spend most of their time waiting on Chromium: twice as many
 # run at once as there are cores.
-ctest --test-dir build --output-on-failure --timeout 900 -j$((2 * jobs)) -L page
+run_ctest --test-dir build --output-on-failure --timeout 900 -j$((2 * jobs)) -L page
 phase page
 # The window tests drive real X input (drags, a file dialog); one that fails is
 # run again, so a lost X event does not fail the run while a real fault still does.
-ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3
+run_ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3
 phase window
 
 ./scripts/build.sh build-check -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -52,9 +73,13 @@ phase window
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 phase "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-check --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
+  run_ctest --test-dir build-check --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
 phase "sanitizer tests"
 # Every reader of outside input under libFuzzer, briefly: a finding fails the run.
 FUZZ_DIR=build-check FUZZ_JOBS=2 ./scripts/fuzz.sh 15
 phase fuzz
-echo "all tests passed"
+if ((${#retried[@]})); then
+  echo "all tests passed, ${#retried[@]} of them only when run again"
+else
+  echo "all tests passed"
+fi

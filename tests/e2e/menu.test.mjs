@@ -106,9 +106,25 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     assert.deepEqual(await driver.execute('return window.__menu'), []);
   });
 
+  test('the bar asked for again as it stands keeps its open menu open', async () => {
+    await pointInto(main);
+    const bar = { lang: 'fr', autoUpdate: false };
+    assert.equal((await invoke(driver, 'set_menu_language', bar)).ok, true);
+    const [fileMenu] = await menuKey(pid, main, 'F10', 1);
+    // As the page asks for its bar when it boots, the user may already be in
+    // the menu the setup built.
+    assert.deepEqual(await invoke(driver, 'set_menu_language', bar), { ok: true, value: null });
+    // A bridge round trip later, a rebuilt bar would have taken the menu with it.
+    assert.equal((await invoke(driver, 'table_info', {})).ok, true);
+    assert.deepEqual(openMenus(pid, main), [fileMenu]);
+    await menuKey(pid, main, 'Escape', 0);
+    xdotool('key', 'Escape');
+  });
+
   test('Ctrl+O after two rebuilds of the bar sends one "open" to the page', async () => {
     const height = await driver.execute('return window.innerHeight');
-    for (const lang of ['en', 'fr'])
+    // A bar asked for as it stands is kept: at least two of these are new.
+    for (const lang of ['fr', 'en', 'fr'])
       assert.equal((await invoke(driver, 'set_menu_language', { lang, autoUpdate: false })).ok, true);
     // One bar above the page, the old ones gone: the window made 40 pixels
     // taller gives the page 40 pixels more, once the page hears of it.

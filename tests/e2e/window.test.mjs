@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { Driver, freePort } from './webdriver.mjs';
 import {
-  hasXdotool, xdotool, waitUntil, waitForWindow, pointInto, geometryOf, windowsOf, windowPid,
+  hasXdotool, xdotool, waitUntil, visibleWindows, waitForWindow, pointInto, geometryOf, windowsOf, windowPid,
 } from './x11.mjs';
 import { answerOpen } from './page_steps.mjs';
 import { pluralText } from '../page/texts.mjs';
@@ -471,7 +471,7 @@ describe('the product binary', { skip: !PRODUCT && 'VELISK_PRODUCT is not set' }
     });
     try {
       // WebKit starts its inspector server before the window shows.
-      xdotool('search', '--sync', '--onlyvisible', '--name', '^Velisk$');
+      await waitUntil(() => visibleWindows('^Velisk$')[0], { what: 'the product\'s window', timeoutMs: 30000 });
       await assert.rejects(
         fetch(`http://127.0.0.1:${port}/`, { signal: AbortSignal.timeout(3000) }),
         (error) => error.cause?.code === 'ECONNREFUSED',

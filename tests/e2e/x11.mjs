@@ -1,7 +1,7 @@
 // Keys, pointer moves and window searches under Xvfb, through xdotool, and the
 // waits for what X shows: a test waits for the state it needs (a window shown
 // or gone, a menu mapped), never for a fixed time.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 
 export function hasXdotool() {
   try {
@@ -31,24 +31,28 @@ export async function waitUntil(check, { timeoutMs = 15000, what = 'a condition'
   }
 }
 
-// The visible windows whose name matches `name` (a regular expression).
-export function visibleWindows(name) {
-  try {
-    return xdotool('search', '--onlyvisible', '--name', name).trim().split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool answers 1 when it finds none
+// The windows `xdotool search` finds with `args`. It answers 1, saying
+// nothing, when it finds none. A window that goes while the search reads it
+// (GTK's and WebKit's short-lived windows, a menu closing) makes X refuse the
+// read with BadWindow and ends the search: that search is made again, the
+// windows being there or not by then. Anything else fails.
+function search(...args) {
+  for (let attempt = 1; ; attempt++) {
+    const result = spawnSync('xdotool', ['search', ...args], { encoding: 'utf8', timeout: 10000 });
+    if (result.error) throw result.error;
+    if (result.status === 0) return result.stdout.trim().split('\n').filter(Boolean);
+    if (result.status === 1 && !result.stderr.trim()) return [];
+    if (!/BadWindow/.test(result.stderr) || attempt === 20)
+      throw new Error(`xdotool search ${args.join(' ')}: ${result.stderr.trim() || `exit ${result.status}`}`);
   }
 }
 
+// The visible windows whose name matches `name` (a regular expression).
+export const visibleWindows = (name) => search('--onlyvisible', '--name', name);
+
 // The visible windows of the process `pid`: its main window, and its menus
 // while they are open.
-export function windowsOf(pid) {
-  try {
-    return xdotool('search', '--onlyvisible', '--pid', pid).trim().split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-}
+export const windowsOf = (pid) => search('--onlyvisible', '--pid', pid);
 
 export function isVisible(id) {
   try {

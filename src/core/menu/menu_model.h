@@ -26,6 +26,7 @@ struct MenuItem {
 
 struct MenuBar {
   std::vector<MenuItem> submenus;
+  bool operator==(const MenuBar&) const = default;
 };
 
 inline constexpr std::string_view kCheckOn = "✓ ";

@@ -36,6 +36,7 @@ void MenuBarHost::detach() {
   if (accels_) g_object_unref(accels_);
   accels_ = nullptr;
   bar_ = nullptr;
+  shown_ = {};
   window_ = nullptr;
   box_ = nullptr;
   view_ = nullptr;
@@ -89,6 +90,9 @@ std::optional<std::string> MenuBarHost::add_items(GtkMenuShell* shell, const std
 
 std::optional<std::string> MenuBarHost::set_menu(const menu::MenuBar& bar) {
   if (!window_ || !box_) return std::string("la fenêtre principale n'existe pas");
+  // The page asks for its bar as it boots, mostly the one the setup built: a
+  // new bar in its place would close the menu the user may have opened.
+  if (bar_ && bar == shown_) return std::nullopt;
   GtkAccelGroup* accels = gtk_accel_group_new();
   GtkWidget* widget = gtk_menu_bar_new();
   g_object_ref_sink(widget);
@@ -103,6 +107,7 @@ std::optional<std::string> MenuBarHost::set_menu(const menu::MenuBar& bar) {
     g_object_unref(accels_);
   }
   bar_ = widget;
+  shown_ = bar;
   accels_ = accels;
   gtk_box_pack_start(box_, bar_, FALSE, FALSE, 0);
   gtk_box_reorder_child(box_, bar_, 0);

@@ -27,6 +27,7 @@ class MenuBarHost final : public platform::Menu {
   void detach();
 
   // Replaces the bar; the reason when it cannot be built, the old bar staying.
+  // The bar already shown is kept as it is, with any menu open in it.
   std::optional<std::string> set_menu(const menu::MenuBar& bar) override;
 
   // Hears the id of each item clicked or reached by its shortcut.
@@ -42,6 +43,7 @@ class MenuBarHost final : public platform::Menu {
   GtkBox* box_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWidget* bar_ = nullptr;
+  menu::MenuBar shown_;  // what bar_ shows
   GtkAccelGroup* accels_ = nullptr;
 };
 
