@@ -395,12 +395,13 @@ export function storedItems(dataHome) {
 }
 
 // WebKit writes the page's storage to disk on a timer of its own: waits until
-// everything the page holds in it is there.
+// everything the page holds in it is there, and what it removed is gone.
 export async function storageWritten(driver, dataHome) {
   const held = await driver.execute('return Object.fromEntries(Object.entries(localStorage))');
   await waitUntil(() => {
     const stored = storedItems(dataHome);
-    return Object.entries(held).every(([key, value]) => stored[key] === value);
+    return Object.entries(held).every(([key, value]) => stored[key] === value)
+      && Object.keys(stored).every((key) => key in held);
   }, { what: `the page's storage on disk (${JSON.stringify(held)})` });
   return held;
 }
