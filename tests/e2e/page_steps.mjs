@@ -376,6 +376,32 @@ rows = db.execute('SELECT key, value FROM ItemTable').fetchall()
 print(json.dumps({k: (bytes(v).decode('utf-16-le') if isinstance(v, (bytes, memoryview)) else v) for k, v in rows}))
 `;
 
+// Writes the desktop's list of recently used files into `dataHome` with
+// another program's entries, one for each [uri, mime type]; gives its path.
+export function seedRecentList(dataHome, entries) {
+  const list = join(dataHome, 'recently-used.xbel');
+  const now = new Date().toISOString();
+  const entry = ([uri, mime]) => `
+  <bookmark href="${uri}" added="${now}" modified="${now}" visited="${now}">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="${mime}"/>
+        <bookmark:applications>
+          <bookmark:application name="autre" exec="&apos;autre %u&apos;" modified="${now}" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>`;
+  mkdirSync(dataHome, { recursive: true });
+  writeFileSync(list, `<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>${entries.map(entry).join('')}
+</xbel>`);
+  return list;
+}
+
 // The page's local storage as WebKit has written it into the data folder
 // `dataHome`; nothing yet gives {}.
 export function storedItems(dataHome) {

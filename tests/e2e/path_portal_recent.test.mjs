@@ -5,7 +5,7 @@
 // entries other programs made stay, one for a file opened here included.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import {
   pathSession, startApp, closeApp, text, xdotool, waitUntil, pointIntoWindow, mainWindow, answerOpen,
-  toColumns, setMode, run, saveResultThroughDialog, screenshot, ended,
+  toColumns, setMode, run, saveResultThroughDialog, screenshot, ended, seedRecentList,
 } from './page_steps.mjs';
 import { waitForWindow, windowPid } from './x11.mjs';
 
@@ -38,27 +38,8 @@ const uriOf = (path) => pathToFileURL(path).href;
 
 // The desktop's list, with another program's entries: one for a file of its
 // own, one for a file that is opened here later.
-const recentList = join(session.env.XDG_DATA_HOME, 'recently-used.xbel');
 const OTHER_FILE = 'file:///home/someone/rapport.odt';
-const now = new Date().toISOString();
-const entry = (uri) => `
-  <bookmark href="${uri}" added="${now}" modified="${now}" visited="${now}">
-    <info>
-      <metadata owner="http://freedesktop.org">
-        <mime:mime-type type="text/plain"/>
-        <bookmark:applications>
-          <bookmark:application name="autre" exec="&apos;autre %u&apos;" modified="${now}" count="1"/>
-        </bookmark:applications>
-      </metadata>
-    </info>
-  </bookmark>`;
-mkdirSync(session.env.XDG_DATA_HOME, { recursive: true });
-writeFileSync(recentList, `<?xml version="1.0" encoding="UTF-8"?>
-<xbel version="1.0"
-      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
-      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
->${entry(OTHER_FILE)}${entry(uriOf(known))}
-</xbel>`);
+const recentList = seedRecentList(session.env.XDG_DATA_HOME, [[OTHER_FILE, 'text/plain'], [uriOf(known), 'text/plain']]);
 
 // The list's entries: each file with the programs that recorded it.
 function listed() {

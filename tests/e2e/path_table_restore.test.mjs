@@ -2,13 +2,14 @@
 // assistant's answer restored with it, copied and saved; none of the files
 // chosen in the dialogs reaches the desktop's list of recently used files.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
   pathSession, click, setValue, textOf, textsOf, waitFor, waitToast, clearToasts, text, pluralText,
   pasteThroughDialog, toColumns, setMode, run, answerOpen, answerSave, answerPassword, readClipboard, screenshot, closeApp,
+  seedRecentList,
 } from './page_steps.mjs';
 
 const session = pathSession('table');
@@ -17,26 +18,8 @@ const restoredPath = join(session.files, 'réponse restaurée.txt');
 const PASSWORD = 'Correct horse 42';
 
 // The desktop's list of recently used files, with another program's entry in it.
-const recentList = join(session.env.XDG_DATA_HOME, 'recently-used.xbel');
 const OTHER_FILE = 'file:///home/someone/rapport.odt';
-const now = new Date().toISOString();
-mkdirSync(session.env.XDG_DATA_HOME, { recursive: true });
-writeFileSync(recentList, `<?xml version="1.0" encoding="UTF-8"?>
-<xbel version="1.0"
-      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
-      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
->
-  <bookmark href="${OTHER_FILE}" added="${now}" modified="${now}" visited="${now}">
-    <info>
-      <metadata owner="http://freedesktop.org">
-        <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
-        <bookmark:applications>
-          <bookmark:application name="autre" exec="&apos;autre %u&apos;" modified="${now}" count="1"/>
-        </bookmark:applications>
-      </metadata>
-    </info>
-  </bookmark>
-</xbel>`);
+const recentList = seedRecentList(session.env.XDG_DATA_HOME, [[OTHER_FILE, 'application/vnd.oasis.opendocument.text']]);
 const listedFiles = () => [...readFileSync(recentList, 'utf8').matchAll(/<bookmark href="([^"]*)"/g)].map((m) => m[1]);
 
 const CSV = 'nom;mac\nAnne Martin;00:1A:2B:3C:4D:5E\nBruno Pétrel;00:1A:2B:3C:4D:5F\n';
