@@ -7,7 +7,7 @@
 
 #include "core/text/utf8.h"
 #include "fuzz_check.h"
-#include "platform/gtk/bridge_protocol.h"
+#include "shell/gtk/bridge_protocol.h"
 
 using namespace velisk;
 

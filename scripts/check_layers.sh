@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Refuses an include that points up the layers of src/ (or of the folder given as $1):
-#   core < platform < app < commands < startup < shell (platform/gtk and main.cpp)
+#   core < platform < app < commands < startup < shell (shell/ and main.cpp)
 # A file may include the project's headers of its own layer and of those below it.
 # GTK, GDK, GLib, GIO, WebKit, JavaScriptCore and libsoup headers belong to the
 # shell alone. Run by every build and by the unit tests.
@@ -14,11 +14,11 @@ names=(core platform app commands startup shell)
 rank_of() {
   case "$1" in
     core/*) rank=0 ;;
-    platform/gtk/*) rank=5 ;;
     platform/*) rank=1 ;;
     app/*) rank=2 ;;
     commands/*) rank=3 ;;
     startup/*) rank=4 ;;
+    shell/*) rank=5 ;;
     */*) rank="" ;;
     *) rank=5 ;;  # the program's entry points at the top of src/
   esac
@@ -51,8 +51,8 @@ while IFS= read -r line; do
   where="$rel:${BASH_REMATCH[2]}"
   quote="${BASH_REMATCH[3]}"
   header="${BASH_REMATCH[4]}"
-  if [[ "$header" =~ $desktop_header ]] && [[ "$rel" != platform/gtk/* ]]; then
-    refuse "$where" "<$header>: desktop toolkit headers belong to src/platform/gtk"
+  if [[ "$header" =~ $desktop_header ]] && [[ "$rel" != shell/gtk/* ]]; then
+    refuse "$where" "<$header>: desktop toolkit headers belong to src/shell/gtk"
     continue
   fi
   target="$header"

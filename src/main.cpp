@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_framework.h"
+#include "shell/gtk/gtk_framework.h"
 #include "startup/startup.h"
 
 #ifdef VELISK_TEST_SHELL

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/dropped_paths.h"
+#include "shell/gtk/dropped_paths.h"
 
 namespace velisk::gtk {
 namespace {

@@ -2,7 +2,7 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
-#include "platform/gtk/filter_pattern.h"
+#include "shell/gtk/filter_pattern.h"
 
 namespace velisk::gtk {
 namespace {

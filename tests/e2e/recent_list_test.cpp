@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/gtk/chosen_files_watch.h"
-#include "platform/gtk/recent_list.h"
+#include "shell/gtk/chosen_files_watch.h"
+#include "shell/gtk/recent_list.h"
 
 namespace velisk::gtk {
 namespace {

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/gtk/assets.h"
-#include "platform/gtk/bridge_protocol.h"
-#include "platform/gtk/page_loads.h"
-#include "platform/gtk/page_policy.h"
-#include "platform/gtk/posted_call.h"
-#include "platform/gtk/scheme_answer.h"
-#include "platform/gtk/zoom_levels.h"
+#include "shell/gtk/assets.h"
+#include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/page_loads.h"
+#include "shell/gtk/page_policy.h"
+#include "shell/gtk/posted_call.h"
+#include "shell/gtk/scheme_answer.h"
+#include "shell/gtk/zoom_levels.h"
 
 namespace velisk::gtk {
 namespace {

@@ -33,7 +33,7 @@ const ORIGIN = 'http://velisk.test';
 // The page between two rigs: same origin, so that its storage can be reset
 // and preset before the next document reads it.
 const BLANK = `${ORIGIN}/__blank`;
-// The window's policy (src/platform/gtk/page_policy.h): no inline script or
+// The window's policy (src/shell/gtk/page_policy.h): no inline script or
 // style, so the tests meet what the window allows.
 const POLICY =
   "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; " +

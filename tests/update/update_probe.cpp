@@ -19,7 +19,7 @@
 #include "commands/update_commands.h"
 #include "platform/curl/curl_updater.h"
 #ifdef VELISK_PROBE_DESKTOP_PROXY
-#include "platform/gtk/desktop_proxy.h"
+#include "shell/gtk/desktop_proxy.h"
 #endif
 
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/gtk/app_scheme.h"
+#include "shell/gtk/app_scheme.h"
 
 #include <cstring>
 #include <string>
 
-#include "platform/gtk/page_policy.h"
-#include "platform/gtk/scheme_answer.h"
+#include "shell/gtk/page_policy.h"
+#include "shell/gtk/scheme_answer.h"
 
 namespace velisk::gtk {
 namespace {

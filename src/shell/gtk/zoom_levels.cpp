@@ -1,4 +1,4 @@
-#include "platform/gtk/zoom_levels.h"
+#include "shell/gtk/zoom_levels.h"
 
 #include <cmath>
 #include <iterator>

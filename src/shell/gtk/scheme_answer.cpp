@@ -1,7 +1,7 @@
-#include "platform/gtk/scheme_answer.h"
+#include "shell/gtk/scheme_answer.h"
 
-#include "platform/gtk/assets.h"
-#include "platform/gtk/page_policy.h"
+#include "shell/gtk/assets.h"
+#include "shell/gtk/page_policy.h"
 
 namespace velisk::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gtk/page_loads.h"
+#include "shell/gtk/page_loads.h"
 
 #include <utility>
 

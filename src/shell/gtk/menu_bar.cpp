@@ -1,4 +1,4 @@
-#include "platform/gtk/menu_bar.h"
+#include "shell/gtk/menu_bar.h"
 
 #include "core/menu/menu_text.h"
 

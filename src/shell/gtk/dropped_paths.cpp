@@ -1,4 +1,4 @@
-#include "platform/gtk/dropped_paths.h"
+#include "shell/gtk/dropped_paths.h"
 
 #include "app/path_admission.h"
 

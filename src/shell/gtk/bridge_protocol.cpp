@@ -1,4 +1,4 @@
-#include "platform/gtk/bridge_protocol.h"
+#include "shell/gtk/bridge_protocol.h"
 
 #include <array>
 

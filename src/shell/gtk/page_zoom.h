@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/gtk/zoom_levels.h"
+#include "shell/gtk/zoom_levels.h"
 
 namespace velisk::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_clipboard.h"
+#include "shell/gtk/gtk_clipboard.h"
 
 #include <future>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/gtk/recent_files.h"
+#include "shell/gtk/recent_files.h"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/posted_call.h"
+#include "shell/gtk/posted_call.h"
 
 #include <cmath>
 

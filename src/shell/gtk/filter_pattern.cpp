@@ -1,4 +1,4 @@
-#include "platform/gtk/filter_pattern.h"
+#include "shell/gtk/filter_pattern.h"
 
 namespace velisk::gtk {
 namespace {

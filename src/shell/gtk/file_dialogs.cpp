@@ -1,9 +1,9 @@
-#include "platform/gtk/file_dialogs.h"
+#include "shell/gtk/file_dialogs.h"
 
 #include <gtk/gtk.h>
 
-#include "platform/gtk/filter_pattern.h"
-#include "platform/gtk/recent_list.h"
+#include "shell/gtk/filter_pattern.h"
+#include "shell/gtk/recent_list.h"
 
 namespace velisk::gtk {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/gtk/page_policy.h"
+#include "shell/gtk/page_policy.h"
 
-#include "platform/gtk/assets.h"
+#include "shell/gtk/assets.h"
 
 namespace velisk::gtk {
 

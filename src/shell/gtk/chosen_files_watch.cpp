@@ -1,11 +1,11 @@
-#include "platform/gtk/chosen_files_watch.h"
+#include "shell/gtk/chosen_files_watch.h"
 
 #include <gio/gio.h>
 
 #include <algorithm>
 #include <list>
 
-#include "platform/gtk/recent_list.h"
+#include "shell/gtk/recent_list.h"
 
 namespace velisk::gtk {
 

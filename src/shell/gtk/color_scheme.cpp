@@ -1,4 +1,4 @@
-#include "platform/gtk/color_scheme.h"
+#include "shell/gtk/color_scheme.h"
 
 #include <gtk/gtk.h>
 

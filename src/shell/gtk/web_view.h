@@ -10,9 +10,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "platform/gtk/page_loads.h"
+#include "shell/gtk/page_loads.h"
 #include "platform/framework.h"
-#include "platform/gtk/posted_call.h"
+#include "shell/gtk/posted_call.h"
 
 namespace velisk::gtk {
 

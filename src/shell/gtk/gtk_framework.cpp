@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_framework.h"
+#include "shell/gtk/gtk_framework.h"
 
 #include <chrono>
 #include <cstdio>
@@ -14,20 +14,20 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/curl/curl_updater.h"
-#include "platform/gtk/app_scheme.h"
-#include "platform/gtk/assets.h"
-#include "platform/gtk/bridge_protocol.h"
-#include "platform/gtk/color_scheme.h"
-#include "platform/gtk/desktop_proxy.h"
-#include "platform/gtk/file_dialogs.h"
-#include "platform/gtk/file_drops.h"
-#include "platform/gtk/gtk_clipboard.h"
-#include "platform/gtk/menu_bar.h"
-#include "platform/gtk/page_loads.h"
-#include "platform/gtk/page_policy.h"
-#include "platform/gtk/page_zoom.h"
-#include "platform/gtk/recent_files.h"
-#include "platform/gtk/web_view.h"
+#include "shell/gtk/app_scheme.h"
+#include "shell/gtk/assets.h"
+#include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/color_scheme.h"
+#include "shell/gtk/desktop_proxy.h"
+#include "shell/gtk/file_dialogs.h"
+#include "shell/gtk/file_drops.h"
+#include "shell/gtk/gtk_clipboard.h"
+#include "shell/gtk/menu_bar.h"
+#include "shell/gtk/page_loads.h"
+#include "shell/gtk/page_policy.h"
+#include "shell/gtk/page_zoom.h"
+#include "shell/gtk/recent_files.h"
+#include "shell/gtk/web_view.h"
 
 namespace velisk::gtk {
 namespace {

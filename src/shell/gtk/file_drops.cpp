@@ -1,6 +1,6 @@
-#include "platform/gtk/file_drops.h"
+#include "shell/gtk/file_drops.h"
 
-#include "platform/gtk/dropped_paths.h"
+#include "shell/gtk/dropped_paths.h"
 
 namespace velisk::gtk {
 namespace {

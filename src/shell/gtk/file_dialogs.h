@@ -4,7 +4,7 @@
 // them stay out of the desktop's recent files, whichever runs the dialog.
 #include <functional>
 
-#include "platform/gtk/chosen_files_watch.h"
+#include "shell/gtk/chosen_files_watch.h"
 #include "platform/services.h"
 
 typedef struct _GtkWindow GtkWindow;

@@ -1,4 +1,4 @@
-#include "platform/gtk/page_zoom.h"
+#include "shell/gtk/page_zoom.h"
 
 #include <string>
 

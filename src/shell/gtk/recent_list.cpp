@@ -1,4 +1,4 @@
-#include "platform/gtk/recent_list.h"
+#include "shell/gtk/recent_list.h"
 
 #include <gio/gio.h>
 

@@ -1,11 +1,11 @@
-#include "platform/gtk/web_view.h"
+#include "shell/gtk/web_view.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
 
-#include "platform/gtk/bridge_protocol.h"
-#include "platform/gtk/page_policy.h"
+#include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/page_policy.h"
 #include "platform/random.h"
 
 namespace velisk::gtk {

@@ -7,7 +7,7 @@
 
 #include <jsc/jsc.h>
 
-#include "platform/gtk/page_loads.h"
+#include "shell/gtk/page_loads.h"
 
 namespace velisk::gtk {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/desktop_proxy.h"
+#include "shell/gtk/desktop_proxy.h"
 
 #include <gio/gio.h>
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/assets.h"
+#include "shell/gtk/assets.h"
 
 #include <zlib.h>
 
