@@ -8,7 +8,7 @@ import { frame, kept } from '../app/keep.js';
 import { runAction } from '../app/actions.js';
 import { api } from '../host/page_bridge.js';
 import { copyWithFallback, webViewCopy } from '../host/clipboard.js';
-import { translate, plural } from '../i18n/index.js';
+import { translate, plural, formatSize } from '../i18n/index.js';
 import { icon } from '../widgets/icons.js';
 import { showToast, showError, showReadError } from '../widgets/toasts.js';
 import { isolated } from '../text/bidi.js';
@@ -20,6 +20,9 @@ import {
   nearChips,
   ambiguousChips,
   RESTORED_FILE_NAME,
+  READ_ONLY_FROM,
+  answerFigures,
+  pastedAnswer,
 } from './reid_logic.js';
 import { dataFilters } from './file_filters.js';
 
@@ -28,11 +31,32 @@ import { dataFilters } from './file_filters.js';
 // the old answer and is dropped.
 let generation = 0;
 
-// Not page state but DOM nodes: the two text boxes are kept across renders,
+// Not page state but DOM nodes: the text boxes are kept across renders,
 // and what the user types stays in the answer box until it is needed: an
 // answer can be megabytes, and copying it on each key or each render would make typing cost its length.
-// `shown` is the text each box was last given.
-const boxes = { input: null, inputShown: null, typed: false, output: null, outputView: null, outputShown: null };
+// `shown` is the text each box was last given. A long answer opened or pasted
+// is shown read-only in `answer` (drawn in part), the text area left empty,
+// until the user asks to edit it.
+const boxes = {
+  input: null, inputShown: null, typed: false,
+  answer: null, answerView: null, answerShown: null,
+  output: null, outputView: null, outputShown: null,
+};
+
+// Not page state but the view's choice of box for the answer: the long answer
+// shown read-only with its figures ({text, bytes, lines}), or null when the
+// answer is in the text area. It holds only while the answer is that text.
+let readOnly = null;
+
+const longAnswer = (text) => (text.length >= READ_ONLY_FROM ? { text, ...answerFigures(text) } : null);
+const shownReadOnly = () => (readOnly !== null && readOnly.text === state.reidInput ? readOnly : null);
+
+// The answer is given anew: what the text area holds is no longer known,
+// so that the next render writes it.
+function answerReplaced() {
+  boxes.typed = false;
+  boxes.inputShown = null;
+}
 
 // The answer as typed, read from its box only when something needs it.
 function currentAnswer() {
@@ -72,10 +96,12 @@ async function importAnswer() {
     const path = Array.isArray(paths) ? paths[0] : null;
     if (!path) return;
     const text = await api.readTextFile(path);
+    const answer = typeof text === 'string' ? text : '';
     generation += 1;
     update(() => {
-      state.reidInput = typeof text === 'string' ? text : '';
-      boxes.typed = false;
+      state.reidInput = answer;
+      answerReplaced();
+      readOnly = longAnswer(answer);
       state.reid = null;
     });
   } catch (error) {
@@ -130,37 +156,110 @@ function tableStatus() {
   );
 }
 
-function answerBox() {
+// A long paste goes to the read-only box: in the text area it would be laid
+// out whole, as a long file would.
+function onPaste(event) {
+  const box = event.currentTarget;
+  const pasted = event.clipboardData?.getData('text/plain') ?? '';
+  const answer = pasted.length < READ_ONLY_FROM ? null : pastedAnswer(box.value, box.selectionStart, box.selectionEnd, pasted);
+  if (answer === null) return;
+  event.preventDefault();
+  update(() => {
+    state.reidInput = answer;
+    answerReplaced();
+    readOnly = longAnswer(answer);
+  });
+  boxes.answer.focus();
+}
+
+// Into the text area after all, at the user's asking: the long answer to edit,
+// or an empty one to type or paste another.
+function editAnswer(text) {
+  update(() => {
+    state.reidInput = text;
+    answerReplaced();
+    readOnly = null;
+  });
+  boxes.input.focus();
+  boxes.input.setSelectionRange(0, 0);
+  boxes.input.scrollTop = 0;
+}
+
+function answerBox(long) {
   const placeholder = translate('reid.placeholder');
+  // The text area holds nothing while the answer is shown read-only.
+  const text = long ? '' : state.reidInput;
   if (boxes.input) {
     // Even an unchanged placeholder set again has the box laid out again, text and all.
     if (boxes.input.placeholder !== placeholder) boxes.input.placeholder = placeholder;
-    if (!boxes.typed && boxes.inputShown !== state.reidInput) {
-      boxes.input.value = state.reidInput;
-      boxes.inputShown = state.reidInput;
+    if (boxes.input.hidden !== Boolean(long)) boxes.input.hidden = Boolean(long);
+    if (!boxes.typed && boxes.inputShown !== text) {
+      boxes.input.value = text;
+      boxes.inputShown = text;
     }
     return kept(boxes.input);
   }
-  boxes.inputShown = state.reidInput;
+  boxes.inputShown = text;
   boxes.input = buildElement('textarea', {
     class: 'reid-text',
     id: 'reid-input',
     spellcheck: false,
     placeholder,
-    value: state.reidInput,
+    hidden: Boolean(long),
+    value: text,
     oninput: () => {
       boxes.typed = true;
     },
+    onpaste: onPaste,
   });
   return boxes.input;
 }
 
+// The long answer, read-only and drawn in part; hidden and empty otherwise.
+function longAnswerBox(long) {
+  const text = long ? long.text : '';
+  if (boxes.answer) {
+    relabel(boxes.answer, 'reid.inputTitle', 'reid.placeholder');
+    // Shown before it is filled, so that it is drawn at its own size.
+    if (boxes.answer.hidden !== !long) boxes.answer.hidden = !long;
+    if (boxes.answerShown !== text) {
+      boxes.answerView.show(text);
+      boxes.answerShown = text;
+    }
+    return kept(boxes.answer);
+  }
+  boxes.answerShown = text;
+  boxes.answer = readOnlyBox('reid-answer', 'reid.inputTitle', 'reid.placeholder');
+  boxes.answer.setAttribute('aria-describedby', 'reid-long');
+  boxes.answer.hidden = !long;
+  boxes.answerView = new TextView(boxes.answer);
+  boxes.answerView.show(text);
+  return boxes.answer;
+}
+
+// What the read-only box holds, and the two ways into the text area.
+function longAnswerNote(long) {
+  return buildElement(
+    'div',
+    { class: 'alert info reid-long', id: 'reid-long' },
+    icon('info'),
+    buildElement(
+      'div',
+      { class: 'stack' },
+      buildElement('span', {}, plural('reid.longAnswer', long.lines, { size: formatSize(long.bytes) })),
+      buildElement(
+        'div',
+        { class: 'row' },
+        buildElement('button', { class: 'btn small', id: 'reid-edit', onclick: () => editAnswer(long.text) }, translate('reid.editAnswer')),
+        buildElement('button', { class: 'btn small ghost', id: 'reid-clear', onclick: () => editAnswer('') }, icon('x'), translate('reid.clearAnswer')),
+      ),
+    ),
+  );
+}
+
 function outputBox(reid) {
   if (boxes.output) {
-    const placeholder = translate('reid.outputPlaceholder');
-    const label = translate('reid.outputTitle');
-    if (boxes.output.dataset.placeholder !== placeholder) boxes.output.dataset.placeholder = placeholder;
-    if (boxes.output.getAttribute('aria-label') !== label) boxes.output.setAttribute('aria-label', label);
+    relabel(boxes.output, 'reid.outputTitle', 'reid.outputPlaceholder');
     if (boxes.outputShown !== reid) {
       boxes.outputView.show(reid?.output ?? '');
       boxes.outputShown = reid;
@@ -168,13 +267,14 @@ function outputBox(reid) {
     return kept(boxes.output);
   }
   boxes.outputShown = reid;
-  boxes.output = restoredBox();
+  boxes.output = readOnlyBox('reid-output', 'reid.outputTitle', 'reid.outputPlaceholder');
   boxes.outputView = new TextView(boxes.output);
   boxes.outputView.show(reid?.output ?? '');
   return boxes.output;
 }
 
 function answerCard() {
+  const long = shownReadOnly();
   return frame(buildElement(
     'section',
     { class: 'card' },
@@ -187,7 +287,9 @@ function answerCard() {
     frame(buildElement(
       'div',
       { class: 'card-body stack' },
-      answerBox(),
+      long && longAnswerNote(long),
+      longAnswerBox(long),
+      answerBox(long),
       buildElement(
         'div',
         { class: 'row reid-actions' },
@@ -224,32 +326,31 @@ function outcome(reid) {
   ];
 }
 
-// The restored text, read-only. Not a text area: a run of the answer that
-// holds a direction control (an original with U+202E) is set apart in a <bdi>
-// so that it cannot reorder the rest of its line; the box's value is still the
-// exact text. Only the part in sight is laid out (widgets/text_view.js).
-// Ctrl+A selects the text alone, as in a field.
-function restoredBox() {
-  return buildElement(
-    TEXT_BOX,
-    {
-      class: 'reid-text reid-output',
-      id: 'reid-output',
-      role: 'textbox',
-      'aria-readonly': 'true',
-      'aria-multiline': 'true',
-      'aria-label': translate('reid.outputTitle'),
-      'data-placeholder': translate('reid.outputPlaceholder'),
-      tabIndex: 0,
-      spellcheck: false,
-      onkeydown: (event) => {
-        if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 'a') {
-          event.preventDefault();
-          boxes.outputView.selectAll();
-        }
-      },
-    },
-  );
+// A read-only text box: the restored text, or a long answer. Not a text area:
+// a run of the text that holds a direction control (an original with U+202E)
+// is set apart in a <bdi> so that it cannot reorder the rest of its line; the
+// box's value is still the exact text. Only the part in sight is laid out
+// (widgets/text_view.js).
+function readOnlyBox(id, labelKey, placeholderKey) {
+  return buildElement(TEXT_BOX, {
+    class: 'reid-text reid-output',
+    id,
+    role: 'textbox',
+    'aria-readonly': 'true',
+    'aria-multiline': 'true',
+    'aria-label': translate(labelKey),
+    'data-placeholder': translate(placeholderKey),
+    tabIndex: 0,
+    spellcheck: false,
+  });
+}
+
+// The texts of a kept read-only box, in the current language.
+function relabel(box, labelKey, placeholderKey) {
+  const placeholder = translate(placeholderKey);
+  const label = translate(labelKey);
+  if (box.dataset.placeholder !== placeholder) box.dataset.placeholder = placeholder;
+  if (box.getAttribute('aria-label') !== label) box.setAttribute('aria-label', label);
 }
 
 function resultCard() {

@@ -111,6 +111,13 @@ export class TextView {
     this.below.className = 'text-view-space';
     views.set(element, this);
     element.addEventListener('scroll', () => this.schedule(), { passive: true });
+    // Ctrl+A in the box selects its text alone, as in a field.
+    element.addEventListener('keydown', (event) => {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key?.toLowerCase() === 'a') {
+        event.preventDefault();
+        this.selectAll();
+      }
+    });
     if (typeof ResizeObserver === 'function') {
       new ResizeObserver(() => {
         if (this.element.clientWidth !== this.width) this.guess();

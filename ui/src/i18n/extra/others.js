@@ -3,6 +3,12 @@ export default {
   fr: {
     'reid.copied': 'Texte avec les vraies valeurs copié.',
     'reid.fileTooBig': "Ce fichier est trop volumineux pour être une réponse de l'IA (plus de 30 Mo) : il n'a pas été ouvert.",
+    'reid.longAnswer.one':
+      'Réponse longue ({size}, {n} ligne) : affichée en lecture seule pour que la page reste fluide. La modifier peut prendre quelques secondes.',
+    'reid.longAnswer.other':
+      'Réponse longue ({size}, {n} lignes) : affichée en lecture seule pour que la page reste fluide. La modifier peut prendre quelques secondes.',
+    'reid.editAnswer': 'Modifier le texte',
+    'reid.clearAnswer': 'Effacer',
     'profiles.fileTooBig': "Ce fichier est trop volumineux pour être un profil (plus de 30 Mo) : il n'a pas été ouvert.",
     'table.fileTooBig':
       "Ce fichier est trop volumineux pour être une table de correspondance (plus de 4 Go) : il n'a pas été ouvert.",
@@ -10,6 +16,12 @@ export default {
   en: {
     'reid.copied': 'Text with the real values copied.',
     'reid.fileTooBig': 'This file is too large to be an answer from the AI (over 30 MB): it was not opened.',
+    'reid.longAnswer.one':
+      'Long answer ({size}, {n} line): shown read-only so that the page stays responsive. Editing it may take a few seconds.',
+    'reid.longAnswer.other':
+      'Long answer ({size}, {n} lines): shown read-only so that the page stays responsive. Editing it may take a few seconds.',
+    'reid.editAnswer': 'Edit the text',
+    'reid.clearAnswer': 'Clear',
     'profiles.fileTooBig': 'This file is too large to be a profile (over 30 MB): it was not opened.',
     'table.fileTooBig': 'This file is too large to be a mapping table (over 4 GB): it was not opened.',
   },
