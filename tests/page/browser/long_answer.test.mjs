@@ -30,12 +30,12 @@ const answerShown = (page) =>
     return {
       inputHidden: input.hidden,
       inputLength: input.value.length,
-      viewHidden: view.hidden,
-      viewIsAnswer: view.value === window.__page.state.reidInput,
-      viewLength: view.value.length,
-      drawnNodes: view.querySelectorAll('*').length,
-      drawnLines: view.textContent.split('\n').length,
-      drawnStart: view.textContent.slice(0, 40),
+      viewHidden: view?.hidden ?? null,
+      viewIsAnswer: view?.value === window.__page.state.reidInput,
+      viewLength: view?.value.length ?? null,
+      drawnNodes: view?.querySelectorAll('*').length ?? null,
+      drawnLines: view?.textContent.split('\n').length ?? null,
+      drawnStart: view?.textContent.slice(0, 40) ?? null,
       note: document.getElementById('reid-long')?.querySelector('span')?.textContent ?? null,
     };
   });
@@ -52,10 +52,10 @@ test('a long answer opened from a file is shown read-only, drawn in part, restor
   try {
     await rig.show('reidentify');
     await page.click('#reid-import');
-    await page.waitForSelector('#reid-long');
+    await page.waitForFunction((n) => window.__page.state.reidInput.length === n, ANSWER.length);
     const shown = await answerShown(page);
-    assert.equal(shown.inputHidden, true);
     assert.equal(shown.inputLength, 0, 'the text area holds none of it');
+    assert.equal(shown.inputHidden, true);
     assert.equal(shown.viewHidden, false);
     assert.equal(shown.viewIsAnswer, true);
     assert.equal(shown.viewLength, ANSWER.length);
