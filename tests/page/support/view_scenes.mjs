@@ -58,7 +58,8 @@ function result(resultId, docId) {
 
 const REID_INPUT = `Voici le tableau demandé pour PRENOM_1 et PRENOM_2 : ${LONG_NAME}\n`.repeat(12);
 
-// Each scene: [name, what it puts into the page's state].
+// Each scene: [name, what it puts into the page's state, settings, what the user
+// does then].
 export const SCENES = [
   ['import', () => ({ view: 'anonymize', step: 1, docs: DOCS, activeId: 1 })],
   ['columns', () => ({ view: 'anonymize', step: 2, docs: DOCS, activeId: 1, preview: preview({ kind: 'semicolon' }) })],
@@ -86,13 +87,31 @@ export const SCENES = [
       },
     }),
   ],
+  // A long answer opened from a file: shown read-only under its note.
+  [
+    'reidentify-long',
+    () => ({ view: 'reidentify' }),
+    null,
+    async (page) => {
+      await page.click('#reid-import');
+      await page.waitForSelector('#reid-long');
+    },
+  ],
   ['words', () => ({ view: 'words' }), { words: [{ word: LONG_NAME, replacement: 'FICHIER' }, { word: 'Dupont', replacement: '' }] }],
   ['profiles', () => ({ view: 'profiles' })],
 ];
 
+// Just long enough to be shown read-only.
+const LONG_ANSWER = Array.from(
+  { length: 1500 },
+  (_, i) => `${i + 1}. PRENOM_${(i % 40) + 1} (${LONG_COLUMN}_${i}) a rappelé le client au sujet de sa facture.`,
+).join('\n');
+
 function handlers() {
   return {
     ...bootHandlers(),
+    pick_files: () => ['/home/u/reponse_ia.txt'],
+    read_text_file: () => LONG_ANSWER,
     table_info: () => ({ count: 2400, groups: [], ignored: 0 }),
     preview: () => preview({ kind: 'semicolon' }),
     json_fields: () => ({ fields: [], truncated: false }),
@@ -106,7 +125,7 @@ function handlers() {
 // Opens the page in `lang` at `width` px and shows the named scene; `more`
 // answers commands besides the scenes' own.
 export async function openScene(name, { lang = 'fr', width = 960, height = 800, colorScheme = 'light', more = {} } = {}) {
-  const [, stateOf, config] = SCENES.find(([n]) => n === name);
+  const [, stateOf, config, then] = SCENES.find(([n]) => n === name);
   const rig = await openPage({
     entry: 'tests/page/support/page_entry.js',
     handlers: { ...handlers(), ...more },
@@ -125,6 +144,7 @@ export async function openScene(name, { lang = 'fr', width = 960, height = 800, 
     },
     [stateOf(), COLUMNS, config ?? null],
   );
+  if (then) await then(page);
   if (name === 'profiles') await page.waitForSelector('.profile-row');
   if (name === 'results') await page.waitForSelector('.result-card .column-chips .chip');
   return rig;

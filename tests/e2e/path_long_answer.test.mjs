@@ -1,0 +1,84 @@
+// An assistant's answer of 120,000 lines (8.8 MB) opened from a file in the
+// restore view of the real window: shown read-only with a few screens of it
+// drawn, restored whole, and the view switched to and from with the result
+// held. The times of the page are printed to compare builds; nothing is
+// asserted of them.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import {
+  pathSession, click, waitFor, text, pluralText, pasteThroughDialog, toColumns, setMode, run, answerOpen, screenshot,
+} from './page_steps.mjs';
+
+const session = pathSession('long-answer');
+const answerPath = join(session.files, 'réponse longue.txt');
+
+const LINES = 120_000;
+const line = (i) => `Ligne ${String(i).padStart(6, '0')} : NOM_1 a écrit à NOM_2 au sujet du dossier, rappel la semaine suivante.`;
+const ANSWER = Array.from({ length: LINES }, (_, i) => line(i)).join('\n');
+const RESTORED_LENGTH = ANSWER.replaceAll('NOM_1', 'Anne Martin').replaceAll('NOM_2', 'Bruno Pétrel').length;
+
+// Waits until the page has drawn a frame after `ready` holds; gives the ms from `since`.
+async function settledAfter(driver, ready, what, since) {
+  await driver.waitFor(ready, { what, timeoutMs: 120000 });
+  await driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));');
+  return Date.now() - since;
+}
+
+const drawnOf = (driver, selector) =>
+  driver.execute(
+    `const box = document.querySelector(arguments[0]);
+     return { length: box.value.length, nodes: box.querySelectorAll('*').length, lines: box.textContent.split('\\n').length };`,
+    [selector],
+  );
+
+test('a table of two names', { skip: session.skip }, async () => {
+  const { driver } = session;
+  await pasteThroughDialog(driver, 'nom;ville\nAnne Martin;Lyon\nBruno Pétrel;Nantes\n');
+  await toColumns(driver);
+  await setMode(driver, 'col-0', 'numbering');
+  await run(driver);
+  await driver.waitFor(`return document.querySelector('#table-chip')?.textContent === ${JSON.stringify(pluralText('fr', 'table.count', 2))}`);
+});
+
+test('an answer of 8.8 MB opened, restored and switched to: the page draws a few screens of each text', { skip: session.skip }, async () => {
+  const { driver } = session;
+  writeFileSync(answerPath, ANSWER);
+  await click(driver, '#tab-reidentify');
+  await click(driver, '#reid-import');
+  await answerOpen(text('fr', 'reid.openTitle'), answerPath);
+  const opened = Date.now();
+  const fill = await settledAfter(driver, "return !!document.querySelector('#reid-long')", 'the long answer', opened);
+  // The command's own share: reading, decoding and handing over the text.
+  const [length, read] = await driver.executeAsync(
+    `const done = arguments[1];
+     const start = performance.now();
+     window.__velisk.invoke('read_text_file', { path: arguments[0] })
+       .then((t) => done([t.length, performance.now() - start]), (e) => done([-1, String(e)]));`,
+    [answerPath],
+  );
+  assert.equal(length, ANSWER.length);
+  const answer = await drawnOf(driver, '#reid-answer');
+  assert.equal(answer.length, ANSWER.length);
+  assert.ok(answer.lines < 500 && answer.nodes < 50, `${answer.lines} lines, ${answer.nodes} nodes drawn`);
+  assert.equal(await driver.execute("return document.querySelector('#reid-input').value.length"), 0);
+  await screenshot(driver, 'restore-long-answer');
+
+  const clicked = Date.now();
+  await click(driver, '#reid-run');
+  const restore = await settledAfter(driver, "return !!document.querySelector('#reid-replaced')", 'the restored text', clicked);
+  assert.equal(await driver.execute("return document.querySelector('#reid-replaced').textContent"), pluralText('fr', 'reid.replaced', 2 * LINES));
+  const output = await drawnOf(driver, '#reid-output');
+  assert.equal(output.length, RESTORED_LENGTH);
+  assert.ok(output.lines < 500 && output.nodes < 50, `${output.lines} lines, ${output.nodes} nodes drawn`);
+
+  await click(driver, '#tab-words');
+  await waitFor(driver, '#view-words');
+  const switched = Date.now();
+  await click(driver, '#tab-reidentify');
+  const back = await settledAfter(
+    driver, "return !!document.querySelector('#view-reidentify:not(.parked) #reid-long')", 'the restore view', switched);
+  console.log(`long answer: opened in ${fill} ms (read_text_file ${Math.round(read)} ms), restored in ${restore} ms, view shown again in ${back} ms`);
+});
