@@ -1,4 +1,4 @@
-// An assistant's answer of 120,000 lines (8.8 MB) opened from a file in the
+// An assistant's answer of 120,000 lines (9 MB) opened from a file in the
 // restore view of the real window: shown read-only with a few screens of it
 // drawn, restored whole, and the view switched to and from with the result
 // held. The times of the page are printed to compare builds; nothing is
@@ -16,15 +16,33 @@ const session = pathSession('long-answer');
 const answerPath = join(session.files, 'réponse longue.txt');
 
 const LINES = 120_000;
-const line = (i) => `Ligne ${String(i).padStart(6, '0')} : NOM_1 a écrit à NOM_2 au sujet du dossier, rappel la semaine suivante.`;
+const line = (i) => `Ligne ${String(i).padStart(6, '0')} : NOM_1 a écrit à NOM_2 au sujet du dossier, rappel demain.`;
 const ANSWER = Array.from({ length: LINES }, (_, i) => line(i)).join('\n');
 const RESTORED_LENGTH = ANSWER.replaceAll('NOM_1', 'Anne Martin').replaceAll('NOM_2', 'Bruno Pétrel').length;
 
-// Waits until the page has drawn a frame after `ready` holds; gives the ms from `since`.
+// The page's longest stretch without a turn of its event loop since the last
+// call (the time it held still), read by a beat every 10 ms.
+const stillest = (driver) =>
+  driver.execute(`
+    if (!window.__beat) {
+      window.__beat = { last: performance.now(), longest: 0 };
+      setInterval(() => {
+        const now = performance.now();
+        window.__beat.longest = Math.max(window.__beat.longest, now - window.__beat.last);
+        window.__beat.last = now;
+      }, 10);
+    }
+    const longest = window.__beat.longest;
+    window.__beat.longest = 0;
+    return Math.round(longest);`);
+
+// Waits until the page has drawn a frame after `ready` holds; gives the ms
+// from `since` and the longest the page held still meanwhile.
 async function settledAfter(driver, ready, what, since) {
   await driver.waitFor(ready, { what, timeoutMs: 120000 });
   await driver.executeAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));');
-  return Date.now() - since;
+  const total = Date.now() - since;
+  return `${total} ms (the page still for ${await stillest(driver)} ms at most)`;
 }
 
 const drawnOf = (driver, selector) =>
@@ -43,15 +61,17 @@ test('a table of two names', { skip: session.skip }, async () => {
   await driver.waitFor(`return document.querySelector('#table-chip')?.textContent === ${JSON.stringify(pluralText('fr', 'table.count', 2))}`);
 });
 
-test('an answer of 8.8 MB opened, restored and switched to: the page draws a few screens of each text', { skip: session.skip }, async () => {
+test('an answer of 9 MB opened, restored and switched to: the page draws a few screens of each text', { skip: session.skip }, async () => {
   const { driver } = session;
   writeFileSync(answerPath, ANSWER);
   await click(driver, '#tab-reidentify');
   await click(driver, '#reid-import');
+  await stillest(driver);
   await answerOpen(text('fr', 'reid.openTitle'), answerPath);
   const opened = Date.now();
   const fill = await settledAfter(driver, "return !!document.querySelector('#reid-long')", 'the long answer', opened);
   // The command's own share: reading, decoding and handing over the text.
+  await stillest(driver);
   const [length, read] = await driver.executeAsync(
     `const done = arguments[1];
      const start = performance.now();
@@ -60,12 +80,14 @@ test('an answer of 8.8 MB opened, restored and switched to: the page draws a few
     [answerPath],
   );
   assert.equal(length, ANSWER.length);
+  const readStill = await stillest(driver);
   const answer = await drawnOf(driver, '#reid-answer');
   assert.equal(answer.length, ANSWER.length);
   assert.ok(answer.lines < 500 && answer.nodes < 50, `${answer.lines} lines, ${answer.nodes} nodes drawn`);
   assert.equal(await driver.execute("return document.querySelector('#reid-input').value.length"), 0);
   await screenshot(driver, 'restore-long-answer');
 
+  await stillest(driver);
   const clicked = Date.now();
   await click(driver, '#reid-run');
   const restore = await settledAfter(driver, "return !!document.querySelector('#reid-replaced')", 'the restored text', clicked);
@@ -76,9 +98,10 @@ test('an answer of 8.8 MB opened, restored and switched to: the page draws a few
 
   await click(driver, '#tab-words');
   await waitFor(driver, '#view-words');
+  await stillest(driver);
   const switched = Date.now();
   await click(driver, '#tab-reidentify');
   const back = await settledAfter(
     driver, "return !!document.querySelector('#view-reidentify:not(.parked) #reid-long')", 'the restore view', switched);
-  console.log(`long answer: opened in ${fill} ms (read_text_file ${Math.round(read)} ms), restored in ${restore} ms, view shown again in ${back} ms`);
+  console.log(`long answer: opened in ${fill} (read_text_file alone ${Math.round(read)} ms, the page still for ${readStill} ms at most), restored in ${restore}, view shown again in ${back}`);
 });
