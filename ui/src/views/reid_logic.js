@@ -37,7 +37,8 @@ export function ambiguousChips(reid) {
 // From this many characters an answer is shown read-only and drawn in part
 // (widgets/text_view.js) instead of being put into the text area: a text area
 // lays out the whole of its text, which takes the web view seconds for an
-// answer of megabytes. Below it, well under a tenth of a second.
+// answer of megabytes (about 1.5 s a million characters); at this length, a
+// small fraction of a second.
 export const READ_ONLY_FROM = 100_000;
 
 // What the note over a long answer says of it: its size in UTF-8 and its
