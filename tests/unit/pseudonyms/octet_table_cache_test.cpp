@@ -96,5 +96,19 @@ TEST(OctetTableCacheTest, IpHintsGiveTheTablesPseudonyms) {
   }
 }
 
+TEST(OctetTableCacheTest, RoomMadeAheadForAddressesChangesNoPseudonym) {
+  MappingTable plain(seed_of(3)), reserved(seed_of(3));
+  reserved.reserve_addresses(5000, 10, 5000);
+  const std::size_t capacity = reserved.ip_map().capacity();
+  for (std::uint32_t i = 0; i < 4000; ++i) {
+    const IpAddress a = IpAddress::v4_of(10, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 7);
+    ASSERT_EQ(pseudonymize_ip(plain, a, "x"), pseudonymize_ip(reserved, a, "x"));
+    const MacBytes m{0, 1, 2, 3, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    ASSERT_EQ(pseudonymize_mac(plain, m, "m"), pseudonymize_mac(reserved, m, "m"));
+  }
+  EXPECT_EQ(reserved.ip_map().capacity(), capacity);
+  EXPECT_EQ(reserved.entries().size(), plain.entries().size());
+}
+
 }  // namespace
 }  // namespace velisk
