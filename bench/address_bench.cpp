@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
 #include "core/addresses/address_scan.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 
 namespace {
 
@@ -138,5 +140,68 @@ void BM_ScanAddressesDenseRun(benchmark::State& state) {
   scan_text(state, text, true, true);
 }
 BENCHMARK(BM_ScanAddressesDenseRun)->Unit(benchmark::kMillisecond);
+
+// Fake IPv4 addresses for 1,000,000 addresses 10.x.y.z (65,536 prefixes of
+// three octets, as in the generated CSV), shared among 8 threads as a run
+// shares its hints: each thread with a permutation cache of its own (a
+// table's), or all of them with the one shared cache of their seed. Both give
+// the same addresses; the CPU time is the process's.
+void ip4_hints(benchmark::State& state, bool shared) {
+  constexpr std::size_t kAddresses = 1'000'000;
+  constexpr std::size_t kThreads = 8;
+  std::vector<velisk::IpAddress> addresses;
+  std::mt19937 gen(7);
+  for (std::size_t i = 0; i < kAddresses; ++i)
+    addresses.push_back(velisk::IpAddress::v4_of(10, static_cast<std::uint8_t>(gen() % 256),
+                                                 static_cast<std::uint8_t>(gen() % 256),
+                                                 static_cast<std::uint8_t>(1 + gen() % 254)));
+  std::uint64_t round = 0;
+  for (auto _ : state) {
+    // A new seed each round: no table is left from the last one.
+    velisk::Seed seed{};
+    seed[0] = static_cast<std::uint8_t>(++round);
+    std::vector<std::uint64_t> sums(kThreads);
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+          velisk::MappingTable cache(seed);
+          std::uint64_t sum = 0;
+          for (std::size_t i = t; i < kAddresses; i += kThreads) {
+            const auto& b = addresses[i].storage;
+            if (shared) {
+              sum += velisk::ip_hint(cache, addresses[i]).bytes[3];
+            } else {
+              sum += velisk::pseudonymize_ipv4(cache, {b[0], b[1], b[2], b[3]})[3];
+            }
+          }
+          sums[t] = sum;
+        });
+    }
+    benchmark::DoNotOptimize(sums.data());
+  }
+  state.counters["addresses"] = static_cast<double>(kAddresses);
+}
+void BM_Ip4HintsThreadCaches(benchmark::State& s) { ip4_hints(s, false); }
+void BM_Ip4HintsSharedCache(benchmark::State& s) { ip4_hints(s, true); }
+BENCHMARK(BM_Ip4HintsThreadCaches)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Ip4HintsSharedCache)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// The first candidate of 1,000,000 fake MAC addresses, one keyed hash each.
+void BM_MacHints(benchmark::State& state) {
+  constexpr std::size_t kAddresses = 1'000'000;
+  std::vector<std::array<std::uint8_t, 6>> macs(kAddresses);
+  std::mt19937 gen(9);
+  for (auto& m : macs)
+    for (auto& b : m) b = static_cast<std::uint8_t>(gen());
+  const velisk::Seed seed{};
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    for (const auto& m : macs) sum += velisk::hardware_hint(seed, m).bytes[5];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["addresses"] = static_cast<double>(kAddresses);
+}
+BENCHMARK(BM_MacHints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,15 +3,21 @@
 # the better of two timed runs (the machine may be shared), and repeated runs
 # reported as the fastest and the slowest.
 
-# need_tool COMMAND PACKAGE: installs the Debian package when the command is
-# missing. The tools compared against are references only, never dependencies.
-need_tool() {
-  command -v "$1" >/dev/null && return 0
+# need_package PACKAGE: installs the Debian package when it is not. The tools
+# compared against are references only, never dependencies.
+need_package() {
+  dpkg -s "$1" >/dev/null 2>&1 && return 0
   local sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   # A fresh machine may not have read the package lists yet.
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$2" >/dev/null 2>&1 ||
-    { "${sudo_cmd[@]}" apt-get update >/dev/null && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$2" >/dev/null; }
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$1" >/dev/null 2>&1 ||
+    { "${sudo_cmd[@]}" apt-get update >/dev/null && "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$1" >/dev/null; }
+}
+
+# need_tool COMMAND PACKAGE: installs the package when the command is missing.
+need_tool() {
+  command -v "$1" >/dev/null && return 0
+  need_package "$2"
 }
 
 bytes_of() {

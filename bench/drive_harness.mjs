@@ -1,10 +1,13 @@
 // Times one benchmark case through velisk-harness: admits and opens the file,
 // waits for the document, then runs `anonymize` with the settings given, and
-// stamps each reply as it arrives so that opening and the run are timed apart.
-// The harness runs under /usr/bin/time -v for its peak memory.
+// stamps each reply as it arrives so that opening and the run are timed apart,
+// in wall time and in the harness's CPU time; the peak is the harness's for
+// the whole session. The harness inherits the environment
+// (VELISK_RUN_THREADS=1 runs on one thread).
 //
 //   node drive_harness.mjs <harness> <data file> <settings JSON file>
-// Prints one JSON line: {openSeconds, runSeconds, peakKiB, size, tableSize, stats}.
+// Prints one JSON line: {openSeconds, openCpuSeconds, runSeconds, runCpuSeconds,
+// peakKiB, size, tableSize, stats}.
 import { readFileSync } from 'node:fs';
 
 import { startHarness } from './harness_session.mjs';
@@ -23,7 +26,9 @@ try {
   const peakKiB = await session.close();
   console.log(JSON.stringify({
     openSeconds: opened.seconds,
+    openCpuSeconds: opened.cpuSeconds,
     runSeconds: run.seconds,
+    runCpuSeconds: run.cpuSeconds,
     peakKiB,
     kind: doc.kind,
     size: run.result.size,

@@ -5,7 +5,8 @@
 // ones show what is kept between calls.
 //
 //   node drive_restore.mjs <harness> <table text file> <answer file> <calls>
-// Prints one JSON line: {importSeconds, tableSize, calls: [seconds...], replaced, peakKiB}.
+// Prints one JSON line: {importSeconds, importCpuSeconds, tableSize, calls: [seconds...],
+// cpu: [CPU seconds of the harness for each call...], replaced, peakKiB}.
 import { readFileSync } from 'node:fs';
 
 import { startHarness } from './harness_session.mjs';
@@ -20,17 +21,21 @@ try {
   await call('__admit', { list: 'read', path: tableFile });
   const imported = await call('table_import', { path: tableFile });
   const seconds = [];
+  const cpu = [];
   let replaced = 0;
   for (let i = 0; i < calls; ++i) {
     const r = await call('reidentify_text', { text: answer });
     seconds.push(r.seconds);
+    cpu.push(r.cpuSeconds);
     replaced = r.result.replaced;
   }
   const peakKiB = await session.close();
   console.log(JSON.stringify({
     importSeconds: imported.seconds,
+    importCpuSeconds: imported.cpuSeconds,
     tableSize: imported.result.count,
     calls: seconds,
+    cpu,
     replaced,
     peakKiB,
   }));

@@ -82,10 +82,11 @@ void restore_files(benchmark::State& state, bool kept) {
 }
 
 void BM_ReidentifyFiles(benchmark::State& state) { restore_files(state, false); }
-BENCHMARK(BM_ReidentifyFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The CPU time is the process's, its threads included.
+BENCHMARK(BM_ReidentifyFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ReidentifyKeptIndex(benchmark::State& state) { restore_files(state, true); }
-BENCHMARK(BM_ReidentifyKeptIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReidentifyKeptIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 // The exact pass's automaton for a table of a million numbered and word
 // replacements; its memory is what a scan reads.

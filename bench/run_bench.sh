@@ -12,7 +12,8 @@
 #   bench/run_bench.sh [build dir] [sizes...]     e.g. bench/run_bench.sh build-rel 100M
 # VELISK_BENCH_DATA names the folder for the generated files (default
 # /tmp/velisk-bench); VELISK_BENCH_KEEP=1 keeps them afterwards;
-# VELISK_BENCH_HARNESS times another build's harness (to compare two builds).
+# VELISK_BENCH_HARNESS times another build's harness (to compare two builds);
+# BUILD=1 builds the tree first (it is otherwise timed as it is).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -22,12 +23,18 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100M 1G)
 data="${VELISK_BENCH_DATA:-/tmp/velisk-bench}"
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELISK_DESKTOP=OFF >/dev/null
+# The tree is timed as it is: BUILD=1 configures (if need be) and builds it first.
+if [ "${BUILD:-0}" = 1 ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELISK_DESKTOP=OFF >/dev/null
+  fi
+  cmake --build "$build" -j2 --target velisk-harness velisk_bench_data >/dev/null
 fi
-cmake --build "$build" -j2 --target velisk-harness velisk_bench_data >/dev/null
 harness="${VELISK_BENCH_HARNESS:-$root/$build/bin/velisk-harness}"
 gen="$root/$build/bin/velisk_bench_data"
+for b in "$harness" "$gen"; do
+  [ -x "$b" ] || { echo "no $b: build $build first, or set BUILD=1" >&2; exit 1; }
+done
 # shellcheck source=bench/bench_lib.sh
 . bench/bench_lib.sh
 # Miller is the reference only; the program does not need it.
@@ -71,7 +78,7 @@ const cases = {
 for (const [name, config] of Object.entries(cases)) fs.writeFileSync(`${dir}/case-${name}.json`, JSON.stringify(config));
 JS
 
-printf '%-5s %-6s %9s %9s %9s %9s %8s %8s\n' case size open_s run_s run_MB/s peak_MiB peak/in entries
+printf '%-5s %-6s %9s %9s %9s %9s %9s %8s %8s\n' case size open_s run_s run_cpu_s run_MB/s peak_MiB peak/in entries
 for s in "${sizes[@]}"; do
   bytes=$(bytes_of "$s")
   csv="$data/people-$s.csv"
@@ -88,7 +95,7 @@ for s in "${sizes[@]}"; do
       const r = JSON.parse(line);
       const mib = r.peakKiB / 1024;
       console.log([c.padEnd(5), s.padEnd(6), r.openSeconds.toFixed(2).padStart(9), r.runSeconds.toFixed(2).padStart(9),
-        (size / 1e6 / r.runSeconds).toFixed(1).padStart(9), mib.toFixed(0).padStart(9),
+        r.runCpuSeconds.toFixed(2).padStart(9), (size / 1e6 / r.runSeconds).toFixed(1).padStart(9), mib.toFixed(0).padStart(9),
         (mib * 1048576 / size).toFixed(2).padStart(8), String(r.tableSize).padStart(8)].join(" "));
     ' "$c" "$s" "$size" "$line"
   done
@@ -98,9 +105,9 @@ for s in "${sizes[@]}"; do
     'begin { @n = {} } if (!haskey(@n, $prenom)) { @n[$prenom] = "PRENOM_" . (length(@n) + 1) } $prenom = @n[$prenom]' "$csv")
   read -r cat_s _ < <(best_command cat "$csv")
   awk -v s="$s" -v size="$size" -v t="$mlr_s" -v k="$mlr_kib" \
-    'BEGIN { printf "%-5s %-6s %9s %9.2f %9.1f %9.0f %8.2f\n", "mlr", s, "-", t, size / 1e6 / t, k / 1024, k * 1024 / size }'
+    'BEGIN { printf "%-5s %-6s %9s %9.2f %9s %9.1f %9.0f %8.2f\n", "mlr", s, "-", t, "-", size / 1e6 / t, k / 1024, k * 1024 / size }'
   awk -v s="$s" -v size="$size" -v t="$cat_s" \
-    'BEGIN { printf "%-5s %-6s %9s %9.2f %9.1f\n", "cat", s, "-", t, size / 1e6 / t }'
+    'BEGIN { printf "%-5s %-6s %9s %9.2f %9s %9.1f\n", "cat", s, "-", t, "-", size / 1e6 / t }'
 done
 
 if [ "${VELISK_BENCH_KEEP:-0}" != 1 ]; then

@@ -11,9 +11,9 @@
 #
 #   bench/window_bench.sh [build dir, default build] [sizes..., default 100M]   e.g. build 100M 1G
 # VELISK_BENCH_DATA names the folder for the generated files (default
-# /tmp/velisk-window-bench); they are removed afterwards. VELISK_BENCH_BIN
-# times the programs of that folder as they are, without building (to compare
-# two builds); VELISK_BENCH_VERBOSE=1 also prints each window run's JSON line
+# /tmp/velisk-window-bench); they are removed afterwards. The build dir's
+# programs are timed as they are (BUILD=1 builds them first); VELISK_BENCH_BIN
+# times those of another folder (to compare two builds); VELISK_BENCH_VERBOSE=1 also prints each window run's JSON line
 # (with the moments of the slow answers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,12 +26,17 @@ data="${VELISK_BENCH_DATA:-/tmp/velisk-window-bench}"
 
 bin="${VELISK_BENCH_BIN:-}"
 if [ -z "$bin" ]; then
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  if [ "${BUILD:-0}" = 1 ]; then
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+      cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    cmake --build "$build" -j3 --target velisk-test-shell velisk-harness velisk_bench_data >/dev/null
   fi
-  cmake --build "$build" -j3 --target velisk-test-shell velisk-harness velisk_bench_data >/dev/null
   bin="$root/$build/bin"
 fi
+for b in velisk-test-shell velisk-harness velisk_bench_data; do
+  [ -x "$bin/$b" ] || { echo "no $bin/$b: build it first, or set BUILD=1" >&2; exit 1; }
+done
 harness="$bin/velisk-harness"
 shell_bin="$bin/velisk-test-shell"
 # shellcheck source=bench/bench_lib.sh

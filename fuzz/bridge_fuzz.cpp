@@ -1,10 +1,14 @@
 // The bridge's texts: a posted call's arguments are read or refused with a
 // reason, and whatever goes back to the page as a string literal cannot leave
-// it and reads back as the text sent.
+// it and reads back as the text sent. The readers of a call by spans read
+// what the general reader reads, and refuse what it refuses.
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/call_line.h"
+#include "app/json_string_runs.h"
+#include "core/json/json_writer.h"
 #include "core/text/utf8.h"
 #include "fuzz_check.h"
 #include "shell/gtk/bridge_protocol.h"
@@ -35,6 +39,34 @@ void check_literal(std::string_view text) {
   if (text::is_valid_utf8(text)) FUZZ_CHECK(json.get<std::string>() == text);
 }
 
+// The text as a JSON string's inside: the span reader and the general one
+// agree on its value or on its refusal; written back, it is what the JSON
+// writer writes.
+void check_span_reader(std::string_view text) {
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  std::string ours;
+  const auto end = read_json_string(quoted, 0, ours);
+  const auto theirs = nlohmann::json::parse(quoted, nullptr, false);
+  const bool general = !theirs.is_discarded() && theirs.is_string();
+  FUZZ_CHECK((end && *end == quoted.size()) == general);
+  if (general) FUZZ_CHECK(ours == theirs.get<std::string>());
+  std::string a, b;
+  write_json_string(a, text);
+  json::write_string(b, text);
+  FUZZ_CHECK(a == b);
+}
+
+// A call the plain reader takes is the call the general reader reads.
+void check_plain_call(std::string_view text) {
+  if (const auto call = read_plain_call_line(text)) {
+    const auto general = nlohmann::json::parse(text, nullptr, false);
+    FUZZ_CHECK(general.is_object() && general["id"].is_number_unsigned() && general["cmd"].is_string());
+    FUZZ_CHECK(call->id == general["id"].get<std::uint64_t>() && call->cmd == general["cmd"].get<std::string>());
+    FUZZ_CHECK(call->args == general.value("args", nlohmann::json::object()));
+  }
+  if (const auto args = read_plain_call_args(text)) FUZZ_CHECK(*args == nlohmann::json::parse(text, nullptr, false));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(call.error().starts_with(gtk::bad_args_text(cmd, "")));
   }
   check_literal(text);
+  check_span_reader(text);
+  check_plain_call(text);
   (void)gtk::settle_script(1, true, text);
   return 0;
 }

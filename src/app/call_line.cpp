@@ -2,10 +2,125 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json_string_runs.h"
+
 namespace velisk {
 namespace {
 
 using nlohmann::json;
+
+// The reader of read_plain_call_line: it gives up at the first thing it does
+// not take, and leaves the line to the general reader.
+class PlainCallReader {
+ public:
+  explicit PlainCallReader(std::string_view line) : text_(line) {}
+
+  std::optional<nlohmann::json> args() {
+    json out;
+    if (!string_members(out)) return std::nullopt;
+    skip_space();
+    if (pos_ != text_.size()) return std::nullopt;
+    return out;
+  }
+
+  std::optional<platform::Call> call() {
+    platform::Call call;
+    bool has_id = false, has_cmd = false, has_args = false;
+    if (!expect('{')) return std::nullopt;
+    if (!peek('}')) {
+      std::string key;
+      for (;;) {
+        key.clear();
+        if (!string(key) || !expect(':')) return std::nullopt;
+        skip_space();
+        if (key == "id" && !has_id) {
+          if (!unsigned_number(call.id)) return std::nullopt;
+          has_id = true;
+        } else if (key == "cmd" && !has_cmd) {
+          if (!string(call.cmd)) return std::nullopt;
+          has_cmd = true;
+        } else if (key == "args" && !has_args) {
+          if (!string_members(call.args)) return std::nullopt;
+          has_args = true;
+        } else {
+          return std::nullopt;
+        }
+        if (peek(',')) {
+          ++pos_;
+          continue;
+        }
+        if (!expect('}')) return std::nullopt;
+        break;
+      }
+    } else {
+      ++pos_;
+    }
+    skip_space();
+    if (pos_ != text_.size() || !has_id || !has_cmd) return std::nullopt;
+    return call;
+  }
+
+ private:
+  void skip_space() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+      ++pos_;
+  }
+  // After white space, whether the next byte is `c` (left unread).
+  bool peek(char c) {
+    skip_space();
+    return pos_ < text_.size() && text_[pos_] == c;
+  }
+  bool expect(char c) {
+    if (!peek(c)) return false;
+    ++pos_;
+    return true;
+  }
+  bool string(std::string& out) {
+    skip_space();
+    const auto end = read_json_string(text_, pos_, out);
+    if (!end) return false;
+    pos_ = *end;
+    return true;
+  }
+  // 0 or a digit 1-9 and more digits, within 64 bits, not followed by a
+  // fraction or an exponent: what the general reader takes for an unsigned
+  // integer.
+  bool unsigned_number(std::uint64_t& n) {
+    const std::size_t start = pos_;
+    n = 0;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+      const auto d = static_cast<std::uint64_t>(text_[pos_] - '0');
+      if (n > (UINT64_MAX - d) / 10) return false;
+      n = n * 10 + d;
+      ++pos_;
+    }
+    if (pos_ == start || (text_[start] == '0' && pos_ - start > 1)) return false;
+    return pos_ == text_.size() || (text_[pos_] != '.' && text_[pos_] != 'e' && text_[pos_] != 'E');
+  }
+  // {} or {"key": "value", …} with distinct keys.
+  bool string_members(json& out) {
+    if (!expect('{')) return false;
+    out = json::object();
+    if (peek('}')) {
+      ++pos_;
+      return true;
+    }
+    for (;;) {
+      std::string key;
+      std::string value;
+      if (!string(key) || !expect(':') || !string(value)) return false;
+      if (!out.emplace(std::move(key), std::move(value)).second) return false;
+      if (peek(',')) {
+        ++pos_;
+        continue;
+      }
+      return expect('}');
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 // Notes the top level's `id` and `cmd` as the reader meets them, building
 // nothing: what a line that cannot be read whole is answered with.
@@ -59,7 +174,14 @@ class TopLevelWatch {
 
 }  // namespace
 
+std::optional<platform::Call> read_plain_call_line(std::string_view line) { return PlainCallReader(line).call(); }
+
+std::optional<nlohmann::json> read_plain_call_args(std::string_view args) { return PlainCallReader(args).args(); }
+
 Result<platform::Call, CallLineFault> read_call_line(std::string_view line) {
+  // A restoring's text of many megabytes is read here by spans, not a byte at
+  // a time.
+  if (auto plain = read_plain_call_line(line)) return std::move(*plain);
   // Read without a callback, whose time would grow with the square of the
   // objects (see read_json_text). The id and the name are looked for only when
   // the line cannot be read, by a second pass that builds nothing.

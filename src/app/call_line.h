@@ -24,4 +24,15 @@ struct CallLineFault {
 // met before the fault, at the top level.
 Result<platform::Call, CallLineFault> read_call_line(std::string_view line);
 
+// The common call read straight from its text, its strings by spans: {"id": N,
+// "cmd": "…", "args": {"key": "…", …}}, members in any order, the arguments
+// all strings or absent. Nothing for any other line, well-formed or not (a
+// value of another kind, a repeated key, an id that is not a plain unsigned
+// integer): read_call_line then reads it with the general reader, and gives
+// the same call for every line this one reads.
+std::optional<platform::Call> read_plain_call_line(std::string_view line);
+// The same for a call's arguments alone, {"key": "…", …}, as the window posts
+// them: the object, or nothing for the general reader to read.
+std::optional<nlohmann::json> read_plain_call_args(std::string_view args);
+
 }  // namespace velisk

@@ -1,5 +1,6 @@
 #include "app/replies/reidentify_json.h"
 
+#include "app/json_string_runs.h"
 #include "core/json/json_writer.h"
 
 namespace velisk::replies {
@@ -8,7 +9,8 @@ void write_reidentify_result(std::string& out, std::uint32_t restored_id, const 
   out.reserve(out.size() + result.text.size() + 64);
   json::ObjectWriter o(out);
   json::write_u64(o.key("restoredId"), restored_id);
-  json::write_string(o.key("text"), result.text);
+  // The restored text is the reply's bulk: written by runs.
+  write_json_string(o.key("text"), result.text);
   json::write_u64(o.key("replaced"), result.replaced);
   {
     json::ArrayWriter list(o.key("unknown"));

@@ -295,6 +295,15 @@ class OpenSlots {
   void make_room() {
     if ((count_ + 1) * 8 > capacity_ * 7) rehash(capacity_ == 0 ? 16 : capacity_ * 2);
   }
+  // Room for `keys` keys in all, made at once: as many more keys then go in
+  // without the doublings (each a new block, cleared and filled again).
+  void reserve(std::size_t keys) {
+    if (keys == 0) return;
+    std::size_t wanted = capacity_ == 0 ? 16 : capacity_;
+    while (keys * 8 > wanted * 7) wanted *= 2;
+    if (wanted > capacity_) rehash(wanted);
+  }
+  std::size_t capacity() const { return capacity_; }
   // The slot of the hash and the line after it, where a slot may end and a
   // probe go on.
   void prefetch(std::uint32_t hash) const {
@@ -492,6 +501,9 @@ class FixedMap {
     return true;
   }
   std::size_t size() const { return slots_.count(); }
+  // Room for `keys` keys in all without growing on the way.
+  void reserve(std::size_t keys) { slots_.reserve(keys); }
+  std::size_t capacity() const { return slots_.capacity(); }
   void clear() { slots_ = OpenSlots<Slot>(); }
 
  private:
@@ -525,6 +537,8 @@ class FixedSet {
   void prefetch(std::uint32_t h) const { map_.prefetch(h); }
   bool insert(const K& k, std::uint32_t h) { return map_.insert(k, 0, h); }
   std::size_t size() const { return map_.size(); }
+  void reserve(std::size_t keys) { map_.reserve(keys); }
+  std::size_t capacity() const { return map_.capacity(); }
 
  private:
   FixedMap<K, std::uint8_t> map_;

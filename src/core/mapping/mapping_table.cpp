@@ -94,6 +94,18 @@ void MappingTable::add_reserved_token(std::string_view kind, std::string_view to
   it->second.insert(token);
 }
 
+void MappingTable::reserve_addresses(std::size_t macs, std::size_t eui64s, std::size_t ips) {
+  if (macs != 0) {
+    mac_map_.reserve(mac_map_.size() + macs);
+    mac_used_.reserve(mac_used_.size() + macs);
+  }
+  if (eui64s != 0) {
+    eui64_map_.reserve(eui64_map_.size() + eui64s);
+    eui64_used_.reserve(eui64_used_.size() + eui64s);
+  }
+  if (ips != 0) ip_map_.reserve(ip_map_.size() + ips);
+}
+
 const MappingTable::OctetTable* MappingTable::find_ip4_permutation(std::uint32_t key) const {
   const std::uint32_t* i = ip4_index_.find(key);
   return i ? &ip4_tables_[*i] : nullptr;

@@ -150,6 +150,10 @@ class MappingTable {
   const mapping::FixedSet<Eui64Bytes>& eui64_used() const { return eui64_used_; }
   mapping::FixedMap<IpAddress, IpAddress>& ip_map() { return ip_map_; }
   const mapping::FixedMap<IpAddress, IpAddress>& ip_map() const { return ip_map_; }
+  // Room made ahead for that many more fake addresses of each kind (a run
+  // that has counted the addresses it will place), so that the maps do not
+  // grow by doublings on the way.
+  void reserve_addresses(std::size_t macs, std::size_t eui64s, std::size_t ips);
 
   // Cache of IPv4 octet substitution tables, keyed by an octet position and
   // the original octets before it. It follows from the seed alone, so it is

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/pseudonyms/octet_table_cache.h"
+
 namespace velisk {
 namespace {
 
@@ -24,9 +26,23 @@ bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
 // Candidate `c` of a hardware address: locally administered, group bit kept.
 void hardware_candidate(const Seed& seed, std::string_view context, const std::uint8_t* a, std::size_t n,
                         std::uint32_t c, std::uint8_t* p) {
-  KeyedStream h(seed, context);
-  h.update(a, n).update_u32_le(c);
-  h.read(p, n);
+  // The keyed stream's framed input in one piece, and its first bytes read
+  // straight from the hash: one call each, for every address of a run.
+  std::uint8_t input[4 + 8 + 8 + 4];
+  std::size_t len = 0;
+  const auto u32_le = [&](std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) input[len++] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  u32_le(static_cast<std::uint32_t>(context.size()));
+  std::copy(context.begin(), context.end(), input + len);
+  len += context.size();
+  std::copy_n(a, n, input + len);
+  len += n;
+  u32_le(c);
+  blake3_hasher h;
+  blake3_hasher_init_keyed(&h, seed.data());
+  blake3_hasher_update(&h, input, len);
+  blake3_hasher_finalize(&h, p, n);
   p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
 }
 
@@ -54,60 +70,6 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
   append_hardware_address(text, p, true, AddressStyle::Colon);
   table.append_entry(kind, text, original);
   return p;
-}
-
-std::uint32_t permutation_key(std::size_t position, std::span<const std::uint8_t> prefix) {
-  std::uint32_t k = static_cast<std::uint32_t>(position);
-  for (std::size_t i = 0; i < prefix.size(); ++i) k |= static_cast<std::uint32_t>(prefix[i]) << (8 * (i + 1));
-  return k;
-}
-
-// x % m for the shuffle's divisors (2 to 256) without a division: with
-// M = ceil(2^64 / m), the low 64 bits of M * x times m, shifted down by 64,
-// are exactly x % m for every 32-bit x.
-struct SmallModuli {
-  std::uint64_t m[257] = {};
-  constexpr SmallModuli() {
-    for (std::uint64_t d = 2; d <= 256; ++d) m[d] = ~std::uint64_t{0} / d + 1;
-  }
-};
-constexpr SmallModuli kSmallModuli;
-
-__extension__ using Wide = unsigned __int128;
-
-inline std::uint32_t mod_small(std::uint32_t x, std::uint32_t m) {
-  const std::uint64_t low = kSmallModuli.m[m] * x;
-  return static_cast<std::uint32_t>((static_cast<Wide>(low) * m) >> 64);
-}
-
-MappingTable::OctetTable build_octet_table(const Seed& seed, std::size_t position,
-                                           std::span<const std::uint8_t> prefix) {
-  std::uint8_t values[256];
-  std::size_t n = 0;
-  for (unsigned v = 0; v < 256; ++v) {
-    const bool kept = (position == 0 && (v == 0 || v == 127 || v == 255)) ||
-                      (position == 3 && (v == 0 || v == 255));
-    if (!kept) values[n++] = static_cast<std::uint8_t>(v);
-  }
-  std::uint8_t shuffled[256];
-  std::copy(values, values + n, shuffled);
-  KeyedStream stream(seed, "ip4");
-  stream.update_byte(static_cast<std::uint8_t>(position));
-  stream.update(prefix.data(), prefix.size());
-  // Every draw of the shuffle read at once: one call to the stream, not one a draw.
-  std::uint8_t draws[4 * 256];
-  stream.read(draws, 4 * (n - 1));
-  const std::uint8_t* d = draws;
-  for (std::size_t m = n; m >= 2; --m, d += 4) {
-    const std::uint32_t word = static_cast<std::uint32_t>(d[0]) | (static_cast<std::uint32_t>(d[1]) << 8) |
-                               (static_cast<std::uint32_t>(d[2]) << 16) | (static_cast<std::uint32_t>(d[3]) << 24);
-    const std::size_t j = mod_small(word, static_cast<std::uint32_t>(m));
-    std::swap(shuffled[m - 1], shuffled[j]);
-  }
-  MappingTable::OctetTable t;
-  for (unsigned x = 0; x < 256; ++x) t[x] = static_cast<std::uint8_t>(x);
-  for (std::size_t k = 0; k < n; ++k) t[values[k]] = shuffled[k];
-  return t;
 }
 
 }  // namespace
@@ -142,19 +104,31 @@ AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> addres
 
 std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
                             std::span<const std::uint8_t> prefix, std::uint8_t octet) {
-  if (position == 0 && keeps_ipv4(octet)) return octet;
-  if (position == 3 && (octet == 0 || octet == 255)) return octet;
-  const std::uint32_t key = permutation_key(position, prefix);
+  if (keeps_octet(position, octet)) return octet;
+  const std::uint32_t key = octet_table_key(position, prefix);
   if (const auto* t = table.find_ip4_permutation(key)) return (*t)[octet];
   return table.store_ip4_permutation(key, build_octet_table(table.seed(), position, prefix))[octet];
 }
 
-std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table,
-                                              const std::array<std::uint8_t, 4>& o) {
+namespace {
+
+// The permutation of an address's four octets, each through `map` (position,
+// original octets before it, octet).
+template <class MapOctet>
+std::array<std::uint8_t, 4> permute_ipv4(const std::array<std::uint8_t, 4>& o, MapOctet&& map) {
   if (keeps_ipv4(o[0])) return o;
   std::array<std::uint8_t, 4> r;
-  for (std::size_t i = 0; i < 4; ++i) r[i] = map_ipv4_octet(table, i, std::span(o.data(), i), o[i]);
+  for (std::size_t i = 0; i < 4; ++i) r[i] = map(i, std::span(o.data(), i), o[i]);
   return r;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table,
+                                              const std::array<std::uint8_t, 4>& o) {
+  return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
+    return map_ipv4_octet(table, i, prefix, v);
+  });
 }
 
 std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
@@ -189,19 +163,20 @@ bool is_mapped_ipv4(const IpAddress& a) {
          b[11] == 0xFF;
 }
 
-// The pseudonym of an IP address from the seed alone (the permutation cache
-// of `table` serves, and is filled).
-IpAddress derive_ip(MappingTable& table, const IpAddress& a) {
+// The pseudonym of an IP address from the seed alone, its IPv4 octets
+// through `ipv4` (octets -> octets).
+template <class PermuteIpv4>
+IpAddress derive_ip(const MappingTable& table, const IpAddress& a, PermuteIpv4&& ipv4) {
   IpAddress p = a;
   const auto& b = a.storage;
   if (!a.v6) {
-    const auto r = pseudonymize_ipv4(table, {b[0], b[1], b[2], b[3]});
+    const auto r = ipv4(std::array<std::uint8_t, 4>{b[0], b[1], b[2], b[3]});
     p = IpAddress::v4_of(r[0], r[1], r[2], r[3]);
   } else {
     std::array<std::uint16_t, 8> s;
     for (std::size_t i = 0; i < 8; ++i) s[i] = a.segment(i);
     if (is_mapped_ipv4(a)) {
-      const auto r = pseudonymize_ipv4(table, {b[12], b[13], b[14], b[15]});
+      const auto r = ipv4(std::array<std::uint8_t, 4>{b[12], b[13], b[14], b[15]});
       std::copy(r.begin(), r.end(), p.storage.begin() + 12);
     } else if (s[0] != 0) {
       for (std::size_t i = 0; i < 8; ++i) {
@@ -226,7 +201,14 @@ bool keeps_ip_address(const IpAddress& a) {
 
 AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
   AddressHint hint;
-  hint.bytes = derive_ip(cache, address).storage;
+  // Hints are worked out on many threads at once: their octet tables are
+  // shared, not built again in a cache of each thread's.
+  OctetTableCache& shared = OctetTableCache::for_this_thread(cache.seed());
+  hint.bytes = derive_ip(cache, address, [&](const std::array<std::uint8_t, 4>& o) {
+    return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
+      return shared.map(i, prefix, v);
+    });
+  }).storage;
   hint.set = true;
   return hint;
 }
@@ -239,7 +221,7 @@ IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_v
   if (hint != nullptr && hint->set)
     p.storage = hint->bytes;
   else
-    p = derive_ip(table, a);
+    p = derive_ip(table, a, [&](const std::array<std::uint8_t, 4>& o) { return pseudonymize_ipv4(table, o); });
   if (p == a) return a;
   table.ip_map().insert(a, p, map_hash);
   std::string& text = entry_text();

@@ -59,5 +59,60 @@ TEST(CallLineTest, ReadsTheCallOrSaysWhyNot) {
   }
 }
 
+// The plain reader takes the common call, strings by spans, and gives what
+// the general reader gives; every other line is left to the general reader.
+TEST(CallLineTest, ThePlainReaderReadsTheCommonCallAsTheGeneralReaderDoes) {
+  const std::string big(100'000, 'x');
+  struct Case {
+    std::string line;
+    bool plain;  // taken by the plain reader
+  };
+  const Case cases[] = {
+      {R"({"id":1,"cmd":"reidentify_text","args":{"text":"a\nb \"c\" \u00e9\ud83d\ude00 café"}})", true},
+      {"{\"id\":2,\"cmd\":\"reidentify_text\",\"args\":{\"text\":\"" + big + "\"}}", true},
+      {" {\t\"args\" : { } , \"cmd\" :\"cancel\",\r\n\"id\": 0 } ", true},
+      {R"({"cmd":"cancel","id":3})", true},
+      {R"({"id":4,"cmd":"a","args":{"x":"1","y":"2"}})", true},
+      {R"({"id":18446744073709551615,"cmd":"a"})", true},
+      // Left to the general reader, which reads them or says why not.
+      {R"({"id":18446744073709551616,"cmd":"a"})", false},
+      {R"({"id":5e0,"cmd":"a"})", false},
+      {R"({"id":5.0,"cmd":"a"})", false},
+      {R"({"id":05,"cmd":"a"})", false},
+      {R"({"id":-5,"cmd":"a"})", false},
+      {R"({"id":6,"cmd":"a","args":null})", false},
+      {R"({"id":7,"cmd":"a","args":{"n":1}})", false},
+      {R"({"id":8,"cmd":"a","args":{"x":"1","x":"2"}})", false},
+      {R"({"id":9,"id":9,"cmd":"a"})", false},
+      {R"({"id":10,"cmd":"a","other":"b"})", false},
+      {R"({"id":11,"cmd":"a","args":{"text":"\ud83d"}})", false},
+      {"{\"id\":12,\"cmd\":\"a\",\"args\":{\"text\":\"\xC0\xAF\"}}", false},
+      {"{\"id\":13,\"cmd\":\"a\",\"args\":{\"text\":\"a\tb\"}}", false},
+      {R"({"id":14,"cmd":"a"} x)", false},
+      {R"({"id":15})", false},
+      {"\xEF\xBB\xBF{\"id\":16,\"cmd\":\"a\"}", false},
+  };
+  for (const auto& c : cases) {
+    const auto plain = read_plain_call_line(c.line);
+    EXPECT_EQ(plain.has_value(), c.plain) << c.line.substr(0, 80);
+    const auto read = read_call_line(c.line);
+    const auto parsed = nlohmann::json::parse(c.line, nullptr, false);
+    if (!plain) continue;
+    ASSERT_TRUE(read.ok());
+    ASSERT_TRUE(parsed.is_object());
+    EXPECT_EQ(plain->id, parsed["id"].get<std::uint64_t>());
+    EXPECT_EQ(plain->cmd, parsed["cmd"].get<std::string>());
+    EXPECT_EQ(plain->args, parsed.value("args", nlohmann::json::object()));
+    EXPECT_FALSE(plain->args_error);
+    EXPECT_EQ(read->id, plain->id);
+    EXPECT_EQ(read->args, plain->args);
+  }
+  // The arguments alone, as the window posts them.
+  EXPECT_EQ(read_plain_call_args(R"( {"text":"a\u0041"} )"), nlohmann::json({{"text", "aA"}}));
+  EXPECT_EQ(read_plain_call_args("{}"), nlohmann::json::object());
+  EXPECT_EQ(read_plain_call_args(R"({"n":1})"), std::nullopt);
+  EXPECT_EQ(read_plain_call_args("null"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace velisk

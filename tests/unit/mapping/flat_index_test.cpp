@@ -139,6 +139,25 @@ TEST(FixedMapTest, FirstValueWinsAndCopiesChangeApart) {
   EXPECT_EQ(a.size(), 100000u);
 }
 
+TEST(FixedMapTest, RoomMadeAheadTakesTheKeysWithoutGrowingAndKeepsThoseIn) {
+  FixedMap<std::uint32_t, std::uint32_t> m(kKey);
+  for (std::uint32_t i = 0; i < 1000; ++i) ASSERT_TRUE(m.insert(i, i + 1));
+  m.reserve(m.size() + 50000);
+  const std::size_t capacity = m.capacity();
+  for (std::uint32_t i = 1000; i < 51000; ++i) ASSERT_TRUE(m.insert(i, i + 1));
+  EXPECT_EQ(m.capacity(), capacity);
+  for (std::uint32_t i = 0; i < 51000; ++i) {
+    ASSERT_NE(m.find(i), nullptr) << i;
+    EXPECT_EQ(*m.find(i), i + 1);
+  }
+  // Room it has already is left as it is.
+  m.reserve(10);
+  EXPECT_EQ(m.capacity(), capacity);
+  FixedSet<std::uint64_t> empty(kKey);
+  empty.reserve(0);
+  EXPECT_FALSE(empty.contains(1));
+}
+
 // A huge page handed back and taken again for a zero-filled block.
 TEST(MemoryBlockTest, ZeroedBlocksAreZeroEvenOnReusedMemory) {
   for (const std::size_t bytes : {std::size_t{100}, MemoryBlock::kLargeBlock, std::size_t{2} << 20}) {

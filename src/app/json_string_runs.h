@@ -1,0 +1,28 @@
+#pragma once
+// JSON strings read and written by the runs between the bytes that need care
+// (the quote, the backslash, the control bytes below 20), found 16 bytes at a
+// time: a restoring's text arrives in a call and leaves in its reply as one
+// string of many megabytes, on the thread that reads every call.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velisk {
+
+// The first position at or after `pos` that holds a quote, a backslash or a
+// byte below 20, or the text's size.
+std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
+
+// Reads the JSON string whose opening quote is at `pos` and appends its value
+// to `out`; the position just past its closing quote. Nothing when it is not
+// a well-formed string: an unescaped control byte, an unknown or short
+// escape, a lone or unpaired surrogate escape, ill-formed UTF-8, no closing
+// quote. `out` then holds a part of the value.
+std::optional<std::size_t> read_json_string(std::string_view text, std::size_t pos, std::string& out);
+
+// Appends `text` as a JSON string, byte for byte as json::write_string does:
+// the quote, the backslash and the control bytes escaped, the rest as it is.
+void write_json_string(std::string& out, std::string_view text);
+
+}  // namespace velisk
