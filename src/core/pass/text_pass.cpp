@@ -540,6 +540,8 @@ class TextPass {
   void lay_out();
   Status<PassError> prepare();
   Status<PassError> count_fields(FieldCounts& found, bool reserve);
+  Status<PassError> count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
+                                       UnitPace& pace, bool reserve);
   Status<PassError> mark_irregular(const FieldCounts& found);
   Status<PassError> collect_global_values();
   Status<PassError> build_matchers();
@@ -636,32 +638,36 @@ Status<PassError> TextPass::count_fields(FieldCounts& found, bool reserve) {
   layout_.irregular.assign(records().size(), 0);  // the open quotes first, then the verdicts
   found.tokens.resize(chunks_.size());
   // Done stays 0 until the table is ready.
-  return driver_.read(
-      chunks_, Phase{.counts = false, .points = reserve},
-      [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace& pace) -> Status<PassError> {
-        split::LineSplit cells;
-        split::CellText cell;
-        std::size_t k = found.data_before[c];
-        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-          if (!pace.at(i)) return Err{PassError::cancelled()};
-          if (!layout_.is_data(i)) continue;
-          const Record& r = records()[i];
-          split::split_line(layout_.split.split_spec, r.text, cells);
-          if (!live.alive(start_of(i) + r.text.size())) return Err{PassError::cancelled()};
-          found.counts[k++] = cells.cells.size();
-          layout_.irregular[i] = cells.open_quote ? 1 : 0;
-          if (!reserve) continue;
-          for (const config::ColumnRule* rule : layout_.active) {
-            const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
-            if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
-            const split::Span s = cells.cells[rule->index];
-            split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
-            if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
-            if (!live.alive(start_of(i) + s.end)) return Err{PassError::cancelled()};
-          }
-        }
-        return ok_unit;
-      });
+  return driver_.read(chunks_, Phase{.counts = false, .points = reserve},
+                      [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace& pace) {
+                        return count_chunk_fields(found, c, chunk, live, pace, reserve);
+                      });
+}
+
+Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
+                                               UnitPace& pace, bool reserve) {
+  split::LineSplit cells;
+  split::CellText cell;
+  std::size_t k = found.data_before[c];
+  for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+    if (!pace.at(i)) return Err{PassError::cancelled()};
+    if (!layout_.is_data(i)) continue;
+    const Record& r = records()[i];
+    split::split_line(layout_.split.split_spec, r.text, cells);
+    if (!live.alive(start_of(i) + r.text.size())) return Err{PassError::cancelled()};
+    found.counts[k++] = cells.cells.size();
+    layout_.irregular[i] = cells.open_quote ? 1 : 0;
+    if (!reserve) continue;
+    for (const config::ColumnRule* rule : layout_.active) {
+      const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
+      if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
+      const split::Span s = cells.cells[rule->index];
+      split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
+      if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
+      if (!live.alive(start_of(i) + s.end)) return Err{PassError::cancelled()};
+    }
+  }
+  return ok_unit;
 }
 
 Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
