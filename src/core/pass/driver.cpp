@@ -2,6 +2,10 @@
 
 namespace velisk::pass {
 
+// A runner's grain by default is the tuning figures'.
+static_assert(engine::TaskGrain{}.chunk_bytes == tuning::kChunkBytes);
+static_assert(engine::TaskGrain{}.threads_from_bytes == tuning::kThreadsFromBytes);
+
 Driver::Driver(engine::TaskRunner& runner, MappingTable& table, RunControl& control, std::string_view document)
     : runner_(runner),
       table_(table),
@@ -39,6 +43,21 @@ Status<PassError> Driver::read(const std::vector<Chunk>& chunks, const Phase& ph
   else
     runner_.run(chunks.size(), task, [this] { (void)control_.report(); });
   return outcome(errors);
+}
+
+}  // namespace velisk::pass
+
+namespace velisk::pass {
+
+Status<PassError> Driver::fill(const std::vector<Chunk>& chunks, const Phase& phase, const ChunkWork<NoParts>& work) {
+  if (chunks.size() <= 1) {
+    NoParts none;
+    return issue<NoParts>(chunks, phase, work, none, nullptr);
+  }
+  control_.begin(phase, 1);
+  NoParts none;
+  const ChunkAppend<NoParts> no_append;
+  return Waves<NoParts>(*this, chunks, work, none, no_append, false).run();
 }
 
 }  // namespace velisk::pass

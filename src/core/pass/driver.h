@@ -121,6 +121,10 @@ class Driver {
   Status<PassError> issue(const std::vector<Chunk>& chunks, const Phase& phase,
                           const std::type_identity_t<ChunkWork<Parts>>& work, Parts& into,
                           const std::type_identity_t<ChunkAppend<Parts>>& append);
+  // A phase that only fills the table: once its calls are put to the table,
+  // nothing of its chunks is written again.
+  Status<PassError> fill(const std::vector<Chunk>& chunks, const Phase& phase,
+                         const ChunkWork<NoParts>& work);
 
   // Chunks done again because the table belied their recording.
   std::uint64_t chunks_redone() const { return redone_; }
@@ -169,9 +173,10 @@ struct Driver::Slot {
 template <class Parts>
 class Driver::Waves {
  public:
+  // `writes`: false when the table's answers are all the phase needs.
   Waves(Driver& d, const std::vector<Chunk>& chunks, const ChunkWork<Parts>& work, Parts& into,
-        const ChunkAppend<Parts>& append)
-      : d_(d), chunks_(chunks), work_(work), into_(into), append_(append),
+        const ChunkAppend<Parts>& append, bool writes)
+      : d_(d), chunks_(chunks), work_(work), into_(into), append_(append), writes_(writes),
         wave_(std::max<std::size_t>(1, d.runner_.threads() * tuning::kChunksPerThread)),
         waves_((chunks.size() + wave_ - 1) / wave_) {
     ring_.resize(tuning::kWavesInFlight);
@@ -180,14 +185,15 @@ class Driver::Waves {
   }
 
   Status<PassError> run() {
-    for (std::size_t step = 0; step < waves_ + 3; ++step) {
+    for (std::size_t step = 0; step < waves_ + (writes_ ? 3 : 1); ++step) {
       run_step(step);
       // The chunks written in this step come before those recorded in it.
       if (auto failed = first_failure(step - 2); !failed) return failed;
       if (auto failed = first_failure(step); !failed) return failed;
       if (!d_.control_.go_on()) return Err{PassError::cancelled()};
     }
-    return ok_unit;
+    // Without writing, a chunk done again in the last wave has not been looked at yet.
+    return first_failure(waves_ - 1);
   }
 
  private:
@@ -200,7 +206,7 @@ class Driver::Waves {
 
   void run_step(std::size_t step) {
     const std::size_t recorded = size_of(step);
-    const std::size_t written = size_of(step - 2);
+    const std::size_t written = writes_ ? size_of(step - 2) : 0;
     for (std::size_t k = 0; k < recorded; ++k) slot(step, k).reset();
     // The table's step and the appending are tasks of their own: the
     // table's, on one thread alone, sets the pace of the run.
@@ -224,11 +230,13 @@ class Driver::Waves {
     return ok_unit;
   }
 
-  // One chunk's work with `issuer`, its units handed to the control after.
-  void work(std::size_t wave, std::size_t k, engine::Issuer& issuer, bool render, engine::FreeTextLog* log) {
+  // One chunk's work with `issuer`, its units handed to the control after
+  // when `counts`.
+  void work(std::size_t wave, std::size_t k, engine::Issuer& issuer, bool render, engine::FreeTextLog* log,
+            bool counts = true) {
     Slot<Parts>& s = slot(wave, k);
     const std::size_t c = first_of(wave) + k;
-    UnitPace pace(d_.control_, chunks_[c].first, false);
+    UnitPace pace(d_.control_, chunks_[c].first, false, counts);
     ChunkCall call{issuer, d_.control_.any_thread(), pace, render, log};
     if (auto done = work_(c, chunks_[c], call, s.parts); !done) s.error = std::move(done.error());
     pace.hand_over(chunks_[c].end);
@@ -253,8 +261,9 @@ class Driver::Waves {
       // The table answered otherwise than the recording guessed: the calls
       // up to that answer are those the chunk makes against the table, and
       // asking them again changes nothing, so the chunk is done again here.
+      // It stands for its writing: without one, its units were counted once recorded.
       s.parts.clear();
-      work(wave, k, table, true, nullptr);
+      work(wave, k, table, true, nullptr, writes_);
       s.redone = true;
       ++d_.redone_;
     }
@@ -282,6 +291,7 @@ class Driver::Waves {
   const ChunkWork<Parts>& work_;
   Parts& into_;
   const ChunkAppend<Parts>& append_;
+  const bool writes_;
   const std::size_t wave_;
   const std::size_t waves_;
   std::vector<std::vector<Slot<Parts>>> ring_;
@@ -292,7 +302,7 @@ Status<PassError> Driver::issue(const std::vector<Chunk>& chunks, const Phase& p
                                 const std::type_identity_t<ChunkWork<Parts>>& work, Parts& into,
                                 const std::type_identity_t<ChunkAppend<Parts>>& append) {
   control_.begin(phase, chunks.size() > 1 ? 2 : 1);
-  if (chunks.size() > 1) return Waves<Parts>(*this, chunks, work, into, append).run();
+  if (chunks.size() > 1) return Waves<Parts>(*this, chunks, work, into, append, true).run();
   for (const Chunk& chunk : chunks) {
     engine::TableIssuer table(table_);
     UnitPace pace(control_, chunk.first, true);

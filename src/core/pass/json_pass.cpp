@@ -99,8 +99,8 @@ class PathRules {
 
 // What the pass's values and keys leave for its end: the edits, the
 // statistics, the members to remove and the values no address was read in.
-// One set serves a pass on one thread; on several, each chunk fills its own
-// and they are appended in order.
+// A run of one chunk fills the pass's own; on several, each chunk fills its
+// own and they are appended in order.
 struct WrittenParts {
   json::ValueEdits edits;
   engine::ResultStats stats;
@@ -140,7 +140,8 @@ struct JsonDocument {
 
 // What the table answered to the rule values of one chunk of values when the
 // global values were collected, in order. A value has its entry from then on
-// and asking it again changes nothing: a pass on threads asks the table once.
+// and asking it again changes nothing: the values' phase asks the table no
+// more about them.
 class RuleAnswers {
  public:
   void add(const std::optional<std::string>& answer) {

@@ -93,8 +93,9 @@ class RunControl {
 // control; on the driver's thread it reports there too.
 class UnitPace {
  public:
-  UnitPace(RunControl& control, std::size_t first, bool reports)
-      : control_(control), counted_(first), reports_(reports), points_(control.phase().points) {}
+  // `counts`: false for a chunk done again, whose units were counted already.
+  UnitPace(RunControl& control, std::size_t first, bool reports, bool counts = true)
+      : control_(control), counted_(first), reports_(reports), counts_(counts), points_(control.phase().points) {}
   UnitPace(const UnitPace&) = delete;
   UnitPace& operator=(const UnitPace&) = delete;
   ~UnitPace() = default;
@@ -107,7 +108,7 @@ class UnitPace {
   }
   // The units up to `end` are gone through.
   void hand_over(std::size_t end) {
-    if (end > counted_) control_.add_units(end - counted_);
+    if (counts_ && end > counted_) control_.add_units(end - counted_);
     counted_ = end;
   }
 
@@ -115,6 +116,7 @@ class UnitPace {
   RunControl& control_;
   std::size_t counted_;
   const bool reports_;
+  const bool counts_;
   const bool points_;
 };
 

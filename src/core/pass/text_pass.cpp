@@ -695,8 +695,7 @@ Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
 // text is searched, so that the global values hold them all.
 Status<PassError> TextPass::collect_global_values() {
   if (!layout_.config.global_values) return ok_unit;
-  NoParts none;
-  return driver_.issue<NoParts>(
+  return driver_.fill(
       chunks_, Phase{},
       [&](std::size_t, const Chunk& chunk, ChunkCall& call, NoParts&) -> Status<PassError> {
         RecordParts unused;
@@ -706,8 +705,7 @@ Status<PassError> TextPass::collect_global_values() {
           if (auto entered = writer.enter_rule_values(i); !entered) return entered;
         }
         return ok_unit;
-      },
-      none, nullptr);
+      });
 }
 
 Status<PassError> TextPass::build_matchers() {
