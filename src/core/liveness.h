@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/run_tuning.h"
+
 namespace velisk {
 
 class Liveness {
@@ -21,7 +23,7 @@ class Liveness {
 // it stays stopped, and what the search found until then is incomplete.
 class LiveCheck {
  public:
-  static constexpr std::size_t kStride = std::size_t{1} << 18;
+  static constexpr std::size_t kStride = tuning::kLivenessStride;
 
   LiveCheck() = default;
   // `base`: where the text starts in the run's input.

@@ -232,13 +232,13 @@ test('progress: every 2,000 records and at the end, on the run\'s channel', asyn
   assert.deepEqual(sent.at(-1), [7, { done: 5000, total: 5000 }]);
 
   // With the harness's hold installed no point is paced out: one before the
-  // records are cut, one before the rules, then every 2,000 and the end.
+  // rules, once the records are cut, then every 2,000 and the end.
   const every = await runHarness([
     { cmd: '__pause_pass', args: { record: 1, times: 0 } },
     { cmd: 'load_text', args: { text, name: 'big.csv' } },
     { cmd: 'anonymize', args: { id: 1, config, onProgress: { __channel: 3 } } },
   ]);
-  assert.deepEqual(every.channels.map((c) => c.message.done), [0, 0, 0, 2000, 4000, 5000]);
+  assert.deepEqual(every.channels.map((c) => c.message.done), [0, 0, 2000, 4000, 5000]);
 });
 
 test('a cancelled run answers cancelled and leaves the earlier result and the table', async () => {

@@ -1,9 +1,9 @@
 #pragma once
-// Progress messages of a run and its cancel check, in one place the passes
-// call at regular points.
+// Progress messages of a run and its cancel check, in one place the run's
+// control calls at regular points (see pass/run_control.h).
 //
 // Units are the pass's own (records of a text, scalar values of a JSON
-// document). A pass calls `report` before unit 0, 2,000, 4,000… (see
+// document). `report` is called before unit 0, 2,000, 4,000… (see
 // is_progress_point) and once at the end with done == total. The first call
 // sends at once, later ones at most every 80 ms, the last one always; every
 // call first reads the cancel flag and answers false, sending nothing, once
@@ -11,7 +11,7 @@
 //
 // One unit may be huge: a 1 GB text without a line break is a single record,
 // and between two unit points nothing would be sent and cancel never seen.
-// So passes also call `check_long_unit` with the number of input bytes they
+// So the run also calls `check_long_unit` with the number of input bytes they
 // have got through, as often as convenient (per record, per match, per
 // chunk). It reads the cancel flag at every call; once per kLongUnitBytes of
 // input it also re-sends the current done/total, paced like `report`, so the
@@ -24,8 +24,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-
-#include "core/liveness.h"
 
 namespace velisk::engine {
 
@@ -88,16 +86,6 @@ class ProgressReporter {
   ProgressEvent current_{};  // the last done/total given to report
   bool reported_ = false;
   std::uint64_t long_unit_mark_ = 0;  // bytes_done at the last alive check
-};
-
-// A pass's own thread: the reporter's check, which also shows a long text alive.
-class ReporterLiveness final : public Liveness {
- public:
-  explicit ReporterLiveness(ProgressReporter& reporter) : reporter_(reporter) {}
-  bool alive(std::uint64_t bytes_done) override { return reporter_.check_long_unit(bytes_done); }
-
- private:
-  ProgressReporter& reporter_;
 };
 
 inline bool report_progress(ProgressReporter& reporter, std::uint64_t done, std::uint64_t total) {

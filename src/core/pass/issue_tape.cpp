@@ -9,15 +9,15 @@
 #include "core/addresses/address.h"
 #include "core/engine/address_hints.h"
 #include "core/engine/replace_value.h"
+#include "core/run_tuning.h"
 
 namespace velisk::pass {
 namespace {
 
 constexpr std::size_t kKeptBlock = std::size_t{1} << 16;
-constexpr std::uint32_t kNoSame = std::numeric_limits<std::uint32_t>::max();
 
 // The slot hash of a value request: its text and its rule's mode.
-std::size_t value_hash(const void* mode, std::string_view value) {
+std::size_t value_hash(const config::Mode* mode, std::string_view value) {
   return std::hash<std::string_view>{}(value) ^ reinterpret_cast<std::uintptr_t>(mode);
 }
 
@@ -92,7 +92,7 @@ std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view va
     for (std::uint32_t v : old) {
       if (v == 0) continue;
       const Entry& e = entries_[v - 1];
-      std::size_t h = value_hash(e.what, e.text_view()) & mask;
+      std::size_t h = value_hash(value_call(v - 1)->mode, e.text_view()) & mask;
       while (slots_[h] != 0) h = (h + 1) & mask;
       slots_[h] = v;
     }
@@ -105,56 +105,32 @@ std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view va
       ++slot_count_;
       return kNoSame;
     }
-    const Entry& e = entries_[v - 1];
-    if (e.what == &mode && e.normalize == normalize && e.text_view() == value) return v - 1;
+    const ValueCall& same = *value_call(v - 1);
+    if (same.mode == &mode && same.normalize == normalize && entries_[v - 1].text_view() == value) return v - 1;
   }
 }
 
 void IssueTape::note_value(const config::Mode& mode, std::string_view value, bool normalize, bool none) {
-  const std::size_t hash = value_hash(&mode, value);
-  const std::uint32_t same = find_same(mode, value, normalize, hash);
-  Entry e;
-  e.call = Call::Value;
-  e.what = &mode;
-  e.normalize = normalize;
-  e.none = none;
-  e.extra = same;
+  const std::uint32_t same = find_same(mode, value, normalize, value_hash(&mode, value));
   // A repeat keeps the first one's text: the look-up compares with it.
   const std::string_view kept = same == kNoSame ? keep(value) : entries_[same].text_view();
-  e.text = kept.data();
-  e.text_size = size32(kept.size());
-  entries_.push_back(e);
+  entries_.push_back({ValueCall{&mode, same, normalize, none}, kept.data(), size32(kept.size()), 0});
 }
 
-void IssueTape::note_word(const engine::WordPair& pair) {
-  Entry e;
-  e.call = Call::Word;
-  e.what = &pair;
-  entries_.push_back(e);
-}
+void IssueTape::note_word(const engine::WordPair& pair) { entries_.push_back({WordCall{&pair}}); }
 
 void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept,
                              const AddressHint& hint) {
-  Entry e;
-  e.call = Call::Address;
-  e.none = kept;
   const std::string_view text = keep(original);
-  e.text = text.data();
-  e.text_size = size32(text.size());
-  e.extra = size32(spans_.size());
+  entries_.push_back({AddressCall{size32(spans_.size()), kept}, text.data(), size32(text.size()), 0});
   spans_.push_back(span);
   hints_.push_back(hint);
-  entries_.push_back(e);
 }
 
 void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
                               std::string_view original) {
-  Entry e;
-  e.call = Call::Numbered;
   const std::string_view text = keep(original);
-  e.text = text.data();
-  e.text_size = size32(text.size());
-  e.extra = size32(numbered_.size());
+  entries_.push_back({NumberedCall{size32(numbered_.size())}, text.data(), size32(text.size()), 0});
   // The forms and every hash are the match's alone: worked out here, on the
   // recording thread, they spare the thread that issues in order.
   Numbered n{prefix, start, {}};
@@ -166,96 +142,79 @@ void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std:
   }
   n.keys.count = forms_.count;
   numbered_.push_back(n);
-  entries_.push_back(e);
 }
 
 void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const {
   if (i >= entries_.size()) return;
-  const Entry& e = entries_[i];
-  if (e.call == Call::Address) {
-    if (!second) issuer.prefetch_address(spans_[e.extra], hints_[e.extra]);
-  } else if (e.call == Call::Numbered) {
-    const Numbered& n = numbered_[e.extra];
+  const Call& call = entries_[i].call;
+  if (const auto* address = std::get_if<AddressCall>(&call)) {
+    if (!second) issuer.prefetch_address(spans_[address->found], hints_[address->found]);
+  } else if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
+    const Numbered& n = numbered_[numbered->found];
     issuer.prefetch_numbered(n.prefix, n.keys, second);
   }
 }
 
-bool IssueTape::issue(engine::TableIssuer& issuer, Liveness* live) {
-  answers_.clear();
-  std::vector<std::size_t> value_at;  // where each first value request's answer starts
-  std::size_t at = 0;
-  std::string written;
-  // The keys and addresses were hashed by a table of the same seed; should
-  // this one hash otherwise, they are hashed again here.
-  const bool hashed = hashed_ && hash_key_ == issuer.hash_key();
-  // The slots of a call are fetched kFirstAhead calls before it, the strings
-  // they point to kSecondAhead calls before it.
-  constexpr std::size_t kFirstAhead = 12, kSecondAhead = 6;
-  if (hashed)
-    for (std::size_t j = 0; j < kFirstAhead; ++j) prefetch(issuer, j, false);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (hashed) {
-      prefetch(issuer, i + kFirstAhead, false);
-      prefetch(issuer, i + kSecondAhead, true);
-    }
-    // The texts may lie outside the document: the check is told no position.
-    if (live != nullptr && i % 4096 == 4095 && !live->alive(0)) return false;
-    const std::size_t before = answers_.size();
-    switch (e.call) {
-      case Call::Value: {
-        if (e.extra != kNoSame) {
-          // A value asked again in the chunk: the table would answer what it answered first.
-          const Entry& first = entries_[e.extra];
-          answers_.append(answers_, value_at[e.extra], first.answer_size);
-          break;
-        }
-        if (value_at.size() <= i) value_at.resize(entries_.size(), 0);
-        value_at[i] = before;
-        auto r = issuer.value(*static_cast<const config::Mode*>(e.what), e.text_view(), e.normalize);
-        if (!r.has_value() != e.none) return false;
-        if (r) answers_ += *r;
-        break;
-      }
-      case Call::Word:
-        issuer.word(*static_cast<const engine::WordPair*>(e.what));
-        break;
-      case Call::Address: {
-        written.clear();
-        if (hashed) {
-          issuer.address(written, spans_[e.extra], e.text_view(), hints_[e.extra]);
-        } else {
-          AddressHint hint = hints_[e.extra];
-          hint.hashed = false;
-          issuer.address(written, spans_[e.extra], e.text_view(), hint);
-        }
-        if ((written == e.text_view()) != e.none) return false;
-        answers_ += written;
-        break;
-      }
-      case Call::Numbered: {
-        const Numbered& n = numbered_[e.extra];
-        answers_ += hashed ? issuer.numbered(n.prefix, n.start, n.keys, e.text_view())
-                           : issuer.numbered(n.prefix, n.start, n.keys.key.text, e.text_view());
-        break;
-      }
-    }
-    if (answers_.size() - before > std::numeric_limits<std::uint32_t>::max()) return false;
-    e.answer_size = size32(answers_.size() - before);
-    at = answers_.size();
+bool IssueTape::issue_call(Issuing& in, std::size_t i, const ValueCall& call) {
+  if (call.first_same != kNoSame) {
+    // A value asked again in the chunk: the table would answer what it answered first.
+    answers_.append(answers_, in.first_at[call.first_same], entries_[call.first_same].answer_size);
+    return true;
   }
-  (void)at;
+  in.first_at[i] = answers_.size();
+  auto r = in.issuer.value(*call.mode, entries_[i].text_view(), call.normalize);
+  if (r) answers_ += *r;
+  return r.has_value() != call.none;
+}
+
+bool IssueTape::issue_call(Issuing& in, std::size_t, const WordCall& call) {
+  in.issuer.word(*call.pair);
   return true;
 }
 
-const IssueTape::Entry* IssueTape::Reader::next(Call call) {
-  if (at_ == tape_.entries_.size()) return nullptr;
-  const Entry& e = tape_.entries_[at_];
-  if (e.call != call) return nullptr;
-  ++at_;
-  e_answer_ = answer_;
-  answer_ += e.answer_size;
-  return &e;
+bool IssueTape::issue_call(Issuing& in, std::size_t i, const AddressCall& call) {
+  in.written.clear();
+  const std::string_view original = entries_[i].text_view();
+  if (in.hashed) {
+    in.issuer.address(in.written, spans_[call.found], original, hints_[call.found]);
+  } else {
+    AddressHint hint = hints_[call.found];
+    hint.hashed = false;
+    in.issuer.address(in.written, spans_[call.found], original, hint);
+  }
+  answers_ += in.written;
+  return (in.written == original) == call.kept;
+}
+
+bool IssueTape::issue_call(Issuing& in, std::size_t i, const NumberedCall& call) {
+  const Numbered& n = numbered_[call.found];
+  const std::string_view original = entries_[i].text_view();
+  answers_ += in.hashed ? in.issuer.numbered(n.prefix, n.start, n.keys, original)
+                        : in.issuer.numbered(n.prefix, n.start, n.keys.key.text, original);
+  return true;
+}
+
+IssueTape::Outcome IssueTape::issue(engine::TableIssuer& issuer, Liveness& live) {
+  answers_.clear();
+  // The keys and addresses were hashed by a table of the same seed; should
+  // this one hash otherwise, they are hashed again here.
+  Issuing in{issuer, hashed_ && hash_key_ == issuer.hash_key(), std::vector<std::size_t>(entries_.size()), {}};
+  if (in.hashed)
+    for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, j, false);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (in.hashed) {
+      prefetch(issuer, i + tuning::kSlotLookAhead, false);
+      prefetch(issuer, i + tuning::kStringLookAhead, true);
+    }
+    // The texts may lie outside the document: the check is told no position.
+    if (i % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
+    const std::size_t before = answers_.size();
+    const bool as_guessed = std::visit([&](const auto& call) { return issue_call(in, i, call); }, entries_[i].call);
+    if (answers_.size() - before > std::numeric_limits<std::uint32_t>::max()) return Outcome::Belied;
+    entries_[i].answer_size = size32(answers_.size() - before);
+    if (!as_guessed) return Outcome::Belied;
+  }
+  return Outcome::Issued;
 }
 
 std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
@@ -300,37 +259,41 @@ std::string RecordingIssuer::numbered(std::string_view prefix, std::uint64_t sta
 }
 
 std::optional<std::string> ReplayingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
-  const auto* e = reader_.next(IssueTape::Call::Value);
-  if (e == nullptr || e->what != &mode || e->normalize != normalize || e->text_view() != value) {
+  const IssueTape::Entry* e = nullptr;
+  const auto* call = reader_.next<IssueTape::ValueCall>(e);
+  if (call == nullptr || call->mode != &mode || call->normalize != normalize || e->text_view() != value) {
     in_step_ = false;
     return std::nullopt;
   }
-  if (e->none) return std::nullopt;
-  return std::string(reader_.answer(*e));
+  if (call->none) return std::nullopt;
+  return std::string(reader_.answer());
 }
 
 void ReplayingIssuer::word(const engine::WordPair& pair) {
-  const auto* e = reader_.next(IssueTape::Call::Word);
-  if (e == nullptr || e->what != &pair) in_step_ = false;
+  const IssueTape::Entry* e = nullptr;
+  const auto* call = reader_.next<IssueTape::WordCall>(e);
+  if (call == nullptr || call->pair != &pair) in_step_ = false;
 }
 
 void ReplayingIssuer::address(std::string& out, const AddressSpan& span, std::string_view original) {
-  const auto* e = reader_.next(IssueTape::Call::Address);
-  if (e == nullptr || e->text_view() != original || !(reader_.span(*e) == span)) {
+  const IssueTape::Entry* e = nullptr;
+  const auto* call = reader_.next<IssueTape::AddressCall>(e);
+  if (call == nullptr || e->text_view() != original || !(reader_.span(*call) == span)) {
     in_step_ = false;
     out += original;
     return;
   }
-  out += reader_.answer(*e);
+  out += reader_.answer();
 }
 
 std::string ReplayingIssuer::numbered(std::string_view, std::uint64_t, std::string_view, std::string_view original) {
-  const auto* e = reader_.next(IssueTape::Call::Numbered);
-  if (e == nullptr || e->text_view() != original) {
+  const IssueTape::Entry* e = nullptr;
+  const auto* call = reader_.next<IssueTape::NumberedCall>(e);
+  if (call == nullptr || e->text_view() != original) {
     in_step_ = false;
     return {};
   }
-  return std::string(reader_.answer(*e));
+  return std::string(reader_.answer());
 }
 
 }  // namespace velisk::pass

@@ -10,13 +10,16 @@
 // What a record does next depends on whether a value got a replacement and
 // whether an address was kept as written, never on the replacement's text:
 // the recording guesses both from the value, and the table's answers are
-// checked against the guesses. A wrong guess, or a replay that asks other
-// questions than were recorded, makes the run fall back to one thread.
+// checked against the guesses. A wrong guess leaves the table as the chunk
+// would have left it up to that answer: the chunk is then done again against
+// the table. A replay that asks other questions than were recorded puts the
+// run out of step.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/engine/issuer.h"
@@ -27,8 +30,6 @@ namespace velisk::pass {
 
 class IssueTape {
  public:
-  enum class Call : std::uint8_t { Value, Word, Address, Numbered };
-
   // `document`: texts inside it are noted as views, others are copied.
   explicit IssueTape(std::string_view document) : document_(document) {}
 
@@ -45,35 +46,69 @@ class IssueTape {
     hashed_ = true;
   }
 
-  // Puts every noted call to `issuer` in order and keeps the answers. False
-  // when an answer contradicts the guess noted with its call, or when `live`
-  // (asked every few thousand calls) says stop.
-  bool issue(engine::TableIssuer& issuer, Liveness* live = nullptr);
+  enum class Outcome : std::uint8_t {
+    Issued,   // every call put to the table, its answer kept
+    Belied,   // an answer contradicted the guess noted with its call: the calls after it were not put
+    Stopped,  // `live` said stop
+  };
+  // Puts every noted call to `issuer` in order and keeps the answers;
+  // `live` is asked every kIssueCallsPerCheck calls.
+  Outcome issue(engine::TableIssuer& issuer, Liveness& live);
+
+  // What each kind of call noted, besides its text.
+  static constexpr std::uint32_t kNoSame = 0xFFFFFFFF;
+  struct ValueCall {
+    const config::Mode* mode = nullptr;
+    std::uint32_t first_same = kNoSame;  // the chunk's first entry of the same request
+    bool normalize = false;
+    bool none = false;  // guessed: no replacement
+  };
+  struct WordCall {
+    const engine::WordPair* pair = nullptr;
+  };
+  struct AddressCall {
+    std::uint32_t found = 0;  // its span and hint in spans_ and hints_
+    bool kept = false;        // guessed: written as itself
+  };
+  struct NumberedCall {
+    std::uint32_t found = 0;  // in numbered_
+  };
+  using Call = std::variant<ValueCall, WordCall, AddressCall, NumberedCall>;
+
+  struct Entry {
+    Call call;
+    const char* text = nullptr;  // the value, or the original
+    std::uint32_t text_size = 0;
+    std::uint32_t answer_size = 0;
+    std::string_view text_view() const { return {text, text_size}; }
+  };
 
   class Reader;
 
  private:
-  struct Entry {
-    const void* what = nullptr;  // Value: the mode; Word: the pair
-    const char* text = nullptr;  // the value, or the original
-    std::uint32_t text_size = 0;
-    std::uint32_t extra = 0;   // Value: index of the first same request; Address, Numbered: index in their lists
-    std::uint32_t answer_size = 0;
-    Call call = Call::Value;
-    bool none = false;  // Value: no replacement; Address: kept as written
-    bool normalize = false;
-    std::string_view text_view() const { return {text, text_size}; }
-  };
   struct Numbered {
     std::string_view prefix;
     std::uint64_t start = 0;
     engine::MatchKeys keys;
+  };
+  // What issuing the calls shares from one call to the next.
+  struct Issuing {
+    engine::TableIssuer& issuer;
+    bool hashed;                       // the noted hashes hold under the issuer's key
+    std::vector<std::size_t> first_at;  // where each first value request's answer starts
+    std::string written;
   };
 
   std::string_view keep(std::string_view text);
   // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address).
   void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const;
   std::uint32_t find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash);
+  const ValueCall* value_call(std::uint32_t entry) const { return std::get_if<ValueCall>(&entries_[entry].call); }
+  // Each puts its call to the table and appends the answer; false when it belies the guess.
+  bool issue_call(Issuing& in, std::size_t i, const ValueCall& call);
+  bool issue_call(Issuing& in, std::size_t i, const WordCall& call);
+  bool issue_call(Issuing& in, std::size_t i, const AddressCall& call);
+  bool issue_call(Issuing& in, std::size_t i, const NumberedCall& call);
 
   std::string_view document_;
   std::vector<Entry> entries_;
@@ -96,17 +131,30 @@ class IssueTape {
 class IssueTape::Reader {
  public:
   explicit Reader(const IssueTape& tape) : tape_(tape) {}
-  // The next entry when it is of `call`, else none (and the tape is out of step).
-  const Entry* next(Call call);
-  std::string_view answer(const Entry& e) const { return {tape_.answers_.data() + e_answer_, e.answer_size}; }
+  // The next entry's call when it is a `Kind`, with its entry; else none
+  // (and the tape is out of step).
+  template <class Kind>
+  const Kind* next(const Entry*& entry) {
+    if (at_ == tape_.entries_.size()) return nullptr;
+    const Entry& e = tape_.entries_[at_];
+    const Kind* call = std::get_if<Kind>(&e.call);
+    if (call == nullptr) return nullptr;
+    ++at_;
+    answer_at_ = answer_end_;
+    answer_end_ += e.answer_size;
+    entry = &e;
+    return call;
+  }
+  // The answer of the entry `next` gave last.
+  std::string_view answer() const { return {tape_.answers_.data() + answer_at_, answer_end_ - answer_at_}; }
   bool finished() const { return at_ == tape_.entries_.size(); }
-  const AddressSpan& span(const Entry& e) const { return tape_.spans_[e.extra]; }
+  const AddressSpan& span(const AddressCall& call) const { return tape_.spans_[call.found]; }
 
  private:
   const IssueTape& tape_;
   std::size_t at_ = 0;
-  std::size_t answer_ = 0;   // where the next entry's answer starts
-  std::size_t e_answer_ = 0; // where the last entry's answer starts
+  std::size_t answer_at_ = 0;   // where the last entry's answer starts
+  std::size_t answer_end_ = 0;  // and ends, where the next one's starts
 };
 
 class RecordingIssuer final : public engine::Issuer {

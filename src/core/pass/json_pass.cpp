@@ -1,7 +1,6 @@
 #include "core/pass/json_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <cstring>
 #include <cstdint>
@@ -29,7 +28,7 @@
 #include "core/json/value_edits.h"
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
-#include "core/pass/chunk_pipeline.h"
+#include "core/pass/driver.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/text/byte_words.h"
@@ -100,8 +99,8 @@ class PathRules {
 
 // What the pass's values and keys leave for its end: the edits, the
 // statistics, the members to remove and the values no address was read in.
-// One set serves a pass on one thread; on several, each chunk fills its own
-// and they are appended in order.
+// A run of one chunk fills the pass's own; on several, each chunk fills its
+// own and they are appended in order.
 struct WrittenParts {
   json::ValueEdits edits;
   engine::ResultStats stats;
@@ -131,8 +130,7 @@ struct JsonDocument {
   std::string_view text;
   const config::AnonConfig& config;
   const JsonValueScan& scan;
-  // Written to only by its first look at a path: on threads every path is
-  // looked at before the values are shared out.
+  // Every path is looked at before the values are shared out: the chunks only read it.
   PathRules rules;
   engine::FreeTextMatcher matcher;
   bool free_text = false;
@@ -142,7 +140,8 @@ struct JsonDocument {
 
 // What the table answered to the rule values of one chunk of values when the
 // global values were collected, in order. A value has its entry from then on
-// and asking it again changes nothing: a pass on threads asks the table once.
+// and asking it again changes nothing: the values' phase asks the table no
+// more about them.
 class RuleAnswers {
  public:
   void add(const std::optional<std::string>& answer) {
@@ -181,18 +180,16 @@ class RuleAnswers {
   std::vector<std::uint32_t> sizes_;
 };
 
-// Writes values and keys into its parts, asking the table (or its stand-in
-// on threads) for replacements. One writer serves a whole single-threaded
-// pass, or one chunk of a pass on several threads. A writer that does not
+// Writes values and keys into its parts, asking the chunk's issuer for
+// replacements: one writer per chunk (see driver.h). A writer that does not
 // render only makes the calls to the table, in the order a rendering one
 // does. Given a log, a writer that does not render notes there what its
 // free-text searches claimed, and one that renders claims it again without
 // searching.
 class ValueWriter {
  public:
-  ValueWriter(JsonDocument& doc, engine::Issuer& issuer, WrittenParts& parts, Liveness& live, bool render,
-              engine::FreeTextLog* log = nullptr)
-      : doc_(doc), issuer_(issuer), parts_(parts), live_(live), render_(render), log_(log) {
+  ValueWriter(JsonDocument& doc, ChunkCall& call, WrittenParts& parts)
+      : doc_(doc), issuer_(call.issuer), parts_(parts), live_(call.live), render_(call.render), log_(call.log) {
     if (log_ != nullptr && !render_) scratch_.log = log_;
     scratch_.live = &live_;
   }
@@ -308,43 +305,37 @@ class ValueWriter {
   std::string buffer_;   // a decoded string value with escapes
 };
 
-// Values or keys [first, end), one task's share.
-struct Chunk {
-  std::size_t first = 0;
-  std::size_t end = 0;
-};
-
-// What one chunk of a wave leaves for the ordered steps.
-struct ValueChunk : ChunkTape {
-  explicit ValueChunk(std::string_view document) : ChunkTape(document) {}
-  WrittenParts parts;
-};
+// Values or keys in text order: where unit i starts, for the chunks' cut.
+template <class Unit>
+auto starts_of(const std::vector<Unit>& units) {
+  return [&units](std::size_t i) -> std::uint64_t { return units[i].start; };
+}
 
 class JsonPass {
  public:
-  JsonPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-           engine::ProgressReporter& reporter, JsonValueScan& scan, engine::FreeTextMatcher words,
-           engine::TaskRunner& runner)
-      : config_(config), table_(table), reporter_(reporter), scan_(scan), runner_(runner), doc_(text, config, scan) {
+  JsonPass(std::string_view text, const config::AnonConfig& config, Driver& driver, JsonValueScan& scan,
+           engine::FreeTextMatcher words)
+      : config_(config), driver_(driver), control_(driver.control()), table_(driver.table()), scan_(scan),
+        doc_(text, config, scan) {
     doc_.matcher = std::move(words);
-    threads_ = runner.threads() > 1 && text.size() >= runner.grain().threads_from_bytes && scan.values.size() > 1;
   }
 
   PassResult run(search::AutomatonLimits limits) {
-    limits.live = &alive_;
-    limits.touch = engine::page_toucher(runner_);
+    limits.live = &control_.driver_thread();
+    limits.touch = driver_.page_toucher();
     const std::uint64_t total = scan_.values.size();
-    total_ = total;
+    control_.set_total(total);
     // The check before the first value comes before anything is reserved or
     // issued, so that a cancel seen there leaves the table as it was.
-    if (total != 0 && !engine::report_progress(reporter_, 0, total)) return Err{PassError::cancelled()};
+    if (total != 0 && !control_.report()) return Err{PassError::cancelled()};
     const std::size_t entries_before = table_.entries().size();
-    if (threads_) doc_.rules.look_at_every_path();
+    // Every path looked up now, so that the chunks' threads only read the rules.
+    doc_.rules.look_at_every_path();
+    value_chunks_ = driver_.chunks(scan_.values.size(), starts_of(scan_.values));
 
     if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
     if (config_.global_values) {
       if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
-      if (out_of_step_) return Err{PassError::out_of_step()};
       auto global =
           with_global_values(std::move(doc_.matcher), global_entry_kinds(config_.json_rules), table_, limits);
       if (!global) return Err{std::move(global.error())};
@@ -353,12 +344,10 @@ class JsonPass {
     doc_.free_text = doc_.matcher.holds_anything();
 
     if (auto replaced = replace_values(); !replaced) return Err{std::move(replaced.error())};
-    if (out_of_step_) return Err{PassError::out_of_step()};
     remove_members();
     if (auto keys = replace_keys(); !keys) return Err{std::move(keys.error())};
-    if (out_of_step_) return Err{PassError::out_of_step()};
     note_unread_values();
-    (void)engine::report_progress(reporter_, total, total);
+    control_.finish();
 
     parts_.stats.records = total;
     parts_.stats.new_entries = table_.entries().size() - entries_before;
@@ -366,101 +355,83 @@ class JsonPass {
     // before the output takes its own.
     scan_ = JsonValueScan{};
     doc_.matcher = engine::FreeTextMatcher{};
-    return PassOutput{rebuild(), std::move(parts_.stats)};
+    return PassOutput{rebuild(), std::move(parts_.stats), std::nullopt, {}, driver_.chunks_redone()};
   }
 
  private:
   std::string_view text() const { return doc_.text; }
 
   // Values already shaped like the tokens of a numbering rule are kept out of
-  // its numbers.
+  // its numbers: found in chunks, reserved in the order of the text.
   Status<PassError> reserve_existing_tokens() {
     if (doc_.rules.empty()) return ok_unit;
-    std::string buffer;
-    for (const JsonValue& item : scan_.values) {
-      if (!reporter_.check_long_unit(item.start)) return Err{PassError::cancelled()};
-      const config::Mode* mode = doc_.rules.mode(item);
-      if (mode == nullptr) continue;
-      const auto* numbering = std::get_if<config::ModeNumbering>(mode);
-      if (numbering == nullptr) continue;
-      if (item.kind == JsonKind::Null) continue;
-      const std::string_view token = doc_.token(item.start, item.end);
-      const std::string_view value = item.kind == JsonKind::String ? json::json_string_text(token, buffer) : token;
-      engine::reserve_existing_tokens(table_, numbering->text, value);
-    }
+    std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens(value_chunks_.size());
+    auto found = driver_.read(
+        value_chunks_, Phase{.counts = false, .points = false},
+        [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace&) -> Status<PassError> {
+          std::string buffer;
+          for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+            const JsonValue& item = scan_.values[i];
+            if (!live.alive(item.start)) return Err{PassError::cancelled()};
+            const config::Mode* mode = doc_.rules.mode(item);
+            const auto* numbering = mode == nullptr ? nullptr : std::get_if<config::ModeNumbering>(mode);
+            if (numbering == nullptr || item.kind == JsonKind::Null) continue;
+            const std::string_view token = doc_.token(item.start, item.end);
+            const std::string_view value =
+                item.kind == JsonKind::String ? json::json_string_text(token, buffer) : token;
+            if (engine::has_token_shape(numbering->text, value)) tokens[c].emplace_back(numbering, value);
+          }
+          return ok_unit;
+        });
+    if (!found) return found;
+    for (const auto& chunk_tokens : tokens)
+      for (const auto& [numbering, token] : chunk_tokens)
+        engine::reserve_existing_tokens(table_, numbering->text, token);
     return ok_unit;
   }
 
   // Every rule value gets its table entry before the global-value search is
-  // built from the table.
+  // built from the table. The answers are kept per chunk: the values' own
+  // phase asks the table no more about them.
   Status<PassError> collect_global_values() {
     if (doc_.rules.empty()) return ok_unit;
-    if (threads_) {
-      cut_chunks(value_chunks_, scan_.values);
-      rule_answers_.resize(value_chunks_.size());
-      counting_ = false;
-      return run_pipeline(
-          value_chunks_,
-          [&](std::size_t c, ValueChunk& w) {
-            RecordingIssuer recorder(w.tape, table_.seed());
-            FlagLiveness alive(stop_, reporter_);
-            ValueWriter writer(doc_, recorder, w.parts, alive, false);
-            for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
-              if (!alive.alive(scan_.values[i].start)) return void(w.error = PassError::cancelled());
-              writer.enter_rule_value(i);
-            }
-          },
-          // The answers are kept for the values' own pass.
-          [&](std::size_t c, ValueChunk& w) {
-            ReplayingIssuer replay(w.tape);
-            FlagLiveness alive(stop_, reporter_);
-            ValueWriter writer(doc_, replay, w.parts, alive, true);
-            for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
-              if (!alive.alive(scan_.values[i].start)) return void(w.error = PassError::cancelled());
-              writer.enter_rule_value(i, &rule_answers_[c]);
-            }
-            w.out_of_step = !replay.in_step();
-          },
-          nullptr);
-    }
-    engine::TableIssuer live(table_);
-    ValueWriter writer(doc_, live, parts_, alive_, true);
-    for (std::size_t i = 0; i < scan_.values.size(); ++i) {
-      if (!reporter_.check_long_unit(scan_.values[i].start)) return Err{PassError::cancelled()};
-      writer.enter_rule_value(i);
-    }
-    return ok_unit;
+    rule_answers_.resize(value_chunks_.size());
+    NoParts none;
+    return driver_.issue<NoParts>(
+        value_chunks_, Phase{.counts = false, .points = false},
+        [&](std::size_t c, const Chunk& chunk, ChunkCall& call, NoParts&) -> Status<PassError> {
+          WrittenParts unused;
+          ValueWriter writer(doc_, call, unused);
+          RuleAnswers* answers = call.render ? &rule_answers_[c] : nullptr;
+          for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+            if (!call.live.alive(scan_.values[i].start)) return Err{PassError::cancelled()};
+            writer.enter_rule_value(i, answers);
+          }
+          return ok_unit;
+        },
+        none, nullptr);
   }
 
   Status<PassError> replace_values() {
     const std::vector<JsonValue>& items = scan_.values;
-    const std::uint64_t total = items.size();
     // At most one replacement per value in this phase.
     parts_.edits.reserve(doc_.rules.empty() && !doc_.free_text ? 0 : items.size());
-    if (threads_) {
-      if (value_chunks_.empty()) cut_chunks(value_chunks_, items);
-      counting_ = true;
-      work_done_ = 0;
-      const auto write_values = [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
-        for (std::size_t i = value_chunks_[c].first; i < value_chunks_[c].end; ++i) {
-          if (!live.alive(items[i].start)) return Err{PassError::cancelled()};
-          if (auto done = writer.write_value(i); !done) return done;
-        }
-        return ok_unit;
-      };
-      auto written = run_chunks(value_chunks_, write_values, rule_answers_.empty() ? nullptr : &rule_answers_);
-      rule_answers_ = {};
-      return written;
-    }
-    engine::TableIssuer live(table_);
-    ValueWriter writer(doc_, live, parts_, alive_, true);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i != 0 && engine::is_progress_point(i) && !engine::report_progress(reporter_, i, total))
-        return Err{PassError::cancelled()};
-      if (!reporter_.check_long_unit(items[i].start)) return Err{PassError::cancelled()};
-      if (auto done = writer.write_value(i); !done) return done;
-    }
-    return ok_unit;
+    auto written = driver_.issue<WrittenParts>(
+        value_chunks_, Phase{.skips_first = true},
+        [&](std::size_t c, const Chunk& chunk, ChunkCall& call, WrittenParts& parts) -> Status<PassError> {
+          ValueWriter writer(doc_, call, parts);
+          std::optional<RuleAnswers::Reader> known;
+          if (!rule_answers_.empty()) writer.answer_from(&known.emplace(rule_answers_[c]));
+          for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+            if (!call.pace.at(i) || !call.live.alive(items[i].start)) return Err{PassError::cancelled()};
+            if (auto done = writer.write_value(i); !done) return done;
+          }
+          call.belied = known && !known->in_step();
+          return ok_unit;
+        },
+        parts_, [](WrittenParts& into, WrittenParts& part) { into.append(part); });
+    rule_answers_ = {};
+    return written;
   }
 
   // Each run of consecutive deleted members of an object goes with one span,
@@ -513,100 +484,22 @@ class JsonPass {
     if (!doc_.free_text) return ok_unit;
     parts_.edits.next_phase();
     const std::vector<JsonKeySpan>& keys = scan_.keys;
-    if (threads_) {
-      std::vector<Chunk> chunks;
-      cut_chunks(chunks, keys);
-      counting_ = false;
-      fixed_done_ = total_;
-      return run_chunks(chunks, [&](ValueWriter& writer, std::size_t c, Liveness& live) -> Status<PassError> {
-        // Each chunk walks the removed spans from its first key on.
-        std::size_t next = first_removed_from(keys[chunks[c].first].start);
-        for (std::size_t k = chunks[c].first; k < chunks[c].end; ++k) {
-          const JsonKeySpan& key = keys[k];
-          if (!live.alive(key.start)) return Err{PassError::cancelled()};
-          while (next < removed_.size() && removed_[next].end <= key.start) ++next;
-          if (next < removed_.size() && removed_[next].start < key.end) continue;
-          if (auto done = writer.write_key(key); !done) return done;
-        }
-        return ok_unit;
-      });
-    }
-    engine::TableIssuer live(table_);
-    ValueWriter writer(doc_, live, parts_, alive_, true);
-    std::size_t next = 0;  // the first removed span that does not end before the key
-    for (const JsonKeySpan& key : keys) {
-      (void)reporter_.check_long_unit(key.start);
-      while (next < removed_.size() && removed_[next].end <= key.start) ++next;
-      if (next < removed_.size() && removed_[next].start < key.end) continue;
-      if (auto done = writer.write_key(key); !done) return done;
-    }
-    return ok_unit;
-  }
-
-  // Cuts the units (values or keys, in text order) into chunks of about the grain's bytes.
-  template <class Unit>
-  void cut_chunks(std::vector<Chunk>& chunks, const std::vector<Unit>& units) const {
-    const std::uint64_t chunk_bytes = std::max<std::uint64_t>(1, runner_.grain().chunk_bytes);
-    chunks.clear();
-    std::size_t first = 0;
-    while (first < units.size()) {
-      const std::uint64_t from = units[first].start;
-      std::size_t end = first + 1;
-      while (end < units.size() && units[end].start - from < chunk_bytes) ++end;
-      chunks.push_back({first, end});
-      first = end;
-    }
-  }
-
-  using Step = ChunkStep<ValueChunk>;
-
-  Status<PassError> run_pipeline(const std::vector<Chunk>& chunks, const Step& record, const Step& write,
-                                 const std::function<void(ValueChunk&)>& append) {
-    const ChunkRun run{runner_, table_, reporter_, stop_, [this] { report_work(); }};
-    return run_chunk_pipeline<ValueChunk>(run, chunks.size(), text(), record, write, append, out_of_step_);
-  }
-
-  // Each chunk recorded, put to the table and written again by
-  // `write_chunk(writer, chunk, liveness)`, its parts appended to the pass's
-  // in order. With `answers`, one per chunk, the rule values are answered
-  // from them.
-  template <class WriteChunk>
-  Status<PassError> run_chunks(const std::vector<Chunk>& chunks, const WriteChunk& write_chunk,
-                               const std::vector<RuleAnswers>* answers = nullptr) {
-    const auto units = [&](std::size_t c) { return chunks[c].end - chunks[c].first; };
-    return run_pipeline(
-        chunks,
-        [&](std::size_t c, ValueChunk& w) {
-          RecordingIssuer recorder(w.tape, table_.seed());
-          FlagLiveness alive(stop_, reporter_);
-          w.log.clear();
-          w.parts.clear();
-          ValueWriter writer(doc_, recorder, w.parts, alive, false, &w.log);
-          std::optional<RuleAnswers::Reader> known;
-          if (answers != nullptr) writer.answer_from(&known.emplace((*answers)[c]));
-          if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
-          w.parts.clear();
-          work_done_.fetch_add(units(c), std::memory_order_relaxed);
+    return driver_.issue<WrittenParts>(
+        driver_.chunks(keys.size(), starts_of(keys)),
+        Phase{.base = control_.total(), .counts = false, .points = false, .heeds_cancel = false},
+        [&](std::size_t, const Chunk& chunk, ChunkCall& call, WrittenParts& parts) -> Status<PassError> {
+          ValueWriter writer(doc_, call, parts);
+          std::size_t next = first_removed_from(keys[chunk.first].start);
+          for (std::size_t k = chunk.first; k < chunk.end; ++k) {
+            const JsonKeySpan& key = keys[k];
+            if (!call.live.alive(key.start)) return Err{PassError::cancelled()};
+            while (next < removed_.size() && removed_[next].end <= key.start) ++next;
+            if (next < removed_.size() && removed_[next].start < key.end) continue;
+            if (auto done = writer.write_key(key); !done) return done;
+          }
+          return ok_unit;
         },
-        [&](std::size_t c, ValueChunk& w) {
-          ReplayingIssuer replay(w.tape);
-          FlagLiveness alive(stop_, reporter_);
-          ValueWriter writer(doc_, replay, w.parts, alive, true, &w.log);
-          std::optional<RuleAnswers::Reader> known;
-          if (answers != nullptr) writer.answer_from(&known.emplace((*answers)[c]));
-          if (auto done = write_chunk(writer, c, alive); !done) w.error = std::move(done.error());
-          w.out_of_step = !replay.in_step() || (known && !w.error && !known->in_step());
-          work_done_.fetch_add(units(c), std::memory_order_relaxed);
-        },
-        [&](ValueChunk& w) { parts_.append(w.parts); });
-  }
-
-  // On threads, the values count once recorded and once written; before
-  // them nothing is counted, and after them all are.
-  void report_work() {
-    const std::uint64_t done =
-        counting_ ? std::min<std::uint64_t>(total_, work_done_.load(std::memory_order_relaxed) / 2) : fixed_done_;
-    if (!engine::report_progress(reporter_, done, total_)) stop_.store(true);
+        parts_, [](WrittenParts& into, WrittenParts& part) { into.append(part); });
   }
 
   // The unread values with their spans moved to the output, each handed to
@@ -643,25 +536,15 @@ class JsonPass {
   }
 
   const config::AnonConfig& config_;
+  Driver& driver_;
+  RunControl& control_;
   MappingTable& table_;
-  engine::ProgressReporter& reporter_;
   JsonValueScan& scan_;  // given back before the output is built
-  engine::TaskRunner& runner_;
   JsonDocument doc_;
-  engine::ReporterLiveness alive_{reporter_};  // the checks inside one long string
   WrittenParts parts_;
   std::vector<TextSpan> removed_;  // the spans of removed members, in text order
-
-  // On threads.
-  bool threads_ = false;  // the values and keys are shared among the runner's threads
-  bool out_of_step_ = false;
   std::vector<Chunk> value_chunks_;
   std::vector<RuleAnswers> rule_answers_;  // per chunk of values, when the global values were collected
-  std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> work_done_{0};  // values through a step of the values' pipeline
-  std::uint64_t total_ = 0;
-  bool counting_ = false;      // the progress follows work_done_
-  std::uint64_t fixed_done_ = 0;  // else it stays here
 };
 
 constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
@@ -758,7 +641,9 @@ PassResult run_json_pass(std::string_view text, const config::AnonConfig& config
   if (auto scanned = json::scan_json_values(text, parts, scan); !scanned)
     return Err{PassError::bad_json(scanned.error())};
   if (!words) return Err{std::move(words.error())};
-  return JsonPass(text, config, table, reporter, scan, std::move(words).value(), runner).run(limits);
+  RunControl control(reporter);
+  Driver driver(runner, table, control, text);
+  return JsonPass(text, config, driver, scan, std::move(words).value()).run(limits);
 }
 
 }  // namespace velisk::pass

@@ -35,9 +35,7 @@ namespace velisk::pass {
 //
 // With a runner of several threads, a document of at least the runner's
 // threads_from_bytes has its values and keys shared out in chunks (see
-// chunk_pipeline.h), the scan staying on one thread; the progress then counts
-// each value once recorded and once written, and a run whose guesses turn out
-// wrong fails with out_of_step.
+// driver.h), the scan staying on one thread.
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
                          engine::TaskRunner& runner = engine::sequential_runner());

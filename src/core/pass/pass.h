@@ -28,6 +28,9 @@ struct PassOutput {
   // and the records that its layout alone would cut otherwise.
   std::optional<engine::OutputSplit> split{};
   engine::OutputBounds bounds{};
+  // Chunks of a run on threads done again because the table belied what
+  // their recording guessed: a figure for the benchmarks, not for the page.
+  std::uint64_t chunks_redone = 0;
 };
 
 struct PassError {
@@ -35,9 +38,10 @@ struct PassError {
     Cancelled,  // report_progress answered false
     BadJson,    // the JSON pass's scan failed at `position`
     Other,      // a matcher could not be built or a detection could not run: `message`
-    // A pass on several threads found that its records did not do again what
-    // they did when first recorded. The table has been written to: the run
-    // starts again from the table as it was, on one thread.
+    // A pass on several threads found that a chunk, written again with the
+    // table's answers, did not ask what it asked when recorded. The table has
+    // been written to: the run starts again from the table as it was, on one
+    // thread.
     OutOfStep,
   };
   Kind kind = Kind::Cancelled;
@@ -56,7 +60,7 @@ using PassResult = Result<PassOutput, PassError>;
 // entries added; `limits` bound the word and global-value searches. It fails
 // with cancelled when the reporter answers false, with other when a search
 // cannot be built or a detection cannot run. `runner` may share the pass's
-// work among threads; the result is the same whatever it has.
+// work among threads (see driver.h); the result is the same whatever it has.
 using PassFn = PassResult (*)(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                               engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
                               engine::TaskRunner& runner);

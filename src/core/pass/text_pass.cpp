@@ -1,7 +1,6 @@
 #include "core/pass/text_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -26,7 +25,7 @@
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
 #include "core/memory/huge_pages.h"
-#include "core/pass/chunk_pipeline.h"
+#include "core/pass/driver.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/pass/record_cut.h"
@@ -49,7 +48,6 @@ using engine::FreeTextMatcher;
 using engine::FreeTextScratch;
 using engine::holds_byte_of;
 using engine::is_irregular_record;
-using engine::is_progress_point;
 using engine::keep_record_bounds;
 using engine::mode_eq;
 using engine::needs_quotes;
@@ -59,7 +57,6 @@ using engine::OutputSplit;
 using engine::output_layout;
 using engine::pad_fixed_field;
 using engine::ProgressReporter;
-using engine::ReporterLiveness;
 using engine::quoted_form;
 using engine::replace_free_text;
 using engine::ResultStats;
@@ -72,17 +69,6 @@ std::size_t line_feeds(std::string_view text) {
   for (const char* p = text.data(), *end = p + text.size();
        (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
     ++n;
-  return n;
-}
-
-// The same counted in pieces on the runner's threads.
-std::size_t line_feeds(std::string_view text, engine::TaskRunner& runner) {
-  constexpr std::size_t kPiece = std::size_t{8} << 20;
-  const std::size_t pieces = (text.size() + kPiece - 1) / kPiece;
-  std::vector<std::size_t> counts(pieces, 0);
-  runner.run(pieces, [&](std::size_t k) { counts[k] = line_feeds(text.substr(k * kPiece, kPiece)); }, [] {});
-  std::size_t n = 0;
-  for (const std::size_t c : counts) n += c;
   return n;
 }
 
@@ -118,21 +104,37 @@ struct Layout {
   }
 };
 
-// Writes records: their output, statistics and kept bounds, at offsets in
-// its own output. One writer serves a whole single-threaded pass, or one
-// chunk of records of a pass on several threads. A writer that does not
-// render only makes the calls to its issuer, in the order a rendering one does.
-// Given a log, a writer that does not render notes there what its free-text
-// searches claimed, and one that renders claims it again without searching.
+// What records write: their output, statistics and kept bounds, at offsets
+// in its own output. One set serves a run of one chunk, or one chunk of
+// records of a run on several threads.
+struct RecordParts {
+  std::string out;
+  ResultStats stats;
+  OutputBounds bounds;
+
+  void clear() {
+    out.clear();  // its room is written again, not given back and faulted in anew
+    stats = {};
+    bounds = {};
+  }
+};
+
+// Writes records into their parts, asking the chunk's issuer. A writer that
+// does not render only makes the calls to its issuer, in the order a
+// rendering one does. Given a log, a writer that does not render notes there
+// what its free-text searches claimed, and one that renders claims it again
+// without searching.
 class RecordWriter {
  public:
-  RecordWriter(const Layout& layout, engine::Issuer& issuer, Liveness& live, bool render,
-               engine::FreeTextLog* log = nullptr)
-      : layout_(layout),
-        issuer_(issuer),
-        live_(live),
-        render_(render),
-        log_(log),
+  RecordWriter(const Layout& layout, ChunkCall& call, RecordParts& parts)
+      : out(parts.out),
+        stats(parts.stats),
+        bounds(parts.bounds),
+        layout_(layout),
+        issuer_(call.issuer),
+        live_(call.live),
+        render_(call.render),
+        log_(call.log),
         quoted_(layout.quoted),
         fixed_(layout.fixed),
         spaces_(layout.spaces),
@@ -148,9 +150,9 @@ class RecordWriter {
   // Gives every value of the run's columns in record `i` its table entry.
   Status<PassError> enter_rule_values(std::size_t i);
 
-  std::string out;
-  ResultStats stats;
-  OutputBounds bounds;
+  std::string& out;
+  ResultStats& stats;
+  OutputBounds& bounds;
 
  private:
   bool alive(std::uint64_t bytes_done) { return live_.alive(bytes_done); }
@@ -513,101 +515,75 @@ std::uint64_t RecordWriter::delete_columns() {
   return removed;
 }
 
-// Records [first, end) of the document, one task's share.
-struct Chunk {
-  std::size_t first = 0;
-  std::size_t end = 0;
-};
-
-// What one chunk of a wave leaves for the ordered steps.
-struct ChunkWork : ChunkTape {
-  explicit ChunkWork(std::string_view document) : ChunkTape(document) {}
-  std::string out;
-  ResultStats stats;
-  OutputBounds bounds;
+// What a record's fields tell before the table is touched: the field counts
+// of the data records (for the irregular ones) and, with numbering rules,
+// the values already shaped like their tokens, per chunk in the order found.
+struct FieldCounts {
+  std::vector<std::size_t> data_before;  // per chunk: the data records of the chunks before it
+  std::unique_ptr<std::uint64_t[]> counts;  // per data record
+  std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens;
 };
 
 class TextPass {
  public:
-  TextPass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
-           ProgressReporter& reporter, const search::AutomatonLimits& limits, engine::TaskRunner& runner)
-      : layout_(text, config), table_(table), reporter_(reporter), limits_(limits), runner_(runner) {}
+  TextPass(std::string_view text, const config::AnonConfig& config, Driver& driver,
+           const search::AutomatonLimits& limits)
+      : layout_(text, config), driver_(driver), control_(driver.control()), table_(driver.table()), limits_(limits) {}
 
   PassResult run();
 
  private:
   const std::vector<Record>& records() const { return layout_.records(); }
-  bool report(std::uint64_t done) { return reporter_.report(done, total_); }
+  std::uint64_t start_of(std::size_t i) const { return layout_.offset_of(records()[i]); }
 
-  Status<PassError> set_up();
-  void cut_chunks();
+  Status<PassError> cut();
+  void lay_out();
   Status<PassError> prepare();
+  Status<PassError> count_fields(FieldCounts& found, bool reserve);
+  Status<PassError> count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
+                                       UnitPace& pace, bool reserve);
+  Status<PassError> mark_irregular(const FieldCounts& found);
   Status<PassError> collect_global_values();
   Status<PassError> build_matchers();
   Status<PassError> main_pass();
-  Status<PassError> main_pass_on_threads();
-  // Runs task(0) … task(count - 1): on the runner, reporting meanwhile, when
-  // the records are shared among threads, else here in order.
-  void each_chunk(std::size_t count, const std::function<void(std::size_t)>& task);
-  // Reports the work of the current phase; a cancel stops the tasks.
-  void report_work();
-  using Step = ChunkStep<ChunkWork>;
-  using WaveEnd = std::function<void(ChunkWork& work)>;
-  // See run_chunk_pipeline.
-  Status<PassError> run_pipeline(const Step& record, const Step& write, const WaveEnd& append);
-  bool stopped() const { return stop_.load() || reporter_.cancel_asked(); }
 
   Layout layout_;
+  Driver& driver_;
+  RunControl& control_;
   MappingTable& table_;
-  ProgressReporter& reporter_;
   const search::AutomatonLimits& limits_;
-  engine::TaskRunner& runner_;
-  std::uint64_t total_ = 0;
-  bool threads_ = false;  // the records are shared among the runner's threads
-  bool out_of_step_ = false;
-  std::vector<Chunk> chunks_;
-  std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> work_done_{0};  // records through a step of the current phase
-  std::uint64_t head_ = 0;  // the units of the cut and counts, on threads
-  std::uint64_t report_base_ = 0;
-  std::uint64_t report_divisor_ = 1;
-
-  std::string out_;
-  ResultStats stats_;
-  OutputBounds bounds_;
+  std::vector<Chunk> chunks_;  // of records
+  RecordParts written_;
 };
 
-Status<PassError> TextPass::set_up() {
+// Cuts the text into records. Nothing is reported before the records are
+// known, so that the total is theirs from the first message on; a cancel is
+// heard meanwhile.
+Status<PassError> TextPass::cut() {
   const std::string_view text = layout_.text;
-  const config::AnonConfig& config = layout_.config;
-  threads_ = runner_.threads() > 1 && text.size() >= runner_.grain().threads_from_bytes;
   // Room for every record at once: growing the list would copy it and touch
   // twice its memory. Line feeds are counted (a text of lone CRs grows it).
-  const std::size_t feeds = threads_ ? line_feeds(text, runner_) : line_feeds(text);
-  layout_.split.records.reserve(feeds + 1);
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  std::vector<std::size_t> feeds((text.size() + kPiece - 1) / kPiece, 0);
+  driver_.tasks(feeds.size(), [&](std::size_t k) { feeds[k] = line_feeds(text.substr(k * kPiece, kPiece)); });
+  std::size_t all_feeds = 0;
+  for (const std::size_t n : feeds) all_feeds += n;
+  layout_.split.records.reserve(all_feeds + 1);
   memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
-  // Until the records are cut, their number is taken to be the lines': it
-  // is, but for quoted cells over several lines and lone CRs.
-  const std::size_t lines = feeds + (text.empty() || text.back() == '\n' ? 0 : 1);
-  // On threads, the cut and the counts before the first record take the
-  // bar's first eighth, so that it moves from the start of a long text.
-  head_ = threads_ ? std::max<std::uint64_t>(1, lines / 8) : 0;
-  total_ = head_ + (config.global_values ? 2 * lines : lines);
-  if (!report(0)) return Err{PassError::cancelled()};
-  std::atomic<std::uint64_t> cut_bytes{0};
-  const auto cut = [&](const split::SplitSpec& split_spec, std::vector<Record>& out) {
-    if (threads_)
-      return cut_records(
-          text, split_spec, out, runner_, stop_,
-          [&] {
-            // The cut is the first half of the head, the counts the second.
-            const std::uint64_t done = head_ / 2 * cut_bytes.load(std::memory_order_relaxed) / std::max<std::size_t>(text.size(), 1);
-            if (!report(done)) stop_.store(true);
-          },
-          cut_bytes);
-    return split::split_records(text, split_spec, out, [this](std::uint64_t bytes) { return reporter_.check_long_unit(bytes); });
+  const auto cutter = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
+    return cut_records(text, spec, out, driver_);
   };
-  if (!detect::detect_and_cut(text, config.split, layout_.split, cut)) return Err{PassError::cancelled()};
+  if (!control_.go_on() || !detect::detect_and_cut(text, layout_.config.split, layout_.split, cutter))
+    return Err{PassError::cancelled()};
+  lay_out();
+  control_.set_total(layout_.config.global_values ? 2 * records().size() : records().size());
+  chunks_ = driver_.chunks(records().size(), [this](std::size_t i) { return start_of(i); });
+  return ok_unit;
+}
+
+// What the records' cut and the rules say about the output's layout.
+void TextPass::lay_out() {
+  const config::AnonConfig& config = layout_.config;
   if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_spec)) {
     layout_.quoted = d->quotes;
     // An empty separator cuts at tabs.
@@ -625,37 +601,6 @@ Status<PassError> TextPass::set_up() {
   // the order of the text whatever order the settings list them in.
   std::stable_sort(layout_.active.begin(), layout_.active.end(),
                    [](const config::ColumnRule* a, const config::ColumnRule* b) { return a->index < b->index; });
-  threads_ = threads_ && records().size() > 1;
-  head_ = threads_ ? std::max<std::uint64_t>(1, records().size() / 8) : 0;
-  total_ = head_ + (config.global_values ? 2 * records().size() : records().size());
-  if (threads_) cut_chunks();
-  return ok_unit;
-}
-
-void TextPass::cut_chunks() {
-  const auto& rs = records();
-  const std::uint64_t chunk_bytes = std::max<std::uint64_t>(1, runner_.grain().chunk_bytes);
-  std::size_t first = 0;
-  while (first < rs.size()) {
-    const std::uint64_t from = layout_.offset_of(rs[first]);
-    std::size_t end = first + 1;
-    while (end < rs.size() && layout_.offset_of(rs[end]) - from < chunk_bytes) ++end;
-    chunks_.push_back({first, end});
-    first = end;
-  }
-}
-
-void TextPass::report_work() {
-  const std::uint64_t done = report_base_ + work_done_.load(std::memory_order_relaxed) / report_divisor_;
-  if (!report(done)) stop_.store(true);
-}
-
-void TextPass::each_chunk(std::size_t count, const std::function<void(std::size_t)>& task) {
-  if (!threads_) {
-    for (std::size_t k = 0; k < count; ++k) task(k);
-    return;
-  }
-  runner_.run(count, task, [this] { report_work(); });
 }
 
 // Field counts for the irregular records and, with numbering rules, the
@@ -663,133 +608,112 @@ void TextPass::each_chunk(std::size_t count, const std::function<void(std::size_
 Status<PassError> TextPass::prepare() {
   const auto& active = layout_.active;
   if (layout_.deleted.empty() && active.empty()) return ok_unit;
-  if (!report(head_ / 2)) return Err{PassError::cancelled()};
+  if (!control_.report()) return Err{PassError::cancelled()};
+  if (records().empty()) return ok_unit;
   const bool reserve = std::any_of(active.begin(), active.end(), [](const config::ColumnRule* rule) {
     return std::holds_alternative<config::ModeNumbering>(rule->mode);
   });
-  if (records().empty()) return ok_unit;
+  FieldCounts found;
+  if (auto counted = count_fields(found, reserve); !counted) return counted;
+  for (const auto& tokens : found.tokens)
+    for (const auto& [numbering, token] : tokens) engine::reserve_existing_tokens(table_, numbering->text, token);
+  return mark_irregular(found);
+}
 
-  report_base_ = head_ / 2;
-  work_done_ = 0;
-  // One thread takes the whole text as one chunk.
-  const std::vector<Chunk> whole = {{0, records().size()}};
-  const std::vector<Chunk>& chunks = threads_ ? chunks_ : whole;
-  // Where each chunk's data records start among all data records.
-  std::vector<std::size_t> data_before(chunks.size() + 1, 0);
-  const auto count_data = [&](std::size_t c) {
-    std::size_t n = 0;
-    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) n += layout_.is_data(i) ? 1 : 0;
-    data_before[c + 1] = n;
-  };
-  each_chunk(chunks.size(), count_data);
-  for (std::size_t c = 0; c < chunks.size(); ++c) data_before[c + 1] += data_before[c];
-  const std::size_t data = data_before.back();
+Status<PassError> TextPass::count_fields(FieldCounts& found, bool reserve) {
+  found.data_before.assign(chunks_.size() + 1, 0);
+  auto counted = driver_.read(chunks_, Phase{.counts = false, .points = false},
+                              [&](std::size_t c, const Chunk& chunk, Liveness&, UnitPace&) -> Status<PassError> {
+                                std::size_t n = 0;
+                                for (std::size_t i = chunk.first; i < chunk.end; ++i) n += layout_.is_data(i) ? 1 : 0;
+                                found.data_before[c + 1] = n;
+                                return ok_unit;
+                              });
+  if (!counted) return counted;
+  for (std::size_t c = 0; c < chunks_.size(); ++c) found.data_before[c + 1] += found.data_before[c];
   // Written once each: left unset rather than zeroed, and in large pages.
-  const std::unique_ptr<std::uint64_t[]> counts(new std::uint64_t[std::max<std::size_t>(data, 1)]);
-  memory::advise_huge_pages(counts.get(), data * sizeof(std::uint64_t));
+  const std::size_t data = found.data_before.back();
+  found.counts.reset(new std::uint64_t[std::max<std::size_t>(data, 1)]);
+  memory::advise_huge_pages(found.counts.get(), data * sizeof(std::uint64_t));
   layout_.irregular.assign(records().size(), 0);  // the open quotes first, then the verdicts
+  found.tokens.resize(chunks_.size());
+  // Done stays 0 until the table is ready.
+  return driver_.read(chunks_, Phase{.counts = false, .points = reserve},
+                      [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace& pace) {
+                        return count_chunk_fields(found, c, chunk, live, pace, reserve);
+                      });
+}
 
-  // The tokens to reserve, per chunk in the order found.
-  std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens(chunks.size());
-  std::vector<std::uint8_t> cancelled(chunks.size(), 0);
-  const auto count_cells = [&](std::size_t c, Liveness& live, bool progress) {
-    split::LineSplit cells;
-    split::CellText cell;
-    std::size_t k = data_before[c];
-    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
-      // Done stays 0 until the table is ready.
-      if (progress && reserve && is_progress_point(i) && !report(0)) return void(cancelled[c] = 1);
-      if (!layout_.is_data(i)) continue;
-      const Record& r = records()[i];
-      split::split_line(layout_.split.split_spec, r.text, cells);
-      if (!live.alive(layout_.offset_of(r) + r.text.size())) return void(cancelled[c] = 1);
-      counts[k++] = cells.cells.size();
-      layout_.irregular[i] = cells.open_quote ? 1 : 0;
-      if (!reserve) continue;
-      for (const config::ColumnRule* rule : active) {
-        const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
-        if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
-        const split::Span s = cells.cells[rule->index];
-        split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
-        if (engine::has_token_shape(numbering->text, cell.text)) tokens[c].emplace_back(numbering, cell.text);
-        if (!live.alive(layout_.offset_of(r) + s.end)) return void(cancelled[c] = 1);
-      }
+Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
+                                               UnitPace& pace, bool reserve) {
+  split::LineSplit cells;
+  split::CellText cell;
+  std::size_t k = found.data_before[c];
+  for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+    if (!pace.at(i)) return Err{PassError::cancelled()};
+    if (!layout_.is_data(i)) continue;
+    const Record& r = records()[i];
+    split::split_line(layout_.split.split_spec, r.text, cells);
+    if (!live.alive(start_of(i) + r.text.size())) return Err{PassError::cancelled()};
+    found.counts[k++] = cells.cells.size();
+    layout_.irregular[i] = cells.open_quote ? 1 : 0;
+    if (!reserve) continue;
+    for (const config::ColumnRule* rule : layout_.active) {
+      const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
+      if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
+      const split::Span s = cells.cells[rule->index];
+      split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
+      if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
+      if (!live.alive(start_of(i) + s.end)) return Err{PassError::cancelled()};
     }
-  };
-  if (threads_) {
-    each_chunk(chunks.size(), [&](std::size_t c) {
-      FlagLiveness live(stop_, reporter_);
-      count_cells(c, live, false);
-    });
-  } else {
-    ReporterLiveness live(reporter_);
-    count_cells(0, live, true);
   }
-  if (stopped() || std::find(cancelled.begin(), cancelled.end(), 1) != cancelled.end())
-    return Err{PassError::cancelled()};
-  for (const auto& found : tokens)
-    for (const auto& [numbering, token] : found) engine::reserve_existing_tokens(table_, numbering->text, token);
+  return ok_unit;
+}
 
+Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
   std::optional<std::uint64_t> header_count;
   if (layout_.split.header_index)
     header_count = split::count_fields(layout_.split.split_spec, records()[*layout_.split.header_index].text);
-  const std::uint64_t expected = expected_field_count(std::span<const std::uint64_t>(counts.get(), data), header_count);
+  const std::uint64_t expected = expected_field_count(
+      std::span<const std::uint64_t>(found.counts.get(), found.data_before.back()), header_count);
   std::optional<split::SplitSpec> unquoted;
   if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
-  const auto mark = [&](std::size_t c) {
-    std::size_t k = data_before[c];
-    for (std::size_t i = chunks[c].first; i < chunks[c].end; ++i) {
-      if (!layout_.is_data(i)) continue;
-      const bool open_quote = layout_.irregular[i] != 0;
-      layout_.irregular[i] =
-          is_irregular_record(records()[i].text, counts[k], open_quote, expected, unquoted ? &*unquoted : nullptr) ? 1
-                                                                                                                   : 0;
-      ++k;
-    }
-  };
-  each_chunk(chunks.size(), mark);
-  if (stopped()) return Err{PassError::cancelled()};
-  return ok_unit;
+  return driver_.read(chunks_, Phase{.counts = false, .points = false},
+                      [&](std::size_t c, const Chunk& chunk, Liveness&, UnitPace&) -> Status<PassError> {
+                        std::size_t k = found.data_before[c];
+                        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+                          if (!layout_.is_data(i)) continue;
+                          const bool open_quote = layout_.irregular[i] != 0;
+                          layout_.irregular[i] = is_irregular_record(records()[i].text, found.counts[k++], open_quote,
+                                                                     expected, unquoted ? &*unquoted : nullptr);
+                        }
+                        return ok_unit;
+                      });
 }
 
 // Gives every value of the run's columns its table entry before any free
 // text is searched, so that the global values hold them all.
 Status<PassError> TextPass::collect_global_values() {
   if (!layout_.config.global_values) return ok_unit;
-  if (!threads_) {
-    engine::TableIssuer live(table_);
-    ReporterLiveness alive(reporter_);
-    RecordWriter writer(layout_, live, alive, false);
-    for (std::size_t i = 0; i < records().size(); ++i) {
-      if (is_progress_point(i) && !report(i)) return Err{PassError::cancelled()};
-      if (auto entered = writer.enter_rule_values(i); !entered) return entered;
-    }
-    return ok_unit;
-  }
-  report_base_ = head_;
-  report_divisor_ = 1;
-  work_done_ = 0;
-  return run_pipeline(
-      [&](std::size_t c, ChunkWork& w) {
-        RecordingIssuer recorder(w.tape, table_.seed());
-        FlagLiveness alive(stop_, reporter_);
-        RecordWriter writer(layout_, recorder, alive, false);
-        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-          auto entered = writer.enter_rule_values(i);
-          if (!entered) return void(w.error = std::move(entered.error()));
+  return driver_.fill(
+      chunks_, Phase{},
+      [&](std::size_t, const Chunk& chunk, ChunkCall& call, NoParts&) -> Status<PassError> {
+        RecordParts unused;
+        RecordWriter writer(layout_, call, unused);
+        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+          if (!call.pace.at(i)) return Err{PassError::cancelled()};
+          if (auto entered = writer.enter_rule_values(i); !entered) return entered;
         }
-        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
-      },
-      nullptr, nullptr);
+        return ok_unit;
+      });
 }
 
 Status<PassError> TextPass::build_matchers() {
   const config::AnonConfig& config = layout_.config;
   // Hundreds of thousands of global values take a while to build: a cancel is heard meanwhile.
-  ReporterLiveness alive(reporter_);
   search::AutomatonLimits limits = limits_;
-  limits.live = &alive;
-  limits.touch = engine::page_toucher(runner_);
+  limits.live = &control_.driver_thread();
+  limits.touch = driver_.page_toucher();
   auto base = word_matcher(config, limits);
   if (!base) return Err{std::move(base.error())};
   layout_.base_matcher = std::move(*base);
@@ -807,89 +731,38 @@ Status<PassError> TextPass::build_matchers() {
 }
 
 Status<PassError> TextPass::main_pass() {
-  if (threads_) return main_pass_on_threads();
+  // The output's length is not known (deleted columns shorten it, longer
+  // replacements lengthen it): its room is backed as it fills, in large pages.
+  memory::reserve_large_pages(written_.out, layout_.text.size() + layout_.text.size() / 8);
   const std::uint64_t offset = layout_.config.global_values ? records().size() : 0;
-  engine::TableIssuer live(table_);
-  ReporterLiveness alive(reporter_);
-  RecordWriter writer(layout_, live, alive, true);
-  writer.out.swap(out_);
-  for (std::size_t i = 0; i < records().size(); ++i) {
-    if (is_progress_point(i) && !report(offset + i)) return Err{PassError::cancelled()};
-    if (auto written = writer.write(i); !written) return written;
-  }
-  out_.swap(writer.out);
-  stats_ = std::move(writer.stats);
-  bounds_ = std::move(writer.bounds);
-  return ok_unit;
-}
-
-Status<PassError> TextPass::main_pass_on_threads() {
-  report_base_ = head_ + (layout_.config.global_values ? records().size() : 0);
-  report_divisor_ = 2;  // a record counts once recorded and once written
-  work_done_ = 0;
-  return run_pipeline(
-      [&](std::size_t c, ChunkWork& w) {
-        RecordingIssuer recorder(w.tape, table_.seed());
-        FlagLiveness alive(stop_, reporter_);
-        w.log.clear();
-        RecordWriter writer(layout_, recorder, alive, false, &w.log);
-        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-          auto written = writer.write(i);
-          if (!written) return void(w.error = std::move(written.error()));
+  return driver_.issue<RecordParts>(
+      chunks_, Phase{.base = offset},
+      [&](std::size_t, const Chunk& chunk, ChunkCall& call, RecordParts& parts) -> Status<PassError> {
+        RecordWriter writer(layout_, call, parts);
+        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+          if (!call.pace.at(i)) return Err{PassError::cancelled()};
+          if (auto written = writer.write(i); !written) return written;
         }
-        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
+        return ok_unit;
       },
-      [&](std::size_t c, ChunkWork& w) {
-        ReplayingIssuer replay(w.tape);
-        FlagLiveness alive(stop_, reporter_);
-        RecordWriter writer(layout_, replay, alive, true, &w.log);
-        // The chunk's room of the wave before is written again, not given back and faulted in anew.
-        w.out.clear();
-        writer.out.swap(w.out);
-        for (std::size_t i = chunks_[c].first; i < chunks_[c].end; ++i) {
-          auto written = writer.write(i);
-          if (!written) {
-            w.error = std::move(written.error());
-            break;
-          }
-        }
-        w.out_of_step = !replay.in_step();
-        w.out.swap(writer.out);
-        w.stats = std::move(writer.stats);
-        w.bounds = std::move(writer.bounds);
-        work_done_.fetch_add(chunks_[c].end - chunks_[c].first, std::memory_order_relaxed);
-      },
-      [&](ChunkWork& w) {
-        const std::uint64_t at = out_.size();
-        out_ += w.out;
-        engine::append_stats(stats_, std::move(w.stats), at);
-        engine::append_bounds(bounds_, w.bounds, at);
-        w.stats = {};
-        w.bounds = {};
+      written_,
+      [](RecordParts& into, RecordParts& part) {
+        const std::uint64_t at = into.out.size();
+        into.out += part.out;
+        engine::append_stats(into.stats, std::move(part.stats), at);
+        engine::append_bounds(into.bounds, part.bounds, at);
       });
-}
-
-Status<PassError> TextPass::run_pipeline(const Step& record, const Step& write, const WaveEnd& append) {
-  const ChunkRun run{runner_, table_, reporter_, stop_, [this] { report_work(); }};
-  return run_chunk_pipeline<ChunkWork>(run, chunks_.size(), layout_.text, record, write, append, out_of_step_);
 }
 
 PassResult TextPass::run() {
   const std::size_t entries_at_start = table_.entries().size();
-  if (auto ready = set_up(); !ready) return Err{std::move(ready.error())};
-  if (auto prepared = prepare(); !prepared) return Err{std::move(prepared.error())};
-  if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
-  if (!out_of_step_) {
-    if (auto built = build_matchers(); !built) return Err{std::move(built.error())};
-    // The output's length is not known (deleted columns shorten it, longer
-    // replacements lengthen it): its room is backed as it fills, in large pages.
-    memory::reserve_large_pages(out_, layout_.text.size() + layout_.text.size() / 8);
-    if (auto written = main_pass(); !written) return Err{std::move(written.error())};
-  }
-  if (out_of_step_) return Err{PassError::out_of_step()};
-  (void)report(total_);
-  stats_.new_entries = table_.entries().size() - entries_at_start;
-  return PassOutput{std::move(out_), std::move(stats_), std::move(layout_.output_split), std::move(bounds_)};
+  for (auto step : {&TextPass::cut, &TextPass::prepare, &TextPass::collect_global_values, &TextPass::build_matchers,
+                    &TextPass::main_pass})
+    if (auto done = (this->*step)(); !done) return Err{std::move(done.error())};
+  control_.finish();
+  written_.stats.new_entries = table_.entries().size() - entries_at_start;
+  return PassOutput{std::move(written_.out), std::move(written_.stats), std::move(layout_.output_split),
+                    std::move(written_.bounds), driver_.chunks_redone()};
 }
 
 }  // namespace
@@ -897,8 +770,9 @@ PassResult TextPass::run() {
 PassResult run_text_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          ProgressReporter& reporter, const search::AutomatonLimits& limits,
                          engine::TaskRunner& runner) {
-  TextPass pass(text, config, table, reporter, limits, runner);
-  return pass.run();
+  RunControl control(reporter);
+  Driver driver(runner, table, control, text);
+  return TextPass(text, config, driver, limits).run();
 }
 
 }  // namespace velisk::pass

@@ -9,10 +9,11 @@
 // offsets in the output, and the cells of the records that the output's
 // layout alone would cut otherwise.
 //
-// Progress counts records (the records not cut yet count as lines), every kProgressEvery of them; a long record also
-// reports through check_long_unit after it is cut, after each cell a rule
-// reads and after each cell's free-text pass, so a text of one huge line
-// still shows it is alive and stops soon after cancel.
+// Progress counts records, doubled with the global values, from the first
+// message on: nothing is reported until the records are cut. A long record
+// also asks the run's control after it is cut, after each cell a rule reads
+// and after each cell's free-text pass, so a text of one huge line still
+// shows it is alive and stops soon after cancel.
 #include <string_view>
 
 #include "core/config/settings.h"

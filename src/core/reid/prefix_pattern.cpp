@@ -1,5 +1,7 @@
 #include "core/reid/prefix_pattern.h"
 
+#include <string>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -10,9 +12,14 @@ namespace {
 
 // White space spelt out, so that it is the White_Space set whatever the
 // engine's own \s holds.
-constexpr std::string_view kSeparators =
+constexpr std::string_view kSeparatorSet =
     "[\\x{9}-\\x{D}\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"
-    "_\\-.:#\xC2\xB0/]{0,3}";
+    "_\\-.:#\xC2\xB0/]";
+
+// A run of separators, as many as the loose search's shape says.
+std::string separator_run() {
+  return std::string(kSeparatorSet) + "{0," + std::to_string(kLooseSeparatorsPerRun) + "}";
+}
 constexpr std::string_view kDigits = "([0-9]+)";
 
 bool is_letter_or_digit(char32_t c) { return text::is_alphabetic(c) || text::is_numeric(c); }
@@ -57,11 +64,11 @@ std::string loose_prefix_pattern(std::string_view lowered_prefix) {
       out.append(lowered_prefix.substr(at, pos - at));
       in_run = false;
     } else if (!in_run) {
-      out.append(kSeparators);
+      out.append(separator_run());
       in_run = true;
     }
   }
-  if (!in_run) out.append(kSeparators);
+  if (!in_run) out.append(separator_run());
   out.append(kDigits);
   return out;
 }

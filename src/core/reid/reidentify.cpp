@@ -354,18 +354,25 @@ class Restorer {
   Findings found_;
 };
 
+// A byte of the searched copy comes from at most this many bytes of the text.
+constexpr std::size_t kTextBytesPerCopied = 3;
+constexpr std::size_t kMostCharBytes = 4;
+
+// How far from a cut, in bytes of the text, a search must look to see a
+// match whose bytes before its digits are at most `most` in the copy: a match
+// may start that far before the cut and the leftmost search from there reads
+// as far again, on each side, in copied bytes; each end then moves to a
+// character boundary.
+constexpr std::size_t cut_reach(std::size_t most) { return kTextBytesPerCopied * 2 * most + 2 * kMostCharBytes; }
+
 // Whether a prefix search could find a token, or what resembles one, that
 // runs across a cut at `cut`, right after a line feed: the separators of a
 // loose prefix include line feeds. Each search is tried over the characters
 // around the cut, copied as the pass copies them; `from` is the piece's start.
 bool prefix_match_crosses(std::string_view text, std::size_t from, std::size_t cut, const RestoreParts& ix) {
   for (const PrefixSearch& p : ix.prefixes) {
-    // The most bytes of a match before its digits: the prefix folded (each
-    // character at most three times longer), and up to three separators of
-    // three bytes in each run of other characters. A copied byte comes from
-    // at most three bytes of the text.
-    const std::size_t most = 12 * p.prefix.size() + 9;
-    const std::size_t reach = 6 * most + 8;
+    const std::size_t most = loose_match_most_bytes(p.prefix.size());
+    const std::size_t reach = cut_reach(most);
     const std::size_t lo = text::ceil_char_boundary(text, std::max(from, cut > reach ? cut - reach : 0));
     const std::size_t hi = text::floor_char_boundary(text, std::min(text.size(), cut + reach));
     // A cut after a line feed parts the copy cleanly: no escape or folding spans it.

@@ -94,13 +94,37 @@ TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
   }
 }
 
-TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
+TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessCostsItsChunkAlone) {
   std::string text = "[";
-  for (int i = 0; i < 50; ++i) text += i == 0 ? "\"02:00:00:00:00:01\"" : ", \"02:00:00:00:00:01\"";
+  for (int i = 0; i < 50; ++i) {
+    if (i != 0) text += ", ";
+    text += i == 25 ? "\"02:00:00:00:00:01\"" : "\"02:00:00:00:00:1" + std::to_string(i % 10) + "\"";
+  }
   text += "]";
   config::AnonConfig config;
   config.patterns = {{PatternKind::mac, true, "", 1}};
-  threads_test::expect_out_of_step_on_threads<run_json_pass>(text, config);
+  threads_test::expect_belied_chunks_done_again<run_json_pass>(text, config, 1);
+}
+
+// The bar's total is the document's values from the first message on, on one
+// thread as on eight, and done never steps back.
+TEST(JsonPassThreads, ProgressHasOneTotalAndNeverStepsBack) {
+  std::mt19937 rng(21);
+  const std::string text = random_document(rng, 2000);
+  for (const bool global : {false, true}) {
+    SCOPED_TRACE(global);
+    config::AnonConfig config;
+    config.json_rules = {JsonRule{"[].nom", config::ModeNumbering{"CLI_", 1}}};
+    config.patterns = {{PatternKind::email, true, "MAIL_", 1}};
+    config.global_values = global;
+    const std::vector<engine::ProgressEvent> one =
+        threads_test::progress_of<run_json_pass>(text, config, engine::sequential_runner());
+    ASSERT_FALSE(one.empty());
+    FineRunner eight(8, 256);
+    threads_test::expect_steady_progress(one, one.back().total);
+    threads_test::expect_steady_progress(threads_test::progress_of<run_json_pass>(text, config, eight),
+                                         one.back().total);
+  }
 }
 
 // Asks cancel once the run's first report is sent: the check before the

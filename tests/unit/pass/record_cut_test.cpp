@@ -15,9 +15,19 @@ namespace {
 // Three threads that cut stretches of a few bytes.
 using threads_test::FineRunner;
 
+// A driver of the runner's threads for `text`, with a control of its own.
+struct CutRun {
+  explicit CutRun(engine::TaskRunner& runner, std::string_view text) : driver(runner, table, control, text) {}
+  std::atomic<bool> cancel{false};
+  threads_test::NullChannel channel;
+  engine::ProgressReporter reporter{cancel, channel};
+  RunControl control{reporter};
+  MappingTable table{threads_test::test_seed()};
+  Driver driver;
+};
+
 TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
   const std::vector<std::string> pieces = {"a", ";", "\"", "\"\"", "\n", "\r\n", "\r", "b;c", "\"x\ny\"", " ", "\n\n"};
-  std::atomic<bool> stop{false};
   for (unsigned seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
@@ -25,20 +35,19 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
     const split::SplitSpec split_spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
     FineRunner runner(3, 1 + rng() % 8);
     std::vector<split::SplitRecord> many;
-    std::atomic<std::uint64_t> cut{0};
-    ASSERT_TRUE(cut_records(text, split_spec, many, runner, stop, [] {}, cut));
+    CutRun run(runner, text);
+    ASSERT_TRUE(cut_records(text, split_spec, many, run.driver));
     EXPECT_EQ(many, split::split_records(text, split_spec));
-    EXPECT_EQ(cut.load(), text.size());
   }
 }
 
 TEST(RecordCut, AStopLeavesTheCutUnfinished) {
-  std::atomic<bool> stop{true};
   FineRunner runner(3, 4);
+  const std::string_view text = "a;b\nc;d\ne;f\n";
+  CutRun run(runner, text);
+  run.control.stop();
   std::vector<split::SplitRecord> out;
-  std::atomic<std::uint64_t> cut{0};
-  EXPECT_FALSE(cut_records("a;b\nc;d\ne;f\n", *split::resolve_separator(config::SepSemicolon{}, true), out, runner,
-                           stop, [] {}, cut));
+  EXPECT_FALSE(cut_records(text, *split::resolve_separator(config::SepSemicolon{}, true), out, run.driver));
 }
 
 }  // namespace

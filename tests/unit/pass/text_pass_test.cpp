@@ -452,13 +452,13 @@ TEST(TextPassTest, ProgressCountsRecordsTwiceWithGlobalValues) {
   };
   const std::vector<ColumnRule> mask = {col(0, config::ModeMask{"X"})};
   const std::vector<Case> cases = {
-      // The first event comes before the records are cut.
+      // The first event comes once the records are cut, with their total.
       {"global values", mask, true,
-       events({{0, 6000}, {0, 6000}, {0, 6000}, {2000, 6000}, {3000, 6000}, {5000, 6000}, {6000, 6000}})},
-      {"rules only", mask, false, events({{0, 3000}, {0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
+       events({{0, 6000}, {0, 6000}, {2000, 6000}, {3000, 6000}, {5000, 6000}, {6000, 6000}})},
+      {"rules only", mask, false, events({{0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
       {"reservation stays at 0", {col(0, num("P_"))}, false,
-       events({{0, 3000}, {0, 3000}, {0, 3000}, {0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
-      {"nothing to do", {}, false, events({{0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
+       events({{0, 3000}, {0, 3000}, {0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
+      {"nothing to do", {}, false, events({{0, 3000}, {2000, 3000}, {3000, 3000}})},
   };
   const std::string text = numbered_records(3000);
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/detect/detect.h"
 #include "core/pass/text_pass.h"
 #include "unit/pass/threads_test_support.h"
 
@@ -138,13 +139,44 @@ TEST(TextPassThreads, UnclosedQuotesGiveWhatOneThreadGives) {
   }
 }
 
-TEST(TextPassThreads, AnAnswerThatBeliesItsGuessStopsTheRunOnThreads) {
+TEST(TextPassThreads, AnAnswerThatBeliesItsGuessCostsItsChunkAlone) {
   std::string text;
-  for (int i = 0; i < 50; ++i) text += "x;02:00:00:00:00:01;y\n";
+  for (int i = 0; i < 50; ++i) text += i == 25 ? "x;02:00:00:00:00:01;y\n" : "x;02:00:00:00:00:1" + std::to_string(i % 10) + ";y\n";
   config::AnonConfig config;
   config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
   config.patterns = {{PatternKind::mac, true, "", 1}};
-  threads_test::expect_out_of_step_on_threads<run_text_pass>(text, config);
+  threads_test::expect_belied_chunks_done_again<run_text_pass>(text, config, 1);
+}
+
+// The bar's total is the run's records (twice with the global values) from
+// the first message on, on one thread as on eight, and done never steps back:
+// not while the text is cut, nor from one phase to the next.
+TEST(TextPassThreads, ProgressHasOneTotalAndNeverStepsBack) {
+  std::mt19937 rng(21);
+  const std::string plain = random_document(rng, ";", 3000);
+  // Records over several lines: fewer records than lines.
+  const std::string quoted = [] {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += i % 3 == 0 ? "\"Jean\nDupont\";10.0.0.1\n" : "Marie;x\n";
+    return text;
+  }();
+  for (const std::string* text : {&plain, &quoted}) {
+    for (const bool global : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (text == &plain ? "plain" : "quoted") << (global ? ", global values" : ""));
+      config::AnonConfig config;
+      config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
+      config.columns = {ColumnRule{0, std::nullopt, config::ModeNumbering{"CLI_", 1}}};
+      config.patterns = {{PatternKind::ip, true, "", 1}};
+      config.global_values = global;
+      const std::uint64_t records = detect::detect_and_split(*text, config.split).records.size();
+      FineRunner eight(8, 256);
+      threads_test::expect_steady_progress(
+          threads_test::progress_of<run_text_pass>(*text, config, engine::sequential_runner()),
+          global ? 2 * records : records);
+      threads_test::expect_steady_progress(threads_test::progress_of<run_text_pass>(*text, config, eight),
+                                           global ? 2 * records : records);
+    }
+  }
 }
 
 TEST(TextPassThreads, CancelStopsARunOnThreads) {

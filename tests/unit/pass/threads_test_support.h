@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
@@ -135,21 +136,62 @@ void expect_threads_agree(Runs<kPass>& one, Runs<kPass>& many, std::string_view 
   EXPECT_EQ(entries_of(one.table), entries_of(many.table));
 }
 
-// In tables that keep 02:00:00:00:00:01 as itself, `text` (that address, many
-// times, found by the MAC detection of `config`) comes out unchanged on one
-// thread, while on threads, which guessed a new pseudonym, it stops out of step.
+// In tables that keep 02:00:00:00:00:01 as itself, `text` (that address
+// among others, found by the MAC detection of `config`) comes out as on one
+// thread, where the threads guessed a new pseudonym for it: the chunks that
+// hold it are done again against the table, and no other.
 template <PassFn kPass>
-void expect_out_of_step_on_threads(std::string_view text, const config::AnonConfig& config) {
+void expect_belied_chunks_done_again(std::string_view text, const config::AnonConfig& config,
+                                     std::uint64_t chunks_holding_it) {
   FineRunner runner(2, 32);
   Runs<kPass> one, many;
   keep_mac_as_itself(one.table);
   keep_mac_as_itself(many.table);
   const PassResult a = one.pass(text, config, engine::sequential_runner());
-  ASSERT_TRUE(a.ok());
-  EXPECT_EQ(a->output, text);
   const PassResult b = many.pass(text, config, runner);
-  ASSERT_FALSE(b.ok());
-  EXPECT_EQ(b.error().kind, PassError::Kind::OutOfStep);
+  ASSERT_TRUE(same_reply(a, b));
+  EXPECT_NE(a->output.find("02:00:00:00:00:01"), std::string::npos);
+  EXPECT_EQ(entries_of(one.table), entries_of(many.table));
+  EXPECT_EQ(a->chunks_redone, 0u);
+  EXPECT_EQ(b->chunks_redone, chunks_holding_it);
+}
+
+// Keeps every event; its clock moves a second at each reading, so that every report is sent.
+class EventLog final : public engine::ProgressChannel {
+ public:
+  void send(engine::ProgressEvent event) override { events.push_back(event); }
+  std::vector<engine::ProgressEvent> events;
+};
+class SteppingClock final : public engine::ProgressClock {
+ public:
+  engine::MonotonicTime now() const override { return t += std::chrono::seconds(1); }
+  mutable engine::MonotonicTime t = engine::MonotonicTime{} + std::chrono::hours(1);
+};
+
+// Every progress event of one run.
+template <PassFn kPass>
+std::vector<engine::ProgressEvent> progress_of(std::string_view text, const config::AnonConfig& config,
+                                               engine::TaskRunner& runner) {
+  MappingTable table{test_seed()};
+  std::atomic<bool> cancel{false};
+  EventLog log;
+  SteppingClock clock;
+  engine::ProgressReporter reporter{cancel, log, clock};
+  EXPECT_TRUE(kPass(text, config, table, reporter, {}, runner).ok());
+  return log.events;
+}
+
+// One total, `total`, from the first event to the last, which is the whole
+// run, and a done that never steps back.
+inline void expect_steady_progress(const std::vector<engine::ProgressEvent>& events, std::uint64_t total) {
+  ASSERT_FALSE(events.empty());
+  std::uint64_t done = 0;
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    EXPECT_EQ(events[k].total, total) << "event " << k;
+    EXPECT_GE(events[k].done, done) << "event " << k;
+    done = events[k].done;
+  }
+  EXPECT_EQ(events.back().done, total);
 }
 
 }  // namespace velisk::pass::threads_test

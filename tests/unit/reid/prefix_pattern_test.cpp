@@ -32,5 +32,33 @@ TEST(PrefixPattern, FindsTheDigitsAfterThePrefix) {
   EXPECT_FALSE(PrefixPattern::compile("(unclosed"));
 }
 
+// The restore's cut reads a window around each cut as wide as a loose match
+// can reach: a search that took more separators, or longer ones, than the
+// bound counts would find tokens across a cut that the window misses.
+TEST(PrefixPattern, ALooseMatchStaysWithinTheBoundTheCutReads) {
+  const std::string prefix = "a_b";
+  const auto loose = PrefixPattern::compile(loose_prefix_pattern(prefix));
+  ASSERT_TRUE(loose);
+  const auto runs_of = [&](const std::string& separator, std::size_t count) {
+    std::string run;
+    for (std::size_t k = 0; k < count; ++k) run += separator;
+    return "a" + run + "b" + run + "7";
+  };
+  // Separators of one to three bytes, the widest last.
+  for (const std::string separator : {" ", "\t", "_", "\xC2\xB0", "\xC2\xA0", "\xE2\x80\xAF", "\xE3\x80\x80"}) {
+    SCOPED_TRACE(separator);
+    const std::string full = runs_of(separator, kLooseSeparatorsPerRun);
+    const auto m = loose->find(full, 0);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->start, 0u);
+    EXPECT_LE(m->digits_start - m->start, loose_match_most_bytes(prefix.size()));
+    // One separator more in a run than the bound counts is no match.
+    const auto wider = loose->find(runs_of(separator, kLooseSeparatorsPerRun + 1), 0);
+    EXPECT_TRUE(!wider || wider->start != 0);
+  }
+  // A character of four bytes is no separator.
+  EXPECT_FALSE(loose->find("a\xF0\x9F\x98\x80" "b7", 0));
+}
+
 }  // namespace
 }  // namespace velisk::reid
