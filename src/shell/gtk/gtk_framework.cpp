@@ -422,7 +422,6 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
   if (impl_->built) return std::string("l'application est déjà construite");
   // The window's class, and its application id on Wayland, name the desktop file.
   g_set_prgname(kDesktopId);
-  gdk_set_program_class(kDesktopId);
   g_set_application_name("Velisk");
   // No arguments are handed to GTK: the program reads none.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -431,6 +430,8 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
       return std::string("aucun affichage graphique (DISPLAY n'est pas défini)");
     return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
   }
+  // After GTK's start, which would capitalise the name for the class.
+  gdk_set_program_class(kDesktopId);
   keep_recent_files_unwritten();
   follow_desktop_color_scheme();
   set_default_window_icon();
