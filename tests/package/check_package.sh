@@ -114,7 +114,8 @@ owner() {
 mapfile -t needed < <(readelf -dW "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ "${#needed[@]}" -gt 0 ] || fault "the program links no library"
 for lib in "${needed[@]}"; do
-  path="$(ldd "$binary" | awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }')"
+  # "name => path (address)", or "path (address)" for the dynamic loader.
+  path="$(ldd "$binary" | awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 } $1 ~ ("/" lib "$") { print $1 }')"
   if [ -z "$path" ] || [ "$path" = "not" ]; then
     fault "$lib does not resolve"
     continue
