@@ -16,9 +16,13 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
   # GIO's proxy resolvers (GNOME's settings, libproxy) and GNOME's proxy schema
   glib-networking gsettings-desktop-schemas
+  # the icon's PNG sizes drawn from its SVG; the Debian package, its
+  # dependencies read off the program's libraries (dpkg-shlibdeps), and the
+  # checks of its menu entry and metainfo
+  librsvg2-bin dpkg-dev desktop-file-utils appstream
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth webkit2gtk-driver xclip xdotool imagemagick fonts-dejavu-core chromium curl
+  xvfb xauth webkit2gtk-driver xclip xdotool x11-utils imagemagick fonts-dejavu-core chromium curl
   # the window tests read the native menu through the accessibility bus
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   # the window tests run dialogs through the desktop's file-chooser portal

@@ -2,7 +2,7 @@
 # Installs what Velisk needs, builds it and runs every test, timing each phase:
 #   - the program, its tests and benchmarks, optimised, with GCC: unit tests
 #     (with the layer check), command harness, page and shell tests, then the
-#     real window under Xvfb;
+#     real window under Xvfb; then the Debian package, built and checked;
 #   - one clang tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #     whose libraries also carry libFuzzer's coverage hooks: the unit and
 #     harness tests again (which also keeps the code building with clang), then
@@ -66,6 +66,11 @@ phase page
 # run again, so a lost X event does not fail the run while a real fault still does.
 run_ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3
 phase window
+# The Debian package, built from a fresh folder, unpacked into a scratch root
+# and checked as a user's system would receive it.
+deb="$(./scripts/package.sh)"
+tests/package/check_package.sh "$deb"
+phase package
 
 ./scripts/build.sh build-check -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELISK_SANITIZE=ON -DVELISK_FUZZ=ON -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF \

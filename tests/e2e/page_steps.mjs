@@ -79,8 +79,8 @@ export async function stopApp(driver) {
   } catch {
     // the program may already be gone
   } finally {
-    driver.kill();
     drivers.delete(driver);
+    await driver.stop();
   }
 }
 

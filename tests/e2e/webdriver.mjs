@@ -3,6 +3,7 @@
 // it launches and WebKit's helper processes can all be ended together.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 
 export const REQUEST_TIMEOUT_MS = 15000;
@@ -18,6 +19,24 @@ export async function freePort() {
 }
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Whether a process of the group `pgid` still runs (one dead and not yet
+// reaped does not).
+function groupRuns(pgid) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue; // gone meanwhile
+    }
+    // After the command's name: state, parent, process group.
+    const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(group) === pgid && state !== 'Z') return true;
+  }
+  return false;
+}
 
 export class WebDriverError extends Error {
   constructor(status, value) {
@@ -121,6 +140,18 @@ export class Driver {
     const id = this.session;
     this.session = null;
     await this.request('DELETE', `/session/${id}`, undefined, 5000);
+  }
+
+  // Ends the driver and every process it started, and waits until they have
+  // ended: a program still ending keeps its name on the session bus, and a
+  // start meanwhile would be handed to its window.
+  async stop(timeoutMs = 10000) {
+    this.kill();
+    const deadline = Date.now() + timeoutMs;
+    while (groupRuns(this.child.pid)) {
+      if (Date.now() > deadline) throw new Error(`the driver's processes (group ${this.child.pid}) did not end`);
+      await delay(50);
+    }
   }
 
   // Ends the driver and every process it started.

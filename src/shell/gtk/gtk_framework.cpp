@@ -18,6 +18,7 @@
 #include "shell/gtk/assets.h"
 #include "shell/gtk/bridge_protocol.h"
 #include "shell/gtk/color_scheme.h"
+#include "shell/gtk/desktop_id.h"
 #include "shell/gtk/desktop_proxy.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/file_drops.h"
@@ -27,7 +28,9 @@
 #include "shell/gtk/page_policy.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/recent_files.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/gtk/web_view.h"
+#include "shell/gtk/window_icon.h"
 
 namespace velisk::gtk {
 namespace {
@@ -48,9 +51,8 @@ class GtkUrlOpener final : public platform::UrlOpener {
 };
 
 #ifdef VELISK_TEST_SHELL
+// The automation session's browser name.
 constexpr const char* kProgramName = "velisk-test-shell";
-#else
-constexpr const char* kProgramName = "velisk";
 #endif
 
 gboolean run_posted(gpointer data) {
@@ -105,6 +107,7 @@ struct GtkFramework::Impl final : platform::SetupContext {
   std::unique_ptr<GtkClipboardService> clipboard;
   std::unique_ptr<GtkUrlOpener> url_opener;
   std::unique_ptr<platform::CurlUpdater> updater;
+  std::unique_ptr<SingleInstance> instance;
 
   // Calls posted behind one whose long arguments are still being read.
   struct Arriving {
@@ -137,6 +140,11 @@ struct GtkFramework::Impl final : platform::SetupContext {
 
   void quit() {
     if (loop) g_main_loop_quit(loop);
+  }
+
+  // A later start of the program asks for the window.
+  void present() {
+    if (window) gtk_window_present(GTK_WINDOW(window));
   }
 
   void prepare_context();
@@ -308,6 +316,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   hints.min_height = window_config.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
+  if (instance) instance->adopt(GTK_WINDOW(window));
 
   view_options.controlled_by_automation = automation;
   view_options.loads = &loads;
@@ -411,7 +420,8 @@ platform::Menu* GtkFramework::menu() { return &impl_->menu; }
 
 std::optional<std::string> GtkFramework::build(const platform::AppConfig& config) {
   if (impl_->built) return std::string("l'application est déjà construite");
-  g_set_prgname(kProgramName);
+  // The window's class, and its application id on Wayland, name the desktop file.
+  g_set_prgname(kDesktopId);
   g_set_application_name("Velisk");
   // No arguments are handed to GTK: the program reads none.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -420,8 +430,11 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
       return std::string("aucun affichage graphique (DISPLAY n'est pas défini)");
     return "impossible d'ouvrir l'affichage graphique " + std::string(display ? display : "");
   }
+  // After GTK's start, which would capitalise the name for the class.
+  gdk_set_program_class(kDesktopId);
   keep_recent_files_unwritten();
   follow_desktop_color_scheme();
+  set_default_window_icon();
   if (!find_asset("/index.html")) return std::string("la page intégrée au programme est absente");
   if (!impl_->automation) {
     // WebKit would otherwise serve the page to its remote inspector, over a
@@ -437,6 +450,10 @@ std::optional<std::string> GtkFramework::build(const platform::AppConfig& config
 
 int GtkFramework::run() {
   if (!impl_->built) return 1;
+  // Before the window exists: a start that finds the program already running
+  // has that one show its window, and ends here without a window of its own.
+  impl_->instance = std::make_unique<SingleInstance>(kDesktopId, [impl = impl_.get()] { impl->present(); });
+  if (impl_->instance->forwarded()) return 0;
   // Not gtk_main: as it ends, gtk_main writes the desktop's recent-files list
   // (recent_files.h). What else it does then is done here: the clipboard's
   // last copy, when its owner allows it, goes to the clipboard manager.
@@ -446,6 +463,7 @@ int GtkFramework::run() {
   g_main_loop_run(impl_->loop);
   g_main_loop_unref(impl_->loop);
   impl_->loop = nullptr;
+  impl_->instance->release();
   if (impl_->dialogs) impl_->dialogs->settle_recent_files();
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   return impl_->exit_code;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/desktop_id.h"
 #include "shell/gtk/page_policy.h"
 #include "platform/random.h"
 
@@ -162,9 +163,12 @@ WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environ
   if (environment->data_dir.empty()) {
     context = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
   } else {
-    const std::string cache = environment->data_dir + "/cache";
+    // What can be thrown away goes where the desktop keeps caches
+    // ($XDG_CACHE_HOME, else ~/.cache), under the program's desktop name.
+    gchar* cache = g_build_filename(g_get_user_cache_dir(), kDesktopId, nullptr);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache, nullptr);
+    g_free(cache);
     context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
   }

@@ -25,9 +25,10 @@ struct WebViewOptions {
 };
 
 // A context of its own, whose website data (the page's local storage among
-// them) lives in the environment's folder and which tells the page the
-// environment's language; WebKit's default context when there is none. The
-// caller owns a reference to what is returned.
+// them) lives in the environment's folder and its caches in the desktop's
+// cache folder (desktop_id.h), and which tells the page the environment's
+// language; WebKit's default context when there is none. The caller owns a
+// reference to what is returned.
 WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environment);
 
 // The options must outlive the view.
