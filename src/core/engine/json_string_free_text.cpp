@@ -1,4 +1,4 @@
-#include "core/json/json_string_free_text.h"
+#include "core/engine/json_string_free_text.h"
 
 #include <utility>
 
