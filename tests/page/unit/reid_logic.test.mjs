@@ -1,7 +1,7 @@
 // The restoration record and its report chips.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT } from '../../../ui/src/views/reid_logic.js';
+import { restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT } from '../../../ui/src/views/reidentify/reid_logic.js';
 
 test('the record keeps the text sent and the reply, and each list shows at most 50 chips', () => {
   const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${i + 1}`);

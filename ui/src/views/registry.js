@@ -2,10 +2,10 @@
 // what draws it. The tab strip, the menu and the main area all read this list;
 // a new view is a row here and its texts (nav.<id>) in the i18n tables.
 import { runAction } from '../app/actions.js';
-import { renderAnonymizeView } from './anonymize_view.js';
-import { renderReidentifyView } from './reidentify.js';
-import { renderWordsView } from './words.js';
-import { renderProfilesView } from './profiles.js';
+import { renderAnonymizeView } from './anonymize/anonymize_view.js';
+import { renderReidentifyView } from './reidentify/reidentify.js';
+import { renderWordsView } from './words/words.js';
+import { renderProfilesView } from './profiles/profiles.js';
 
 export const VIEWS = Object.freeze([
   { id: 'anonymize', icon: 'shield', menuId: 'view_anonymize', render: renderAnonymizeView },
