@@ -1,6 +1,7 @@
 // The About dialog (menu "about").
 import { buildElement } from '../../widgets/dom.js';
 import { registerAction } from '../../app/actions.js';
+import { ACTION } from '../../app/action_names.js';
 import { api } from '../../host/page_bridge.js';
 import { translate } from '../../i18n/index.js';
 import { icon } from '../../widgets/icons.js';
@@ -58,4 +59,4 @@ export async function openAbout() {
   });
 }
 
-registerAction('about', openAbout);
+registerAction(ACTION.about, openAbout);

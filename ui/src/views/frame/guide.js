@@ -1,6 +1,7 @@
 // The user guide (menu "guide", F1): six sections, a heading and a paragraph each.
 import { buildElement } from '../../widgets/dom.js';
 import { registerAction } from '../../app/actions.js';
+import { ACTION } from '../../app/action_names.js';
 import { translate } from '../../i18n/index.js';
 import { openModal } from '../../widgets/dialogs.js';
 
@@ -26,4 +27,4 @@ export function openGuide() {
   });
 }
 
-registerAction('guide', openGuide);
+registerAction(ACTION.guide, openGuide);

@@ -2,6 +2,7 @@
 // dialog, and the toggle of the check at start-up.
 import { buildElement } from '../../widgets/dom.js';
 import { registerAction } from '../../app/actions.js';
+import { ACTION } from '../../app/action_names.js';
 import { api } from '../../host/page_bridge.js';
 import { readStored, writeStored } from '../../app/storage.js';
 import { syncMenu } from '../../app/preferences.js';
@@ -67,5 +68,5 @@ export function toggleAutoUpdate() {
   syncMenu(on);
 }
 
-registerAction('update_check', () => checkForUpdate({ silent: false }));
-registerAction('update_auto', toggleAutoUpdate);
+registerAction(ACTION.update_check, () => checkForUpdate({ silent: false }));
+registerAction(ACTION.update_auto, toggleAutoUpdate);

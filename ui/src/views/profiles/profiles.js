@@ -3,6 +3,7 @@ import { buildElement } from '../../widgets/dom.js';
 import { state } from '../../app/state.js';
 import { update } from '../../app/render.js';
 import { registerAction } from '../../app/actions.js';
+import { ACTION } from '../../app/action_names.js';
 import { goToStep } from '../../app/navigation.js';
 import { api } from '../../host/page_bridge.js';
 import { translate } from '../../i18n/index.js';
@@ -25,7 +26,7 @@ function discardProfileCache() {
   state.profiles = { list: null, loading: false };
   generation += 1;
 }
-registerAction('discardProfileCache', discardProfileCache);
+registerAction(ACTION.discardProfileCache, discardProfileCache);
 
 async function loadList() {
   state.profiles.loading = true;

@@ -6,6 +6,7 @@ import { state } from '../../app/state.js';
 import { update } from '../../app/render.js';
 import { frame, kept } from '../../app/keep.js';
 import { runAction } from '../../app/actions.js';
+import { ACTION } from '../../app/action_names.js';
 import { api } from '../../host/page_bridge.js';
 import { copyWithFallback, webViewCopy } from '../../host/clipboard.js';
 import { translate, plural } from '../../i18n/index.js';
@@ -115,7 +116,7 @@ function tableStatus() {
   const count = state.table?.count ?? 0;
   const open = buildElement(
     'button',
-    { class: 'btn small ghost', id: 'reid-open-table', onclick: () => runAction('import_table') },
+    { class: 'btn small ghost', id: 'reid-open-table', onclick: () => runAction(ACTION.import_table) },
     translate('reid.openTable'),
   );
   if (count > 0) {

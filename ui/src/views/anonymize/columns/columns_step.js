@@ -4,6 +4,7 @@ import { frame } from '../../../app/keep.js';
 import { state } from '../../../app/state.js';
 import { goToStep } from '../../../app/navigation.js';
 import { runAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { translate, plural } from '../../../i18n/index.js';
 import { icon } from '../../../widgets/icons.js';
 import { isolated } from '../../../text/bidi.js';
@@ -64,13 +65,13 @@ function footer(isJson) {
     many
       ? buildElement(
           'button',
-          { type: 'button', class: 'btn', id: 'run-all', disabled: state.running, onclick: () => runAction('runDocuments', state.docs.map((doc) => doc.id)) },
+          { type: 'button', class: 'btn', id: 'run-all', disabled: state.running, onclick: () => runAction(ACTION.runDocuments, state.docs.map((doc) => doc.id)) },
           translate('columns.runAll', { n: state.docs.length }),
         )
       : null,
     buildElement(
       'button',
-      { type: 'button', class: 'btn primary', id: 'run', disabled: state.running, onclick: () => runAction('runDocuments', [state.activeId]) },
+      { type: 'button', class: 'btn primary', id: 'run', disabled: state.running, onclick: () => runAction(ACTION.runDocuments, [state.activeId]) },
       icon('shield'),
       translate('columns.run'),
     ),

@@ -5,6 +5,7 @@ import { state } from '../../../app/state.js';
 import { api } from '../../../host/page_bridge.js';
 import { update } from '../../../app/render.js';
 import { registerAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { showError } from '../../../widgets/toasts.js';
 
 // Not page state: the count of the latest preview asked (older replies are
@@ -53,5 +54,4 @@ export function schedulePreview(delay = 250) {
   }, delay);
 }
 
-registerAction('loadPreview', loadPreview);
-registerAction('schedulePreview', schedulePreview);
+registerAction(ACTION.loadPreview, loadPreview);

@@ -6,6 +6,7 @@ import { api } from '../../../host/page_bridge.js';
 import { update } from '../../../app/render.js';
 import { enterStep } from '../../../app/navigation.js';
 import { registerAction, runAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { buildElement } from '../../../widgets/dom.js';
 import { translate, plural, labelled } from '../../../i18n/index.js';
 import { showToast, showError } from '../../../widgets/toasts.js';
@@ -114,7 +115,7 @@ export function selectDocument(id) {
   if (id === state.activeId || !state.docs.some((doc) => doc.id === id)) return;
   state.activeId = id;
   update(clearPreview);
-  if (state.view === 'anonymize' && state.step === 2) runAction('loadPreview');
+  if (state.view === 'anonymize' && state.step === 2) runAction(ACTION.loadPreview);
 }
 
 export async function removeDocument(id) {
@@ -133,6 +134,6 @@ export async function removeDocument(id) {
   update();
 }
 
-registerAction('open', openDialog);
-registerAction('paste', pasteDialog);
-registerAction('openPaths', openPaths);
+registerAction(ACTION.open, openDialog);
+registerAction(ACTION.paste, pasteDialog);
+registerAction(ACTION.openPaths, openPaths);

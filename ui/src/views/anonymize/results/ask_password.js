@@ -3,6 +3,7 @@
 // page's state or history, and the inputs are emptied when the dialog goes.
 import { buildElement } from '../../../widgets/dom.js';
 import { registerAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { openModal } from '../../../widgets/dialogs.js';
 import { translate } from '../../../i18n/index.js';
 import { errorMessage } from '../../../text/errors.js';
@@ -120,4 +121,4 @@ export function askPassword({ title, text, confirm = false, attempt = null, retr
   });
 }
 
-registerAction('askPassword', askPassword);
+registerAction(ACTION.askPassword, askPassword);

@@ -2,6 +2,7 @@
 import { state } from '../../../app/state.js';
 import { api } from '../../../host/page_bridge.js';
 import { registerAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { copyWithFallback, webViewCopy } from '../../../host/clipboard.js';
 import { showToast, showError } from '../../../widgets/toasts.js';
 import { confirmDialog } from '../../../widgets/dialogs.js';
@@ -156,9 +157,9 @@ export async function copyResult(given, asked) {
   }
 }
 
-registerAction('save', () => {
+registerAction(ACTION.save, () => {
   const last = state.results[state.results.length - 1];
   return last ? saveResult(last) : undefined;
 });
-registerAction('copy_result', () => copyResult());
-registerAction('saveAll', () => saveAllResults());
+registerAction(ACTION.copy_result, () => copyResult());
+registerAction(ACTION.saveAll, () => saveAllResults());

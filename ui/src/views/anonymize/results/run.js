@@ -5,6 +5,7 @@ import { api } from '../../../host/page_bridge.js';
 import { update } from '../../../app/render.js';
 import { enterStep, leaveEmptyResults } from '../../../app/navigation.js';
 import { registerAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { showToast, showError } from '../../../widgets/toasts.js';
 import { translate, plural } from '../../../i18n/index.js';
 import { isolate } from '../../../text/bidi.js';
@@ -54,9 +55,10 @@ async function refreshTable() {
   }
 }
 
-// Runs the active document, every document (`all` true) or the listed ids.
-export async function runDocuments(all = false) {
-  const docs = documentsToRun(state.docs, state.activeId, all);
+// Runs the documents `which` names: a list of their ids, as the run buttons
+// give, or true for every document and false for the active one.
+export async function runDocuments(which = false) {
+  const docs = documentsToRun(state.docs, state.activeId, which);
   if (docs.length === 0 || state.running) return;
   if (refusedWhileTableChanges()) return;
   if (!docs.some((doc) => hasWork(doc, state.config))) {
@@ -166,4 +168,4 @@ export async function decideUnrecognized(result, replace) {
   update();
 }
 
-registerAction('runDocuments', runDocuments);
+registerAction(ACTION.runDocuments, runDocuments);

@@ -4,6 +4,7 @@ import { state } from '../../../app/state.js';
 import { api } from '../../../host/page_bridge.js';
 import { update } from '../../../app/render.js';
 import { registerAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
 import { showToast, showError, showReadError } from '../../../widgets/toasts.js';
 import { confirmDialog } from '../../../widgets/dialogs.js';
 import { translate, plural, formatNumber } from '../../../i18n/index.js';
@@ -107,8 +108,7 @@ export async function newProject() {
   }
 }
 
-registerAction('export_table', () => saveTable(true));
-registerAction('import_table', () => openTable());
-registerAction('new_project', () => newProject());
-registerAction('view_table', () => openTableViewer());
-registerAction('openTableViewer', () => openTableViewer());
+registerAction(ACTION.export_table, () => saveTable(true));
+registerAction(ACTION.import_table, () => openTable());
+registerAction(ACTION.new_project, () => newProject());
+registerAction(ACTION.view_table, () => openTableViewer());
