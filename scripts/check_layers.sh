@@ -2,6 +2,9 @@
 # Refuses an include that points up the layers of src/ (or of the folder given as $1):
 #   core < platform < app < commands < startup < shell (shell/ and main.cpp)
 # A file may include the project's headers of its own layer and of those below it.
+# Within the core, each folder has a rank (core_levels below): a folder may
+# include its own headers and those of folders of a lower rank, so that the
+# core's folders can form no cycle.
 # GTK, GDK, GLib, GIO, WebKit, JavaScriptCore and libsoup headers belong to the
 # shell alone. Run by every build and by the unit tests.
 set -euo pipefail
@@ -24,6 +27,34 @@ rank_of() {
   esac
 }
 
+# The core's folders from the bottom up, one rank a line; folders of one rank
+# include none of each other. "." is the core's own files (result.h, ...).
+core_levels=(
+  "."
+  "lines memory"
+  "text"
+  "addresses json search"
+  "config"
+  "patterns split"
+  "detect mapping"
+  "pseudonyms"
+  "engine"
+  "export pass reid menu update"
+)
+declare -A core_rank=()
+for level in "${!core_levels[@]}"; do
+  for folder in ${core_levels[$level]}; do core_rank[$folder]=$level; done
+done
+
+# Sets `folder` and `level` for a path under core/; `level` is empty when the
+# folder has no rank.
+core_rank_of() {
+  local inside="${1#core/}"
+  if [[ "$inside" == */* ]]; then folder="${inside%%/*}"; else folder="."; fi
+  level="${core_rank[$folder]:-}"
+  if [ "$folder" = . ]; then place="core"; else place="core/$folder"; fi
+}
+
 desktop_header='^(gtk|gdk|gdk-pixbuf|glib|gobject|gio|webkit|webkit2|jsc|JavaScriptCore|libsoup)([/.-]|$)'
 include_line='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
 
@@ -39,9 +70,16 @@ while IFS= read -r -d '' file; do
   rank_of "$rel"
   if [ -z "$rank" ]; then
     refuse "$rel" "in no layer: give its folder a place in scripts/check_layers.sh"
-  else
-    sources+=("$rel")
+    continue
   fi
+  if [[ "$rel" == core/* ]]; then
+    core_rank_of "$rel"
+    if [ -z "$level" ]; then
+      refuse "$rel" "$place has no rank: give it one in core_levels of scripts/check_layers.sh"
+      continue
+    fi
+  fi
+  sources+=("$rel")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' \) -print0 | sort -z)
 
 cd "$src"
@@ -66,10 +104,19 @@ while IFS= read -r line; do
   rank_of "$rel"
   if [ "$theirs" -gt "$rank" ]; then
     refuse "$where" "\"$header\": ${names[$rank]} may not include ${names[$theirs]}"
+    continue
+  fi
+  [[ "$rel" == core/* && "$target" == core/* ]] || continue
+  core_rank_of "$target"
+  their_folder="$folder" their_level="$level" their_place="$place"
+  [ -n "$their_level" ] || continue
+  core_rank_of "$rel"
+  if [ "$their_folder" != "$folder" ] && [ "$their_level" -ge "$level" ]; then
+    refuse "$where" "\"$header\": $place (rank $level) may not include $their_place (rank $their_level)"
   fi
 done < <([ "${#sources[@]}" -eq 0 ] || grep -HnE '^[[:space:]]*#[[:space:]]*include' "${sources[@]}")
 
 if [ "$faults" -gt 0 ]; then
-  echo "layers: $faults include(s) against core < platform < app < commands < startup < shell" >&2
+  echo "layers: $faults fault(s) against core < platform < app < commands < startup < shell, or the core's ranks" >&2
   exit 1
 fi

@@ -10,6 +10,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   # build
   cmake ninja-build g++ clang pkg-config
+  # the format and static checks (scripts/check_format.sh)
+  clang-format clang-tidy
   # core libraries
   nlohmann-json3-dev libicu-dev libpcre2-dev libssl-dev libargon2-dev librust-blake3-dev zlib1g-dev
   # desktop

@@ -102,16 +102,10 @@ void ValueEdits::rebuild(std::string_view text, std::string& out) const {
   out.append(text.substr(pos));
 }
 
-void ValueEdits::shift_cells(std::span<engine::UnrecognizedCell> cells) const {
+void ValueEdits::shift_offsets(std::span<std::uint64_t*> offsets) const {
   // Each offset moves by the length changes of the edits that end at or
   // before it; in claim order their ends never decrease, so one sweep over
   // the offsets in ascending order serves them all.
-  std::vector<std::uint64_t*> offsets;
-  offsets.reserve(cells.size() * 2);
-  for (engine::UnrecognizedCell& c : cells) {
-    offsets.push_back(&c.start);
-    offsets.push_back(&c.end);
-  }
   std::stable_sort(offsets.begin(), offsets.end(),
                    [](const std::uint64_t* a, const std::uint64_t* b) { return *a < *b; });
   std::vector<const Edit*> edits;

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine/result_parts.h"
-
 namespace velisk::json {
 
 class ValueEdits {
@@ -45,9 +43,22 @@ class ValueEdits {
   std::size_t rebuilt_size(std::size_t text_size) const;
   // Appends `text` with every span replaced, as engine::rebuild_text does.
   void rebuild(std::string_view text, std::string& out) const;
-  // Moves the cells' spans from the source to the rebuilt text, as
-  // engine::shift_cell_spans does.
-  void shift_cells(std::span<engine::UnrecognizedCell> cells) const;
+  // Moves the start and end of each cell from the source to the rebuilt
+  // text, as engine::shift_cell_spans does. Any kind of cell with byte
+  // offsets `start` and `end` will do, so that this folder need not know a
+  // run's result.
+  template <class Cells>
+  void shift_cells(Cells& cells) const {
+    std::vector<std::uint64_t*> offsets;
+    offsets.reserve(std::size(cells) * 2);
+    for (auto& c : cells) {
+      offsets.push_back(&c.start);
+      offsets.push_back(&c.end);
+    }
+    shift_offsets(offsets);
+  }
+  // The same on byte offsets of the source, in place; `offsets` is reordered.
+  void shift_offsets(std::span<std::uint64_t*> offsets) const;
 
  private:
   struct Edit {

@@ -46,11 +46,4 @@ void KeyedStream::read(std::uint8_t* out, std::size_t size) {
   }
 }
 
-std::uint32_t KeyedStream::read_u32_le() {
-  std::uint8_t b[4];
-  read(b, 4);
-  return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-         (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
 }  // namespace velisk

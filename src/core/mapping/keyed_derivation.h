@@ -23,7 +23,6 @@ class KeyedStream {
 
   // The next `size` bytes of the output stream; the first call ends the input.
   void read(std::uint8_t* out, std::size_t size);
-  std::uint32_t read_u32_le();
 
  private:
   blake3_hasher hasher_;

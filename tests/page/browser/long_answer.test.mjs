@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { closeBrowser, waitFor } from '../rig.mjs';
 import { openViews } from '../support/others_rig.mjs';
 import { setLanguage, translate, plural, formatSize } from '../../../ui/src/i18n/index.js';
-import { READ_ONLY_FROM } from '../../../ui/src/views/reid_logic.js';
+import { READ_ONLY_FROM } from '../../../ui/src/views/reidentify/reid_logic.js';
 
 after(closeBrowser);
 setLanguage('fr');

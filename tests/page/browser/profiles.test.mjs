@@ -7,7 +7,7 @@ import { openViews } from '../support/others_rig.mjs';
 import { isolatedName, laidOutInOrder } from '../support/bidi_order.mjs';
 import { defaultConfig } from '../../../ui/src/app/state.js';
 import { setLanguage, translate } from '../../../ui/src/i18n/index.js';
-import { profileSummary } from '../../../ui/src/views/profile_logic.js';
+import { profileSummary } from '../../../ui/src/views/profiles/profile_logic.js';
 
 after(closeBrowser);
 setLanguage('fr');

@@ -76,7 +76,7 @@ test('errorMessage reads the page\'s tables in the current language', () => {
 });
 
 test('a cause and a refused file\'s name are set off with the language\'s own colon', async () => {
-  const { refusalMessage } = await import('../../../ui/src/views/refusal_message.js');
+  const { refusalMessage } = await import('../../../ui/src/views/anonymize/import/refusal_message.js');
   const { labelled } = await import('../../../ui/src/i18n/index.js');
   const io = { code: 'io', detail: "erreur de lecture ou d'écriture : Input/output error (os error 5)" };
   const clipboard = { code: 'clipboard', detail: 'presse-papiers indisponible : occupé' };

@@ -1,10 +1,10 @@
 // The column mode editor's choices: numbering texts, warnings, examples, masks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { numberingText } from '../../../ui/src/views/numbering_prefix.js';
+import { numberingText } from '../../../ui/src/views/anonymize/columns/numbering_prefix.js';
 import {
   modeForOption, modeOption, modeLabelKey, modeWarning, modeExample, maskChar, modeSuggestion,
-} from '../../../ui/src/views/mode_logic.js';
+} from '../../../ui/src/views/anonymize/columns/mode_logic.js';
 
 test('a new numbering takes its text from the column', () => {
   const cases = [

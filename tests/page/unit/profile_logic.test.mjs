@@ -1,7 +1,7 @@
 // Applying a profile over the page's defaults, the export name, the summary line.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { configFromProfile, profileExportName, profileSummary, separatorOption } from '../../../ui/src/views/profile_logic.js';
+import { configFromProfile, profileExportName, profileSummary, separatorOption } from '../../../ui/src/views/profiles/profile_logic.js';
 import { defaultConfig } from '../../../ui/src/app/state.js';
 import { setLanguage, translate, plural } from '../../../ui/src/i18n/index.js';
 

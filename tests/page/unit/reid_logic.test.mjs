@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT, READ_ONLY_FROM, answerFigures, pastedAnswer,
-} from '../../../ui/src/views/reid_logic.js';
+} from '../../../ui/src/views/reidentify/reid_logic.js';
 
 test('the record keeps the text sent and the reply, and each list shows at most 50 chips', () => {
   const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${i + 1}`);

@@ -19,7 +19,7 @@ import {
   formatToSend,
   kindLabel,
   passwordProblem,
-} from '../../../ui/src/views/results_logic.js';
+} from '../../../ui/src/views/anonymize/results/results_logic.js';
 
 const range = (n) => Array.from({ length: n }, (_, i) => i + 1);
 

@@ -1,7 +1,7 @@
 // The fixed-width ruler's arithmetic: lines, scale, clicks and keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from '../../../ui/src/views/ruler_logic.js';
+import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from '../../../ui/src/views/anonymize/columns/ruler_logic.js';
 
 test('lines, width and scale', () => {
   const lines = rulerLines(['a\tb', ...Array.from({ length: 50 }, (_, i) => `line ${i}`)]);

@@ -1,10 +1,10 @@
 // Pure pieces of the first two steps: separators, numbers, pasted names, rules.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { separatorOption, separatorForOption, SEPARATOR_OPTIONS, isDelimited } from '../../../ui/src/views/separator_options.js';
-import { wholeNumber } from '../../../ui/src/views/numbers.js';
-import { pastedName } from '../../../ui/src/views/paste_name.js';
-import { previewWidth, withColumnRule, withJsonRule, jsonFieldName } from '../../../ui/src/views/columns_logic.js';
+import { separatorOption, separatorForOption, SEPARATOR_OPTIONS, isDelimited } from '../../../ui/src/views/anonymize/columns/separator_options.js';
+import { wholeNumber } from '../../../ui/src/views/anonymize/columns/numbers.js';
+import { pastedName } from '../../../ui/src/views/anonymize/import/paste_name.js';
+import { previewWidth, withColumnRule, withJsonRule, jsonFieldName } from '../../../ui/src/views/anonymize/columns/columns_logic.js';
 
 test('each separator option sets its separator', () => {
   const none = { kind: 'auto' };
@@ -86,7 +86,7 @@ test('preview width and JSON field names', () => {
 });
 
 test('a refused file is named with the page message of its code, or the generic one', async () => {
-  const { refusalMessage } = await import('../../../ui/src/views/refusal_message.js');
+  const { refusalMessage } = await import('../../../ui/src/views/anonymize/import/refusal_message.js');
   const { translate, setLanguage } = await import('../../../ui/src/i18n/index.js');
   for (const lang of ['fr', 'en']) {
     setLanguage(lang);

@@ -1,7 +1,7 @@
 // Numbering of new word rows and what counts as a word to replace.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newWordRow, wordsToReplace } from '../../../ui/src/views/words_logic.js';
+import { newWordRow, wordsToReplace } from '../../../ui/src/views/words/words_logic.js';
 
 test('new rows number their replacement after the rows already there', () => {
   const words = [];

@@ -13,7 +13,7 @@ import { handleMenu } from './menu.js';
 import { listenToDrops } from '../host/drops.js';
 import { onKeyDown, onContextMenu } from './keyboard.js';
 import { installCopyListener } from '../host/copy_listener.js';
-import { checkForUpdate } from '../views/update_dialog.js';
+import { checkForUpdate } from '../views/frame/update_dialog.js';
 import { keepFocusInBand } from './focus_band.js';
 import { toastBox } from '../widgets/toasts.js';
 

@@ -1,6 +1,7 @@
 // Document-wide keys: Ctrl (or Meta) with Z or Y undo and redo a setting,
 // except in a field that keeps its own editing history.
 import { runAction } from './actions.js';
+import { ACTION } from './action_names.js';
 
 function keepsOwnUndo(target) {
   if (!target || typeof target !== 'object') return false;
@@ -17,8 +18,8 @@ export function onKeyDown(event) {
   if (key !== 'z' && key !== 'y') return;
   if (keepsOwnUndo(event.target)) return;
   event.preventDefault();
-  if (key === 'z' && !event.shiftKey) runAction('undo');
-  else runAction('redo');
+  if (key === 'z' && !event.shiftKey) runAction(ACTION.undo);
+  else runAction(ACTION.redo);
 }
 
 // The web view's own context menu serves only where text is edited or read.

@@ -3,6 +3,7 @@
 import { state } from './state.js';
 import { update } from './render.js';
 import { runAction } from './actions.js';
+import { ACTION } from './action_names.js';
 import { viewById } from '../views/registry.js';
 
 // The steps after the first need documents; the last one needs results or a run.
@@ -30,7 +31,7 @@ export function leaveEmptyResults() {
 export function goToStep(n) {
   if (!canEnterStep(n)) return;
   update(() => enterStep(n));
-  if (n === 2 && !state.preview && !state.jsonFields) runAction('loadPreview');
+  if (n === 2 && !state.preview && !state.jsonFields) runAction(ACTION.loadPreview);
 }
 
 export function setView(view) {

@@ -2,6 +2,7 @@
 import { readStored, writeStored } from './storage.js';
 import { update } from './render.js';
 import { registerAction } from './actions.js';
+import { ACTION } from './action_names.js';
 import { api } from '../host/page_bridge.js';
 import { setLanguage, language } from '../i18n/index.js';
 
@@ -60,5 +61,5 @@ export function chooseTheme(theme) {
   applyTheme(theme);
 }
 
-registerAction('language', chooseLanguage);
-registerAction('theme', chooseTheme);
+registerAction(ACTION.language, chooseLanguage);
+registerAction(ACTION.theme, chooseTheme);

@@ -3,6 +3,7 @@ import { buildElement } from '../widgets/dom.js';
 import { state } from './state.js';
 import { openView } from './navigation.js';
 import { runAction } from './actions.js';
+import { ACTION } from './action_names.js';
 import { VIEWS } from '../views/registry.js';
 import { renderView } from '../views/index.js';
 import { frame, mount } from './keep.js';
@@ -26,7 +27,7 @@ function tableChip() {
       title: translate('table.view'),
       // The chip opens the viewer only when there is something in it.
       onclick: () => {
-        if (tableCount() > 0) runAction('view_table');
+        if (tableCount() > 0) runAction(ACTION.view_table);
       },
     },
     icon('lock'),

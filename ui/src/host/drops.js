@@ -3,6 +3,7 @@
 // dropped paths for reading before the page hears of them.
 import { listen } from '../bridge.js';
 import { runAction } from '../app/actions.js';
+import { ACTION } from '../app/action_names.js';
 
 function mark(on) {
   document.getElementById('dropzone')?.classList.toggle('over', on);
@@ -21,6 +22,6 @@ export function listenToDrops() {
   listen('drag-drop', (payload) => {
     mark(false);
     const paths = droppedPaths(payload);
-    if (paths.length) runAction('openPaths', paths);
+    if (paths.length) runAction(ACTION.openPaths, paths);
   });
 }

@@ -2,6 +2,7 @@
 import { state, defaultConfig } from '../app/state.js';
 import { update } from '../app/render.js';
 import { runAction, registerAction } from '../app/actions.js';
+import { ACTION } from '../app/action_names.js';
 import { translate } from '../i18n/index.js';
 import { SettingsHistory } from './settings_history.js';
 import { showToast } from '../widgets/toasts.js';
@@ -29,7 +30,7 @@ function restore(json, emptyKey) {
     state.config = JSON.parse(json);
   });
   // Only a change of the splitting changes what the preview shows.
-  if (JSON.stringify(state.config.split) !== before) runAction('loadPreview');
+  if (JSON.stringify(state.config.split) !== before) runAction(ACTION.loadPreview);
 }
 
 export function undo() {
@@ -41,5 +42,5 @@ export function redo() {
   restore(history.redo(), 'history.nothingRedo');
 }
 
-registerAction('undo', undo);
-registerAction('redo', redo);
+registerAction(ACTION.undo, undo);
+registerAction(ACTION.redo, redo);

@@ -3,9 +3,9 @@
 import { state } from '../app/state.js';
 import { VIEWS, viewById } from './registry.js';
 // The frame's dialogs and the settings history register their actions too.
-import './guide.js';
-import './about.js';
-import './update_dialog.js';
+import './frame/guide.js';
+import './frame/about.js';
+import './frame/update_dialog.js';
 import '../undo/history.js';
 
 // A view marked `keptHidden` in the registry stays in the page once drawn,

@@ -2,10 +2,11 @@
 // what draws it. The tab strip, the menu and the main area all read this list;
 // a new view is a row here and its texts (nav.<id>) in the i18n tables.
 import { runAction } from '../app/actions.js';
-import { renderAnonymizeView } from './anonymize_view.js';
-import { renderReidentifyView } from './reidentify.js';
-import { renderWordsView } from './words.js';
-import { renderProfilesView } from './profiles.js';
+import { ACTION } from '../app/action_names.js';
+import { renderAnonymizeView } from './anonymize/anonymize_view.js';
+import { renderReidentifyView } from './reidentify/reidentify.js';
+import { renderWordsView } from './words/words.js';
+import { renderProfilesView } from './profiles/profiles.js';
 
 export const VIEWS = Object.freeze([
   { id: 'anonymize', icon: 'shield', menuId: 'view_anonymize', render: renderAnonymizeView },
@@ -18,7 +19,7 @@ export const VIEWS = Object.freeze([
     menuId: 'view_profiles',
     render: renderProfilesView,
     // The profiles view reads the store afresh each time it is opened.
-    onOpen: () => runAction('discardProfileCache'),
+    onOpen: () => runAction(ACTION.discardProfileCache),
   },
 ].map((view) => Object.freeze(view)));
 

@@ -1,0 +1,139 @@
+// The list of loaded documents: opening, pasting, selecting and removing. The
+// menu, the drop handler and the views reach these through the actions
+// `open`, `paste` and `openPaths`.
+import { state } from '../../../app/state.js';
+import { api } from '../../../host/page_bridge.js';
+import { update } from '../../../app/render.js';
+import { enterStep } from '../../../app/navigation.js';
+import { registerAction, runAction } from '../../../app/actions.js';
+import { ACTION } from '../../../app/action_names.js';
+import { buildElement } from '../../../widgets/dom.js';
+import { translate, plural, labelled } from '../../../i18n/index.js';
+import { showToast, showError } from '../../../widgets/toasts.js';
+import { openModal } from '../../../widgets/dialogs.js';
+import { isolate } from '../../../text/bidi.js';
+import { pastedName } from './paste_name.js';
+import { refusalMessage } from './refusal_message.js';
+import { dataFilters } from '../../common/file_filters.js';
+
+export function activeDoc() {
+  return state.docs.find((doc) => doc.id === state.activeId) ?? null;
+}
+
+function clearPreview() {
+  state.preview = null;
+  state.jsonFields = null;
+}
+
+export async function openDialog() {
+  let paths;
+  try {
+    paths = await api.pickFiles(translate('import.openTitle'), dataFilters(), true);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  await openPaths(paths ?? []);
+}
+
+export async function openPaths(paths) {
+  if (!Array.isArray(paths) || paths.length === 0) return;
+  let reply;
+  try {
+    reply = await api.openFiles(paths);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  for (const [name, error] of reply?.errors ?? []) {
+    showToast(labelled(isolate(name), refusalMessage(error)), 'error', 8000);
+  }
+  const docs = reply?.docs ?? [];
+  for (const doc of docs) {
+    if (doc.repaired > 0) showToast(plural('import.repaired', doc.repaired, { name: isolate(doc.name) }), 'warn', 12000);
+    if (doc.normalized) showToast(translate('import.normalized', { name: isolate(doc.name) }), 'info', 10000);
+  }
+  if (docs.length > 0) {
+    state.docs.push(...docs);
+    state.activeId = docs[0].id;
+    clearPreview();
+    showToast(plural('import.added', docs.length), 'ok');
+    if (state.view !== 'anonymize' || state.step === 3) enterStep(1);
+  }
+  update();
+}
+
+// The paste dialog: resolves with the text as typed, or null.
+function askPastedText() {
+  return new Promise((resolve) => {
+    let given = null;
+    const area = buildElement('textarea', {
+      id: 'paste-text',
+      class: 'mono',
+      rows: 14,
+      spellcheck: false,
+      placeholder: translate('import.pastePlaceholder'),
+    });
+    openModal({
+      title: translate('import.pasteTitle'),
+      wide: true,
+      body: [buildElement('p', { class: 'help' }, translate('import.pasteHelp')), area],
+      actions: [
+        { label: translate('common.cancel'), kind: 'ghost' },
+        {
+          label: translate('common.ok'),
+          kind: 'primary',
+          handler: () => {
+            if (area.value.trim() === '') return false;
+            given = area.value;
+            return true;
+          },
+        },
+      ],
+      onClose: () => resolve(given),
+    });
+  });
+}
+
+export async function pasteDialog() {
+  const text = await askPastedText();
+  if (text === null) return;
+  let doc;
+  try {
+    doc = await api.loadText(text, pastedName(translate('import.pastedName'), state.docs));
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  state.docs.push(doc);
+  state.activeId = doc.id;
+  clearPreview();
+  update(() => enterStep(1));
+}
+
+export function selectDocument(id) {
+  if (id === state.activeId || !state.docs.some((doc) => doc.id === id)) return;
+  state.activeId = id;
+  update(clearPreview);
+  if (state.view === 'anonymize' && state.step === 2) runAction(ACTION.loadPreview);
+}
+
+export async function removeDocument(id) {
+  try {
+    await api.closeDoc(id);
+  } catch (error) {
+    showError(error);
+    return;
+  }
+  state.docs = state.docs.filter((doc) => doc.id !== id);
+  state.results = state.results.filter((result) => result.docId !== id);
+  if (state.activeId === id || !state.docs.some((doc) => doc.id === state.activeId)) {
+    state.activeId = state.docs[0]?.id ?? null;
+    clearPreview();
+  }
+  update();
+}
+
+registerAction(ACTION.open, openDialog);
+registerAction(ACTION.paste, pasteDialog);
+registerAction(ACTION.openPaths, openPaths);
