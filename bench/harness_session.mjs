@@ -34,6 +34,8 @@ export function startHarness(harness, { peak = false, prefix = 'velisk-bench-' }
 
   return {
     home,
+    // The harness's process (under /usr/bin/time when `peak`, time's own).
+    pid: child.pid,
     // {result, seconds} of a call that must succeed.
     call(cmd, args) {
       const id = ++nextId;
