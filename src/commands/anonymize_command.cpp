@@ -131,7 +131,8 @@ Result<std::optional<std::uint64_t>, AppError> commit_table(AppState& state, Att
 // that instant only, under an id no one has been told.
 // `record` is a node made before the table was committed, so that storing
 // it allocates nothing.
-Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32_t result_id, ResultMap::node_type record) {
+Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32_t result_id,
+                              ResultMap::node_type record) {
   const StoredResult* mine = record.mapped().get();
   record.key() = result_id;
   {

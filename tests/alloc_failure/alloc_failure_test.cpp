@@ -217,7 +217,8 @@ TEST(AllocationFailure, RestoringOnThreads) {
   };
   const Sweep s = sweep({make_state, [&](const std::shared_ptr<AppState>& state) -> Answer {
                            auto done = commands::reidentify_job(answer, state);
-                           if (!done) return {false, {}, std::string(done.error().code_name()) + ": " + done.error().text()};
+                           if (!done)
+                             return {false, {}, std::string(done.error().code_name()) + ": " + done.error().text()};
                            return {true, std::move(done->text), {}};
                          }});
   EXPECT_GT(s.attempts, 10);
