@@ -58,6 +58,8 @@ export function startHarness(harness, { peak = false, prefix = 'velisk-bench-' }
 
   return {
     home,
+    // The harness's process.
+    pid: child.pid,
     // {result, seconds, cpuSeconds} of a call that must succeed. The request
     // is written out before the clocks start: a long one takes a while to
     // make, on this side.

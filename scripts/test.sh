@@ -6,7 +6,8 @@
 #   - one clang tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #     whose libraries also carry libFuzzer's coverage hooks: the unit and
 #     harness tests again (which also keeps the code building with clang), then
-#     a short run of each fuzz target.
+#     a short run of each fuzz target;
+#   - the unit tests of runs on threads once more, built with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -83,6 +84,19 @@ phase "sanitizer tests"
 # Every reader of outside input under libFuzzer, briefly: a finding fails the run.
 FUZZ_DIR=build-check FUZZ_JOBS=2 ./scripts/fuzz.sh 15
 phase fuzz
+
+# The tests that share runs and restorings among threads, under
+# ThreadSanitizer, in a clang tree of their own holding the unit tests alone.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELISK_DESKTOP=OFF -DVELISK_BENCH=OFF \
+  -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
+cmake --build build-tsan -j"$jobs" --target velisk_unit_tests
+phase "thread sanitizer build"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/velisk_unit_tests --gtest_brief=1 \
+  --gtest_filter='RunThreads.*:TextPassThreads.*:JsonPassThreads.*:ReidentifyThreads.*:RecordCut.*:ReidentifyJob.*'
+phase "thread sanitizer tests"
 if ((${#retried[@]})); then
   echo "all tests passed, ${#retried[@]} of them only when run again"
 else

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "app/memory_return.h"
 #include "app/thread_runner.h"
 
 namespace velisk {
@@ -32,11 +33,15 @@ std::shared_ptr<const reid::RestoreIndex> RestoreCache::index_for(std::uint64_t 
 }
 
 void RestoreCache::drop() {
-  std::shared_ptr<const reid::RestoreIndex> gone;
   {
-    const std::lock_guard lock(mutex_);
-    gone.swap(index_);
+    std::shared_ptr<const reid::RestoreIndex> gone;
+    {
+      const std::lock_guard lock(mutex_);
+      gone.swap(index_);
+    }
   }
+  // The table went with the index: neither is built again until a run or a restoring.
+  return_idle_memory();
 }
 
 }  // namespace velisk

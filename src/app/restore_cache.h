@@ -18,7 +18,8 @@ class RestoreCache {
   // that ask at once for one table wait for a single build; the index given
   // stays valid for as long as it is held, whatever replaces it here.
   std::shared_ptr<const reid::RestoreIndex> index_for(std::uint64_t changes, const TableEntries& entries);
-  // Lets the index go, for a table emptied: its memory is not kept for a table that is gone.
+  // Lets the index go, for a table emptied, and gives the memory freed back
+  // to the system: it is not kept for a table that is gone.
   void drop();
 
  private:

@@ -1,26 +1,19 @@
 #pragma once
-// A run's tasks on threads of its own, kept for the run's batches of tasks:
-// the worker pool runs the run itself, and a pool thread that waited for
-// tasks queued behind it on the same pool could wait for ever.
-#include <condition_variable>
+// A run's task runner: its tasks on the process's run threads (app/run_threads.h),
+// at most `threads` of them at once. Building one starts nothing; the pool
+// starts its threads with the first batch that needs them.
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
+#include "app/run_threads.h"
 #include "core/engine/task_runner.h"
 
 namespace velisk {
 
 class ThreadRunner final : public engine::TaskRunner {
  public:
-  // `threads` threads (one at least), started with the first batch; they wait
-  // for the next batch until the runner goes.
-  explicit ThreadRunner(std::size_t threads);
-  ~ThreadRunner() override;
-  ThreadRunner(const ThreadRunner&) = delete;
-  ThreadRunner& operator=(const ThreadRunner&) = delete;
+  // `threads` at once (one at least), on `pool`.
+  explicit ThreadRunner(std::size_t threads, RunThreads& pool = RunThreads::shared());
 
   std::size_t threads() const override { return count_of_threads_; }
   void run(std::size_t count, const std::function<void(std::size_t)>& task,
@@ -30,19 +23,8 @@ class ThreadRunner final : public engine::TaskRunner {
   static std::size_t machine_threads();
 
  private:
-  void work(std::stop_token stop);
-  // Runs tasks of the current batch until none is left.
-  void take_tasks(std::unique_lock<std::mutex>& lock);
-
-  std::mutex mutex_;
-  std::condition_variable_any start_;
-  std::condition_variable done_;
-  const std::function<void(std::size_t)>* task_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t next_ = 0;      // the next task to hand out
-  std::size_t finished_ = 0;  // tasks returned
+  RunThreads& pool_;
   std::size_t count_of_threads_;
-  std::vector<std::jthread> threads_;
 };
 
 }  // namespace velisk

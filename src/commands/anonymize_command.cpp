@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "app/args.h"
 #include "app/document.h"
+#include "app/memory_return.h"
+#include "app/no_memory.h"
 #include "app/replies/progress_json.h"
 #include "app/replies/result_stats_json.h"
 #include "app/result_render.h"
@@ -77,7 +80,14 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   const auto take_copy = [&]() -> Status<AppError> {
     auto table = state.table.lock();
     if (!table) return Err{std::move(table.error())};
-    copy.emplace((*table)->table);
+    // Caught under the lock: a copy that could not be made changed nothing,
+    // and the lock must not count as broken for it.
+    try {
+      copy.emplace((*table)->table);
+    } catch (const std::bad_alloc&) {
+      copy.reset();
+      return Err{no_memory_error()};
+    }
     noted = (*table)->changes;
     return ok_unit;
   };
@@ -119,14 +129,17 @@ Result<std::optional<std::uint64_t>, AppError> commit_table(AppState& state, Att
 // own record) or runs later and removes the record itself. Either way no
 // result of a closed document stays behind. The record withdrawn is visible for
 // that instant only, under an id no one has been told.
+// `record` is a node made before the table was committed, so that storing
+// it allocates nothing.
 Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32_t result_id,
-                              std::shared_ptr<const StoredResult> record) {
-  const StoredResult* mine = record.get();
+                              ResultMap::node_type record) {
+  const StoredResult* mine = record.mapped().get();
+  record.key() = result_id;
   {
     auto results = state.results.lock();
     if (!results) return Err{std::move(results.error())};
     std::erase_if(**results, [doc_id](const auto& entry) { return entry.second && entry.second->doc_id == doc_id; });
-    insert_stored_result(**results, result_id, std::move(record));
+    (*results)->insert(std::move(record));
   }
   auto doc = get_document(state, doc_id);
   if (doc) return ok_unit;
@@ -171,6 +184,10 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     if (!attempt) return Err{std::move(attempt.error())};
     // A document closed during the run: nothing is committed for it.
     if (auto still = get_document(state, id); !still) return Err{std::move(still.error())};
+    // What the stored result needs is allocated before the commit: a run that
+    // committed its table can no longer fail for want of memory.
+    ResultMap record;
+    record.emplace(0, std::make_shared<const StoredResult>(std::move(attempt->result)));
     auto committed = commit_table(state, *attempt);
     if (!committed) return Err{std::move(committed.error())};
     if (!*committed) {
@@ -181,13 +198,12 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     AnonymizeResponse response;
     response.result_id = state.new_id();
     response.doc_id = id;
-    response.size = attempt->result.output.size();
+    response.size = record.begin()->second->output.size();
     response.preview = std::move(attempt->preview.preview);
     response.truncated = attempt->preview.truncated;
     response.stats = std::move(attempt->stats);
     response.table_size = **committed;
-    auto stored = store_result(state, id, response.result_id,
-                               std::make_shared<const StoredResult>(std::move(attempt->result)));
+    auto stored = store_result(state, id, response.result_id, record.extract(record.begin()));
     if (!stored) return Err{std::move(stored.error())};
     return response;
   }
@@ -208,6 +224,9 @@ void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   auto response = run_anonymize_job(*ctx.state, *id, *config, progress, engine_passes(),
                                     hold ? static_cast<const engine::ProgressClock&>(every_point)
                                          : engine::steady_progress_clock());
+  // What the run freed goes back before the reply, so that the program is
+  // back to its size when the page hears of the end.
+  return_run_memory();
   if (!response) return reply.fail(response.error());
   std::string out;
   write_anonymize_response(out, *response);

@@ -9,6 +9,7 @@
 #include "app/admitted_read.h"
 #include "app/args.h"
 #include "app/document.h"
+#include "app/memory_return.h"
 #include "core/json/json_writer.h"
 
 namespace velisk::commands {
@@ -82,6 +83,8 @@ void close_doc(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   auto id = args.u32("id");
   if (!id) return reply.reject_text(id.error().text);
   if (auto r = close_document(*ctx.state, *id); !r) return reply.fail(r.error());
+  // A document's text and results are the largest blocks the program holds.
+  return_idle_memory();
   reply.ok("null");
 }
 

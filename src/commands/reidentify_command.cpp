@@ -1,10 +1,13 @@
 #include "commands/reidentify_command.h"
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "app/args.h"
+#include "app/memory_return.h"
+#include "app/no_memory.h"
 #include "app/replies/reidentify_json.h"
 #include "app/restored_text.h"
 #include "app/thread_runner.h"
@@ -17,7 +20,13 @@ Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const 
   {
     auto table = state->table.lock();
     if (!table) return Err{table.error()};
-    entries.emplace((*table)->table.entries());
+    // Caught under the lock: a copy that could not be made changed nothing,
+    // and the lock must not count as broken for it.
+    try {
+      entries.emplace((*table)->table.entries());
+    } catch (const std::bad_alloc&) {
+      return Err{no_memory_error()};
+    }
     changes = (*table)->changes;
   }
   if (text.empty()) return reid::ReidentifyResult{};
@@ -38,6 +47,7 @@ void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& rep
   auto& held = const_cast<nlohmann::json&>(**value);
   std::string text = std::move(held.get_ref<std::string&>());
   auto result = reidentify_job(std::move(text), ctx.state);
+  return_run_memory();
   if (!result) return reply.fail(result.error());
   std::string out;
   replies::write_reidentify_result(out, id, *result);

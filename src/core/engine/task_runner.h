@@ -26,11 +26,18 @@ class TaskRunner {
   // threads, and returns when every one has returned. Meanwhile `waiting` is
   // called on the caller's thread every few tens of milliseconds (between
   // tasks, for a runner of one thread), so that it can report progress.
+  //
+  // A failure anywhere answers as it would on one thread: when a task, on
+  // whichever thread, or `waiting` throws, the first exception is kept, no
+  // task is handed out after it and `waiting` is not called again; run()
+  // waits for the tasks already started to return, then rethrows that
+  // exception on the caller's thread. Tasks never started stay undone, and
+  // nothing of the batch runs once run() has left.
   virtual void run(std::size_t count, const std::function<void(std::size_t)>& task,
                    const std::function<void()>& waiting) = 0;
 };
 
-// Runs every task on the caller's thread, in order.
+// Runs every task on the caller's thread, in order; an exception leaves at once.
 TaskRunner& sequential_runner();
 
 // Faults in [data, data + bytes) on the runner's threads, a few MiB a task:
