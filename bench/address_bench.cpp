@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
@@ -20,9 +20,14 @@ const std::string& address_log_text() {
     std::string t;
     t.reserve(100u << 20);
     const char* hosts[] = {"web-01", "db-primary", "cache-3", "edge-fr-2"};
-    const char* words[] = {"connection accepted", "request completed in 12 ms", "cache miss for key user:4521",
-                           "retrying after backoff", "GET /api/v2/items?page=3 200", "session expired",
-                           "certificate renewed, valid until 2025-03-01", "worker 7 idle"};
+    const char* words[] = {"connection accepted",
+                           "request completed in 12 ms",
+                           "cache miss for key user:4521",
+                           "retrying after backoff",
+                           "GET /api/v2/items?page=3 200",
+                           "session expired",
+                           "certificate renewed, valid until 2025-03-01",
+                           "worker 7 idle"};
     char buf[512];
     unsigned line = 0;
     while (t.size() < (100u << 20)) {
@@ -30,20 +35,28 @@ const std::string& address_log_text() {
       const int ms = static_cast<int>(rng() % 1000);
       int n;
       if (r == 0)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s sshd[%u]: Accepted publickey for user%u from %u.%u.%u.%u port %u ssh2\n",
-                          line % 60, (line / 60) % 60, ms, hosts[line % 4], 1000 + line % 9000, line % 97,
-                          10 + rng() % 200, rng() % 256, rng() % 256, 1 + rng() % 254, 1024 + rng() % 60000);
+        n = std::snprintf(
+            buf, sizeof buf,
+            "2024-01-15T10:%02u:%02u.%03dZ %s sshd[%u]: Accepted publickey for user%u from %u.%u.%u.%u port %u ssh2\n",
+            line % 60, (line / 60) % 60, ms, hosts[line % 4], 1000 + line % 9000, line % 97, 10 + rng() % 200,
+            rng() % 256, rng() % 256, 1 + rng() % 254, 1024 + rng() % 60000);
       else if (r == 1)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s dhcpd: DHCPACK on 10.0.%u.%u to %02x:%02x:%02x:%02x:%02x:%02x via eth0\n",
-                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 256, rng() % 256,
-                          rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256, rng() % 256);
+        n = std::snprintf(
+            buf, sizeof buf,
+            "2024-01-15T10:%02u:%02u.%03dZ %s dhcpd: DHCPACK on 10.0.%u.%u to %02x:%02x:%02x:%02x:%02x:%02x via eth0\n",
+            line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 256, rng() % 256, rng() % 256, rng() % 256,
+            rng() % 256, rng() % 256, rng() % 256, rng() % 256);
       else if (r == 2)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s kernel: IPv6 addr 2001:db8:%x:%x::%x added, peer fe80::%x:%x\n",
-                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536,
-                          rng() % 65536, rng() % 65536, rng() % 65536);
+        n = std::snprintf(
+            buf, sizeof buf,
+            "2024-01-15T10:%02u:%02u.%03dZ %s kernel: IPv6 addr 2001:db8:%x:%x::%x added, peer fe80::%x:%x\n",
+            line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536, rng() % 65536,
+            rng() % 65536, rng() % 65536);
       else if (r == 3)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s switch: port 12 learned %04x.%04x.%04x vlan 30\n",
-                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536, rng() % 65536);
+        n = std::snprintf(buf, sizeof buf,
+                          "2024-01-15T10:%02u:%02u.%03dZ %s switch: port 12 learned %04x.%04x.%04x vlan 30\n",
+                          line % 60, (line / 60) % 60, ms, hosts[line % 4], rng() % 65536, rng() % 65536,
+                          rng() % 65536);
       else
         n = std::snprintf(buf, sizeof buf, "2024-01-15T10:%02u:%02u.%03dZ %s app[%u]: %s (trace %08x, build 4.2.%u)\n",
                           line % 60, (line / 60) % 60, ms, hosts[line % 4], 100 + line % 900, words[rng() % 8],
@@ -67,9 +80,7 @@ void scan_text(benchmark::State& state, const std::string& text, bool hardware, 
   state.counters["addresses"] = static_cast<double>(found);
 }
 
-void scan(benchmark::State& state, bool hardware, bool ip) {
-  scan_text(state, address_log_text(), hardware, ip);
-}
+void scan(benchmark::State& state, bool hardware, bool ip) { scan_text(state, address_log_text(), hardware, ip); }
 
 // As the free-text pass calls it: once per record.
 void scan_lines(benchmark::State& state, bool hardware, bool ip) {
@@ -184,7 +195,11 @@ void ip4_hints(benchmark::State& state, bool shared) {
 }
 void BM_Ip4HintsThreadCaches(benchmark::State& s) { ip4_hints(s, false); }
 void BM_Ip4HintsSharedCache(benchmark::State& s) { ip4_hints(s, true); }
-BENCHMARK(BM_Ip4HintsThreadCaches)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Ip4HintsThreadCaches)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_Ip4HintsSharedCache)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 // The first candidate of 1,000,000 fake MAC addresses, one keyed hash each.

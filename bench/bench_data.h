@@ -17,8 +17,7 @@ struct Lcg {
 };
 
 // Appends min + (0..spread-1) characters drawn from `alphabet`.
-inline void append_word(std::string& out, Lcg& rng, std::size_t min, std::size_t spread,
-                        std::string_view alphabet) {
+inline void append_word(std::string& out, Lcg& rng, std::size_t min, std::size_t spread, std::string_view alphabet) {
   const std::size_t n = min + rng.next() % spread;
   for (std::size_t i = 0; i < n; ++i) out.push_back(alphabet[rng.next() % alphabet.size()]);
 }

@@ -31,8 +31,8 @@ const std::string& json_records() {
       out += ", \"name\": \"user " + std::to_string(n % 100000) + "\"";
       out += ", \"email\": \"u" + std::to_string(n % 7919) + "@example.org\"";
       out += ", \"address\": {\"street\": \"" + std::to_string(n % 200) + " rue de l\\u2019\\u00e9glise\"";
-      out += ", \"city\": \"Paris\", \"geo\": {\"lat\": 48." + std::to_string(n % 10000) +
-             ", \"lon\": 2." + std::to_string(n % 9999) + "}}";
+      out += ", \"city\": \"Paris\", \"geo\": {\"lat\": 48." + std::to_string(n % 10000) + ", \"lon\": 2." +
+             std::to_string(n % 9999) + "}}";
       out += ", \"tags\": [\"a\", \"b\\\"q\", \"c\"], \"active\": ";
       out += (n & 1) ? "true" : "false";
       out += ", \"score\": null, \"ip\": \"10.0." + std::to_string(n % 255) + ".1\"}";

@@ -44,13 +44,21 @@ const MappingTable& million_table() {
       t.append_entry("rand:chiffres", replacement, original);
     }
     for (std::uint32_t i = 0; i < 50000; ++i) {
-      const MacBytes a{0x00, 0x1a, 0x2b, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+      const MacBytes a{0x00,
+                       0x1a,
+                       0x2b,
+                       static_cast<std::uint8_t>(i >> 16),
+                       static_cast<std::uint8_t>(i >> 8),
+                       static_cast<std::uint8_t>(i)};
       (void)pseudonymize_mac(t, a, "mac");
     }
     for (std::uint32_t i = 0; t.entries().size() < 975000; ++i) {
       const std::uint32_t v = gen();
-      (void)pseudonymize_ip(t, IpAddress::v4_of(static_cast<std::uint8_t>(10 + v % 200), static_cast<std::uint8_t>(v >> 8),
-                                                static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(1 + (v >> 24) % 254)), "ip");
+      (void)pseudonymize_ip(t,
+                            IpAddress::v4_of(static_cast<std::uint8_t>(10 + v % 200), static_cast<std::uint8_t>(v >> 8),
+                                             static_cast<std::uint8_t>(v >> 16),
+                                             static_cast<std::uint8_t>(1 + (v >> 24) % 254)),
+                            "ip");
     }
     for (std::uint32_t i = 0; t.entries().size() < 1000000; ++i) {
       std::array<std::uint8_t, 16> b{0x20, 0x01, 0x0d, 0xb8};
@@ -121,14 +129,24 @@ void derive(benchmark::State& state, F make) {
 
 void BM_PseudonymizeMac(benchmark::State& state) {
   derive(state, [](MappingTable& t, std::uint32_t n) {
-    const MacBytes a{0x00, 0x1a, static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    const MacBytes a{0x00,
+                     0x1a,
+                     static_cast<std::uint8_t>(n >> 24),
+                     static_cast<std::uint8_t>(n >> 16),
+                     static_cast<std::uint8_t>(n >> 8),
+                     static_cast<std::uint8_t>(n)};
     benchmark::DoNotOptimize(pseudonymize_mac(t, a, "00:1a:00:00:00:00"));
   });
 }
 void BM_PseudonymizeIpv4(benchmark::State& state) {
   derive(state, [](MappingTable& t, std::uint32_t n) {
     const std::uint32_t v = n * 2654435761u;
-    benchmark::DoNotOptimize(pseudonymize_ip(t, IpAddress::v4_of(static_cast<std::uint8_t>(10 + v % 100), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(1 + (v >> 24) % 254)), "10.0.0.1"));
+    benchmark::DoNotOptimize(
+        pseudonymize_ip(t,
+                        IpAddress::v4_of(static_cast<std::uint8_t>(10 + v % 100), static_cast<std::uint8_t>(v >> 8),
+                                         static_cast<std::uint8_t>(v >> 16),
+                                         static_cast<std::uint8_t>(1 + (v >> 24) % 254)),
+                        "10.0.0.1"));
   });
 }
 void BM_PseudonymizeIpv6(benchmark::State& state) {

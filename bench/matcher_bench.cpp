@@ -42,8 +42,8 @@ const std::vector<std::string>& vocabulary() {
 std::string_view pick(bench::Lcg& rng) {
   const auto& v = vocabulary();
   const std::uint32_t r = rng.next() % 100;
-  if (r == 0) return v[rng.next() % 1000];                                  // in both lists
-  if (r < 3) return v[rng.next() % 100000];                                 // in the long list
+  if (r == 0) return v[rng.next() % 1000];   // in both lists
+  if (r < 3) return v[rng.next() % 100000];  // in the long list
   return v[kCommonFirst + rng.next() % kCommonCount];
 }
 
@@ -56,12 +56,20 @@ void append_capitalized(std::string& out, std::string_view w) {
 // number, an IBAN, a NIR, a MAC or an IP address.
 void append_identifier(std::string& t, bench::Lcg& rng) {
   switch (rng.next() % 6) {
-    case 0: t += " ecrire a "; t.append(pick(rng)); t += ".dupont@exemple.fr"; break;
-    case 1: t += " rappeler le 06 " + std::to_string(10 + rng.next() % 90) + " 34 56 " + std::to_string(10 + rng.next() % 90); break;
+    case 0:
+      t += " ecrire a ";
+      t.append(pick(rng));
+      t += ".dupont@exemple.fr";
+      break;
+    case 1:
+      t += " rappeler le 06 " + std::to_string(10 + rng.next() % 90) + " 34 56 " + std::to_string(10 + rng.next() % 90);
+      break;
     case 2: t += " virement FR76 3000 6000 0112 3456 7890 189"; break;
     case 3: t += " assure 1 85 05 78 006 084 91"; break;
     case 4: t += " carte 00:1a:2b:3c:4d:" + std::to_string(10 + rng.next() % 90); break;
-    default: t += " depuis 10.0." + std::to_string(rng.next() % 256) + "." + std::to_string(1 + rng.next() % 254); break;
+    default:
+      t += " depuis 10.0." + std::to_string(rng.next() % 256) + "." + std::to_string(1 + rng.next() % 254);
+      break;
   }
 }
 

@@ -16,13 +16,12 @@ const std::string& pattern_log_text() {
     auto rng = [&gen] { return static_cast<unsigned>(gen()); };
     std::string t;
     t.reserve(100u << 20);
-    const char* phrases[] = {
-        "Réponse envoyée au client, dossier clôturé après vérification",
-        "connection accepted from upstream, latency 12 ms, retries 0",
-        "Le paiement du 15/01/2024 a été reçu, montant 1 250,00 EUR",
-        "GET /api/v2/items?page=3&sort=desc 200 1532 bytes",
-        "Merci de rappeler le service après-vente avant vendredi",
-        "cache miss for key session:4521, refreshing from database"};
+    const char* phrases[] = {"Réponse envoyée au client, dossier clôturé après vérification",
+                             "connection accepted from upstream, latency 12 ms, retries 0",
+                             "Le paiement du 15/01/2024 a été reçu, montant 1 250,00 EUR",
+                             "GET /api/v2/items?page=3&sort=desc 200 1532 bytes",
+                             "Merci de rappeler le service après-vente avant vendredi",
+                             "cache miss for key session:4521, refreshing from database"};
     char buf[512];
     unsigned line = 0;
     while (t.size() < (100u << 20)) {
@@ -30,15 +29,23 @@ const std::string& pattern_log_text() {
       int n;
       const unsigned mm = line % 60, ss = (line / 60) % 60;
       if (r == 0)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u INFO mail sent to jean.dupont%u@exemple.fr by support\n", mm, ss, line % 1000);
+        n = std::snprintf(buf, sizeof buf,
+                          "2024-01-15 10:%02u:%02u INFO mail sent to jean.dupont%u@exemple.fr by support\n", mm, ss,
+                          line % 1000);
       else if (r == 1)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u INFO rappel demandé au 06 %02u %02u %02u %02u par le client\n", mm, ss, rng() % 100, rng() % 100, rng() % 100, rng() % 100);
+        n = std::snprintf(buf, sizeof buf,
+                          "2024-01-15 10:%02u:%02u INFO rappel demandé au 06 %02u %02u %02u %02u par le client\n", mm,
+                          ss, rng() % 100, rng() % 100, rng() % 100, rng() % 100);
       else if (r == 2)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u INFO virement vers FR76 3000 6000 0112 3456 7890 189 validé\n", mm, ss);
+        n = std::snprintf(buf, sizeof buf,
+                          "2024-01-15 10:%02u:%02u INFO virement vers FR76 3000 6000 0112 3456 7890 189 validé\n", mm,
+                          ss);
       else if (r == 3)
-        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u INFO assuré 1 85 05 78 006 084 91 enregistré\n", mm, ss);
+        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u INFO assuré 1 85 05 78 006 084 91 enregistré\n", mm,
+                          ss);
       else
-        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u.%03u DEBUG worker-%u: %s (trace %08x)\n", mm, ss, rng() % 1000, line % 16, phrases[rng() % 6], rng());
+        n = std::snprintf(buf, sizeof buf, "2024-01-15 10:%02u:%02u.%03u DEBUG worker-%u: %s (trace %08x)\n", mm, ss,
+                          rng() % 1000, line % 16, phrases[rng() % 6], rng());
       t.append(buf, static_cast<std::size_t>(n));
       ++line;
     }
@@ -54,8 +61,10 @@ void find(benchmark::State& state, velisk::config::PatternKind kind) {
     found = 0;
     velisk::bench::for_each_line(text, [&](std::string_view line) {
       auto r = velisk::find_pattern_matches(kind, line);
-      if (!r) state.SkipWithError(r.error().message.c_str());
-      else found += r->size();
+      if (!r)
+        state.SkipWithError(r.error().message.c_str());
+      else
+        found += r->size();
     });
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -67,8 +76,10 @@ void find_whole(benchmark::State& state, velisk::config::PatternKind kind) {
   std::size_t found = 0;
   for (auto _ : state) {
     auto r = velisk::find_pattern_matches(kind, text);
-    if (!r) state.SkipWithError(r.error().message.c_str());
-    else found = r->size();
+    if (!r)
+      state.SkipWithError(r.error().message.c_str());
+    else
+      found = r->size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["matches"] = static_cast<double>(found);
@@ -100,8 +111,10 @@ void BM_PatternEmailLongDottedToken(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     auto r = velisk::find_pattern_matches(K::email, text);
-    if (!r) state.SkipWithError(r.error().message.c_str());
-    else found = r->size();
+    if (!r)
+      state.SkipWithError(r.error().message.c_str());
+    else
+      found = r->size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["matches"] = static_cast<double>(found);

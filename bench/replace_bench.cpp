@@ -40,16 +40,18 @@ std::vector<std::string> generated(Make make, std::size_t n = kValues) {
 std::span<const std::string> names(std::size_t n = kValues) {
   static const std::vector<std::string> values = [] {
     bench::Lcg rng{17};
-    return generated([&](std::size_t i) {
-      std::string s;
-      bench::append_word(s, rng, 5, 8, "abcdefghijklmnopqrstuvwxyz");
-      s[0] = static_cast<char>(s[0] - 'a' + 'A');
-      s += ' ';
-      bench::append_word(s, rng, 4, 6, "abcdefghijklmnopqrstuvwxyz");
-      s += ' ';
-      s += std::to_string(i);
-      return s;
-    }, kManyValues);
+    return generated(
+        [&](std::size_t i) {
+          std::string s;
+          bench::append_word(s, rng, 5, 8, "abcdefghijklmnopqrstuvwxyz");
+          s[0] = static_cast<char>(s[0] - 'a' + 'A');
+          s += ' ';
+          bench::append_word(s, rng, 4, 6, "abcdefghijklmnopqrstuvwxyz");
+          s += ' ';
+          s += std::to_string(i);
+          return s;
+        },
+        kManyValues);
   }();
   return std::span(values).first(n);
 }
@@ -57,8 +59,12 @@ std::span<const std::string> names(std::size_t n = kValues) {
 // Distinct MAC-48 addresses in colon text and IPv4 addresses in dotted text.
 const std::vector<std::string>& macs() {
   static const std::vector<std::string> values = generated([](std::size_t i) {
-    const std::uint8_t b[6] = {0x00, 0x1a, 0x2b, static_cast<std::uint8_t>(i >> 16),
-                               static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    const std::uint8_t b[6] = {0x00,
+                               0x1a,
+                               0x2b,
+                               static_cast<std::uint8_t>(i >> 16),
+                               static_cast<std::uint8_t>(i >> 8),
+                               static_cast<std::uint8_t>(i)};
     return format_hardware_address(b, false, AddressStyle::Colon);
   });
   return values;
@@ -73,8 +79,7 @@ const std::vector<std::string>& ipv4s() {
 }
 
 // Replaces every value on a fresh table per iteration; the table's making is not timed.
-void run_mode(benchmark::State& state, const config::Mode& mode, std::span<const std::string> values,
-              bool normalize) {
+void run_mode(benchmark::State& state, const config::Mode& mode, std::span<const std::string> values, bool normalize) {
   std::size_t bytes = 0;
   for (const auto& v : values) bytes += v.size();
   for (auto _ : state) {

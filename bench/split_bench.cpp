@@ -105,9 +105,7 @@ void split_records_bench(benchmark::State& state, const std::string& text, bool 
 }
 
 void BM_SplitRecordsUnquotedCsv(benchmark::State& state) { split_records_bench(state, unquoted_csv(), true); }
-void BM_SplitRecordsUnquotedCsvQuotesOff(benchmark::State& state) {
-  split_records_bench(state, unquoted_csv(), false);
-}
+void BM_SplitRecordsUnquotedCsvQuotesOff(benchmark::State& state) { split_records_bench(state, unquoted_csv(), false); }
 void BM_SplitRecordsQuotedCsv(benchmark::State& state) { split_records_bench(state, quoted_csv(), true); }
 void BM_SplitRecordsHostileQuotes(benchmark::State& state) { split_records_bench(state, hostile_quotes(), true); }
 

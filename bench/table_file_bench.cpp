@@ -96,7 +96,8 @@ void BM_ExportEncryptedMillion(benchmark::State& state) {
 BENCHMARK(BM_ExportEncryptedMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportEncryptedMillion(benchmark::State& state) {
-  const auto file = *encrypt_table_file(write_table_text(million_table()), kPassword, TableFileSalt{}, TableFileNonce{});
+  const auto file =
+      *encrypt_table_file(write_table_text(million_table()), kPassword, TableFileSalt{}, TableFileNonce{});
   for (auto _ : state) {
     auto text = decrypt_table_file(file, kPassword);
     if (!text::is_valid_utf8(*text)) state.SkipWithError("not UTF-8");

@@ -42,18 +42,62 @@ struct SplitMix64 {
 // 2 % of the bytes are above 7F), every character held by Windows-1252.
 const std::string& register_text() {
   static const std::string text = [] {
-    constexpr std::array<std::string_view, 16> first = {
-        "Jean", "Marie", "Ch\xC3\xA9rine", "Andr\xC3\xA9", "Fran\xC3\xA7ois", "Lucie", "No\xC3\xABl",  "Pierre",
-        "Zo\xC3\xA9", "Thomas", "J\xC3\xBCrgen", "Camille", "H\xC3\xA9l\xC3\xA8ne", "Paul", "Ana\xC3\xAFs", "Louis"};
-    constexpr std::array<std::string_view, 16> last = {
-        "Martin", "Bernard", "Dubois", "Lef\xC3\xA8vre", "Moreau", "Laurent", "Simon", "Fran\xC3\xA7" "ais",
-        "Michel", "Garcia", "M\xC3\xBCller", "Roux", "Fournier", "Girard", "Bonnet", "Dupont"};
-    constexpr std::array<std::string_view, 12> street = {
-        "rue de la Paix",       "avenue Victor Hugo", "boulevard Saint-Michel", "place de l'\xC3\x89glise",
-        "chemin des \xC3\x89" "coles", "rue du Ch\xC3\xA2teau", "all\xC3\xA9" "e des Tilleuls", "quai Voltaire",
-        "rue Pasteur",          "impasse des Lilas",  "route de Lyon",          "rue Jean Jaur\xC3\xA8s"};
-    constexpr std::array<std::string_view, 8> city = {"Paris",  "Lyon",  "Marseille", "Orl\xC3\xA9" "ans",
-                                                      "Nantes", "Lille", "Besan\xC3\xA7on", "Toulouse"};
+    constexpr std::array<std::string_view, 16> first = {"Jean",
+                                                        "Marie",
+                                                        "Ch\xC3\xA9rine",
+                                                        "Andr\xC3\xA9",
+                                                        "Fran\xC3\xA7ois",
+                                                        "Lucie",
+                                                        "No\xC3\xABl",
+                                                        "Pierre",
+                                                        "Zo\xC3\xA9",
+                                                        "Thomas",
+                                                        "J\xC3\xBCrgen",
+                                                        "Camille",
+                                                        "H\xC3\xA9l\xC3\xA8ne",
+                                                        "Paul",
+                                                        "Ana\xC3\xAFs",
+                                                        "Louis"};
+    constexpr std::array<std::string_view, 16> last = {"Martin",
+                                                       "Bernard",
+                                                       "Dubois",
+                                                       "Lef\xC3\xA8vre",
+                                                       "Moreau",
+                                                       "Laurent",
+                                                       "Simon",
+                                                       "Fran\xC3\xA7"
+                                                       "ais",
+                                                       "Michel",
+                                                       "Garcia",
+                                                       "M\xC3\xBCller",
+                                                       "Roux",
+                                                       "Fournier",
+                                                       "Girard",
+                                                       "Bonnet",
+                                                       "Dupont"};
+    constexpr std::array<std::string_view, 12> street = {"rue de la Paix",
+                                                         "avenue Victor Hugo",
+                                                         "boulevard Saint-Michel",
+                                                         "place de l'\xC3\x89glise",
+                                                         "chemin des \xC3\x89"
+                                                         "coles",
+                                                         "rue du Ch\xC3\xA2teau",
+                                                         "all\xC3\xA9"
+                                                         "e des Tilleuls",
+                                                         "quai Voltaire",
+                                                         "rue Pasteur",
+                                                         "impasse des Lilas",
+                                                         "route de Lyon",
+                                                         "rue Jean Jaur\xC3\xA8s"};
+    constexpr std::array<std::string_view, 8> city = {"Paris",
+                                                      "Lyon",
+                                                      "Marseille",
+                                                      "Orl\xC3\xA9"
+                                                      "ans",
+                                                      "Nantes",
+                                                      "Lille",
+                                                      "Besan\xC3\xA7on",
+                                                      "Toulouse"};
     SplitMix64 rng{42};
     std::string out;
     out.reserve(kTargetBytes + 256);
@@ -110,14 +154,11 @@ void run_decode(benchmark::State& state, TextEncoding encoding, TextEncoding exp
     d = {};  // free the text outside the measure
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(source.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(source.size()));
 }
 
 void BM_DecodeUtf8Valid(benchmark::State& state) { run_decode(state, TextEncoding::utf8, TextEncoding::utf8); }
-void BM_DecodeUtf8BomValid(benchmark::State& state) {
-  run_decode(state, TextEncoding::utf8Bom, TextEncoding::utf8Bom);
-}
+void BM_DecodeUtf8BomValid(benchmark::State& state) { run_decode(state, TextEncoding::utf8Bom, TextEncoding::utf8Bom); }
 void BM_DecodeWindows1252(benchmark::State& state) {
   run_decode(state, TextEncoding::windows1252, TextEncoding::windows1252);
 }
@@ -147,8 +188,7 @@ void BM_DecodeUtf8Repair(benchmark::State& state) {
     d = {};
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(damaged.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(damaged.size()));
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // tree parser stops at a NUL byte as at the end, so such texts are left out.
   if (text.find('\0') != std::string_view::npos) return 0;
   const auto tree = nlohmann::json::parse(text, nullptr, false);
-  if (!tree.is_discarded() && tree.is_structured() && depth(tree) <= json::kMaxJsonDepth)
-    FUZZ_CHECK(status.ok());
+  if (!tree.is_discarded() && tree.is_structured() && depth(tree) <= json::kMaxJsonDepth) FUZZ_CHECK(status.ok());
   return 0;
 }

@@ -21,7 +21,8 @@ void check_address(std::string_view url) {
   FUZZ_CHECK(!parts->host.empty());
   const auto again = update::parse_url(parts->url);
   FUZZ_CHECK(again && again->host == parts->host && again->scheme == parts->scheme);
-  if (update::download_allowed(kFeed, url)) FUZZ_CHECK(parts->scheme == "https" && parts->host == "updates.example.org");
+  if (update::download_allowed(kFeed, url))
+    FUZZ_CHECK(parts->scheme == "https" && parts->host == "updates.example.org");
 }
 
 }  // namespace

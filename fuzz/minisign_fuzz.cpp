@@ -12,7 +12,8 @@ namespace {
 
 // The key that signed corpus/minisign/signature.minisig (over "#!/bin/sh\n"), so
 // that mutations of it reach the checks past the signature.
-constexpr std::string_view kKeyText = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMDgwNzA2MDUwNDAzMDIwMQpSV1FCQWdNRUJRWUhDQXFVZXRLNkk1TU9sNjVWRFozNVZzUXRldGRrUENBck5nODFwbzdlQ2hFWgo=";
+constexpr std::string_view kKeyText =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMDgwNzA2MDUwNDAzMDIwMQpSV1FCQWdNRUJRWUhDQXFVZXRLNkk1TU9sNjVWRFozNVZzUXRldGRrUENBck5nODFwbzdlQ2hFWgo=";
 
 }  // namespace
 

@@ -74,9 +74,9 @@ config::AnonConfig settings_of(std::uint8_t options, std::uint8_t modes, bool js
   c.global_values = (options & 64) != 0;
   if (options & 128) {
     c.words = {{"Marie", "PRENOM"}};
-    for (config::PatternKind kind : {config::PatternKind::email, config::PatternKind::phoneFr,
-                                     config::PatternKind::iban, config::PatternKind::nir, config::PatternKind::mac,
-                                     config::PatternKind::ip})
+    for (config::PatternKind kind :
+         {config::PatternKind::email, config::PatternKind::phoneFr, config::PatternKind::iban, config::PatternKind::nir,
+          config::PatternKind::mac, config::PatternKind::ip})
       c.patterns.push_back({kind, true, "", 1});
   }
   return c;

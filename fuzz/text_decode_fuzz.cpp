@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded.encoding == text::TextEncoding::utf8) FUZZ_CHECK(!decoded.text.starts_with("\xEF\xBB\xBF"));
 
   // Written back with a mark, the text reads the same.
-  for (const auto encoding : {text::TextEncoding::utf8Bom, text::TextEncoding::utf16Le,
-                              text::TextEncoding::utf16Be}) {
+  for (const auto encoding : {text::TextEncoding::utf8Bom, text::TextEncoding::utf16Le, text::TextEncoding::utf16Be}) {
     const text::EncodedText encoded = text::encode_text(decoded.text, encoding);
     FUZZ_CHECK(text::decode_text(encoded.bytes).text == decoded.text);
   }

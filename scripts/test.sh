@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Velisk needs, builds it and runs every test, timing each phase:
+#   - the sources' format (.clang-format);
 #   - the program, its tests and benchmarks, optimised, with GCC: unit tests
 #     (with the layer check), command harness, page and shell tests, then the
 #     real window under Xvfb; then the Debian package, built and checked;
@@ -49,6 +50,9 @@ run_ctest() {
 
 ./scripts/install.sh
 phase install
+# The sources as .clang-format writes them.
+./scripts/check_format.sh
+phase format
 export GSETTINGS_BACKEND=memory
 jobs="$(nproc)"
 

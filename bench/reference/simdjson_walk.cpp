@@ -29,11 +29,8 @@ void walk(simdjson::dom::element e, Counts& c) {
         walk(field.value, c);
       }
       break;
-    case simdjson::dom::element_type::STRING:
-      c.string_bytes += e.get_string().value_unsafe().size();
-      break;
-    default:
-      break;
+    case simdjson::dom::element_type::STRING: c.string_bytes += e.get_string().value_unsafe().size(); break;
+    default: break;
   }
 }
 

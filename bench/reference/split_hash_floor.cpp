@@ -6,9 +6,9 @@
 // work cannot be left out.
 //
 //   split_hash_floor FILE.csv
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>

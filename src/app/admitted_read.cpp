@@ -26,9 +26,9 @@ Result<AdmittedText, AppError> read_admitted_text(AppState& state, std::string_v
     // Decoding may need a second copy of a large file.
     return Err{AppError::from_errno(ENOMEM)};
   }
-  const bool same_bytes = (read.decoded.encoding == text::TextEncoding::utf8 ||
-                           read.decoded.encoding == text::TextEncoding::utf8Bom) &&
-                          read.decoded.repaired == 0;
+  const bool same_bytes =
+      (read.decoded.encoding == text::TextEncoding::utf8 || read.decoded.encoding == text::TextEncoding::utf8Bom) &&
+      read.decoded.repaired == 0;
   if (!same_bytes) read.facts.reset();
   return read;
 }

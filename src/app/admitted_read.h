@@ -31,7 +31,6 @@ struct AdmittedText {
 
 // The same file decoded as a document is, from any encoding the documents
 // accept. A lack of memory while decoding fails as a read that did not fit.
-Result<AdmittedText, AppError> read_admitted_text(AppState& state, std::string_view path,
-                                                  const ReadLimit& limit = {});
+Result<AdmittedText, AppError> read_admitted_text(AppState& state, std::string_view path, const ReadLimit& limit = {});
 
 }  // namespace velisk

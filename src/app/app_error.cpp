@@ -106,8 +106,7 @@ std::string AppError::detail() const {
       out.append(row.wording).append(" : ").append(text_);
       return out;
     }
-    case DetailForm::Position:
-      return std::string(row.wording) + " (position " + std::to_string(position_) + ")";
+    case DetailForm::Position: return std::string(row.wording) + " (position " + std::to_string(position_) + ")";
     case DetailForm::TextOr: return text_.empty() ? std::string(row.wording) : text_;
     case DetailForm::Text: return text_;
   }

@@ -22,8 +22,8 @@ inline constexpr std::size_t error_code_count = 0 VELISK_ERROR_CODES(VELISK_ERRO
 struct IoError {
   enum class Kind { NotFound, PermissionDenied, InvalidInput, Other };
   Kind kind = Kind::Other;
-  int os_code = 0;       // errno, or 0 for an error built by the program
-  std::string message;   // the program's message (os_code == 0)
+  int os_code = 0;      // errno, or 0 for an error built by the program
+  std::string message;  // the program's message (os_code == 0)
 
   static IoError from_errno(int err);
   static IoError program(Kind kind, std::string message);

@@ -14,8 +14,7 @@ const nlohmann::json& null_value() {
 }
 
 std::string integer_text(const nlohmann::json& v) {
-  return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
-                                : std::to_string(v.get<std::int64_t>());
+  return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>()) : std::to_string(v.get<std::int64_t>());
 }
 
 // The value of an integer that is not below zero. The reader keeps "-0" as a
@@ -133,8 +132,8 @@ ArgResult<std::optional<std::string>> Args::optional_string(std::string_view key
 }
 
 ArgResult<std::vector<std::string>> Args::string_list(std::string_view key) const {
-  return read_with<std::vector<std::string>>(
-      *this, key, [](const auto& v) { return read_list<std::string>(v, read_string); });
+  return read_with<std::vector<std::string>>(*this, key,
+                                             [](const auto& v) { return read_list<std::string>(v, read_string); });
 }
 
 ArgResult<std::vector<std::uint32_t>> Args::u32_list(std::string_view key) const {

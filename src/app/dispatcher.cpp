@@ -6,8 +6,7 @@ namespace velisk {
 namespace {
 
 // A command that throws is answered `other` with the failure's description.
-void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform::Call& call,
-                 Reply& reply) {
+void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform::Call& call, Reply& reply) {
   try {
     command.run(ctx, call, reply);
   } catch (const std::exception& e) {
@@ -19,8 +18,7 @@ void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform
 
 }  // namespace
 
-const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table,
-                                            std::string_view name) {
+const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table, std::string_view name) {
   // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.
   if (name.size() < 6 || name.size() > 20) return nullptr;
   for (const auto& command : table)

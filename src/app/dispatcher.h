@@ -17,8 +17,8 @@ class Dispatcher {
  public:
   // `commands` is the product's table; `extra` holds the harness's test-only
   // commands. Both must outlive the dispatcher.
-  Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& desktop,
-             std::span<const CommandSpec> commands, std::span<const CommandSpec> extra = {});
+  Dispatcher(std::shared_ptr<AppState> state, platform::Desktop& desktop, std::span<const CommandSpec> commands,
+             std::span<const CommandSpec> extra = {});
   // True when the name is a command; its one reply is then sent or on its way.
   bool dispatch(platform::Call call);
 

@@ -47,8 +47,8 @@ void write_doc_info(std::string& out, const DocInfo& info);
 // `known`: the facts of the bytes the text was decoded from, when the text is
 // those bytes (UTF-8, its mark apart, nothing repaired).
 Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::string text,
-                      text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired,
-                      const text::ByteFacts* known = nullptr);
+                                        text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired,
+                                        const text::ByteFacts* known = nullptr);
 
 // The shared document of an id; `notFound` when none has it (never loaded,
 // or closed), `other` for a broken lock.

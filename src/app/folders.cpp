@@ -22,8 +22,7 @@ FolderResult home_dir() {
   std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
-      is_absolute(found->pw_dir))
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && is_absolute(found->pw_dir))
     return std::string(found->pw_dir);
   return Err{std::string("dossier personnel introuvable")};
 }

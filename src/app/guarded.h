@@ -10,8 +10,7 @@
 
 namespace velisk {
 
-inline constexpr const char* kBrokenLockText =
-    "verrou inutilisable : une tâche a échoué en le tenant";
+inline constexpr const char* kBrokenLockText = "verrou inutilisable : une tâche a échoué en le tenant";
 
 template <class T>
 class Guarded {
@@ -23,12 +22,9 @@ class Guarded {
 
   class Lock {
    public:
-    explicit Lock(Guarded& owner)
-        : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+    explicit Lock(Guarded& owner) : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
     Lock(Lock&& other) noexcept
-        : owner_(std::exchange(other.owner_, nullptr)),
-          lock_(std::move(other.lock_)),
-          exceptions_(other.exceptions_) {}
+        : owner_(std::exchange(other.owner_, nullptr)), lock_(std::move(other.lock_)), exceptions_(other.exceptions_) {}
     Lock& operator=(Lock&&) = delete;
     ~Lock() {
       if (owner_ && std::uncaught_exceptions() > exceptions_) owner_->broken_ = true;

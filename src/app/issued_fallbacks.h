@@ -22,8 +22,7 @@ class IssuedFallbacks final : public FallbackSource {
   // Writes the text issued for the cell, and counts it as the issuing did.
   // A preview replaces no cell that the resolved text keeps, so every cell
   // asked for was issued.
-  void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink,
-             RenderCounts& counts) override;
+  void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink, RenderCounts& counts) override;
 
  private:
   enum class Tally : std::uint8_t { None, Short, Masked };

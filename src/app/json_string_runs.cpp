@@ -89,8 +89,7 @@ std::optional<std::size_t> read_escape(std::string_view text, std::size_t pos, s
       append_code_point(out, c);
       return next;
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
   out.push_back(plain);
   return pos + 2;

@@ -92,11 +92,9 @@ std::string allow_list_key(std::string_view path) {
   return allow_list_key(path, *folder);
 }
 
-Result<std::string, AppError> check_allowed(const std::unordered_set<std::string>& set,
-                                            std::string_view path) {
+Result<std::string, AppError> check_allowed(const std::unordered_set<std::string>& set, std::string_view path) {
   std::string key = allow_list_key(path);
-  if (set.empty() || holds_nul(key) || !set.contains(key))
-    return Err{AppError(ErrorCode::pathNotAllowed)};
+  if (set.empty() || holds_nul(key) || !set.contains(key)) return Err{AppError(ErrorCode::pathNotAllowed)};
   return key;
 }
 

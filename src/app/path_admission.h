@@ -39,8 +39,7 @@ struct AllowedPaths {
   const std::unordered_set<std::string>& set(PathSet which) const;
 };
 
-inline constexpr const char* kPathNotUtf8Text =
-    "chemin inutilisable : son nom n'est pas en UTF-8";
+inline constexpr const char* kPathNotUtf8Text = "chemin inutilisable : son nom n'est pas en UTF-8";
 
 // The admission key of a path. A relative path is made absolute against the
 // current folder at the time of the call. An empty path, a path that holds a
@@ -53,8 +52,7 @@ std::string allow_list_key(std::string_view path, std::string_view current_folde
 // Looks the key of `path` up in `set`; the caller holds the lock of
 // AppState.paths. On success the key: the path the caller must open. A path
 // that holds a NUL byte is never admitted.
-Result<std::string, AppError> check_allowed(const std::unordered_set<std::string>& set,
-                                            std::string_view path);
+Result<std::string, AppError> check_allowed(const std::unordered_set<std::string>& set, std::string_view path);
 
 // Lock AppState.paths, check one set, unlock. `pathNotAllowed`, or `other`
 // when the lock was broken by a failed job.

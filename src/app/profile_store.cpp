@@ -22,9 +22,7 @@ namespace {
 constexpr std::string_view kExtension = ".json";
 constexpr std::size_t kStemBytes = kMaxFileNameBytes - kExtension.size();
 
-bool keeps(char32_t c) {
-  return c == ' ' || c == '-' || c == '_' || text::is_alphabetic(c) || text::is_numeric(c);
-}
+bool keeps(char32_t c) { return c == ' ' || c == '-' || c == '_' || text::is_alphabetic(c) || text::is_numeric(c); }
 
 // The extension is the text after the last "."; a name whose only "." is its
 // first character has none. Compared byte for byte: "JSON" is not "json".
@@ -82,8 +80,7 @@ Status<AppError> save_profile(const folders::FolderResult& app_data, const confi
   const std::string text = config::profile_to_pretty_json(profile);
   auto temp = temp_path_for(*target);
   if (!temp) return Err{AppError::from_io(temp.error())};
-  if (auto written = write_atomic(*temp, *target, text); !written)
-    return Err{AppError::from_io(written.error())};
+  if (auto written = write_atomic(*temp, *target, text); !written) return Err{AppError::from_io(written.error())};
   return ok_unit;
 }
 

@@ -6,13 +6,10 @@
 
 namespace velisk {
 
-Reply::Reply(platform::Shell& shell, std::uint64_t call_id)
-    : shell_(&shell), call_id_(call_id) {}
+Reply::Reply(platform::Shell& shell, std::uint64_t call_id) : shell_(&shell), call_id_(call_id) {}
 
 Reply::Reply(Reply&& other) noexcept
-    : shell_(other.shell_),
-      call_id_(other.call_id_),
-      sent_(std::exchange(other.sent_, true)) {}
+    : shell_(other.shell_), call_id_(other.call_id_), sent_(std::exchange(other.sent_, true)) {}
 
 Reply::~Reply() {
   if (!sent_) fail(AppError::other("la commande s'est terminée sans réponse"));
@@ -35,22 +32,17 @@ void Reply::send(bool ok, std::string json) {
     shell_->reply(call_id_, ok, json);
     return;
   }
-  shell_->post([shell = shell_, id = call_id_, ok, json = std::move(json)] {
-    shell->reply(id, ok, json);
-  });
+  shell_->post([shell = shell_, id = call_id_, ok, json = std::move(json)] { shell->reply(id, ok, json); });
 }
 
-Channel::Channel(platform::Shell& shell, std::uint64_t id)
-    : shell_(&shell), id_(id) {}
+Channel::Channel(platform::Shell& shell, std::uint64_t id) : shell_(&shell), id_(id) {}
 
 void Channel::send(std::string json) const {
   if (shell_->on_main_thread()) {
     shell_->channel_message(id_, json);
     return;
   }
-  shell_->post([shell = shell_, id = id_, json = std::move(json)] {
-    shell->channel_message(id, json);
-  });
+  shell_->post([shell = shell_, id = id_, json = std::move(json)] { shell->channel_message(id, json); });
 }
 
 }  // namespace velisk

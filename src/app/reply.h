@@ -19,8 +19,8 @@ class Reply {
   Reply& operator=(Reply&&) = delete;
   ~Reply();
 
-  void ok(std::string json);            // the result as JSON
-  void fail(const AppError& error);     // rejected with {code, detail}
+  void ok(std::string json);                // the result as JSON
+  void fail(const AppError& error);         // rejected with {code, detail}
   void reject_text(std::string_view text);  // rejected with a plain text
   bool sent() const { return sent_; }
 

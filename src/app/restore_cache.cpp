@@ -14,8 +14,7 @@ constexpr std::size_t kThreadsFromEntries = 50'000;
 
 }  // namespace
 
-std::shared_ptr<const reid::RestoreIndex> RestoreCache::index_for(std::uint64_t changes,
-                                                                  const TableEntries& entries) {
+std::shared_ptr<const reid::RestoreIndex> RestoreCache::index_for(std::uint64_t changes, const TableEntries& entries) {
   const std::lock_guard lock(mutex_);
   if (index_ && changes_ == changes && entry_count_ == entries.size()) return index_;
   // The old index goes first, so that two never take memory side by side
@@ -25,7 +24,8 @@ std::shared_ptr<const reid::RestoreIndex> RestoreCache::index_for(std::uint64_t 
   std::optional<ThreadRunner> runner;
   if (entries.size() >= kThreadsFromEntries) runner.emplace(std::min<std::size_t>(4, ThreadRunner::machine_threads()));
   auto built = std::make_shared<const reid::RestoreIndex>(
-      reid::RestoreIndex::build(entries, runner ? static_cast<engine::TaskRunner&>(*runner) : engine::sequential_runner()));
+      reid::RestoreIndex::build(entries,
+                                runner ? static_cast<engine::TaskRunner&>(*runner) : engine::sequential_runner()));
   changes_ = changes;
   entry_count_ = entries.size();
   index_ = built;

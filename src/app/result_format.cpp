@@ -50,7 +50,8 @@ Result<std::string, AppError> format_result(const StoredResult& result, ExportFo
                                  &result.text_bounds(), result.irregular_state, result.unrecognized_state};
   // In the output's own layout, a choice that keeps it whole is no choice,
   // which takes the text as it is. (The tables lay out every column either way.)
-  auto text = exports::format_result(view, format, format == ExportFormat::csv ? effective_choice(result, choice) : choice);
+  auto text =
+      exports::format_result(view, format, format == ExportFormat::csv ? effective_choice(result, choice) : choice);
   if (!text) return Err{AppError(refusal_code(text.error()))};
   return std::move(*text);
 }

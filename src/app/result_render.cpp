@@ -83,8 +83,7 @@ std::string predict_identifier(const MappingTable& table, std::string_view prefi
 
 // A fixed-width cell: the full identifier, else the short one, padded to the
 // column; "X" over the whole width when neither fits.
-void write_fixed_width(const UnrecognizedCell& cell, MappingTable& table, RenderSink& sink,
-                       RenderCounts& counts) {
+void write_fixed_width(const UnrecognizedCell& cell, MappingTable& table, RenderSink& sink, RenderCounts& counts) {
   for (const std::string_view prefix : {full_prefix(cell), short_prefix(cell)}) {
     const std::uint64_t chars = char_count(predict_identifier(table, prefix, cell.value));
     if (chars > cell.width) continue;
@@ -192,8 +191,7 @@ void TableFallbacks::write(std::size_t, const UnrecognizedCell& cell, RenderSink
       json::write_string(scratch_, id);
       sink.append(scratch_);
       break;
-    default:
-      sink.append(id);
+    default: sink.append(id);
   }
 }
 

@@ -81,8 +81,7 @@ class FallbackSource {
 class TableFallbacks final : public FallbackSource {
  public:
   explicit TableFallbacks(MappingTable& table) : table_(table) {}
-  void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink,
-             RenderCounts& counts) override;
+  void write(std::size_t index, const engine::UnrecognizedCell& cell, RenderSink& sink, RenderCounts& counts) override;
 
  private:
   MappingTable& table_;

@@ -25,8 +25,8 @@ struct RunThreads::Batch {
   const std::function<void(std::size_t)>* task;
   std::size_t count;
   std::size_t width;
-  std::size_t next = 0;     // the next task to hand out
-  std::size_t running = 0;  // tasks handed out and not yet returned
+  std::size_t next = 0;        // the next task to hand out
+  std::size_t running = 0;     // tasks handed out and not yet returned
   std::exception_ptr failure;  // the first exception of a task or of `waiting`
   std::condition_variable done;
   Batch* later = nullptr;
@@ -97,7 +97,8 @@ void RunThreads::work(std::stop_token stop) {
     if (batch->finished()) batch->done.notify_all();
     // A batch that was at its width has room again: a thread that waits may
     // take it while this one goes on with an older batch.
-    else if (batch->open() && batch->running + 1 == batch->width) start_.notify_one();
+    else if (batch->open() && batch->running + 1 == batch->width)
+      start_.notify_one();
   }
 }
 

@@ -38,8 +38,7 @@ mode_t process_umask() {
       char line[256];
       unsigned value = 0;
       bool found = false;
-      while (!found && std::fgets(line, sizeof line, f))
-        found = std::sscanf(line, "Umask: %o", &value) == 1;
+      while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
       std::fclose(f);
       if (found) return static_cast<mode_t>(value);
     }
@@ -108,8 +107,8 @@ Result<std::string, IoError> temp_path_for(std::string_view target) {
   if (name.empty() || name == "." || name == "..")
     return Err{IoError::program(IoError::Kind::InvalidInput, std::string(kMissingFileNameText))};
 
-  const std::string suffix = "." + std::to_string(::getpid()) + "-" +
-                             std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+  const std::string suffix =
+      "." + std::to_string(::getpid()) + "-" + std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
   // Keep the whole temporary name within the file-name limit, so that a target
   // whose own name fits can always be written.
   const std::size_t room = kMaxFileNameBytes - 1 - suffix.size();
@@ -117,8 +116,7 @@ Result<std::string, IoError> temp_path_for(std::string_view target) {
   if (kept.size() > room)
     kept = kept.substr(0, text::is_valid_utf8(kept) ? text::floor_char_boundary(kept, room) : room);
 
-  std::string out = slash == std::string_view::npos ? std::string("./")
-                                                    : std::string(target.substr(0, slash + 1));
+  std::string out = slash == std::string_view::npos ? std::string("./") : std::string(target.substr(0, slash + 1));
   out += '.';
   out += kept;
   out += suffix;
@@ -142,8 +140,8 @@ bool is_temp_file_name(std::string_view name) {
 namespace {
 
 // The write itself, once the target is known to be replaceable.
-Status<IoError> replace_with(const std::string& temp, const std::string& target, std::string_view bytes,
-                             mode_t mode, Hooks hooks = Hooks::on) {
+Status<IoError> replace_with(const std::string& temp, const std::string& target, std::string_view bytes, mode_t mode,
+                             Hooks hooks = Hooks::on) {
   posix::UniqueFd fd;
   // Whatever failed, the temporary name is removed and the target stays as it was.
   auto fail = [&](IoError error) -> Status<IoError> {
@@ -225,8 +223,7 @@ Status<IoError> write_file_safely(const std::optional<std::string>& journal, con
   // The entry goes once the temporary file is gone; one whose removal failed
   // stays for the next start.
   struct stat st {};
-  if (::lstat(temp->c_str(), &st) != 0 && step(WriteStep::JournalRemove) == 0)
-    journal_remove_entry(*journal, entry);
+  if (::lstat(temp->c_str(), &st) != 0 && step(WriteStep::JournalRemove) == 0) journal_remove_entry(*journal, entry);
   return result;
 }
 

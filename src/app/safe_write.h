@@ -35,8 +35,7 @@ Result<std::string, IoError> temp_path_for(std::string_view target);
 // link there leads, is refused before anything is created, with the texts of
 // reading ("c'est un dossier, pas un fichier", "ce n'est pas un fichier
 // ordinaire"); a link that leads nowhere is replaced.
-Status<IoError> write_atomic(const std::string& temp, const std::string& target,
-                             std::string_view bytes);
+Status<IoError> write_atomic(const std::string& temp, const std::string& target, std::string_view bytes);
 
 // A file of the program's own (the journal) rewritten whole through a
 // temporary file beside it, as `write_atomic` does, but only over a regular

@@ -5,8 +5,8 @@
 namespace velisk {
 
 StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text::TextEncoding encoding,
-                                std::optional<OutputSplit> output_split, std::string output,
-                                OutputBounds output_bounds, engine::ResultStats& stats) {
+                                std::optional<OutputSplit> output_split, std::string output, OutputBounds output_bounds,
+                                engine::ResultStats& stats) {
   StoredResult r;
   r.doc_id = doc_id;
   r.doc_name = std::move(doc_name);

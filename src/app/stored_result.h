@@ -77,7 +77,7 @@ struct StoredResult {
   engine::ResolutionState irregular_state = engine::ResolutionState::None;
   engine::ResolutionState unrecognized_state = engine::ResolutionState::None;
   text::TextEncoding encoding = text::TextEncoding::utf8;  // of the source, for saving
-  OutputColumnNames output_columns{};  // of `output`: set `output` and its bounds before asking
+  OutputColumnNames output_columns{};                      // of `output`: set `output` and its bounds before asking
 
   // The resolved text once a decision produced one, else the output.
   std::string_view text() const { return resolved ? std::string_view(*resolved) : std::string_view(output); }
@@ -92,7 +92,7 @@ struct StoredResult {
 // (which the page then receives without them), each state none when its list
 // is empty and pending otherwise.
 StoredResult make_stored_result(std::uint32_t doc_id, std::string doc_name, text::TextEncoding encoding,
-                                std::optional<OutputSplit> output_split, std::string output,
-                                OutputBounds output_bounds, engine::ResultStats& stats);
+                                std::optional<OutputSplit> output_split, std::string output, OutputBounds output_bounds,
+                                engine::ResultStats& stats);
 
 }  // namespace velisk

@@ -42,8 +42,7 @@ std::string_view messages_locale(const char* lc_all, const char* lc_messages, co
 }
 
 std::string user_ui_language() {
-  return language_tag(
-      messages_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  return language_tag(messages_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
 }
 
 }  // namespace velisk

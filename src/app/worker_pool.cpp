@@ -6,8 +6,7 @@ namespace velisk {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   threads_.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i)
-    threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this](std::stop_token stop) { work(stop); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -16,9 +15,7 @@ WorkerPool::~WorkerPool() {
   threads_.clear();  // joins
 }
 
-std::size_t WorkerPool::default_size() {
-  return std::max<std::size_t>(2, std::thread::hardware_concurrency());
-}
+std::size_t WorkerPool::default_size() { return std::max<std::size_t>(2, std::thread::hardware_concurrency()); }
 
 void WorkerPool::submit(std::function<void()> job) {
   {

@@ -52,13 +52,10 @@ class EveryPointClock final : public engine::ProgressClock {
 
 AppError pass_failure(const pass::PassError& error) {
   switch (error.kind) {
-    case pass::PassError::Kind::Cancelled:
-      return AppError(ErrorCode::cancelled);
-    case pass::PassError::Kind::BadJson:
-      return AppError::bad_json(error.position);
+    case pass::PassError::Kind::Cancelled: return AppError(ErrorCode::cancelled);
+    case pass::PassError::Kind::BadJson: return AppError::bad_json(error.position);
     case pass::PassError::Kind::Other:
-    case pass::PassError::Kind::OutOfStep:
-      break;
+    case pass::PassError::Kind::OutOfStep: break;
   }
   return AppError::other(error.message);
 }
@@ -101,8 +98,8 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
     done = run_pass(doc.text, config, *copy, reporter, {}, engine::sequential_runner());
   }
   if (!done) return Err{pass_failure(done.error())};
-  StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split),
-                                           std::move(done->output), std::move(done->bounds), done->stats);
+  StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split), std::move(done->output),
+                                           std::move(done->bounds), done->stats);
   PreviewText preview = masked_preview(result, *copy);
   return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(done->stats)};
 }

@@ -46,8 +46,7 @@ Result<FileFilter, std::string> read_filter(const nlohmann::json& v) {
   } else if (v.is_array()) {
     if (v.size() < 2)
       return Err{"invalid length " + std::to_string(v.size()) + ", expected struct FileFilter with 2 elements"};
-    if (v.size() > 2)
-      return Err{"invalid length " + std::to_string(v.size()) + ", expected fewer elements in array"};
+    if (v.size() > 2) return Err{"invalid length " + std::to_string(v.size()) + ", expected fewer elements in array"};
     name = &v[0];
     extensions = &v[1];
   } else {
@@ -81,8 +80,7 @@ struct PendingAnswer {
     if (!settled.exchange(true)) promise.set_value(std::move(items));
   }
   void refuse() {
-    if (!settled.exchange(true))
-      promise.set_exception(std::make_exception_ptr(std::runtime_error("no dialog")));
+    if (!settled.exchange(true)) promise.set_exception(std::make_exception_ptr(std::runtime_error("no dialog")));
   }
 };
 
@@ -122,9 +120,8 @@ Result<std::vector<DialogItem>, AppError> ask_dialog(platform::Desktop& desktop,
   // Only the posted work and the dialog's callback hold the promise: a service
   // that drops the callback unanswered breaks it, which ends the wait below.
   desktop.shell().post([dialogs, request = std::move(request), pending = std::move(pending)]() mutable {
-    const bool shown = dialogs->show(std::move(request), [pending](std::vector<DialogItem> items) {
-      pending->settle(std::move(items));
-    });
+    const bool shown = dialogs->show(std::move(request),
+                                     [pending](std::vector<DialogItem> items) { pending->settle(std::move(items)); });
     if (!shown) pending->refuse();
   });
   // The dialog belongs to the main thread; this worker only waits for it.

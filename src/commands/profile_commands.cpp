@@ -16,7 +16,8 @@ namespace {
 // A `profile` argument that does not convert is an argument failure (the
 // framework's text), never badProfile.
 ArgResult<config::Profile> profile_arg(const Args& args) {
-  return args.convert<config::Profile>("profile", [](const nlohmann::json& v) { return config::profile_from_value(v); });
+  return args.convert<config::Profile>("profile",
+                                       [](const nlohmann::json& v) { return config::profile_from_value(v); });
 }
 
 std::string read_error_text(const config::ReadError& e) {

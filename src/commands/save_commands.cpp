@@ -105,8 +105,8 @@ Result<SaveResultResponse, AppError> run_save_result_job(AppState& state, std::u
 }
 
 Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, const std::vector<std::uint32_t>& ids,
-                                                               std::string_view dir, bool overwrite,
-                                                               const std::vector<std::optional<ExportChoice>>& choices) {
+                                                              std::string_view dir, bool overwrite,
+                                                              const std::vector<std::optional<ExportChoice>>& choices) {
   auto folder = check_folder_allowed(state, dir);
   if (!folder) return Err{std::move(folder.error())};
   std::vector<SharedResult> results;

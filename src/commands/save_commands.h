@@ -55,8 +55,8 @@ struct SaveAllResponse {
 // Entry i of `choices`, when there is one, is the choice of result i. A write
 // that fails is listed in `failed` and the next results are still written.
 Result<SaveAllResponse, AppError> run_save_results_to_dir_job(AppState& state, const std::vector<std::uint32_t>& ids,
-                                                               std::string_view dir, bool overwrite,
-                                                               const std::vector<std::optional<ExportChoice>>& choices);
+                                                              std::string_view dir, bool overwrite,
+                                                              const std::vector<std::optional<ExportChoice>>& choices);
 
 // async: {resultId, path, choice} → {encodingLabel, unmappable}
 void save_result(CommandContext& ctx, const platform::Call& call, Reply& reply);

@@ -149,8 +149,8 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
     auto opened = decrypt_table_file(*bytes, password.bytes());
     password.wipe();
     if (!opened)
-      return Err{AppError(opened.error() == TableFileError::WrongPassword ? ErrorCode::wrongPassword
-                                                                          : ErrorCode::corrupted)};
+      return Err{
+          AppError(opened.error() == TableFileError::WrongPassword ? ErrorCode::wrongPassword : ErrorCode::corrupted)};
     content.secret = true;
     content.text.swap(*opened);
     wipe_string(*opened);

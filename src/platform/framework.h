@@ -80,9 +80,7 @@ using DropListener = std::function<void(const DropEvent&)>;
 using InvokeHandler = std::function<bool(Call)>;
 
 // The framework's answer to a call whose name no handler knows.
-inline std::string unknown_command_text(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
+inline std::string unknown_command_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 // The framework's answer to a call whose arguments as a whole cannot be read.
 inline std::string bad_args_text(std::string_view cmd, std::string_view reason) {

@@ -15,7 +15,6 @@ Status<std::string> fill_random(std::span<std::uint8_t> out);
 
 // The same with the system call switched off and the device named: lets tests
 // reach the fallback and its failure.
-Status<std::string> fill_random_from(std::span<std::uint8_t> out, bool use_getrandom,
-                                     const char* device);
+Status<std::string> fill_random_from(std::span<std::uint8_t> out, bool use_getrandom, const char* device);
 
 }  // namespace velisk::platform

@@ -25,8 +25,7 @@ platform::WebViewEnvironment webview_environment() {
 
 std::optional<std::string> setup_app(platform::SetupContext& ctx) {
   const auto& windows = ctx.window_configs();
-  const auto main = std::find_if(windows.begin(), windows.end(),
-                                 [](const auto& w) { return w.label == "main"; });
+  const auto main = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.label == "main"; });
   if (main == windows.end()) return std::string("fenêtre principale absente de la configuration");
   const auto environment = webview_environment();
   if (auto error = ctx.create_window(*main, &environment)) return error;

@@ -58,8 +58,8 @@ std::string people_csv() {
   std::string text = "id,prenom,nom,email,ip,note\n";
   for (std::size_t i = 0; text.size() < kThreadedBytes; ++i)
     text += std::to_string(i) + ",Pre" + std::to_string(i % 300) + "," + name_of(i) + ",p" + std::to_string(i % 500) +
-            "@exemple.fr,10.0." + std::to_string(i % 200) + ".1,appeler le 06 12 34 56 " +
-            std::to_string(10 + i % 90) + " ou " + name_of(i + 3) + "\n";
+            "@exemple.fr,10.0." + std::to_string(i % 200) + ".1,appeler le 06 12 34 56 " + std::to_string(10 + i % 90) +
+            " ou " + name_of(i + 3) + "\n";
   return text;
 }
 
@@ -97,8 +97,8 @@ config::AnonConfig run_settings(bool json) {
 // What one attempt answered.
 struct Answer {
   bool ok = false;
-  std::string text;    // the output, when ok
-  std::string error;   // the error's code and detail, or the exception's text
+  std::string text;   // the output, when ok
+  std::string error;  // the error's code and detail, or the exception's text
 };
 
 // The counts of a sweep, for the report at its end.
@@ -163,8 +163,7 @@ Sweep sweep(const Case& c) {
     }
   }
   std::printf("%d attempts: %d errors, %d thrown, %d right despite the failure; %llu allocations in a whole run\n",
-              s.attempts, s.errors, s.thrown, s.succeeded_past_failure,
-              static_cast<unsigned long long>(s.allocations));
+              s.attempts, s.errors, s.thrown, s.succeeded_past_failure, static_cast<unsigned long long>(s.allocations));
   return s;
 }
 

@@ -20,7 +20,10 @@ TEST(DroppedPaths, OnlyFileUrlsOfThisMachineBecomePaths) {
       "file:relative.csv",
       nullptr,
   };
-  const std::vector<std::string> expected = {"/home/u/donn\xC3\xA9" "es clients.csv", "/tmp/b.txt", "/tmp/c.txt"};
+  const std::vector<std::string> expected = {
+      "/home/u/donn\xC3\xA9"
+      "es clients.csv",
+      "/tmp/b.txt", "/tmp/c.txt"};
   EXPECT_EQ(dropped_paths(uris), expected);
   EXPECT_TRUE(dropped_paths(nullptr).empty());
 }

@@ -95,7 +95,8 @@ TEST(RecentListPaths, TheHostsListJoinsInASandbox) {
   } cases[] = {
       {"/home/a/.local/share", "", {"/home/a/.local/share/recently-used.xbel"}},
       {"/home/a/.local/share/", "/home/a", {"/home/a/.local/share/recently-used.xbel"}},
-      {"/home/a/.var/app/x.y.z/data", "/home/a",
+      {"/home/a/.var/app/x.y.z/data",
+       "/home/a",
        {"/home/a/.var/app/x.y.z/data/recently-used.xbel", "/home/a/.local/share/recently-used.xbel"}},
   };
   for (const auto& c : cases) EXPECT_EQ(recent_list_paths(c.data_dir, c.host_home), c.lists) << c.data_dir;
@@ -105,10 +106,13 @@ TEST(RecentListPaths, TheHostsListJoinsInASandbox) {
 template <typename Done>
 bool spin_until(Done done) {
   bool late = false;
-  const guint bound = g_timeout_add_seconds(20, [](gpointer flag) {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &late);
+  const guint bound = g_timeout_add_seconds(
+      20,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late);
   while (!done() && !late) g_main_context_iteration(nullptr, TRUE);
   if (!late) g_source_remove(bound);
   return done();

@@ -40,10 +40,21 @@ TEST(ShellZoom, KeysStepThroughTheLevelsAndStopAtTheEnds) {
     int step;
     double next;
   };
-  for (const Case c : {Case{1.0, 1, 1.1}, {1.0, -1, 0.9}, {1.75, 1, 2.0}, {2.0, 1, 2.5}, {3.0, 1, 3.0},
-                       {0.5, -1, 0.5}, {0.67, -1, 0.5}, {2.5, 0, 1.0}, {0.5, 0, 1.0},
+  for (const Case c : {Case{1.0, 1, 1.1},
+                       {1.0, -1, 0.9},
+                       {1.75, 1, 2.0},
+                       {2.0, 1, 2.5},
+                       {3.0, 1, 3.0},
+                       {0.5, -1, 0.5},
+                       {0.67, -1, 0.5},
+                       {2.5, 0, 1.0},
+                       {0.5, 0, 1.0},
                        // a level set elsewhere moves to the next step in that direction
-                       {1.3, 1, 1.5}, {1.3, -1, 1.25}, {0.666667, 1, 0.8}, {9.0, -1, 3.0}, {0.1, 1, 0.5}})
+                       {1.3, 1, 1.5},
+                       {1.3, -1, 1.25},
+                       {0.666667, 1, 0.8},
+                       {9.0, -1, 3.0},
+                       {0.1, 1, 0.5}})
     EXPECT_DOUBLE_EQ(next_zoom_level(c.now, c.step), c.next) << c.now << " " << c.step;
 }
 
@@ -80,9 +91,8 @@ TEST(ShellPolicy, OnlyThePageOriginCounts) {
 
 TEST(ShellPolicy, ContentSecurityPolicyIsStrict) {
   const std::string csp(kContentSecurityPolicy);
-  for (const char* part : {"default-src 'none'", "script-src 'self'", "style-src 'self'",
-                           "img-src 'self' data:", "connect-src 'none'", "base-uri 'none'",
-                           "form-action 'none'", "frame-ancestors 'none'"})
+  for (const char* part : {"default-src 'none'", "script-src 'self'", "style-src 'self'", "img-src 'self' data:",
+                           "connect-src 'none'", "base-uri 'none'", "form-action 'none'", "frame-ancestors 'none'"})
     EXPECT_NE(csp.find(part), std::string::npos) << part;
   EXPECT_EQ(csp.find("unsafe"), std::string::npos);
 }
@@ -146,7 +156,9 @@ TEST(BridgeScripts, StringLiteralsCannotBeBrokenOutOf) {
       {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
       {"bad\xff|\xc3|\xed\xa0\x80|\xc0\xaf", R"("bad\ufffd|\ufffd|\ufffd\ufffd\ufffd|\ufffd\ufffd")"},
       // Plain runs between escapes of every kind, at both ends.
-      {"x\"y\\z<w>v&u\x01t\xe2\x80\xa8s\xc3\xa9r\xffq", R"("x\"y\\z\u003cw\u003ev\u0026u\u0001t\u2028s)" "\xc3\xa9" R"(r\ufffdq")"},
+      {"x\"y\\z<w>v&u\x01t\xe2\x80\xa8s\xc3\xa9r\xffq", R"("x\"y\\z\u003cw\u003ev\u0026u\u0001t\u2028s)"
+                                                        "\xc3\xa9"
+                                                        R"(r\ufffdq")"},
       {"\"" + std::string(300, 'a') + "\n", "\"\\\"" + std::string(300, 'a') + "\\n\""},
   };
   for (const auto& c : cases) EXPECT_EQ(js_string_literal(c.in), c.out) << c.in;
@@ -170,8 +182,8 @@ TEST(BridgeScripts, JsonStringsReplaceInvalidUtf8) {
 
 TEST(BridgeScripts, BootstrapDefinesTheEntryPoints) {
   const std::string script(bridge_bootstrap_script());
-  for (const char* name : {"window.webkit", "messageHandlers", "__velisk", "invoke(", "channel(", "listen(",
-                           "settle(", "message(", "event(", "__channel", "Object.freeze", "nativeCall"})
+  for (const char* name : {"window.webkit", "messageHandlers", "__velisk", "invoke(", "channel(", "listen(", "settle(",
+                           "message(", "event(", "__channel", "Object.freeze", "nativeCall"})
     EXPECT_NE(script.find(name), std::string::npos) << name;
   EXPECT_NE(script.find(std::string("handlers.") + std::string(kBridgeHandler)), std::string::npos);
   // A classic script, injected as it is.
@@ -266,17 +278,16 @@ TEST_F(PostedCallTest, TextsAreReadWholePastANul) {
 
 TEST_F(PostedCallTest, MessagesOfOtherDocumentsAreNotHeard) {
   const std::string messages[] = {
-           "{id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
-           "{load: 'other', id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
-           "{load: 7, id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
-           "{load: 'tok', id: 1, cmd: 'table_info', args: '{}'}",
-           "{load: 'tok', id: " + id(1) + ".5, cmd: 'table_info', args: '{}'}",
-           "{load: 'tok', id: '" + id(1) + "', cmd: 'table_info', args: '{}'}",
-           "{load: 'tok', cmd: 'table_info', args: '{}'}",
-           "'tok'",
-       };
-  for (const auto& message : messages)
-    EXPECT_FALSE(read(message).has_value()) << message;
+      "{id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+      "{load: 'other', id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+      "{load: 7, id: " + id(1) + ", cmd: 'table_info', args: '{}'}",
+      "{load: 'tok', id: 1, cmd: 'table_info', args: '{}'}",
+      "{load: 'tok', id: " + id(1) + ".5, cmd: 'table_info', args: '{}'}",
+      "{load: 'tok', id: '" + id(1) + "', cmd: 'table_info', args: '{}'}",
+      "{load: 'tok', cmd: 'table_info', args: '{}'}",
+      "'tok'",
+  };
+  for (const auto& message : messages) EXPECT_FALSE(read(message).has_value()) << message;
 }
 
 TEST_F(PostedCallTest, NamesAndArgumentsOfOtherTypesAreMarked) {

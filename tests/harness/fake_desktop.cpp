@@ -81,8 +81,7 @@ void add_item(const nlohmann::json& v, std::vector<platform::DialogItem>& items)
 
 }  // namespace
 
-bool FakeDialogs::show(platform::DialogRequest request,
-                       std::function<void(std::vector<platform::DialogItem>)> done) {
+bool FakeDialogs::show(platform::DialogRequest request, std::function<void(std::vector<platform::DialogItem>)> done) {
   nlohmann::json shown = {{"kind", kind_name(request.kind)},
                           {"title", request.title},
                           {"filters", nlohmann::json::array()},

@@ -57,8 +57,7 @@ class FakeDesktop;
 class FakeDialogs : public platform::Dialogs {
  public:
   explicit FakeDialogs(FakeDesktop& desktop) : desktop_(desktop) {}
-  bool show(platform::DialogRequest request,
-            std::function<void(std::vector<platform::DialogItem>)> done) override;
+  bool show(platform::DialogRequest request, std::function<void(std::vector<platform::DialogItem>)> done) override;
 
  private:
   FakeDesktop& desktop_;

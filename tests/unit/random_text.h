@@ -8,8 +8,8 @@
 namespace velisk::testing {
 
 // From `min` to `min + spread - 1` pieces, each drawn from `pieces`.
-inline std::string random_text(std::mt19937& rng, const std::vector<std::string>& pieces,
-                               unsigned min, unsigned spread) {
+inline std::string random_text(std::mt19937& rng, const std::vector<std::string>& pieces, unsigned min,
+                               unsigned spread) {
   std::string s;
   const unsigned n = min + static_cast<unsigned>(rng() % spread);
   for (unsigned i = 0; i < n; ++i) s += pieces[rng() % pieces.size()];

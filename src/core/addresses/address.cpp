@@ -162,22 +162,23 @@ std::optional<IpAddress> parse_ip(std::string_view text) {
   return parse_ipv6_text(text);
 }
 
-void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper,
-                             AddressStyle style) {
+void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper, AddressStyle style) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) {
-      if (style == AddressStyle::Colon) out.push_back(':');
-      else if (style == AddressStyle::Dash) out.push_back('-');
-      else if (style == AddressStyle::Dotted && i % 2 == 0) out.push_back('.');
+      if (style == AddressStyle::Colon)
+        out.push_back(':');
+      else if (style == AddressStyle::Dash)
+        out.push_back('-');
+      else if (style == AddressStyle::Dotted && i % 2 == 0)
+        out.push_back('.');
     }
     out.push_back(digits[bytes[i] >> 4]);
     out.push_back(digits[bytes[i] & 0xF]);
   }
 }
 
-std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper,
-                                    AddressStyle style) {
+std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper, AddressStyle style) {
   std::string out;
   out.reserve(bytes.size() * 3);
   append_hardware_address(out, bytes, upper, style);

@@ -60,14 +60,12 @@ std::optional<IpAddress> parse_ip(std::string_view text);
 std::optional<IpAddress> parse_ipv6_text(std::string_view text);
 
 // Each byte as two hex digits, joined in the given style.
-std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper,
-                                    AddressStyle style);
+std::string format_hardware_address(std::span<const std::uint8_t> bytes, bool upper, AddressStyle style);
 // Dotted decimal, or the compressed IPv6 form ("::ffff:a.b.c.d" for a mapped
 // IPv4 address); upper-cased as a whole when `upper`.
 std::string format_ip(const IpAddress& address, bool upper = false);
 // The same texts, appended to `out`.
-void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper,
-                             AddressStyle style);
+void append_hardware_address(std::string& out, std::span<const std::uint8_t> bytes, bool upper, AddressStyle style);
 void append_ip(std::string& out, const IpAddress& address, bool upper = false);
 
 }  // namespace velisk

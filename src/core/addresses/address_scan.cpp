@@ -45,9 +45,7 @@ constexpr std::array<std::uint8_t, 256> make_classes() {
 }
 constexpr auto kClasses = make_classes();
 
-inline std::uint8_t cls(std::string_view s, std::size_t i) {
-  return kClasses[static_cast<unsigned char>(s[i])];
-}
+inline std::uint8_t cls(std::string_view s, std::size_t i) { return kClasses[static_cast<unsigned char>(s[i])]; }
 inline bool is_hex_at(std::string_view s, std::size_t i) { return (cls(s, i) & kHex) != 0; }
 inline bool is_digit_at(std::string_view s, std::size_t i) { return (cls(s, i) & kDigit) != 0; }
 
@@ -62,8 +60,7 @@ bool is_letter_or_digit(char32_t c) {
 // The word characters of the Unicode word boundary: Alphabetic, marks,
 // decimal digits, connector punctuation and the two joiners.
 bool is_boundary_word_char(char32_t c) {
-  if (c < 0x80)
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
+  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
   if (c == 0x200C || c == 0x200D) return true;
   const auto u = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
@@ -101,8 +98,7 @@ bool letter_or_digit_at(std::string_view s, std::size_t pos) {
 // ---- the hardware patterns, each alternative tried in its written order ----
 
 // hh(sep hh){pairs-1}
-std::size_t match_pairs(std::string_view s, std::size_t p, std::size_t limit, std::uint8_t sep,
-                        std::size_t pairs) {
+std::size_t match_pairs(std::string_view s, std::size_t p, std::size_t limit, std::uint8_t sep, std::size_t pairs) {
   const std::size_t len = 3 * pairs - 1;
   if (limit - p < len) return 0;
   for (std::size_t k = 0; k < pairs; ++k) {
@@ -205,9 +201,7 @@ std::size_t match_ipv4_from(std::string_view s, std::size_t p, std::size_t limit
 
 // ---- IPv6 ----
 
-inline bool is_ipv6_run_char(std::string_view s, std::size_t i) {
-  return (cls(s, i) & (kHex | kColon | kDot)) != 0;
-}
+inline bool is_ipv6_run_char(std::string_view s, std::size_t i) { return (cls(s, i) & (kHex | kColon | kDot)) != 0; }
 
 // The longest IPv6 text: six groups and a dotted quad.
 constexpr std::size_t kMaxIpv6Text = 45;
@@ -300,9 +294,9 @@ void accept_candidates(ScanBuffers& buf) {
 // an address by their counts are passed over without looking at them again.
 // The hardware spans go to `hardware_out` and the IP spans to `ip_out`; when
 // both are one vector, an IP address overlapping a hardware one is dropped.
-void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t colons,
-                 std::size_t dashes, std::size_t dots, ScanBuffers& buf,
-                 std::vector<AddressSpan>* hardware_out, std::vector<AddressSpan>* ip_out) {
+void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t colons, std::size_t dashes,
+                 std::size_t dots, ScanBuffers& buf, std::vector<AddressSpan>* hardware_out,
+                 std::vector<AddressSpan>* ip_out) {
   const std::size_t len = b - a;
   buf.accepted.clear();
   if (hardware_out != nullptr && len >= 14 && (colons >= 5 || dashes >= 5 || dots >= 2)) {
@@ -315,8 +309,7 @@ void scan_window(std::string_view s, std::size_t a, std::size_t b, std::size_t c
     // Most windows hold one address: a sorted list is left as it is, without
     // the buffer a stable sort takes.
     const auto by_start = [](const AddressSpan& x, const AddressSpan& y) { return x.start < y.start; };
-    if (!std::is_sorted(cands.begin(), cands.end(), by_start))
-      std::stable_sort(cands.begin(), cands.end(), by_start);
+    if (!std::is_sorted(cands.begin(), cands.end(), by_start)) std::stable_sort(cands.begin(), cands.end(), by_start);
     accept_candidates(buf);
     if (hardware_out != ip_out) {
       hardware_out->insert(hardware_out->end(), buf.accepted.begin(), buf.accepted.end());
@@ -358,8 +351,8 @@ std::size_t find_separator(std::string_view s, std::size_t from) {
   const __m128i colon = _mm_set1_epi8(':'), dash = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.');
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, dash)),
-                                     _mm_cmpeq_epi8(v, dot));
+    const __m128i hit =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, dot));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
@@ -375,8 +368,8 @@ bool is_standalone_match(std::string_view text, std::size_t start, std::size_t e
   return !letter_or_digit_before(text, start) && !letter_or_digit_at(text, end);
 }
 
-bool touches_longer_sequence(std::string_view text, std::size_t start, std::size_t end,
-                             std::string_view separators, bool (*test)(char32_t)) {
+bool touches_longer_sequence(std::string_view text, std::size_t start, std::size_t end, std::string_view separators,
+                             bool (*test)(char32_t)) {
   // Separators and the tested characters are ASCII: a byte comparison suffices,
   // since no byte of a longer character is below 0x80.
   auto is_sep = [&](char c) { return separators.find(c) != std::string_view::npos; };
@@ -389,12 +382,8 @@ bool touches_longer_sequence(std::string_view text, std::size_t start, std::size
   return false;
 }
 
-std::optional<AddressSpan> next_eui64_match(AddressMatchIterator& it) {
-  return next_hardware_match(it, true);
-}
-std::optional<AddressSpan> next_mac48_match(AddressMatchIterator& it) {
-  return next_hardware_match(it, false);
-}
+std::optional<AddressSpan> next_eui64_match(AddressMatchIterator& it) { return next_hardware_match(it, true); }
+std::optional<AddressSpan> next_mac48_match(AddressMatchIterator& it) { return next_hardware_match(it, false); }
 
 std::optional<AddressSpan> next_ipv4_match(AddressMatchIterator& it) {
   const std::string_view s = it.text;
@@ -437,8 +426,7 @@ std::optional<AddressSpan> next_bare_mac_match(AddressMatchIterator& it) {
     if (p - r0 != 12) continue;
     const auto before = char_before(s, r0);
     const auto after = char_at(s, p);
-    if ((before && is_boundary_word_char(*before)) || (after && is_boundary_word_char(*after)))
-      continue;
+    if ((before && is_boundary_word_char(*before)) || (after && is_boundary_word_char(*after))) continue;
     if (touches_longer_sequence(s, r0, p, ":-.", ascii_hex_test)) continue;
     auto hw = parse_mac(s.substr(r0, 12));
     if (!hw) continue;
@@ -488,8 +476,8 @@ std::vector<AddressSpan> scan_addresses(std::string_view text, bool want_hardwar
   return out;
 }
 
-void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
-                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch, LiveCheck* check) {
+void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware, std::vector<AddressSpan>* ip,
+                          AddressScanScratch& scratch, LiveCheck* check) {
   if (hardware != nullptr) hardware->clear();
   if (ip != nullptr) ip->clear();
   if (hardware == nullptr && ip == nullptr) return;

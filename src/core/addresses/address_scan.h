@@ -50,8 +50,8 @@ struct AddressScanScratch {
 // null. The vectors are cleared first and keep their room.
 // With a check, the scan stops where the check says so, with what it found
 // until then: the caller reads check->stopped().
-void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware,
-                          std::vector<AddressSpan>* ip, AddressScanScratch& scratch, LiveCheck* check = nullptr);
+void scan_addresses_apart(std::string_view text, std::vector<AddressSpan>* hardware, std::vector<AddressSpan>* ip,
+                          AddressScanScratch& scratch, LiveCheck* check = nullptr);
 
 // A search position over one text; `end` bounds where matches may lie.
 struct AddressMatchIterator {
@@ -59,8 +59,7 @@ struct AddressMatchIterator {
   std::size_t pos = 0;
   std::size_t end = 0;
   explicit AddressMatchIterator(std::string_view t) : text(t), end(t.size()) {}
-  AddressMatchIterator(std::string_view t, std::size_t from, std::size_t to)
-      : text(t), pos(from), end(to) {}
+  AddressMatchIterator(std::string_view t, std::size_t from, std::size_t to) : text(t), pos(from), end(to) {}
 };
 
 // Twelve hex digits standing between word boundaries, not part of a longer
@@ -76,7 +75,7 @@ bool is_standalone_match(std::string_view text, std::size_t start, std::size_t e
 
 // A separator just outside the match followed (outwards) by a character that
 // passes `test`: the match is a piece of a longer sequence.
-bool touches_longer_sequence(std::string_view text, std::size_t start, std::size_t end,
-                             std::string_view separators, bool (*test)(char32_t));
+bool touches_longer_sequence(std::string_view text, std::size_t start, std::size_t end, std::string_view separators,
+                             bool (*test)(char32_t));
 
 }  // namespace velisk

@@ -10,9 +10,7 @@ namespace {
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const char* eof_text(char close) {
-  return close == '}' ? "EOF while parsing an object" : "EOF while parsing a list";
-}
+const char* eof_text(char close) { return close == '}' ? "EOF while parsing an object" : "EOF while parsing a list"; }
 
 }  // namespace
 
@@ -24,7 +22,13 @@ std::size_t TextSource::skip_ws(std::size_t pos) const {
 Status<Fault> TextSource::check_value_start(std::size_t pos) const {
   if (pos >= text_.size()) return Err{fault_eof("EOF while parsing a value")};
   switch (const char c = text_[pos]) {
-    case '{': case '[': case '"': case 't': case 'f': case 'n': case '-': return ok_unit;
+    case '{':
+    case '[':
+    case '"':
+    case 't':
+    case 'f':
+    case 'n':
+    case '-': return ok_unit;
     default:
       if (is_digit(c)) return ok_unit;
       return Err{fault_at(pos, "expected value")};
@@ -41,8 +45,7 @@ Result<std::size_t, Fault> TextSource::scan_string(std::size_t pos, std::string*
       return Err{fault_at(t.pos, "control character (\\u0000-\\u001F) found while parsing a string")};
     case json::StringFault::InvalidUtf8: return Err{fault_at(t.pos, "invalid UTF-8 in string")};
     case json::StringFault::InvalidEscape: return Err{fault_at(t.pos, "invalid escape")};
-    case json::StringFault::LoneTrailingSurrogate:
-      return Err{fault_at(t.pos, "lone trailing surrogate in hex escape")};
+    case json::StringFault::LoneTrailingSurrogate: return Err{fault_at(t.pos, "lone trailing surrogate in hex escape")};
     case json::StringFault::LoneLeadingSurrogate: return Err{fault_at(t.pos, "lone leading surrogate in hex escape")};
   }
   return Err{fault_at(t.pos, "invalid escape")};
@@ -102,8 +105,7 @@ Result<TextSource::Step, Fault> TextSource::next_entry(std::size_t& pos, char cl
     ++pos;
     return Step::End;
   }
-  if (text_[pos] != ',')
-    return Err{fault_at(pos, close == '}' ? "expected `,` or `}`" : "expected `,` or `]`")};
+  if (text_[pos] != ',') return Err{fault_at(pos, close == '}' ? "expected `,` or `}`" : "expected `,` or `]`")};
   pos = skip_ws(pos + 1);
   if (pos >= text_.size()) return Err{fault_eof(eof_text(close))};
   if (text_[pos] == close) return Err{fault_at(pos, "trailing comma")};
@@ -124,8 +126,7 @@ Status<Fault> TextSource::read_key(std::size_t& pos, std::string& key) const {
   return check_value_start(pos);
 }
 
-Result<std::size_t, Fault> TextSource::scan_value(std::size_t pos, std::uint32_t level,
-                                                  std::uint32_t limit) const {
+Result<std::size_t, Fault> TextSource::scan_value(std::size_t pos, std::uint32_t level, std::uint32_t limit) const {
   std::string open;  // closing brackets of the containers being read, innermost last
   std::string scratch_key;
   for (;;) {
@@ -148,12 +149,11 @@ Result<std::size_t, Fault> TextSource::scan_value(std::size_t pos, std::uint32_t
         continue;
       }
     } else {
-      Result<std::size_t, Fault> end =
-          c == '"' ? scan_string(pos, nullptr)
-          : c == 't' ? scan_literal(pos, "true")
-          : c == 'f' ? scan_literal(pos, "false")
-          : c == 'n' ? scan_literal(pos, "null")
-                     : scan_number(pos);
+      Result<std::size_t, Fault> end = c == '"'   ? scan_string(pos, nullptr)
+                                       : c == 't' ? scan_literal(pos, "true")
+                                       : c == 'f' ? scan_literal(pos, "false")
+                                       : c == 'n' ? scan_literal(pos, "null")
+                                                  : scan_number(pos);
       if (!end) return Err{std::move(end.error())};
       pos = *end;
     }
@@ -180,7 +180,8 @@ Kind TextValue::kind() const {
     case '{': return Kind::Object;
     case '[': return Kind::Array;
     case '"': return Kind::String;
-    case 't': case 'f': return Kind::Bool;
+    case 't':
+    case 'f': return Kind::Bool;
     case 'n': return Kind::Null;
     default: return Kind::Number;
   }

@@ -48,8 +48,7 @@ class TextSource {
 class TextValue {
  public:
   // `level`: the number of objects and arrays that enclose the value.
-  TextValue(const TextSource& src, std::size_t begin, std::uint32_t level)
-      : src_(&src), begin_(begin), level_(level) {}
+  TextValue(const TextSource& src, std::size_t begin, std::uint32_t level) : src_(&src), begin_(begin), level_(level) {}
 
   Kind kind() const;
   // Where a fault of the value itself is reported, and (once the value has been

@@ -22,7 +22,9 @@ class JsonValue {
     switch (v_->type()) {
       case T::null: return Kind::Null;
       case T::boolean: return Kind::Bool;
-      case T::number_integer: case T::number_unsigned: case T::number_float: return Kind::Number;
+      case T::number_integer:
+      case T::number_unsigned:
+      case T::number_float: return Kind::Number;
       case T::string: return Kind::String;
       case T::array: return Kind::Array;
       case T::object: return Kind::Object;
@@ -41,8 +43,10 @@ class JsonValue {
     } else if (v_->is_number_integer()) {
       const auto i = v_->get<std::int64_t>();
       n.shown = std::to_string(i);
-      if (i < 0) n.form = Number::Form::Negative;
-      else n.value = static_cast<std::uint64_t>(i);
+      if (i < 0)
+        n.form = Number::Form::Negative;
+      else
+        n.value = static_cast<std::uint64_t>(i);
     } else {
       n.form = Number::Form::Float;
       n.shown = float_text(v_->get<double>());

@@ -45,11 +45,10 @@ struct SepFixed {
 };
 
 // Alternatives in declaration order; a default-constructed one is auto.
-using Separator = std::variant<SepAuto, SepTab, SepSemicolon, SepComma, SepPipe, SepSpaces,
-                               SepCustom, SepFixed>;
+using Separator = std::variant<SepAuto, SepTab, SepSemicolon, SepComma, SepPipe, SepSpaces, SepCustom, SepFixed>;
 // The `kind` names, indexed like the alternatives of Separator.
-inline constexpr std::array<std::string_view, 8> kSeparatorKinds = {
-    "auto", "tab", "semicolon", "comma", "pipe", "spaces", "custom", "fixed"};
+inline constexpr std::array<std::string_view, 8> kSeparatorKinds = {"auto", "tab",    "semicolon", "comma",
+                                                                    "pipe", "spaces", "custom",    "fixed"};
 
 // ---- Mode: what happens to a column's or field's values (tag `type`) ----
 
@@ -87,16 +86,16 @@ struct ModeDelete {
 };
 
 // Alternatives in declaration order.
-using Mode = std::variant<ModeNumbering, ModeFakeMac, ModeFakeIp, ModeRandom, ModeMask, ModeFixed,
-                          ModeClear, ModeDelete>;
+using Mode =
+    std::variant<ModeNumbering, ModeFakeMac, ModeFakeIp, ModeRandom, ModeMask, ModeFixed, ModeClear, ModeDelete>;
 // The `type` names, indexed like the alternatives of Mode.
-inline constexpr std::array<std::string_view, 8> kModeTypes = {
-    "numbering", "fakeMac", "fakeIp", "random", "mask", "fixed", "clear", "delete"};
+inline constexpr std::array<std::string_view, 8> kModeTypes = {"numbering", "fakeMac", "fakeIp", "random",
+                                                               "mask",      "fixed",   "clear",  "delete"};
 
 // ---- Rules ----
 
 struct ColumnRule {
-  std::uint64_t index = 0;          // column position, from 0
+  std::uint64_t index = 0;            // column position, from 0
   std::optional<std::string> name{};  // header name when known; null and absent both give none
   Mode mode{};
   bool operator==(const ColumnRule&) const = default;
@@ -115,13 +114,12 @@ struct WordRule {
 };
 
 enum class PatternKind { email, phoneFr, iban, nir, mac, ip };
-inline constexpr std::array<std::string_view, 6> kPatternKindNames = {
-    "email", "phoneFr", "iban", "nir", "mac", "ip"};
+inline constexpr std::array<std::string_view, 6> kPatternKindNames = {"email", "phoneFr", "iban", "nir", "mac", "ip"};
 
 struct PatternRule {
   PatternKind kind = PatternKind::email;
   bool enabled = false;
-  std::string text{};         // text before the number in this detection's replacements
+  std::string text{};       // text before the number in this detection's replacements
   std::uint64_t start = 1;  // first number of those replacements
   bool operator==(const PatternRule&) const = default;
 };

@@ -27,10 +27,9 @@ constexpr std::uint32_t kMaxNesting = 127;
 // Returns the fault of a Status or Result. Named per use, as uses nest in lambdas.
 #define VELISK_TRY_CAT2(a, b) a##b
 #define VELISK_TRY_CAT(a, b) VELISK_TRY_CAT2(a, b)
-#define VELISK_TRY_NAMED(name, expr) \
-  do {                               \
-    if (auto name = (expr); !name)   \
-      return Err{std::move(name.error())}; \
+#define VELISK_TRY_NAMED(name, expr)                                    \
+  do {                                                                  \
+    if (auto name = (expr); !name) return Err{std::move(name.error())}; \
   } while (0)
 #define VELISK_TRY(expr) VELISK_TRY_NAMED(VELISK_TRY_CAT(try_status_, __COUNTER__), expr)
 
@@ -62,23 +61,40 @@ std::optional<std::size_t> find_name(std::string_view s, const std::array<std::s
 
 // ---- Every reader, declared first so that the member readers see them all ----
 
-template <class V> St read_value(V& v, bool& out);
-template <class V> St read_value(V& v, std::uint32_t& out);
-template <class V> St read_value(V& v, std::uint64_t& out);
-template <class V> St read_value(V& v, std::string& out);
-template <class V> St read_value(V& v, std::optional<std::string>& out);
-template <class V, class T> St read_value(V& v, std::vector<T>& out);
-template <class V> St read_value(V& v, PatternKind& out);
-template <class V> St read_value(V& v, Charset& out);
-template <class V> St read_value(V& v, Separator& out);
-template <class V> St read_value(V& v, Mode& out);
-template <class V> St read_value(V& v, ColumnRule& out);
-template <class V> St read_value(V& v, JsonRule& out);
-template <class V> St read_value(V& v, WordRule& out);
-template <class V> St read_value(V& v, PatternRule& out);
-template <class V> St read_value(V& v, SplitConfig& out);
-template <class V> St read_value(V& v, AnonConfig& out);
-template <class V> St read_value(V& v, Profile& out);
+template <class V>
+St read_value(V& v, bool& out);
+template <class V>
+St read_value(V& v, std::uint32_t& out);
+template <class V>
+St read_value(V& v, std::uint64_t& out);
+template <class V>
+St read_value(V& v, std::string& out);
+template <class V>
+St read_value(V& v, std::optional<std::string>& out);
+template <class V, class T>
+St read_value(V& v, std::vector<T>& out);
+template <class V>
+St read_value(V& v, PatternKind& out);
+template <class V>
+St read_value(V& v, Charset& out);
+template <class V>
+St read_value(V& v, Separator& out);
+template <class V>
+St read_value(V& v, Mode& out);
+template <class V>
+St read_value(V& v, ColumnRule& out);
+template <class V>
+St read_value(V& v, JsonRule& out);
+template <class V>
+St read_value(V& v, WordRule& out);
+template <class V>
+St read_value(V& v, PatternRule& out);
+template <class V>
+St read_value(V& v, SplitConfig& out);
+template <class V>
+St read_value(V& v, AnonConfig& out);
+template <class V>
+St read_value(V& v, Profile& out);
 
 // ---- Scalars ----
 
@@ -106,9 +122,13 @@ St read_unsigned(V& v, U& out, std::string_view width) {
 }
 
 template <class V>
-St read_value(V& v, std::uint32_t& out) { return read_unsigned(v, out, "u32"); }
+St read_value(V& v, std::uint32_t& out) {
+  return read_unsigned(v, out, "u32");
+}
 template <class V>
-St read_value(V& v, std::uint64_t& out) { return read_unsigned(v, out, "u64"); }
+St read_value(V& v, std::uint64_t& out) {
+  return read_unsigned(v, out, "u64");
+}
 
 template <class V>
 St read_value(V& v, std::string& out) {
@@ -176,15 +196,19 @@ St read_unit_enum(V& v, E& out, const std::array<std::string_view, N>& names, st
 }
 
 template <class V>
-St read_value(V& v, PatternKind& out) { return read_unit_enum(v, out, kPatternKindNames, "enum PatternKind"); }
+St read_value(V& v, PatternKind& out) {
+  return read_unit_enum(v, out, kPatternKindNames, "enum PatternKind");
+}
 template <class V>
-St read_value(V& v, Charset& out) { return read_unit_enum(v, out, kCharsetNames, "enum Charset"); }
+St read_value(V& v, Charset& out) {
+  return read_unit_enum(v, out, kCharsetNames, "enum Charset");
+}
 
 // ---- Records: object form and positional form ----
 
 enum class Need {
   Required,
-  Default,               // absent member or missing trailing element keeps the default
+  Default,                 // absent member or missing trailing element keeps the default
   DefaultUnlessPositional  // absent member keeps the default; the positional form needs it
 };
 
@@ -201,14 +225,15 @@ struct Shape {
 };
 
 template <class V, class R, auto M>
-St member(V& v, R& r) { return read_value(v, r.*M); }
+St member(V& v, R& r) {
+  return read_value(v, r.*M);
+}
 
 // Reads the members of `out` (already holding its defaults). `tag`, for a variant
 // of a tagged record, names the tag member to pass over; in the positional form
 // the tag is the first element.
 template <class V, class R, std::size_t N>
-St read_fields(V& v, R& out, const Shape& shape, const std::array<Field<V, R>, N>& fields,
-               std::string_view tag = {}) {
+St read_fields(V& v, R& out, const Shape& shape, const std::array<Field<V, R>, N>& fields, std::string_view tag = {}) {
   if (v.kind() == Kind::Object) {
     std::array<bool, N> seen{};
     VELISK_TRY(v.members([&](std::string_view name, std::size_t name_pos, V& value) -> St {
@@ -257,11 +282,11 @@ struct NoMembers {
   static constexpr std::array<Field<V, R>, 0> fields_for{};
 };
 
-#define VELISK_UNIT_SPEC(T)                                          \
-  template <>                                                        \
-  struct Spec<T> : NoMembers {                                       \
-    template <class V>                                               \
-    static constexpr auto fields = NoMembers::fields_for<V, T>;      \
+#define VELISK_UNIT_SPEC(T)                                     \
+  template <>                                                   \
+  struct Spec<T> : NoMembers {                                  \
+    template <class V>                                          \
+    static constexpr auto fields = NoMembers::fields_for<V, T>; \
   }
 VELISK_UNIT_SPEC(SepAuto);
 VELISK_UNIT_SPEC(SepTab);
@@ -278,120 +303,120 @@ template <>
 struct Spec<SepSpaces> {
   static constexpr Shape shape{"struct variant Separator::Spaces", "struct variant Separator::Spaces with 1 element"};
   template <class V>
-  static constexpr std::array<Field<V, SepSpaces>, 1> fields{{
-      {"min", &member<V, SepSpaces, &SepSpaces::min>, Need::Required}}};
+  static constexpr std::array<Field<V, SepSpaces>, 1> fields{
+      {{"min", &member<V, SepSpaces, &SepSpaces::min>, Need::Required}}};
 };
 template <>
 struct Spec<SepCustom> {
   static constexpr Shape shape{"struct variant Separator::Custom", "struct variant Separator::Custom with 1 element"};
   template <class V>
-  static constexpr std::array<Field<V, SepCustom>, 1> fields{{
-      {"value", &member<V, SepCustom, &SepCustom::value>, Need::Required}}};
+  static constexpr std::array<Field<V, SepCustom>, 1> fields{
+      {{"value", &member<V, SepCustom, &SepCustom::value>, Need::Required}}};
 };
 template <>
 struct Spec<SepFixed> {
   static constexpr Shape shape{"struct variant Separator::Fixed", "struct variant Separator::Fixed with 1 element"};
   template <class V>
-  static constexpr std::array<Field<V, SepFixed>, 1> fields{{
-      {"positions", &member<V, SepFixed, &SepFixed::positions>, Need::Required}}};
+  static constexpr std::array<Field<V, SepFixed>, 1> fields{
+      {{"positions", &member<V, SepFixed, &SepFixed::positions>, Need::Required}}};
 };
 template <>
 struct Spec<ModeNumbering> {
   static constexpr Shape shape{"struct variant Mode::Numbering", "struct variant Mode::Numbering with 2 elements"};
   template <class V>
-  static constexpr std::array<Field<V, ModeNumbering>, 2> fields{{
-      {"text", &member<V, ModeNumbering, &ModeNumbering::text>, Need::Required},
-      {"start", &member<V, ModeNumbering, &ModeNumbering::start>, Need::Required}}};
+  static constexpr std::array<Field<V, ModeNumbering>, 2> fields{
+      {{"text", &member<V, ModeNumbering, &ModeNumbering::text>, Need::Required},
+       {"start", &member<V, ModeNumbering, &ModeNumbering::start>, Need::Required}}};
 };
 template <>
 struct Spec<ModeRandom> {
   static constexpr Shape shape{"struct variant Mode::Random", "struct variant Mode::Random with 1 element"};
   template <class V>
-  static constexpr std::array<Field<V, ModeRandom>, 1> fields{{
-      {"charset", &member<V, ModeRandom, &ModeRandom::charset>, Need::Required}}};
+  static constexpr std::array<Field<V, ModeRandom>, 1> fields{
+      {{"charset", &member<V, ModeRandom, &ModeRandom::charset>, Need::Required}}};
 };
 template <>
 struct Spec<ModeMask> {
   static constexpr Shape shape{"struct variant Mode::Mask", ""};
   template <class V>
-  static constexpr std::array<Field<V, ModeMask>, 1> fields{{
-      {"ch", &member<V, ModeMask, &ModeMask::ch>, Need::Default}}};
+  static constexpr std::array<Field<V, ModeMask>, 1> fields{
+      {{"ch", &member<V, ModeMask, &ModeMask::ch>, Need::Default}}};
 };
 template <>
 struct Spec<ModeFixed> {
   static constexpr Shape shape{"struct variant Mode::Fixed", "struct variant Mode::Fixed with 1 element"};
   template <class V>
-  static constexpr std::array<Field<V, ModeFixed>, 1> fields{{
-      {"value", &member<V, ModeFixed, &ModeFixed::value>, Need::Required}}};
+  static constexpr std::array<Field<V, ModeFixed>, 1> fields{
+      {{"value", &member<V, ModeFixed, &ModeFixed::value>, Need::Required}}};
 };
 
 template <>
 struct Spec<ColumnRule> {
   static constexpr Shape shape{"struct ColumnRule", "struct ColumnRule with 3 elements"};
   template <class V>
-  static constexpr std::array<Field<V, ColumnRule>, 3> fields{{
-      {"index", &member<V, ColumnRule, &ColumnRule::index>, Need::Required},
-      {"name", &member<V, ColumnRule, &ColumnRule::name>, Need::DefaultUnlessPositional},
-      {"mode", &member<V, ColumnRule, &ColumnRule::mode>, Need::Required}}};
+  static constexpr std::array<Field<V, ColumnRule>, 3> fields{
+      {{"index", &member<V, ColumnRule, &ColumnRule::index>, Need::Required},
+       {"name", &member<V, ColumnRule, &ColumnRule::name>, Need::DefaultUnlessPositional},
+       {"mode", &member<V, ColumnRule, &ColumnRule::mode>, Need::Required}}};
 };
 template <>
 struct Spec<JsonRule> {
   static constexpr Shape shape{"struct JsonRule", "struct JsonRule with 2 elements"};
   template <class V>
-  static constexpr std::array<Field<V, JsonRule>, 2> fields{{
-      {"path", &member<V, JsonRule, &JsonRule::path>, Need::Required},
-      {"mode", &member<V, JsonRule, &JsonRule::mode>, Need::Required}}};
+  static constexpr std::array<Field<V, JsonRule>, 2> fields{
+      {{"path", &member<V, JsonRule, &JsonRule::path>, Need::Required},
+       {"mode", &member<V, JsonRule, &JsonRule::mode>, Need::Required}}};
 };
 template <>
 struct Spec<WordRule> {
   static constexpr Shape shape{"struct WordRule", "struct WordRule with 2 elements"};
   template <class V>
-  static constexpr std::array<Field<V, WordRule>, 2> fields{{
-      {"word", &member<V, WordRule, &WordRule::word>, Need::Required},
-      {"replacement", &member<V, WordRule, &WordRule::replacement>, Need::Required}}};
+  static constexpr std::array<Field<V, WordRule>, 2> fields{
+      {{"word", &member<V, WordRule, &WordRule::word>, Need::Required},
+       {"replacement", &member<V, WordRule, &WordRule::replacement>, Need::Required}}};
 };
 template <>
 struct Spec<PatternRule> {
   static constexpr Shape shape{"struct PatternRule", "struct PatternRule with 4 elements"};
   template <class V>
-  static constexpr std::array<Field<V, PatternRule>, 4> fields{{
-      {"kind", &member<V, PatternRule, &PatternRule::kind>, Need::Required},
-      {"enabled", &member<V, PatternRule, &PatternRule::enabled>, Need::Required},
-      {"text", &member<V, PatternRule, &PatternRule::text>, Need::Default},
-      {"start", &member<V, PatternRule, &PatternRule::start>, Need::Default}}};
+  static constexpr std::array<Field<V, PatternRule>, 4> fields{
+      {{"kind", &member<V, PatternRule, &PatternRule::kind>, Need::Required},
+       {"enabled", &member<V, PatternRule, &PatternRule::enabled>, Need::Required},
+       {"text", &member<V, PatternRule, &PatternRule::text>, Need::Default},
+       {"start", &member<V, PatternRule, &PatternRule::start>, Need::Default}}};
 };
 template <>
 struct Spec<SplitConfig> {
   static constexpr Shape shape{"struct SplitConfig", ""};
   template <class V>
-  static constexpr std::array<Field<V, SplitConfig>, 4> fields{{
-      {"separator", &member<V, SplitConfig, &SplitConfig::separator>, Need::Default},
-      {"hasHeader", &member<V, SplitConfig, &SplitConfig::has_header>, Need::Default},
-      {"skipLines", &member<V, SplitConfig, &SplitConfig::skip_lines>, Need::Default},
-      {"quotes", &member<V, SplitConfig, &SplitConfig::quotes>, Need::Default}}};
+  static constexpr std::array<Field<V, SplitConfig>, 4> fields{
+      {{"separator", &member<V, SplitConfig, &SplitConfig::separator>, Need::Default},
+       {"hasHeader", &member<V, SplitConfig, &SplitConfig::has_header>, Need::Default},
+       {"skipLines", &member<V, SplitConfig, &SplitConfig::skip_lines>, Need::Default},
+       {"quotes", &member<V, SplitConfig, &SplitConfig::quotes>, Need::Default}}};
 };
 template <>
 struct Spec<AnonConfig> {
   static constexpr Shape shape{"struct AnonConfig", ""};
   template <class V>
-  static constexpr std::array<Field<V, AnonConfig>, 8> fields{{
-      {"split", &member<V, AnonConfig, &AnonConfig::split>, Need::Default},
-      {"columns", &member<V, AnonConfig, &AnonConfig::columns>, Need::Default},
-      {"jsonRules", &member<V, AnonConfig, &AnonConfig::json_rules>, Need::Default},
-      {"normalize", &member<V, AnonConfig, &AnonConfig::normalize>, Need::Default},
-      {"globalValues", &member<V, AnonConfig, &AnonConfig::global_values>, Need::Default},
-      {"words", &member<V, AnonConfig, &AnonConfig::words>, Need::Default},
-      {"wordsIgnoreCase", &member<V, AnonConfig, &AnonConfig::words_ignore_case>, Need::Default},
-      {"patterns", &member<V, AnonConfig, &AnonConfig::patterns>, Need::Default}}};
+  static constexpr std::array<Field<V, AnonConfig>, 8> fields{
+      {{"split", &member<V, AnonConfig, &AnonConfig::split>, Need::Default},
+       {"columns", &member<V, AnonConfig, &AnonConfig::columns>, Need::Default},
+       {"jsonRules", &member<V, AnonConfig, &AnonConfig::json_rules>, Need::Default},
+       {"normalize", &member<V, AnonConfig, &AnonConfig::normalize>, Need::Default},
+       {"globalValues", &member<V, AnonConfig, &AnonConfig::global_values>, Need::Default},
+       {"words", &member<V, AnonConfig, &AnonConfig::words>, Need::Default},
+       {"wordsIgnoreCase", &member<V, AnonConfig, &AnonConfig::words_ignore_case>, Need::Default},
+       {"patterns", &member<V, AnonConfig, &AnonConfig::patterns>, Need::Default}}};
 };
 template <>
 struct Spec<Profile> {
   static constexpr Shape shape{"struct Profile", "struct Profile with 3 elements"};
   template <class V>
-  static constexpr std::array<Field<V, Profile>, 3> fields{{
-      {"name", &member<V, Profile, &Profile::name>, Need::Required},
-      {"version", &member<V, Profile, &Profile::version>, Need::Default},
-      {"config", &member<V, Profile, &Profile::config>, Need::Required}}};
+  static constexpr std::array<Field<V, Profile>, 3> fields{
+      {{"name", &member<V, Profile, &Profile::name>, Need::Required},
+       {"version", &member<V, Profile, &Profile::version>, Need::Default},
+       {"config", &member<V, Profile, &Profile::config>, Need::Required}}};
 };
 
 // A record starts from its own defaults (not from what the enclosing record
@@ -404,13 +429,34 @@ St read_record(V& v, R& out, std::string_view tag = {}) {
   return ok_unit;
 }
 
-template <class V> St read_value(V& v, ColumnRule& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, JsonRule& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, WordRule& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, PatternRule& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, SplitConfig& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, AnonConfig& out) { return read_record(v, out); }
-template <class V> St read_value(V& v, Profile& out) { return read_record(v, out); }
+template <class V>
+St read_value(V& v, ColumnRule& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, JsonRule& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, WordRule& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, PatternRule& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, SplitConfig& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, AnonConfig& out) {
+  return read_record(v, out);
+}
+template <class V>
+St read_value(V& v, Profile& out) {
+  return read_record(v, out);
+}
 
 // ---- Tagged records ----
 
@@ -436,14 +482,16 @@ template <class V, class Var, std::size_t... I>
 St read_alternative(V& v, Var& out, std::size_t index, std::string_view tag, std::index_sequence<I...>) {
   St status = ok_unit;
   // The fold only picks the alternative; its value is not needed.
-  static_cast<void>(((I == index ? (status = [&]() -> St {
-     std::variant_alternative_t<I, Var> alt{};
-     VELISK_TRY(read_record(v, alt, tag));
-     out = std::move(alt);
-     return ok_unit;
-   }(), true)
-               : false) ||
-                    ...));
+  static_cast<void>(((I == index ? (
+                                       status = [&]() -> St {
+                                         std::variant_alternative_t<I, Var> alt{};
+                                         VELISK_TRY(read_record(v, alt, tag));
+                                         out = std::move(alt);
+                                         return ok_unit;
+                                       }(),
+                                       true)
+                                 : false) ||
+                     ...));
   return status;
 }
 
@@ -527,9 +575,7 @@ Result<Profile, ReadError> profile_from_json(std::string_view text) {
   return profile;
 }
 
-Result<Profile, std::string> profile_from_value(const nlohmann::json& value) {
-  return from_value<Profile>(value);
-}
+Result<Profile, std::string> profile_from_value(const nlohmann::json& value) { return from_value<Profile>(value); }
 Result<AnonConfig, std::string> anon_config_from_value(const nlohmann::json& value) {
   return from_value<AnonConfig>(value);
 }

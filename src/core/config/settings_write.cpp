@@ -66,8 +66,10 @@ void write(Writer& w, const ColumnRule& r) {
   w.key("index");
   w.u64(r.index);
   w.key("name");
-  if (r.name) w.string(*r.name);
-  else w.null();
+  if (r.name)
+    w.string(*r.name);
+  else
+    w.null();
   w.key("mode");
   write(w, r.mode);
   w.end_object();

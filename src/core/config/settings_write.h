@@ -21,7 +21,6 @@ std::string profile_to_pretty_json(const Profile& profile);
 // reply, the statistics of a run): put "," when the object has a member already,
 // then `"separator":{...}` or `"name":[n,...]`.
 void write_separator_field(json::ObjectWriter& object, const Separator& separator);
-void write_number_list_field(json::ObjectWriter& object, std::string_view name,
-                             std::span<const std::uint64_t> numbers);
+void write_number_list_field(json::ObjectWriter& object, std::string_view name, std::span<const std::uint64_t> numbers);
 
 }  // namespace velisk::config

@@ -12,10 +12,12 @@ namespace {
 
 // Tried in this order; an earlier one keeps an equal score.
 const std::array<config::Separator, 6>& candidates() {
-  static const std::array<config::Separator, 6> list = {
-      config::Separator{config::SepTab{}},     config::Separator{config::SepSemicolon{}},
-      config::Separator{config::SepPipe{}},    config::Separator{config::SepComma{}},
-      config::Separator{config::SepSpaces{2}}, config::Separator{config::SepSpaces{1}}};
+  static const std::array<config::Separator, 6> list = {config::Separator{config::SepTab{}},
+                                                        config::Separator{config::SepSemicolon{}},
+                                                        config::Separator{config::SepPipe{}},
+                                                        config::Separator{config::SepComma{}},
+                                                        config::Separator{config::SepSpaces{2}},
+                                                        config::Separator{config::SepSpaces{1}}};
   return list;
 }
 

@@ -66,10 +66,8 @@ void select_matches(const search::LiteralAutomaton& automaton, std::string_view 
   if (check.stopped()) return;
   for (const search::LiteralMatch& m : scratch.matches) {
     if (folded != nullptr && !folded->whole_chars(m.start, m.end)) continue;
-    const auto [start, end] =
-        folded != nullptr ? folded->to_source(source, m.start, m.end) : std::pair{m.start, m.end};
-    if (text::is_whole_word(source, start, end))
-      scratch.candidates.push_back({m.start, m.end, start, end, m.pattern});
+    const auto [start, end] = folded != nullptr ? folded->to_source(source, m.start, m.end) : std::pair{m.start, m.end};
+    if (text::is_whole_word(source, start, end)) scratch.candidates.push_back({m.start, m.end, start, end, m.pattern});
   }
   // Matches of one span come from equal patterns: their numbers keep the
   // order in which the search reports them.
@@ -101,8 +99,7 @@ void replace_words(const FreeTextMatcher& matcher, std::string_view text, const 
 }
 
 void replace_global_values(const FreeTextMatcher& matcher, std::string_view text, const SearchText* folded,
-                           SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch,
-                           LiveCheck& check) {
+                           SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch, LiveCheck& check) {
   const GlobalSearch& global = *matcher.global_search;
   select_matches(global.automaton, text, folded, scratch, check);
   // The searched span of a whole-character match that neither starts nor
@@ -141,14 +138,13 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
 }
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                 const std::vector<PatternMatch>& found, SpanReplacements& map,
-                                 Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
+                                 const std::vector<PatternMatch>& found, SpanReplacements& map, Issuer& issuer,
+                                 ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
     if (!check.at(m.start)) return;
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
-    std::string token =
-        issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
+    std::string token = issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
     map.insert_span(m.start, m.end, std::move(token));
     ++stats.patterns_replaced;
     if (log != nullptr) log->claims.push_back({FreeTextLog::Kind::Numbered, true, 0, m.start, m.end, nullptr});
@@ -164,8 +160,7 @@ bool is_address_kind(config::PatternKind kind) {
 // What each detection finds depends on the text alone, so the addresses of
 // both kinds come from one scan and the text is checked once, when the first
 // detection that needs it comes.
-void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds,
-                     LiveCheck* check) {
+void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds, LiveCheck* check) {
   const std::size_t rules = matcher.patterns.size();
   if (finds.numbered.size() < rules) finds.numbered.resize(rules);
   finds.found = 0;
@@ -181,8 +176,8 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
         hardware = hardware || r.kind == config::PatternKind::mac;
         ip = ip || r.kind == config::PatternKind::ip;
       }
-      scan_addresses_apart(text, hardware ? &finds.hardware : nullptr, ip ? &finds.ips : nullptr,
-                           finds.address_scan, check);
+      scan_addresses_apart(text, hardware ? &finds.hardware : nullptr, ip ? &finds.ips : nullptr, finds.address_scan,
+                           check);
       scanned = true;
       if (check != nullptr && check->stopped()) return;
       continue;
@@ -222,9 +217,8 @@ Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::stri
   return ok_unit;
 }
 
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
-                                        FreeTextScratch& scratch) {
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch) {
   if (text.empty()) return ok_unit;
   constexpr const char* kTooLong = "texte trop long pour la recherche de mots";
   const bool fold_words = matcher.word_search && matcher.ignore_case;
@@ -262,8 +256,7 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
     find_detections(matcher, text, scratch.detections, &finding);
     if (finding.stopped()) return cancelled_search();
     LiveCheck issuing = check();
-    if (auto applied =
-            apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing);
+    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing);
         !applied)
       return applied;
   }
@@ -304,24 +297,21 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
         map.insert_span(c.start, c.end, issuer.numbered({}, 0, {}, text.substr(c.start, c.end - c.start)));
         ++stats.patterns_replaced;
         break;
-      case Kind::End:
-        break;
+      case Kind::End: break;
     }
   }
   ++at;  // the End of the call
   return true;
 }
 
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table, ResultStats& stats,
-                                        FreeTextScratch& scratch) {
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        MappingTable& table, ResultStats& stats, FreeTextScratch& scratch) {
   TableIssuer issuer(table);
   return replace_free_text(matcher, text, map, issuer, stats, scratch);
 }
 
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table,
-                                        ResultStats& stats) {
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        MappingTable& table, ResultStats& stats) {
   FreeTextScratch scratch;
   TableIssuer issuer(table);
   return replace_free_text(matcher, text, map, issuer, stats, scratch);

@@ -47,7 +47,7 @@ struct FreeTextLog {
   enum class Kind : std::uint8_t { Word, Global, Address, Numbered, End };
   struct Claim {
     Kind kind = Kind::End;
-    bool inserted = false;  // Address: the pseudonym was written (it was not the address itself)
+    bool inserted = false;   // Address: the pseudonym was written (it was not the address itself)
     std::uint32_t span = 0;  // Address: index in `spans`
     std::size_t start = 0;
     std::size_t end = 0;
@@ -101,20 +101,17 @@ Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::stri
 // words_replaced, global_replaced and patterns_replaced. Fails when a
 // detection could not run to its end, or when a text of 4 GiB or more needs a
 // position map for its folded copy: an identifier would stay in the output.
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, Issuer& issuer, ResultStats& stats,
-                                        FreeTextScratch& scratch);
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch);
 // What one call of replace_free_text over `text` did, as `log` holds it from
 // `at` (moved past it): the same claims, statistics and issuer calls. False
 // when `check` stopped it part-way.
 bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
                       Issuer& issuer, ResultStats& stats, LiveCheck* check = nullptr);
 // The same with the table's own issuer.
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table,
-                                        ResultStats& stats, FreeTextScratch& scratch);
-Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text,
-                                        SpanReplacements& map, MappingTable& table,
-                                        ResultStats& stats);
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        MappingTable& table, ResultStats& stats, FreeTextScratch& scratch);
+Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
+                                        MappingTable& table, ResultStats& stats);
 
 }  // namespace velisk::engine

@@ -20,8 +20,7 @@ constexpr const char* kNoMemory = "mémoire insuffisante";
 constexpr std::size_t kMinGlobalChars = 3;
 
 bool has_min_chars(std::string_view text, std::size_t count) {
-  for (std::size_t pos = 0; pos < text.size() && count > 0; --count)
-    pos += text::utf8_step(text, pos).length;
+  for (std::size_t pos = 0; pos < text.size() && count > 0; --count) pos += text::utf8_step(text, pos).length;
   return count == 0;
 }
 
@@ -58,8 +57,7 @@ MatcherResult guarded(const char* what, Build&& build) {
 }
 
 Result<search::LiteralAutomaton, FreeTextError> build_search(std::vector<std::string_view> patterns,
-                                                            const search::AutomatonLimits& limits,
-                                                            const char* what) {
+                                                             const search::AutomatonLimits& limits, const char* what) {
   auto built = search::LiteralAutomaton::build(patterns, limits);
   if (!built && built.error().cancelled) return Err{FreeTextError{{}, true}};
   if (!built) return Err{FreeTextError{std::string(what) + built.error().message}};
@@ -102,8 +100,7 @@ Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConf
   });
 }
 
-Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher,
-                                                            const TableEntries& entries,
+Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher, const TableEntries& entries,
                                                             const EntryKinds& kinds,
                                                             const search::AutomatonLimits& limits) {
   constexpr const char* kWhat = "valeurs globales impossibles à préparer : ";

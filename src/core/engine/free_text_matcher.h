@@ -77,8 +77,7 @@ Result<FreeTextMatcher, FreeTextError> build_word_matcher(const config::AnonConf
 // Adds the global search over the entries of the given kinds whose original
 // has at least 3 characters once trimmed, the first entry of a key winning.
 // The matcher comes back unchanged when no entry qualifies.
-Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher,
-                                                            const TableEntries& entries,
+Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matcher, const TableEntries& entries,
                                                             const EntryKinds& kinds,
                                                             const search::AutomatonLimits& limits = {});
 

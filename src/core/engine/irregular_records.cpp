@@ -12,8 +12,8 @@ std::uint64_t expected_field_count(std::span<const std::uint64_t> data_counts,
                                    std::optional<std::uint64_t> header_count) {
   const detect::Frequency usual = detect::most_frequent(data_counts);
   if (header_count && *header_count != usual.value) {
-    const auto with_header_count = static_cast<std::uint64_t>(
-        std::count(data_counts.begin(), data_counts.end(), *header_count));
+    const auto with_header_count =
+        static_cast<std::uint64_t>(std::count(data_counts.begin(), data_counts.end(), *header_count));
     if (with_header_count == usual.frequency) return *header_count;
   }
   return usual.value;

@@ -43,8 +43,7 @@ class TableIssuer final : public Issuer {
   std::string numbered(std::string_view prefix, std::uint64_t start, std::string_view key,
                        std::string_view original) override;
   // The same with the match's keys worked out ahead (see MatchKeys).
-  std::string numbered(std::string_view prefix, std::uint64_t start, const MatchKeys& keys,
-                       std::string_view original);
+  std::string numbered(std::string_view prefix, std::uint64_t start, const MatchKeys& keys, std::string_view original);
 
   // Start fetching what the calls above will read, a few calls ahead of
   // them; `second` is the later fetch, once the first one is in.

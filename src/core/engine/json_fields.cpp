@@ -61,7 +61,8 @@ class FieldLister final : public json::JsonValueSink {
     ++f.count;
     if (f.kind == json::JsonKind::Null) f.kind = item.kind;
 
-    const auto value = json_scalar_text(text_, json::JsonItem{std::nullopt, item.path_id, item.start, item.end, item.kind});
+    const auto value =
+        json_scalar_text(text_, json::JsonItem{std::nullopt, item.path_id, item.start, item.end, item.kind});
     if (!value || value->empty()) return;
 
     if (f.samples.size() < kFieldSamples) {
@@ -105,7 +106,9 @@ Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::s
   // The table also holds the paths of containers, which are not listed, and more nodes
   // than paths where keys hold "." or read "[]": a few times the listing leaves room for
   // those and still bounds it. Past its limits a value has no path and is left out.
-  const auto times = [max_fields](std::size_t k) { return max_fields > (SIZE_MAX - 1) / k ? SIZE_MAX : k * max_fields + 1; };
+  const auto times = [max_fields](std::size_t k) {
+    return max_fields > (SIZE_MAX - 1) / k ? SIZE_MAX : k * max_fields + 1;
+  };
   json::JsonPathLimits limits;
   limits.paths = times(4);
   limits.nodes = times(8);

@@ -23,10 +23,10 @@ inline constexpr std::uint64_t kFieldAddressTests = 50;
 inline constexpr std::size_t kFieldListLimit = 1000;
 
 struct JsonFieldInfo {
-  std::uint32_t path_id = 0;  // its text is in JsonFields::paths
-  std::uint64_t count = 0;  // nulls and empty strings included
+  std::uint32_t path_id = 0;                   // its text is in JsonFields::paths
+  std::uint64_t count = 0;                     // nulls and empty strings included
   json::JsonKind kind = json::JsonKind::Null;  // of the first value that is not null
-  std::vector<std::string> samples;  // distinct, each cut to its first characters
+  std::vector<std::string> samples;            // distinct, each cut to its first characters
   bool mac = false;
   bool ip = false;
   bool operator==(const JsonFieldInfo&) const = default;

@@ -12,8 +12,7 @@ namespace velisk::json {
 std::string_view json_string_text(std::string_view token, std::string& buffer) {
   // Without a backslash the scan saw no quote inside either, so the inside is
   // the text whether or not the reader would accept it.
-  if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-      token.find('\\') == std::string_view::npos)
+  if (token.size() >= 2 && token.front() == '"' && token.back() == '"' && token.find('\\') == std::string_view::npos)
     return token.substr(1, token.size() - 2);
   JsonItem whole;
   whole.end = token.size();
@@ -36,8 +35,8 @@ std::string rewritten(engine::SpanReplacements map, std::string_view text) {
 }  // namespace
 
 Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source,
-    engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render) {
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source, engine::ResultStats& stats,
+    engine::FreeTextScratch& scratch, bool render) {
   std::string buffer;
   const std::string_view text = json_string_text(token, buffer);
   engine::SpanReplacements map;

@@ -27,8 +27,8 @@ std::string_view json_string_text(std::string_view token, std::string& buffer);
 // does (a detection that could not run to its end). Without `render`, the
 // calls are made and the token answered empty, unwritten.
 Result<std::optional<std::string>, engine::FreeTextError> replace_in_json_string(
-    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source,
-    engine::ResultStats& stats, engine::FreeTextScratch& scratch, bool render = true);
+    const engine::FreeTextMatcher& matcher, std::string_view token, engine::Issuer& source, engine::ResultStats& stats,
+    engine::FreeTextScratch& scratch, bool render = true);
 
 // The same as what `log` holds from `at` (moved past it) for this token,
 // claimed again without searching (see engine::replay_free_text). None as

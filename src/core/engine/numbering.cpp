@@ -86,9 +86,8 @@ std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
 // while the first candidate's slot is being fetched. With `ahead`, the
 // first candidate may be ready there, and the next one is left there.
 template <class Meanwhile>
-std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group,
-                        std::string_view text, std::uint64_t start, Meanwhile meanwhile,
-                        NextToken* ahead = nullptr) {
+std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group, std::string_view text,
+                        std::uint64_t start, Meanwhile meanwhile, NextToken* ahead = nullptr) {
   group.next_number = std::max(group.next_number, start);
   std::uint64_t restart = start;
   std::string token;
@@ -126,7 +125,8 @@ std::string numbered(MappingTable& table, TableGroup& group, std::string_view ki
   OtherForms forms;
   // Issuing a token touches the group's issued set, never its index of values.
   const auto [known, is_new] = group.by_value.find_or_insert(key, [&] {
-    token = issue_token(table, kind, group, text, start, [&] { collect(forms, group.by_value); }, ahead);
+    token = issue_token(
+        table, kind, group, text, start, [&] { collect(forms, group.by_value); }, ahead);
     return std::string_view(token);
   });
   if (!is_new) return std::string(known);
@@ -151,8 +151,7 @@ std::string numbering_kind(std::string_view text) {
   return kind;
 }
 
-ValueKeys::ValueKeys(std::string_view value, bool normalize)
-    : value_(value), address_(address_key(value)) {
+ValueKeys::ValueKeys(std::string_view value, bool normalize) : value_(value), address_(address_key(value)) {
   if (normalize) {
     KeyBuffer& buffer = key_buffer();
     if (!buffer.taken) {
@@ -185,16 +184,15 @@ std::string next_numbered_replacement(MappingTable& table, std::string_view text
   const bool key_is_normalized = !keys.address() && keys.key() != keys.value();
   return numbered(table, text, start, keys.key(), keys.value(),
                   [&](OtherForms& forms, const mapping::StringMap& index) {
-                    forms.add_all(index, keys.key(), keys.value(),
-                                  key_is_normalized ? keys.key() : std::string_view(), keys.address());
+                    forms.add_all(index, keys.key(), keys.value(), key_is_normalized ? keys.key() : std::string_view(),
+                                  keys.address());
                   });
 }
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original) {
-  return numbered(table, text, start, key, original, [&](OtherForms& forms, const mapping::StringMap& index) {
-    forms.add_match(index, key, original);
-  });
+  return numbered(table, text, start, key, original,
+                  [&](OtherForms& forms, const mapping::StringMap& index) { forms.add_match(index, key, original); });
 }
 
 void MatchForms::collect(std::string_view key, std::string_view original) {

@@ -11,7 +11,8 @@ void keep_record_bounds(OutputBounds& bounds, std::uint64_t start, std::uint64_t
 void append_bounds(OutputBounds& into, const OutputBounds& next, std::uint64_t offset) {
   const std::uint64_t cells_before = into.cells.size();
   for (const RecordBounds& r : next.records)
-    into.records.push_back({r.start + offset, r.end + offset, r.next + offset, r.first_cell + cells_before, r.cell_count});
+    into.records.push_back(
+        {r.start + offset, r.end + offset, r.next + offset, r.first_cell + cells_before, r.cell_count});
   for (const split::Span& c : next.cells) into.cells.push_back({c.start + offset, c.end + offset});
 }
 

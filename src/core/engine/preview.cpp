@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "core/addresses/address_scan.h"
-#include "core/engine/address_hints.h"
 #include "core/detect/detect.h"
+#include "core/engine/address_hints.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/split/split.h"
 #include "core/text/unicode.h"
@@ -179,7 +179,8 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
   p.max_cols = data_records == 0 ? 1 : max_count;
   p.irregular_count = data_records - (by_count.contains(ncols) ? by_count[ncols].records : 0);
   for (const auto& [count, stats] : by_count) {
-    if (count != ncols) p.irregular_lines.insert(p.irregular_lines.end(), stats.first_lines.begin(), stats.first_lines.end());
+    if (count != ncols)
+      p.irregular_lines.insert(p.irregular_lines.end(), stats.first_lines.begin(), stats.first_lines.end());
   }
   std::sort(p.irregular_lines.begin(), p.irregular_lines.end());
   if (p.irregular_lines.size() > kPreviewIrregularLines) p.irregular_lines.resize(kPreviewIrregularLines);

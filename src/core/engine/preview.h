@@ -42,17 +42,17 @@ struct ColumnHint {
 struct Preview {
   config::Separator separator;  // in effect: detected or explicit
   float confidence = 0.0f;
-  std::uint64_t ncols = 1;     // most frequent field count of the data records
-  std::uint64_t max_cols = 1;  // largest field count of a data record
+  std::uint64_t ncols = 1;                         // most frequent field count of the data records
+  std::uint64_t max_cols = 1;                      // largest field count of a data record
   std::optional<std::vector<std::string>> header;  // the first kPreviewColumns cells
-  std::vector<PreviewRow> rows;  // the first data records
-  std::uint64_t total_records = 0;  // skipped, header and blank records included
+  std::vector<PreviewRow> rows;                    // the first data records
+  std::uint64_t total_records = 0;                 // skipped, header and blank records included
   std::uint64_t irregular_count = 0;
   std::vector<std::uint64_t> irregular_lines;  // the first of them, in order
   std::vector<ColumnHint> hints;               // max_cols entries, at most kPreviewColumns
   std::vector<std::string_view> raw_lines;     // into the text, without line breaks
-  bool header_suspect = false;  // judged on the listed header cells
-  bool truncated = false;  // something listed was cut by the bounds above
+  bool header_suspect = false;                 // judged on the listed header cells
+  bool truncated = false;                      // something listed was cut by the bounds above
 };
 
 // Splits the whole text once, record by record, keeping only what the reply

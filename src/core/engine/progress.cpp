@@ -17,10 +17,7 @@ const ProgressClock& steady_progress_clock() {
 
 ProgressReporter::ProgressReporter(const std::atomic<bool>& cancel_flag, ProgressChannel& channel,
                                    const ProgressClock& clock)
-    : cancel_flag_(cancel_flag),
-      last_event_(clock.now() - std::chrono::seconds(1)),
-      channel_(channel),
-      clock_(clock) {}
+    : cancel_flag_(cancel_flag), last_event_(clock.now() - std::chrono::seconds(1)), channel_(channel), clock_(clock) {}
 
 bool ProgressReporter::paced_out(MonotonicTime now) const {
   // A clock that reads earlier than the last event counts as no time elapsed.

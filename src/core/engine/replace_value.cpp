@@ -30,12 +30,9 @@ struct Alphabet {
 
 Alphabet alphabet_of(config::Charset charset) {
   switch (charset) {
-    case config::Charset::letters:
-      return {"rand:lettres", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-    case config::Charset::alnum:
-      return {"rand:alphanum", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"};
-    case config::Charset::digits:
-      break;
+    case config::Charset::letters: return {"rand:lettres", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+    case config::Charset::alnum: return {"rand:alphanum", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"};
+    case config::Charset::digits: break;
   }
   return {"rand:chiffres", "0123456789"};
 }
@@ -49,8 +46,7 @@ std::size_t char_count(std::string_view value) {
 
 // Candidates are drawn from the keyed stream of (kind, key, attempt); every
 // hundred failed attempts make them one character longer, so one is always free.
-std::string random_replacement(MappingTable& table, config::Charset charset, std::string_view value,
-                               bool normalize) {
+std::string random_replacement(MappingTable& table, config::Charset charset, std::string_view value, bool normalize) {
   const Alphabet alphabet = alphabet_of(charset);
   const ValueKeys keys(value, normalize);
   const TableGroup* known = table.find_group(alphabet.kind);
@@ -89,8 +85,7 @@ std::optional<std::string> fake_mac(std::string_view value, MappingTable& table)
 }
 
 std::string mask(std::string_view value, std::string_view ch) {
-  const std::string_view mask_char =
-      ch.empty() ? std::string_view("X") : ch.substr(0, text::utf8_step(ch, 0).length);
+  const std::string_view mask_char = ch.empty() ? std::string_view("X") : ch.substr(0, text::utf8_step(ch, 0).length);
   std::string out;
   out.reserve(value.size());
   for (std::size_t pos = 0; pos < value.size();) {
@@ -106,28 +101,24 @@ std::string mask(std::string_view value, std::string_view ch) {
 
 }  // namespace
 
-void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
-                              MappingTable& table, const AddressHint* hint) {
+void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original, MappingTable& table,
+                              const AddressHint* hint) {
   const FoundAddress& a = span.address;
   switch (a.kind) {
     case AddressKind::Mac: {
       MacBytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      append_hardware_address(out, pseudonymize_mac(table, b, original, hint), a.hardware.upper,
-                              a.hardware.style);
+      append_hardware_address(out, pseudonymize_mac(table, b, original, hint), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Eui64: {
       Eui64Bytes b;
       std::copy_n(a.hardware.storage.begin(), b.size(), b.begin());
-      append_hardware_address(out, pseudonymize_eui64(table, b, original, hint), a.hardware.upper,
-                              a.hardware.style);
+      append_hardware_address(out, pseudonymize_eui64(table, b, original, hint), a.hardware.upper, a.hardware.style);
       return;
     }
     case AddressKind::Ipv4:
-    case AddressKind::Ipv6:
-      append_ip(out, pseudonymize_ip(table, a.ip, original, hint), a.ip_upper);
-      return;
+    case AddressKind::Ipv6: append_ip(out, pseudonymize_ip(table, a.ip, original, hint), a.ip_upper); return;
   }
 }
 
@@ -181,9 +172,7 @@ void prefetch_address_pseudonym(const AddressSpan& span, const MappingTable& tab
       table.eui64_used().prefetch(hint.used_hash);
       return;
     case AddressKind::Ipv4:
-    case AddressKind::Ipv6:
-      table.ip_map().prefetch(hint.map_hash);
-      return;
+    case AddressKind::Ipv6: table.ip_map().prefetch(hint.map_hash); return;
   }
 }
 
@@ -221,8 +210,8 @@ std::string_view random_kind(config::Charset charset) { return alphabet_of(chars
 
 bool mode_eq(const config::Mode& a, const config::Mode& b) { return a == b; }
 
-std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware,
-                                                 bool want_ip, MappingTable& table) {
+std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware, bool want_ip,
+                                                 MappingTable& table) {
   // Every cell of an address column comes here: the scan's room is the thread's.
   struct Room {
     AddressScanScratch scan;
@@ -249,24 +238,23 @@ std::optional<std::string> replace_address_value(std::string_view value, bool wa
   return out;
 }
 
-std::optional<std::string> replace_value(const config::Mode& mode, std::string_view value,
-                                         MappingTable& table, bool normalize) {
-  return std::visit(
-      Overloaded{
-          [&](const config::ModeNumbering& m) -> std::optional<std::string> {
-            return next_numbered_replacement(table, m.text, m.start, ValueKeys(value, normalize));
-          },
-          [&](const config::ModeFakeMac&) { return fake_mac(value, table); },
-          [&](const config::ModeFakeIp&) { return replace_address_value(value, false, true, table); },
-          [&](const config::ModeRandom& m) -> std::optional<std::string> {
-            return random_replacement(table, m.charset, value, normalize);
-          },
-          [&](const config::ModeMask& m) -> std::optional<std::string> { return mask(value, m.ch); },
-          [&](const config::ModeFixed& m) -> std::optional<std::string> { return m.value; },
-          [&](const config::ModeClear&) -> std::optional<std::string> { return std::string(); },
-          [&](const config::ModeDelete&) -> std::optional<std::string> { return std::nullopt; },
-      },
-      mode);
+std::optional<std::string> replace_value(const config::Mode& mode, std::string_view value, MappingTable& table,
+                                         bool normalize) {
+  return std::visit(Overloaded{
+                        [&](const config::ModeNumbering& m) -> std::optional<std::string> {
+                          return next_numbered_replacement(table, m.text, m.start, ValueKeys(value, normalize));
+                        },
+                        [&](const config::ModeFakeMac&) { return fake_mac(value, table); },
+                        [&](const config::ModeFakeIp&) { return replace_address_value(value, false, true, table); },
+                        [&](const config::ModeRandom& m) -> std::optional<std::string> {
+                          return random_replacement(table, m.charset, value, normalize);
+                        },
+                        [&](const config::ModeMask& m) -> std::optional<std::string> { return mask(value, m.ch); },
+                        [&](const config::ModeFixed& m) -> std::optional<std::string> { return m.value; },
+                        [&](const config::ModeClear&) -> std::optional<std::string> { return std::string(); },
+                        [&](const config::ModeDelete&) -> std::optional<std::string> { return std::nullopt; },
+                    },
+                    mode);
 }
 
 }  // namespace velisk::engine

@@ -16,19 +16,19 @@ namespace velisk::engine {
 
 // The replacement text; none when an address mode finds no address it can
 // read (the caller keeps the value as unrecognised) or the mode is delete.
-std::optional<std::string> replace_value(const config::Mode& mode, std::string_view value,
-                                         MappingTable& table, bool normalize);
+std::optional<std::string> replace_value(const config::Mode& mode, std::string_view value, MappingTable& table,
+                                         bool normalize);
 
 // The value with every address found replaced by its pseudonym in the
 // address's own case and style, the text around kept; none without addresses.
-std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware,
-                                                 bool want_ip, MappingTable& table);
+std::optional<std::string> replace_address_value(std::string_view value, bool want_hardware, bool want_ip,
+                                                 MappingTable& table);
 
 // Appends the pseudonym of one found address, written in the address's own
 // case and style; the table records it with `original`. `hint`, when given,
 // is address_hint of the same address.
-void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original,
-                              MappingTable& table, const AddressHint* hint = nullptr);
+void append_address_pseudonym(std::string& out, const AddressSpan& span, std::string_view original, MappingTable& table,
+                              const AddressHint* hint = nullptr);
 // What the address's derivation finds without the table (see AddressHint);
 // `cache` is a table of the same seed whose permutation cache may serve.
 AddressHint address_hint(const AddressSpan& span, MappingTable& cache);

@@ -43,7 +43,8 @@ void append_stats(ResultStats& into, ResultStats&& next, std::uint64_t offset) {
   for (std::uint64_t line : next.irregular_lines) add_reported_line(into.irregular_lines, line);
   for (std::uint64_t line : next.unrecognized_lines) add_reported_line(into.unrecognized_lines, line);
   into.irregular_spans.reserve(into.irregular_spans.size() + next.irregular_spans.size());
-  for (const IrregularSpan& s : next.irregular_spans) into.irregular_spans.push_back({s.start + offset, s.end + offset});
+  for (const IrregularSpan& s : next.irregular_spans)
+    into.irregular_spans.push_back({s.start + offset, s.end + offset});
   into.unrecognized_cells.reserve(into.unrecognized_cells.size() + next.unrecognized_cells.size());
   for (UnrecognizedCell& c : next.unrecognized_cells) {
     c.start += offset;

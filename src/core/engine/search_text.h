@@ -30,8 +30,7 @@ class SearchText {
   // The source span that the search span [start, end) came from (end > start):
   // from the start of the character that gave its first byte to the end of
   // the one that gave its last byte.
-  std::pair<std::size_t, std::size_t> to_source(std::string_view source, std::size_t start,
-                                                std::size_t end) const;
+  std::pair<std::size_t, std::size_t> to_source(std::string_view source, std::size_t start, std::size_t end) const;
   // Whether [start, end) begins where the folding of a source character begins
   // and ends where one ends: a match inside the "ss" of ß stands for no text.
   bool whole_chars(std::size_t start, std::size_t end) const {

@@ -26,8 +26,7 @@ std::vector<TextSpan> shift_spans(const SpanReplacements& map, std::span<const T
 
 // The same on the cells' start and end, in place, `base` then added to each:
 // the output offset at which the rebuilt text was appended.
-void shift_cell_spans(const SpanReplacements& map, std::span<UnrecognizedCell> cells,
-                      std::uint64_t base = 0);
+void shift_cell_spans(const SpanReplacements& map, std::span<UnrecognizedCell> cells, std::uint64_t base = 0);
 
 // Where a record's cells (in order) lie in the text rebuilt from its map,
 // the cells at the ascending indices `left_out` dropped, into `out`. A bound

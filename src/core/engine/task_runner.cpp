@@ -29,9 +29,9 @@ TaskRunner& sequential_runner() {
 void touch_pages(TaskRunner& runner, void* data, std::size_t bytes, const std::function<void()>& waiting) {
   constexpr std::size_t kPiece = std::size_t{8} << 20;
   auto* room = static_cast<unsigned char*>(data);
-  runner.run(
-      (bytes + kPiece - 1) / kPiece,
-      [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); }, waiting);
+  runner.run((bytes + kPiece - 1) / kPiece,
+             [&](std::size_t k) { memory::touch_pages(room + k * kPiece, std::min(kPiece, bytes - k * kPiece)); },
+             waiting);
 }
 
 std::function<void(void*, std::size_t)> page_toucher(TaskRunner& runner) {

@@ -81,9 +81,7 @@ std::vector<std::uint64_t> sorted_columns(std::span<const std::uint64_t> columns
 }
 
 // The record whole with its terminator: the two are adjacent in the text.
-std::string_view whole_record(const SplitRecord& r) {
-  return {r.text.data(), r.text.size() + r.terminator.size()};
-}
+std::string_view whole_record(const SplitRecord& r) { return {r.text.data(), r.text.size() + r.terminator.size()}; }
 
 // The chosen cells of a record in its own layout: the cells' raw text with the
 // record's own separators between them, and its leading and trailing blanks
@@ -102,8 +100,7 @@ void write_csv_record(CappedText& out, const SplitRecord& r, const LineSplit& ce
     for (std::size_t i = 0; i < k; ++i) {
       const auto v = static_cast<std::size_t>(chosen[i]);
       piece(cells.cells[v].start, cells.cells[v].end);
-      if (!fixed && i + 1 < k && v < cells.separators.size())
-        piece(cells.separators[v].start, cells.separators[v].end);
+      if (!fixed && i + 1 < k && v < cells.separators.size()) piece(cells.separators[v].start, cells.separators[v].end);
     }
     if (!fixed && chosen[k - 1] + 1 == count) piece(cells.cells.back().end, t.size());
   }
@@ -166,8 +163,8 @@ void write_row(CappedText& out, const TableStyle& style, const OutputReader& rea
 // The Markdown names line and the separator row under it. A column is named
 // by its header cell when that cell is not blank, else "Colonne" and its
 // 1-based source position.
-void write_markdown_head(CappedText& out, const OutputReader* header_record,
-                         std::span<const std::uint64_t> chosen, CellText& cell) {
+void write_markdown_head(CappedText& out, const OutputReader* header_record, std::span<const std::uint64_t> chosen,
+                         CellText& cell) {
   const std::size_t count = header_record ? header_record->cells().cells.size() : 0;
   out.text("| ");
   for (std::size_t i = 0; i < chosen.size() && !out.over(); ++i) {
@@ -237,9 +234,7 @@ bool export_result(std::string& out, std::string_view text, const engine::Output
       export_csv(capped, text, output_split, bounds, chosen, header);
       break;
     case ExportFormat::excel: export_table(capped, text, output_split, bounds, chosen, header, kExcel); break;
-    case ExportFormat::markdown:
-      export_table(capped, text, output_split, bounds, chosen, header, kMarkdown);
-      break;
+    case ExportFormat::markdown: export_table(capped, text, output_split, bounds, chosen, header, kMarkdown); break;
   }
   capped.finish();
   return !capped.over();

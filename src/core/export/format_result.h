@@ -21,7 +21,7 @@ enum class FormatRefusal : std::uint8_t { irregularPending, unrecognizedPending,
 
 // What formatting reads of a stored result.
 struct ResultText {
-  std::string_view text;                         // the resolved text when there is one, else the output
+  std::string_view text;                              // the resolved text when there is one, else the output
   const engine::OutputSplit* output_split = nullptr;  // none for a JSON result
   const engine::OutputBounds* bounds = nullptr;       // the kept cells of `text`, if any
   engine::ResolutionState irregular = engine::ResolutionState::None;

@@ -46,7 +46,7 @@ class OutputReader {
   std::string_view text_;
   split::SplitSpec layout_;
   const engine::OutputBounds& bounds_;
-  std::size_t kept_ = 0;  // the next record of bounds_
+  std::size_t kept_ = 0;                       // the next record of bounds_
   std::optional<split::RecordReader> reader_;  // started again after a kept record that it cuts otherwise
   std::uint64_t at_ = 0;                       // where the next record starts
   split::LineSplit cells_;

@@ -23,8 +23,8 @@ void JsonPathTable::append_path(std::string& out, std::uint32_t path_id) const {
 }
 
 std::size_t JsonPathTable::footprint() const {
-  std::size_t bytes = nodes_.size() * sizeof(Node) + spots_.capacity() * sizeof(Spot) +
-                      paths_.capacity() * sizeof(std::uint32_t);
+  std::size_t bytes =
+      nodes_.size() * sizeof(Node) + spots_.capacity() * sizeof(Spot) + paths_.capacity() * sizeof(std::uint32_t);
   for (const Node& n : nodes_) {
     bytes += n.step.capacity() + n.children.capacity() * sizeof(std::uint32_t);
     if (n.index) bytes += n.index->size() * 4 * sizeof(void*) + n.index->bucket_count() * sizeof(void*);

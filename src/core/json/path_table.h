@@ -59,10 +59,10 @@ class JsonPathTable {
     std::uint32_t parent = kNone;
     std::uint32_t path = kNone;
     std::uint32_t array_child = kNone;
-    std::uint32_t spot = 0;  // where its text ends in the tree of texts
+    std::uint32_t spot = 0;    // where its text ends in the tree of texts
     std::uint64_t length = 0;  // of its whole text
     bool dotted = false;
-    std::vector<std::uint32_t> children;  // member steps, in the order first met
+    std::vector<std::uint32_t> children;                                         // member steps, in the order first met
     std::unique_ptr<std::unordered_map<std::string_view, std::uint32_t>> index;  // key -> position
     std::string_view key() const { return std::string_view(step).substr(dotted ? 1 : 0); }
   };

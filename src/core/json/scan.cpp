@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/json/path_table.h"
-#include "core/memory/big_buffer.h"
 #include "core/json/string_token.h"
+#include "core/memory/big_buffer.h"
 
 namespace velisk::json {
 
@@ -81,7 +81,9 @@ class JsonScanner {
   // With no target the scan only checks the text: the same faults at the
   // same offsets, but nothing is kept (a document being opened needs no more).
   JsonScanner(std::string_view text, ScanTargets targets)
-      : s_(text), n_(text.size()), to_(targets),
+      : s_(text),
+        n_(text.size()),
+        to_(targets),
         paths_(to_.items != nullptr || to_.values != nullptr || to_.sink != nullptr),
         table_(paths_ ? std::make_shared<JsonPathTable>(to_.limits) : nullptr) {
     if (to_.items) to_.items->clear();
@@ -187,8 +189,17 @@ class JsonScanner {
         pos_ = z + 1;
         return Step::AfterValue;
       }
-      case '-': case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': {
+      case '-':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9': {
         // The number's form is not examined: only its span is kept.
         const std::size_t start = pos_;
         while (pos_ < n_ && kNumberByte[static_cast<unsigned char>(s_[pos_])]) ++pos_;
@@ -357,7 +368,10 @@ Status<std::uint64_t> scan_json_values(std::string_view text, JsonValueParts par
     out.owners.clear();
     out.objects = JsonObjects{};
   }
-  if (parts.keys) to.keys = &out.keys; else out.keys.clear();
+  if (parts.keys)
+    to.keys = &out.keys;
+  else
+    out.keys.clear();
   JsonScanner scanner(text, to);
   if (auto r = scanner.run(); !r) {
     out = JsonValueScan{};

@@ -16,8 +16,8 @@ bool ValueEdits::free_in(const Phase& phase, std::uint64_t start, std::uint64_t 
   // The claims of a phase do not overlap one another, so walking down from
   // the last one that starts before `end`, the first that starts before
   // `start` is the last that could reach the span.
-  auto it = std::lower_bound(phase.begin(), phase.end(), end,
-                             [](const Edit& e, std::uint64_t at) { return e.start < at; });
+  auto it =
+      std::lower_bound(phase.begin(), phase.end(), end, [](const Edit& e, std::uint64_t at) { return e.start < at; });
   while (it != phase.begin()) {
     --it;
     if (it->end > start) return false;
@@ -36,7 +36,9 @@ bool ValueEdits::insert_span(std::uint64_t start, std::uint64_t end, std::string
   const Edit e{start, end, texts_.size(), replacement.size()};
   texts_.append(replacement);
   Phase& phase = phases_.back();
-  const auto before = [](const Edit& a, const Edit& b) { return a.start != b.start ? a.start < b.start : a.end < b.end; };
+  const auto before = [](const Edit& a, const Edit& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  };
   if (phase.empty() || !before(e, phase.back())) {
     phase.push_back(e);
   } else {
@@ -113,7 +115,8 @@ void ValueEdits::shift_offsets(std::span<std::uint64_t*> offsets) const {
   std::size_t k = 0;
   std::uint64_t delta = 0;  // modulo 2^64: the sum never goes below zero for an offset in the text
   for (std::uint64_t* offset : offsets) {
-    for (; k < edits.size() && edits[k]->end <= *offset; ++k) delta += edits[k]->size - (edits[k]->end - edits[k]->start);
+    for (; k < edits.size() && edits[k]->end <= *offset; ++k)
+      delta += edits[k]->size - (edits[k]->end - edits[k]->start);
     *offset += delta;
   }
 }

@@ -1,6 +1,5 @@
 #include "core/lines/lines.h"
 
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -79,8 +78,8 @@ BreakCounts count_breaks(std::string_view text) {
       if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) == 0) continue;
       acc_cr = _mm_sub_epi8(acc_cr, sum4(c0, c1, c2, c3));
       const auto then_lf = [&](__m128i c, std::size_t k) { return _mm_and_si128(c, _mm_cmpeq_epi8(at(k + 1), lf)); };
-      acc_crlf = _mm_sub_epi8(acc_crlf, sum4(then_lf(c0, i), then_lf(c1, i + 16), then_lf(c2, i + 32),
-                                             then_lf(c3, i + 48)));
+      acc_crlf =
+          _mm_sub_epi8(acc_crlf, sum4(then_lf(c0, i), then_lf(c1, i + 16), then_lf(c2, i + 32), then_lf(c3, i + 48)));
     }
     const auto total = [&](__m128i acc) {
       const __m128i sums = _mm_sad_epu8(acc, zero);

@@ -83,8 +83,8 @@ bool has_table_file_magic(std::string_view bytes) {
 }
 
 bool derive_argon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                     const Argon2Costs& costs, std::span<std::uint8_t> out,
-                     std::span<const std::uint8_t> secret, std::span<const std::uint8_t> associated) {
+                     const Argon2Costs& costs, std::span<std::uint8_t> out, std::span<const std::uint8_t> secret,
+                     std::span<const std::uint8_t> associated) {
   // Named fields rather than argon2id_hash_raw's positional (t, m, p), which
   // are easy to swap against the file's (m, t, p). The library only reads the
   // inputs, since no clearing flag is set.
@@ -139,9 +139,9 @@ std::optional<std::string> encrypt_table_file(std::string_view text, std::span<c
   return file;
 }
 
-GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce,
-                     std::span<const std::uint8_t> associated, std::span<const std::uint8_t> ciphertext,
-                     std::span<const std::uint8_t> tag, std::span<std::uint8_t> out) {
+GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
+                     std::span<const std::uint8_t> ciphertext, std::span<const std::uint8_t> tag,
+                     std::span<std::uint8_t> out) {
   Cipher ctx = start_gcm(false, key, nonce, associated);
   if (!ctx) return GcmOpen::Failed;
   GcmOpen result = GcmOpen::Failed;
@@ -156,8 +156,7 @@ GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce,
   return result;
 }
 
-Result<std::string, TableFileError> decrypt_table_file(std::string_view file,
-                                                       std::span<const std::uint8_t> password) {
+Result<std::string, TableFileError> decrypt_table_file(std::string_view file, std::span<const std::uint8_t> password) {
   if (file.size() < kTableFileHeaderSize + kTableFileTagSize || !has_table_file_magic(file))
     return Err{TableFileError::Damaged};
   const std::uint8_t* in = bytes_of(file);

@@ -45,8 +45,7 @@ bool has_table_file_magic(std::string_view bytes);
 // Argon2id, version 0x13. The secret and the associated data stay empty for
 // table files. False when the library refuses the parameters or memory runs out.
 bool derive_argon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
-                     const Argon2Costs& costs, std::span<std::uint8_t> out,
-                     std::span<const std::uint8_t> secret = {},
+                     const Argon2Costs& costs, std::span<std::uint8_t> out, std::span<const std::uint8_t> secret = {},
                      std::span<const std::uint8_t> associated = {});
 
 // The whole file for a table text and a non-empty password. The salt and the
@@ -62,8 +61,7 @@ enum class TableFileError {
 };
 
 // The plaintext of a file, when the password opens it.
-Result<std::string, TableFileError> decrypt_table_file(std::string_view file,
-                                                       std::span<const std::uint8_t> password);
+Result<std::string, TableFileError> decrypt_table_file(std::string_view file, std::span<const std::uint8_t> password);
 
 enum class GcmOpen { Ok, Mismatch, Failed };
 
@@ -71,8 +69,8 @@ enum class GcmOpen { Ok, Mismatch, Failed };
 // key is overwritten with zeros as soon as the cipher holds it. The cipher
 // writes the plaintext before it checks the tag: unless the answer is `ok`,
 // `out` is overwritten with zeros before the return.
-GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce,
-                     std::span<const std::uint8_t> associated, std::span<const std::uint8_t> ciphertext,
-                     std::span<const std::uint8_t> tag, std::span<std::uint8_t> out);
+GcmOpen open_aes_gcm(TableFileKey& key, std::span<const std::uint8_t> nonce, std::span<const std::uint8_t> associated,
+                     std::span<const std::uint8_t> ciphertext, std::span<const std::uint8_t> tag,
+                     std::span<std::uint8_t> out);
 
 }  // namespace velisk

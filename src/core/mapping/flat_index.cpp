@@ -47,8 +47,7 @@ std::uint32_t keyed_hash32(const HashKey& key, const void* data, std::size_t siz
     v0 ^= m;
   }
   std::uint64_t last = static_cast<std::uint64_t>(size & 0xFF) << 56;
-  for (std::size_t i = 0; i < (size & 7); ++i)
-    last |= static_cast<std::uint64_t>(p[whole + i]) << (8 * i);
+  for (std::size_t i = 0; i < (size & 7); ++i) last |= static_cast<std::uint64_t>(p[whole + i]) << (8 * i);
   v3 ^= last;
   sip_round(v0, v1, v2, v3);
   v0 ^= last;

@@ -26,9 +26,9 @@ class KeyedStream {
 
  private:
   blake3_hasher hasher_;
-  std::uint64_t position_ = 0;  // of the stream, for the next read
+  std::uint64_t position_ = 0;             // of the stream, for the next read
   std::array<std::uint8_t, 64> buffer_{};  // one output block
-  std::size_t buffered_ = 0;  // bytes of buffer_ not read yet, at its end
+  std::size_t buffered_ = 0;               // bytes of buffer_ not read yet, at its end
 };
 
 }  // namespace velisk

@@ -11,9 +11,7 @@ namespace {
 // The longest text of one address: an IPv6 address with a dotted tail.
 constexpr std::size_t kLongestAddressText = 45;
 
-bool is_ascii_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_ascii_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // Every address text is made of hex digits, ':', '-' and '.': a value holding
 // anything else (most names and words, from their first byte) is no address,

@@ -19,8 +19,7 @@ mapping::HashKey hash_key_of(const Seed& seed) {
 
 }  // namespace
 
-void TableEntries::append(std::string_view kind, std::string_view replacement,
-                          std::string_view original) {
+void TableEntries::append(std::string_view kind, std::string_view replacement, std::string_view original) {
   std::uint32_t kind_id;
   // Entries of one kind usually come in a row.
   if (!records_.empty() && kinds_[records_.back().kind].name == kind) {
@@ -111,8 +110,7 @@ const MappingTable::OctetTable* MappingTable::find_ip4_permutation(std::uint32_t
   return i ? &ip4_tables_[*i] : nullptr;
 }
 
-const MappingTable::OctetTable& MappingTable::store_ip4_permutation(std::uint32_t key,
-                                                                     const OctetTable& table) {
+const MappingTable::OctetTable& MappingTable::store_ip4_permutation(std::uint32_t key, const OctetTable& table) {
   if (ip4_tables_.size() >= kMaxIp4Permutations) {
     ip4_tables_.clear();
     ip4_index_.clear();
@@ -126,8 +124,7 @@ TableGroups table_groups(const std::vector<TableEntry>& entries) {
   // Tables hold a handful of kinds: a linear search per entry is the fastest here.
   TableGroups groups;
   for (const auto& e : entries) {
-    auto it = std::find_if(groups.begin(), groups.end(),
-                           [&](const auto& g) { return g.first == e.kind; });
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == e.kind; });
     if (it == groups.end())
       groups.emplace_back(e.kind, 1);
     else
@@ -142,8 +139,7 @@ TableInfo table_info(const MappingTable& table, std::uint64_t ignored) {
   return TableInfo{table.entries().size(), table_groups(table.entries()), ignored};
 }
 
-std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint64_t offset,
-                                           std::uint64_t limit) {
+std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint64_t offset, std::uint64_t limit) {
   const auto& entries = table.entries();
   if (limit == 0 || offset >= entries.size()) return {};
   const std::uint64_t n = std::min({limit, entries.size() - offset, kTableEntriesPageMax});

@@ -123,9 +123,7 @@ class MappingTable {
   const TableEntries& entries() const { return entries_; }
 
   // Records one replacement at the end of the entries.
-  void append_entry(const TableEntry& entry) {
-    entries_.append(entry.kind, entry.replacement, entry.original);
-  }
+  void append_entry(const TableEntry& entry) { entries_.append(entry.kind, entry.replacement, entry.original); }
   void append_entry(std::string_view kind, std::string_view replacement, std::string_view original) {
     entries_.append(kind, replacement, original);
   }
@@ -201,7 +199,6 @@ TableInfo table_info(const MappingTable& table, std::uint64_t ignored = 0);
 
 // A page of entries: from `offset`, at most min(limit, 5000, what is left).
 inline constexpr std::uint64_t kTableEntriesPageMax = 5000;
-std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint64_t offset,
-                                           std::uint64_t limit);
+std::vector<TableEntry> table_entries_page(const MappingTable& table, std::uint64_t offset, std::uint64_t limit);
 
 }  // namespace velisk

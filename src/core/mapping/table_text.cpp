@@ -62,8 +62,8 @@ std::optional<Seed> seed_of_cell(std::string_view cell) {
 }
 
 bool is_accepted_kind(std::string_view kind) {
-  return kind.starts_with("num:") || kind == "rand:chiffres" || kind == "rand:lettres" ||
-         kind == "rand:alphanum" || kind == "mot" || kind == "mac" || kind == "eui64" || kind == "ip";
+  return kind.starts_with("num:") || kind == "rand:chiffres" || kind == "rand:lettres" || kind == "rand:alphanum" ||
+         kind == "mot" || kind == "mac" || kind == "eui64" || kind == "ip";
 }
 
 // The kind of a row without a type: "mot", or "num:" + the identifier less

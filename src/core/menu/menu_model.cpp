@@ -95,51 +95,55 @@ MenuBar build_menu(std::string_view lang, bool auto_update) {
   };
   MenuBar bar;
   bar.submenus.push_back(submenu(l("file"), {
-      labelled("open", "CmdOrCtrl+O"),
-      labelled("paste"),
-      labelled("save", "CmdOrCtrl+S"),
-      separator(),
-      item("new_project", lang == "en" ? "New project (empty table)" : "Nouveau projet (table vide)"),
-      labelled("import_table"),
-      labelled("export_table"),
-      separator(),
-      labelled("quit"),
-  }));
+                                                labelled("open", "CmdOrCtrl+O"),
+                                                labelled("paste"),
+                                                labelled("save", "CmdOrCtrl+S"),
+                                                separator(),
+                                                item("new_project", lang == "en" ? "New project (empty table)"
+                                                                                 : "Nouveau projet (table vide)"),
+                                                labelled("import_table"),
+                                                labelled("export_table"),
+                                                separator(),
+                                                labelled("quit"),
+                                            }));
   // Undo and redo carry no shortcut: Ctrl+Z and Ctrl+Y belong to the page.
   bar.submenus.push_back(submenu(l("edit"), {
-      labelled("undo"),
-      labelled("redo"),
-      separator(),
-      editing(EditAction::cut, "Cu&t", "CmdOrCtrl+X"),
-      editing(EditAction::copy, "&Copy", "CmdOrCtrl+C"),
-      editing(EditAction::paste, "&Paste", "CmdOrCtrl+V"),
-      editing(EditAction::select_all, "Select &All", "CmdOrCtrl+A"),
-      separator(),
-      labelled("copy_result"),
-  }));
+                                                labelled("undo"),
+                                                labelled("redo"),
+                                                separator(),
+                                                editing(EditAction::cut, "Cu&t", "CmdOrCtrl+X"),
+                                                editing(EditAction::copy, "&Copy", "CmdOrCtrl+C"),
+                                                editing(EditAction::paste, "&Paste", "CmdOrCtrl+V"),
+                                                editing(EditAction::select_all, "Select &All", "CmdOrCtrl+A"),
+                                                separator(),
+                                                labelled("copy_result"),
+                                            }));
   bar.submenus.push_back(submenu(l("tools"), {
-      labelled("view_anonymize", "CmdOrCtrl+1"),
-      labelled("view_reidentify", "CmdOrCtrl+2"),
-      labelled("view_words", "CmdOrCtrl+3"),
-      labelled("view_profiles", "CmdOrCtrl+4"),
-      separator(),
-      labelled("view_table"),
-  }));
+                                                 labelled("view_anonymize", "CmdOrCtrl+1"),
+                                                 labelled("view_reidentify", "CmdOrCtrl+2"),
+                                                 labelled("view_words", "CmdOrCtrl+3"),
+                                                 labelled("view_profiles", "CmdOrCtrl+4"),
+                                                 separator(),
+                                                 labelled("view_table"),
+                                             }));
   bar.submenus.push_back(submenu(l("view"), {
-      submenu(l("language"), {
-          item("lang_fr", checked(lang == "fr", "Français")),
-          item("lang_en", checked(lang == "en", "English")),
-      }),
-      submenu(l("theme"), {labelled("theme_system"), labelled("theme_light"), labelled("theme_dark")}),
-  }));
-  bar.submenus.push_back(submenu(l("help"), {
-      labelled("guide", "F1"),
-      separator(),
-      labelled("about"),
-      separator(),
-      labelled("update_check"),
-      item("update_auto", l(auto_update ? "update_auto_on" : "update_auto_off")),
-  }));
+                                                submenu(l("language"),
+                                                        {
+                                                            item("lang_fr", checked(lang == "fr", "Français")),
+                                                            item("lang_en", checked(lang == "en", "English")),
+                                                        }),
+                                                submenu(l("theme"), {labelled("theme_system"), labelled("theme_light"),
+                                                                     labelled("theme_dark")}),
+                                            }));
+  bar.submenus.push_back(
+      submenu(l("help"), {
+                             labelled("guide", "F1"),
+                             separator(),
+                             labelled("about"),
+                             separator(),
+                             labelled("update_check"),
+                             item("update_auto", l(auto_update ? "update_auto_on" : "update_auto_off")),
+                         }));
   return bar;
 }
 

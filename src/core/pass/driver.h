@@ -123,8 +123,7 @@ class Driver {
                           const std::type_identity_t<ChunkAppend<Parts>>& append);
   // A phase that only fills the table: once its calls are put to the table,
   // nothing of its chunks is written again.
-  Status<PassError> fill(const std::vector<Chunk>& chunks, const Phase& phase,
-                         const ChunkWork<NoParts>& work);
+  Status<PassError> fill(const std::vector<Chunk>& chunks, const Phase& phase, const ChunkWork<NoParts>& work);
 
   // Chunks done again because the table belied their recording.
   std::uint64_t chunks_redone() const { return redone_; }
@@ -176,7 +175,12 @@ class Driver::Waves {
   // `writes`: false when the table's answers are all the phase needs.
   Waves(Driver& d, const std::vector<Chunk>& chunks, const ChunkWork<Parts>& work, Parts& into,
         const ChunkAppend<Parts>& append, bool writes)
-      : d_(d), chunks_(chunks), work_(work), into_(into), append_(append), writes_(writes),
+      : d_(d),
+        chunks_(chunks),
+        work_(work),
+        into_(into),
+        append_(append),
+        writes_(writes),
         wave_(std::max<std::size_t>(1, d.runner_.threads() * tuning::kChunksPerThread)),
         waves_((chunks.size() + wave_ - 1) / wave_) {
     ring_.resize(tuning::kWavesInFlight);

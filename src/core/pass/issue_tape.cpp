@@ -83,8 +83,7 @@ std::string_view IssueTape::keep(std::string_view text) {
 
 // The first value entry of the chunk with the same mode, value and
 // normalisation, or kNoSame; a new value takes a free slot.
-std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view value, bool normalize,
-                                   std::size_t hash) {
+std::uint32_t IssueTape::find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash) {
   if (slot_count_ * 2 >= slots_.size()) {
     std::vector<std::uint32_t> old(std::max<std::size_t>(1024, slots_.size() * 2), 0);
     old.swap(slots_);
@@ -119,8 +118,7 @@ void IssueTape::note_value(const config::Mode& mode, std::string_view value, boo
 
 void IssueTape::note_word(const engine::WordPair& pair) { entries_.push_back({WordCall{&pair}}); }
 
-void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept,
-                             const AddressHint& hint) {
+void IssueTape::note_address(const AddressSpan& span, std::string_view original, bool kept, const AddressHint& hint) {
   const std::string_view text = keep(original);
   entries_.push_back({AddressCall{size32(spans_.size()), kept}, text.data(), size32(text.size()), 0});
   spans_.push_back(span);

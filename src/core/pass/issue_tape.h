@@ -94,7 +94,7 @@ class IssueTape {
   // What issuing the calls shares from one call to the next.
   struct Issuing {
     engine::TableIssuer& issuer;
-    bool hashed;                       // the noted hashes hold under the issuer's key
+    bool hashed;                        // the noted hashes hold under the issuer's key
     std::vector<std::size_t> first_at;  // where each first value request's answer starts
     std::string written;
   };
@@ -115,7 +115,7 @@ class IssueTape {
   std::vector<AddressSpan> spans_;
   std::vector<AddressHint> hints_;  // one per span
   std::vector<Numbered> numbered_;
-  engine::MatchForms forms_;  // room of the forms of the last match noted
+  engine::MatchForms forms_;   // room of the forms of the last match noted
   mapping::HashKey hash_key_;  // what the noted keys and addresses were hashed with
   bool hashed_ = false;
   std::vector<std::unique_ptr<char[]>> kept_;  // copies of texts that live outside the document

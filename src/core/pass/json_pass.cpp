@@ -1,9 +1,9 @@
 #include "core/pass/json_pass.h"
 
 #include <algorithm>
-#include <functional>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -245,8 +245,8 @@ class ValueWriter {
       ++parts_.stats.cells_replaced;
       return ok_unit;
     }
-    parts_.unread.push_back({engine::CellForm::JsonString, 0, std::string(*value), item.start, item.end,
-                             is<config::ModeFakeMac>(*mode)});
+    parts_.unread.push_back(
+        {engine::CellForm::JsonString, 0, std::string(*value), item.start, item.end, is<config::ModeFakeMac>(*mode)});
     if (item.kind == JsonKind::String) return free_text(item.start, item.end);
     return ok_unit;
   }
@@ -315,7 +315,11 @@ class JsonPass {
  public:
   JsonPass(std::string_view text, const config::AnonConfig& config, Driver& driver, JsonValueScan& scan,
            engine::FreeTextMatcher words)
-      : config_(config), driver_(driver), control_(driver.control()), table_(driver.table()), scan_(scan),
+      : config_(config),
+        driver_(driver),
+        control_(driver.control()),
+        table_(driver.table()),
+        scan_(scan),
         doc_(text, config, scan) {
     doc_.matcher = std::move(words);
   }
@@ -336,8 +340,7 @@ class JsonPass {
     if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
     if (config_.global_values) {
       if (auto collected = collect_global_values(); !collected) return Err{std::move(collected.error())};
-      auto global =
-          with_global_values(std::move(doc_.matcher), global_entry_kinds(config_.json_rules), table_, limits);
+      auto global = with_global_values(std::move(doc_.matcher), global_entry_kinds(config_.json_rules), table_, limits);
       if (!global) return Err{std::move(global.error())};
       doc_.matcher = std::move(global).value();
     }
@@ -366,23 +369,24 @@ class JsonPass {
   Status<PassError> reserve_existing_tokens() {
     if (doc_.rules.empty()) return ok_unit;
     std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens(value_chunks_.size());
-    auto found = driver_.read(
-        value_chunks_, Phase{.counts = false, .points = false},
-        [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace&) -> Status<PassError> {
-          std::string buffer;
-          for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-            const JsonValue& item = scan_.values[i];
-            if (!live.alive(item.start)) return Err{PassError::cancelled()};
-            const config::Mode* mode = doc_.rules.mode(item);
-            const auto* numbering = mode == nullptr ? nullptr : std::get_if<config::ModeNumbering>(mode);
-            if (numbering == nullptr || item.kind == JsonKind::Null) continue;
-            const std::string_view token = doc_.token(item.start, item.end);
-            const std::string_view value =
-                item.kind == JsonKind::String ? json::json_string_text(token, buffer) : token;
-            if (engine::has_token_shape(numbering->text, value)) tokens[c].emplace_back(numbering, value);
-          }
-          return ok_unit;
-        });
+    auto found = driver_.read(value_chunks_, Phase{.counts = false, .points = false},
+                              [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace&) -> Status<PassError> {
+                                std::string buffer;
+                                for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+                                  const JsonValue& item = scan_.values[i];
+                                  if (!live.alive(item.start)) return Err{PassError::cancelled()};
+                                  const config::Mode* mode = doc_.rules.mode(item);
+                                  const auto* numbering =
+                                      mode == nullptr ? nullptr : std::get_if<config::ModeNumbering>(mode);
+                                  if (numbering == nullptr || item.kind == JsonKind::Null) continue;
+                                  const std::string_view token = doc_.token(item.start, item.end);
+                                  const std::string_view value =
+                                      item.kind == JsonKind::String ? json::json_string_text(token, buffer) : token;
+                                  if (engine::has_token_shape(numbering->text, value))
+                                    tokens[c].emplace_back(numbering, value);
+                                }
+                                return ok_unit;
+                              });
     if (!found) return found;
     for (const auto& chunk_tokens : tokens)
       for (const auto& [numbering, token] : chunk_tokens)
@@ -461,8 +465,7 @@ class JsonPass {
       if (parts_.edits.insert_span(removed.start, removed.end, {})) removed_.push_back(removed);
       first = last + 1;
     }
-    std::sort(removed_.begin(), removed_.end(),
-              [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+    std::sort(removed_.begin(), removed_.end(), [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
   }
 
   // The first removed span that does not end before `at`.
@@ -619,7 +622,8 @@ void reserve_for_scan(std::string_view text, json::JsonValueParts parts, JsonVal
 // Which parts of the scan the pass reads: the keys get the free-text pass
 // whenever something may be searched in them, and members are removed only
 // by a rule that deletes.
-json::JsonValueParts parts_needed(const config::AnonConfig& config, const Result<engine::FreeTextMatcher, PassError>& words) {
+json::JsonValueParts parts_needed(const config::AnonConfig& config,
+                                  const Result<engine::FreeTextMatcher, PassError>& words) {
   json::JsonValueParts parts;
   parts.keys = !words.ok() || words->holds_anything() || config.global_values;
   parts.owners = std::any_of(config.json_rules.begin(), config.json_rules.end(),

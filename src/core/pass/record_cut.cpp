@@ -63,8 +63,9 @@ class Cut {
   bool run() {
     if (!go_on()) return false;
     if (stretches_.size() <= 1)
-      return split::split_records(text_, spec_, out_,
-                                  [this](std::uint64_t bytes) { return driver_.control().driver_thread().alive(bytes); });
+      return split::split_records(text_, spec_, out_, [this](std::uint64_t bytes) {
+        return driver_.control().driver_thread().alive(bytes);
+      });
     // Without a quote to join lines with, every line is a record.
     const bool lines_only =
         !split::joins_quoted_lines(spec_) || std::memchr(text_.data(), '"', text_.size()) == nullptr;

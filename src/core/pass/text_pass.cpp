@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -66,7 +66,7 @@ using Record = split::SplitRecord;
 
 std::size_t line_feeds(std::string_view text) {
   std::size_t n = 0;
-  for (const char* p = text.data(), *end = p + text.size();
+  for (const char *p = text.data(), *end = p + text.size();
        (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
     ++n;
   return n;
@@ -226,8 +226,8 @@ Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
 // The record searched as one text: lines before the data, and space-aligned
 // records, where a run of blanks parts cells but also the words of a name or
 // the groups of a phone number, which a search cell by cell would miss.
-Status<PassError> RecordWriter::search(const FreeTextMatcher& matcher, std::string_view text,
-                                       std::uint64_t base, engine::SpanReplacements& map) {
+Status<PassError> RecordWriter::search(const FreeTextMatcher& matcher, std::string_view text, std::uint64_t base,
+                                       engine::SpanReplacements& map) {
   if (log_ != nullptr && render_) {
     LiveCheck check(&live_, base);
     if (!engine::replay_free_text(*log_, log_at_, text, map, issuer_, stats, &check))
@@ -284,8 +284,7 @@ Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const
   if (cell_.text.empty()) return ok_unit;
   std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.text, layout_.config.normalize);
   if (!replacement) {
-    if (std::holds_alternative<config::ModeFakeMac>(rule.mode) ||
-        std::holds_alternative<config::ModeFakeIp>(rule.mode))
+    if (std::holds_alternative<config::ModeFakeMac>(rule.mode) || std::holds_alternative<config::ModeFakeIp>(rule.mode))
       note_unrecognized(rule, r);
   } else if (write_replacement(std::move(*replacement), r, rule.index)) {
     // Rules run in column order: an earlier rule of this column that found no
@@ -453,9 +452,7 @@ bool RecordWriter::write_replacement(std::string replacement, const Record& r, s
 // nothing wrote it: it is written as it stands, so the output's record ends
 // inside that quote as the source's did. Only the last cell can: an open
 // quote takes the rest of the record.
-bool RecordWriter::leaves_quote_open() const {
-  return quoted_ && cells_.open_quote && taken_.back() == 0;
-}
+bool RecordWriter::leaves_quote_open() const { return quoted_ && cells_.open_quote && taken_.back() == 0; }
 
 // An open quote left in the output could take the next lines into its
 // record once their written cells hold quotes, which the source's did not:
@@ -519,7 +516,7 @@ std::uint64_t RecordWriter::delete_columns() {
 // of the data records (for the irregular ones) and, with numbering rules,
 // the values already shaped like their tokens, per chunk in the order found.
 struct FieldCounts {
-  std::vector<std::size_t> data_before;  // per chunk: the data records of the chunks before it
+  std::vector<std::size_t> data_before;     // per chunk: the data records of the chunks before it
   std::unique_ptr<std::uint64_t[]> counts;  // per data record
   std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens;
 };
@@ -674,8 +671,8 @@ Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
   std::optional<std::uint64_t> header_count;
   if (layout_.split.header_index)
     header_count = split::count_fields(layout_.split.split_spec, records()[*layout_.split.header_index].text);
-  const std::uint64_t expected = expected_field_count(
-      std::span<const std::uint64_t>(found.counts.get(), found.data_before.back()), header_count);
+  const std::uint64_t expected =
+      expected_field_count(std::span<const std::uint64_t>(found.counts.get(), found.data_before.back()), header_count);
   std::optional<split::SplitSpec> unquoted;
   if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
   return driver_.read(chunks_, Phase{.counts = false, .points = false},
@@ -695,17 +692,16 @@ Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
 // text is searched, so that the global values hold them all.
 Status<PassError> TextPass::collect_global_values() {
   if (!layout_.config.global_values) return ok_unit;
-  return driver_.fill(
-      chunks_, Phase{},
-      [&](std::size_t, const Chunk& chunk, ChunkCall& call, NoParts&) -> Status<PassError> {
-        RecordParts unused;
-        RecordWriter writer(layout_, call, unused);
-        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-          if (!call.pace.at(i)) return Err{PassError::cancelled()};
-          if (auto entered = writer.enter_rule_values(i); !entered) return entered;
-        }
-        return ok_unit;
-      });
+  return driver_.fill(chunks_, Phase{},
+                      [&](std::size_t, const Chunk& chunk, ChunkCall& call, NoParts&) -> Status<PassError> {
+                        RecordParts unused;
+                        RecordWriter writer(layout_, call, unused);
+                        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
+                          if (!call.pace.at(i)) return Err{PassError::cancelled()};
+                          if (auto entered = writer.enter_rule_values(i); !entered) return entered;
+                        }
+                        return ok_unit;
+                      });
 }
 
 Status<PassError> TextPass::build_matchers() {

@@ -26,13 +26,13 @@ using patterns::Span;
 #define VELISK_W "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]"
 #define VELISK_S "\\p{White_Space}"
 
-constexpr std::string_view kPhone = "(?:(?:\\+|00)33[" VELISK_S ".-]?(?:\\(0\\)[" VELISK_S
-                                    ".-]?)?|(?<!" VELISK_W ")0)[1-9](?:[" VELISK_S ".-]?[0-9]{2}){4}";
+constexpr std::string_view kPhone = "(?:(?:\\+|00)33[" VELISK_S ".-]?(?:\\(0\\)[" VELISK_S ".-]?)?|(?<!" VELISK_W
+                                    ")0)[1-9](?:[" VELISK_S ".-]?[0-9]{2}){4}";
 constexpr std::string_view kIban = "(?i)(?<!" VELISK_W ")[A-Z]{2}[0-9]{2}(?:[" VELISK_S
                                    ".-]?[A-Z0-9]{4}){2,7}(?:[" VELISK_S ".-]?[A-Z0-9]{1,4})?(?!" VELISK_W ")";
-constexpr std::string_view kNir =
-    "(?<!" VELISK_W ")[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?"
-    "[0-9]{3} ?[0-9]{2}(?!" VELISK_W ")";
+constexpr std::string_view kNir = "(?<!" VELISK_W
+                                  ")[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?"
+                                  "[0-9]{3} ?[0-9]{2}(?!" VELISK_W ")";
 
 #undef VELISK_W
 #undef VELISK_S
@@ -59,7 +59,6 @@ Result<const Regex*, PatternError> get(const Result<Regex, RegexError>& r) {
   if (!r) return Err(engine_error(r.error()));
   return &r.value();
 }
-
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -120,8 +119,10 @@ std::string phone_key(std::string_view match) {
   std::string_view rest = d;
   if (rest.size() >= 2 && rest.substr(0, 2) == "00") rest.remove_prefix(2);
   std::size_t country = 0;
-  if (rest.size() >= 3 && rest.substr(0, 3) == "330") country = 3;
-  else if (rest.size() >= 2 && rest.substr(0, 2) == "33") country = 2;
+  if (rest.size() >= 3 && rest.substr(0, 3) == "330")
+    country = 3;
+  else if (rest.size() >= 2 && rest.substr(0, 2) == "33")
+    country = 2;
   if (country == 0) return d;
   std::string key(1, '0');
   key.append(rest.substr(country));
@@ -134,8 +135,10 @@ std::string ascii_alnum_upper(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (is_ascii_digit(c)) out.push_back(c);
-    else if (is_ascii_letter(c)) out.push_back(static_cast<char>(c & ~0x20));
+    if (is_ascii_digit(c))
+      out.push_back(c);
+    else if (is_ascii_letter(c))
+      out.push_back(static_cast<char>(c & ~0x20));
   }
   return out;
 }
@@ -218,22 +221,25 @@ static Found find_phone_matches(const DetectionText& facts, std::vector<PatternM
   if (n < 10 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
   const std::size_t first = digit > 0 ? digit - 1 : 0;
-  return iterate(**re, text, check, [&](std::size_t pos) {
-    for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
-      const char c = text[p];
-      if (c == '+') {
-        if (at(p + 1) == '3' && at(p + 2) == '3') return p;
-      } else if (c == '0') {
-        if (at(p + 1) == '0' && at(p + 2) == '3' && at(p + 3) == '3') return p;
-        if (at(p + 1) >= '1' && at(p + 1) <= '9' && (p == 0 || !is_ascii_word(text[p - 1]))) return p;
-      }
-    }
-    return std::string_view::npos;
-  }, [&](const Span& s) {
-    if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) return;
-    if (s.end < n && is_ascii_digit(text[s.end])) return;
-    out.push_back({s.start, s.end, phone_key(text.substr(s.start, s.end - s.start))});
-  });
+  return iterate(
+      **re, text, check,
+      [&](std::size_t pos) {
+        for (std::size_t p = std::max(pos, first); p + 10 <= n; ++p) {
+          const char c = text[p];
+          if (c == '+') {
+            if (at(p + 1) == '3' && at(p + 2) == '3') return p;
+          } else if (c == '0') {
+            if (at(p + 1) == '0' && at(p + 2) == '3' && at(p + 3) == '3') return p;
+            if (at(p + 1) >= '1' && at(p + 1) <= '9' && (p == 0 || !is_ascii_word(text[p - 1]))) return p;
+          }
+        }
+        return std::string_view::npos;
+      },
+      [&](const Span& s) {
+        if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) return;
+        if (s.end < n && is_ascii_digit(text[s.end])) return;
+        out.push_back({s.start, s.end, phone_key(text.substr(s.start, s.end - s.start))});
+      });
 }
 
 // The text was checked to be UTF-8 by the caller.
@@ -247,35 +253,38 @@ static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMa
   // Two groups of four at least follow the digits.
   if (n < 12 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
-  return iterate(**re, text, check, [&](std::size_t pos) {
-    for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
-      if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
-      if (!may_follow_iban_digits(text[q + 2])) continue;
-      const char b = text[q - 1];
-      if (!is_ascii_letter(b) && b != '\xAA' && b != '\xBF') continue;
-      const std::size_t c1 = text::floor_char_boundary(text, q - 1);
-      if (c1 == 0) continue;
-      const std::size_t c0 = text::floor_char_boundary(text, c1 - 1);
-      if (c0 >= pos) return c0;
-    }
-    return std::string_view::npos;
-  }, [&](const Span& s) {
-    std::string_view cand = text.substr(s.start, s.end - s.start);
-    while (true) {
-      std::string c = ascii_alnum_upper(cand);
-      if (c.size() >= 15 && c.size() <= 34 && iban_check_valid(c)) {
-        out.push_back({s.start, s.start + cand.size(), std::move(c)});
-        break;
-      }
-      // Drop the last group and its separator, and try what is left.
-      std::size_t e = cand.size();
-      while (e > 0 && (is_ascii_digit(cand[e - 1]) || is_ascii_letter(cand[e - 1]))) --e;
-      if (e == 0) break;
-      const std::size_t sep = text::floor_char_boundary(cand, e - 1);
-      if (sep <= 7) break;
-      cand = cand.substr(0, sep);
-    }
-  });
+  return iterate(
+      **re, text, check,
+      [&](std::size_t pos) {
+        for (std::size_t q = std::max(pos, digit); q + 10 <= n; ++q) {
+          if (!is_ascii_digit(text[q]) || !is_ascii_digit(text[q + 1]) || q < 2) continue;
+          if (!may_follow_iban_digits(text[q + 2])) continue;
+          const char b = text[q - 1];
+          if (!is_ascii_letter(b) && b != '\xAA' && b != '\xBF') continue;
+          const std::size_t c1 = text::floor_char_boundary(text, q - 1);
+          if (c1 == 0) continue;
+          const std::size_t c0 = text::floor_char_boundary(text, c1 - 1);
+          if (c0 >= pos) return c0;
+        }
+        return std::string_view::npos;
+      },
+      [&](const Span& s) {
+        std::string_view cand = text.substr(s.start, s.end - s.start);
+        while (true) {
+          std::string c = ascii_alnum_upper(cand);
+          if (c.size() >= 15 && c.size() <= 34 && iban_check_valid(c)) {
+            out.push_back({s.start, s.start + cand.size(), std::move(c)});
+            break;
+          }
+          // Drop the last group and its separator, and try what is left.
+          std::size_t e = cand.size();
+          while (e > 0 && (is_ascii_digit(cand[e - 1]) || is_ascii_letter(cand[e - 1]))) --e;
+          if (e == 0) break;
+          const std::size_t sep = text::floor_char_boundary(cand, e - 1);
+          if (sep <= 7) break;
+          cand = cand.substr(0, sep);
+        }
+      });
 }
 
 // The text was checked to be UTF-8 by the caller.
@@ -287,30 +296,32 @@ static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMat
   // Every character of a NIR is ASCII, and it has fifteen at least.
   if (n < 15 || facts.first_digit == n) return ok_unit;
   const std::size_t digit = facts.first_digit;
-  return iterate(**re, text, check, [&](std::size_t pos) {
-    for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
-      const char c = text[p];
-      if (c != '1' && c != '2') continue;
-      if (p > 0 && is_ascii_word(text[p - 1])) continue;
-      const char next = text[p + 1];
-      if (is_ascii_digit(next) || (next == ' ' && is_ascii_digit(text[p + 2]))) return p;
-    }
-    return std::string_view::npos;
-  }, [&](const Span& s) {
-    const std::string_view m = text.substr(s.start, s.end - s.start);
-    if (!nir_key_valid(m)) return;
-    std::string key;
-    for (char c : m) {
-      if (c == ' ') continue;
-      key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    out.push_back({s.start, s.end, std::move(key)});
-  });
+  return iterate(
+      **re, text, check,
+      [&](std::size_t pos) {
+        for (std::size_t p = std::max(pos, digit); p + 15 <= n; ++p) {
+          const char c = text[p];
+          if (c != '1' && c != '2') continue;
+          if (p > 0 && is_ascii_word(text[p - 1])) continue;
+          const char next = text[p + 1];
+          if (is_ascii_digit(next) || (next == ' ' && is_ascii_digit(text[p + 2]))) return p;
+        }
+        return std::string_view::npos;
+      },
+      [&](const Span& s) {
+        const std::string_view m = text.substr(s.start, s.end - s.start);
+        if (!nir_key_valid(m)) return;
+        std::string key;
+        for (char c : m) {
+          if (c == ' ') continue;
+          key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        }
+        out.push_back({s.start, s.end, std::move(key)});
+      });
 }
 
 Status<PatternError> check_detection_text(std::string_view text) {
-  if (!text::is_valid_utf8(text))
-    return Err(PatternError{"détection automatique impossible : texte UTF-8 invalide"});
+  if (!text::is_valid_utf8(text)) return Err(PatternError{"détection automatique impossible : texte UTF-8 invalide"});
   return ok_unit;
 }
 
@@ -349,7 +360,8 @@ std::optional<std::string> whole_detection_key(std::string_view value) {
       case K::phoneFr: return value.size() >= 10 && (c == '+' || c == '0');
       case K::iban:  // two letters (a few outside ASCII fold to one) and two digits
         if (value.size() < 15) return false;
-        if (is_ascii_letter(c) && is_ascii_letter(value[1])) return is_ascii_digit(value[2]) && is_ascii_digit(value[3]);
+        if (is_ascii_letter(c) && is_ascii_letter(value[1]))
+          return is_ascii_digit(value[2]) && is_ascii_digit(value[3]);
         return static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(value[1]) >= 0x80;
       case K::nir: return value.size() >= 15 && (c == '1' || c == '2');
       case K::mac:

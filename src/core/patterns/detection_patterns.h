@@ -31,8 +31,7 @@ struct PatternError {
 // The matches of one kind in text order, never overlapping; always none for
 // the kinds mac and ip (addresses are found by scan_addresses). The text must
 // be valid UTF-8.
-Result<std::vector<PatternMatch>, PatternError> find_pattern_matches(config::PatternKind kind,
-                                                                    std::string_view text);
+Result<std::vector<PatternMatch>, PatternError> find_pattern_matches(config::PatternKind kind, std::string_view text);
 
 // Whether detections can run on the text: it must be valid UTF-8.
 Status<PatternError> check_detection_text(std::string_view text);

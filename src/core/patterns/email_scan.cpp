@@ -81,8 +81,7 @@ std::optional<Span> next_email_match(std::string_view text, std::size_t from) {
       start = q;
     }
     if (start < at) {
-      if (const std::size_t end = domain_end(text, at); end != std::string_view::npos)
-        return Span{start, end};
+      if (const std::size_t end = domain_end(text, at); end != std::string_view::npos) return Span{start, end};
     }
     from = at + 1;
   }

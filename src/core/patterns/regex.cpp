@@ -53,10 +53,9 @@ Result<Regex, RegexError> Regex::compile(std::string_view pattern) {
     PCRE2_SIZE offset = 0;
     const std::uint32_t options = PCRE2_UTF | PCRE2_UCP | (i == 1 ? PCRE2_ANCHORED : 0u);
     auto c = std::make_shared<Code>();
-    c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                            &err, &offset, nullptr);
-    if (!c->code)
-      return Err(RegexError{err, error_text(err) + " (position " + std::to_string(offset) + ")"});
+    c->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &err, &offset, nullptr);
+    if (!c->code) return Err(RegexError{err, error_text(err) + " (position " + std::to_string(offset) + ")"});
     if (const int rc = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE); rc != 0)
       return Err(RegexError{rc, error_text(rc)});
     forms[i] = std::move(c);
@@ -64,13 +63,13 @@ Result<Regex, RegexError> Regex::compile(std::string_view pattern) {
   return Regex(std::move(forms[0]), std::move(forms[1]));
 }
 
-Result<std::optional<Span>, RegexError> Regex::run(const Code& code, std::string_view text,
-                                                   std::size_t start, std::size_t end) {
+Result<std::optional<Span>, RegexError> Regex::run(const Code& code, std::string_view text, std::size_t start,
+                                                   std::size_t end) {
   ThreadMatchState& st = thread_state();
   if (!st.data || !st.context || !st.stack)
     return Err(RegexError{PCRE2_ERROR_NOMEMORY, error_text(PCRE2_ERROR_NOMEMORY)});
-  const int rc = pcre2_match(code.code, reinterpret_cast<PCRE2_SPTR>(text.data()), end, start,
-                             PCRE2_NO_UTF_CHECK, st.data, st.context);
+  const int rc = pcre2_match(code.code, reinterpret_cast<PCRE2_SPTR>(text.data()), end, start, PCRE2_NO_UTF_CHECK,
+                             st.data, st.context);
   if (rc == PCRE2_ERROR_NOMATCH) return std::optional<Span>{};
   // Every other negative answer (match limit, depth limit, JIT stack, memory)
   // is a failure: reading it as "no match" would leave an identifier in place.
@@ -79,8 +78,7 @@ Result<std::optional<Span>, RegexError> Regex::run(const Code& code, std::string
   return std::optional<Span>{Span{ov[0], ov[1]}};
 }
 
-Result<std::optional<Span>, RegexError> Regex::find(std::string_view text, std::size_t start,
-                                                    std::size_t end) const {
+Result<std::optional<Span>, RegexError> Regex::find(std::string_view text, std::size_t start, std::size_t end) const {
   return run(*free_, text, start, end);
 }
 

@@ -30,18 +30,16 @@ class Regex {
 
   // The leftmost match that starts at or after `start`, the text being cut at
   // `end` (assertions still see the text before `start`).
-  Result<std::optional<Span>, RegexError> find(std::string_view text, std::size_t start,
-                                               std::size_t end) const;
+  Result<std::optional<Span>, RegexError> find(std::string_view text, std::size_t start, std::size_t end) const;
   // The match that starts exactly at `start`.
-  Result<std::optional<Span>, RegexError> match_at(std::string_view text, std::size_t start,
-                                                   std::size_t end) const;
+  Result<std::optional<Span>, RegexError> match_at(std::string_view text, std::size_t start, std::size_t end) const;
 
  private:
   struct Code;
   Regex(std::shared_ptr<const Code> free, std::shared_ptr<const Code> anchored)
       : free_(std::move(free)), anchored_(std::move(anchored)) {}
-  static Result<std::optional<Span>, RegexError> run(const Code& code, std::string_view text,
-                                                     std::size_t start, std::size_t end);
+  static Result<std::optional<Span>, RegexError> run(const Code& code, std::string_view text, std::size_t start,
+                                                     std::size_t end);
   std::shared_ptr<const Code> free_;
   std::shared_ptr<const Code> anchored_;
 };

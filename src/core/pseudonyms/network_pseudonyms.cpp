@@ -47,9 +47,8 @@ void hardware_candidate(const Seed& seed, std::string_view context, const std::u
 }
 
 template <std::size_t N, class Map, class Used>
-std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map, Used& used,
-                                                  std::string_view context, std::string_view kind,
-                                                  const std::array<std::uint8_t, N>& a,
+std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map, Used& used, std::string_view context,
+                                                  std::string_view kind, const std::array<std::uint8_t, N>& a,
                                                   std::string_view original, const AddressHint* hint) {
   if (keeps_hardware_address(a)) return a;
   const bool hashed = hint != nullptr && hint->set && hint->hashed;
@@ -76,18 +75,19 @@ std::array<std::uint8_t, N> pseudonymize_hardware(MappingTable& table, Map& map,
 
 MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original,
                           const AddressHint* hint) {
-  return pseudonymize_hardware<6>(table, table.mac_map(), table.mac_used(), "mac", "mac", address,
-                                  original, hint);
+  return pseudonymize_hardware<6>(table, table.mac_map(), table.mac_used(), "mac", "mac", address, original, hint);
 }
 
 Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, std::string_view original,
                               const AddressHint* hint) {
-  return pseudonymize_hardware<8>(table, table.eui64_map(), table.eui64_used(), "eui64", "eui64",
-                                  address, original, hint);
+  return pseudonymize_hardware<8>(table, table.eui64_map(), table.eui64_used(), "eui64", "eui64", address, original,
+                                  hint);
 }
 
 bool keeps_hardware_address(std::span<const std::uint8_t> bytes) {
-  const auto all = [&](std::uint8_t v) { return std::all_of(bytes.begin(), bytes.end(), [v](std::uint8_t b) { return b == v; }); };
+  const auto all = [&](std::uint8_t v) {
+    return std::all_of(bytes.begin(), bytes.end(), [v](std::uint8_t b) { return b == v; });
+  };
   return all(0x00) || all(0xFF);
 }
 
@@ -96,14 +96,13 @@ bool keeps_ipv4(std::uint8_t first_octet) { return first_octet == 0 || first_oct
 AddressHint hardware_hint(const Seed& seed, std::span<const std::uint8_t> address) {
   AddressHint hint;
   if (address.size() != 6 && address.size() != 8) return hint;
-  hardware_candidate(seed, address.size() == 6 ? "mac" : "eui64", address.data(), address.size(), 0,
-                     hint.bytes.data());
+  hardware_candidate(seed, address.size() == 6 ? "mac" : "eui64", address.data(), address.size(), 0, hint.bytes.data());
   hint.set = true;
   return hint;
 }
 
-std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
-                            std::span<const std::uint8_t> prefix, std::uint8_t octet) {
+std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position, std::span<const std::uint8_t> prefix,
+                            std::uint8_t octet) {
   if (keeps_octet(position, octet)) return octet;
   const std::uint32_t key = octet_table_key(position, prefix);
   if (const auto* t = table.find_ip4_permutation(key)) return (*t)[octet];
@@ -124,15 +123,14 @@ std::array<std::uint8_t, 4> permute_ipv4(const std::array<std::uint8_t, 4>& o, M
 
 }  // namespace
 
-std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table,
-                                              const std::array<std::uint8_t, 4>& o) {
+std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table, const std::array<std::uint8_t, 4>& o) {
   return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
     return map_ipv4_octet(table, i, prefix, v);
   });
 }
 
-std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
-                               std::span<const std::uint16_t> prefix, std::uint16_t segment) {
+std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position, std::span<const std::uint16_t> prefix,
+                               std::uint16_t segment) {
   std::uint8_t d[1 + 2 * 7];
   d[0] = static_cast<std::uint8_t>(position);
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -205,16 +203,15 @@ AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
   // shared, not built again in a cache of each thread's.
   OctetTableCache& shared = OctetTableCache::for_this_thread(cache.seed());
   hint.bytes = derive_ip(cache, address, [&](const std::array<std::uint8_t, 4>& o) {
-    return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
-      return shared.map(i, prefix, v);
-    });
-  }).storage;
+                 return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
+                   return shared.map(i, prefix, v);
+                 });
+               }).storage;
   hint.set = true;
   return hint;
 }
 
-IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original,
-                          const AddressHint* hint) {
+IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_view original, const AddressHint* hint) {
   const std::uint32_t map_hash = hint != nullptr && hint->hashed ? hint->map_hash : table.ip_map().hash(a);
   if (const auto* known = table.ip_map().find(a, map_hash)) return *known;
   IpAddress p = a;

@@ -30,7 +30,6 @@ struct AddressHint {
   std::uint32_t used_hash = 0;
 };
 
-
 MacBytes pseudonymize_mac(MappingTable& table, const MacBytes& address, std::string_view original,
                           const AddressHint* hint = nullptr);
 Eui64Bytes pseudonymize_eui64(MappingTable& table, const Eui64Bytes& address, std::string_view original,
@@ -55,11 +54,11 @@ AddressHint ip_hint(MappingTable& cache, const IpAddress& address);
 
 // The IPv4 permutation alone: records nothing, fills only the permutation cache.
 std::array<std::uint8_t, 4> pseudonymize_ipv4(MappingTable& table, const std::array<std::uint8_t, 4>& octets);
-std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position,
-                            std::span<const std::uint8_t> prefix, std::uint8_t octet);
+std::uint8_t map_ipv4_octet(MappingTable& table, std::size_t position, std::span<const std::uint8_t> prefix,
+                            std::uint8_t octet);
 // A four-round Feistel network over the segment's two bytes: a permutation of
 // the 65,536 values for each position and prefix.
-std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position,
-                               std::span<const std::uint16_t> prefix, std::uint16_t segment);
+std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position, std::span<const std::uint16_t> prefix,
+                               std::uint16_t segment);
 
 }  // namespace velisk

@@ -91,8 +91,8 @@ std::optional<PrefixPattern> PrefixPattern::compile(std::string_view pattern) {
   int err = 0;
   PCRE2_SIZE offset = 0;
   auto code = std::make_shared<Code>();
-  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                             PCRE2_UTF | PCRE2_UCP, &err, &offset, nullptr);
+  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP, &err,
+                             &offset, nullptr);
   if (!code->code) return std::nullopt;
   // Without the JIT the interpreter serves: same matches, only slower.
   pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);

@@ -33,9 +33,7 @@ void reserve_long_text(std::string& out, std::size_t bytes) {
   memory::advise_huge_pages(out.data(), bytes);
 }
 
-bool is_ascii_hex(char c) {
-  return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+bool is_ascii_hex(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 
 // The restored stretches of the input, each with its original. They are
 // inserted in a few runs (addresses, bare MACs, exact matches, other-case
@@ -80,8 +78,8 @@ class RestoredSpans {
     if (run.empty() || run.back().end <= start) {
       run.push_back({start, end, original});
     } else {
-      auto it = std::upper_bound(run.begin(), run.end(), start,
-                                 [](std::size_t pos, const Span& s) { return pos < s.start; });
+      auto it =
+          std::upper_bound(run.begin(), run.end(), start, [](std::size_t pos, const Span& s) { return pos < s.start; });
       run.insert(it, {start, end, original});
       cursors_.clear();  // positions moved
     }
@@ -263,8 +261,8 @@ class Restorer {
       for (std::size_t i = 0; i < b.size; ++i) {
         const search::LiteralMatch& m = b.matches[i];
         const Target& t = *b.targets[i];
-        const bool bounded = t.numbered ? is_token_bounded(text, m.start, m.end)
-                                        : text::is_whole_word(text, m.start, m.end);
+        const bool bounded =
+            t.numbered ? is_token_bounded(text, m.start, m.end) : text::is_whole_word(text, m.start, m.end);
         if (!bounded) continue;
         const auto [start, end] = plain_->to_source(m.start, m.end);
         if (t.others != kNoTarget) {
@@ -444,8 +442,10 @@ ReidentifyResult restore_in_pieces(std::string_view text, const RestoreParts& ix
     pieces[k]->run();
     pieces[k]->drop_copies();
   };
-  if (count == 1) restore(0);
-  else runner.run(count, restore, [] {});
+  if (count == 1)
+    restore(0);
+  else
+    runner.run(count, restore, [] {});
 
   std::vector<std::size_t> at(count + 1, 0);
   std::uint64_t replaced = 0;
@@ -459,8 +459,10 @@ ReidentifyResult restore_in_pieces(std::string_view text, const RestoreParts& ix
   reserve_long_text(out, at[count]);
   out.resize(at[count]);
   auto write = [&](std::size_t k) { pieces[k]->spans().write(piece_text(k), out.data() + at[k]); };
-  if (count == 1) write(0);
-  else runner.run(count, write, [] {});
+  if (count == 1)
+    write(0);
+  else
+    runner.run(count, write, [] {});
   return result_of(std::move(out), replaced, found);
 }
 

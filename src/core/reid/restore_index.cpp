@@ -64,14 +64,17 @@ class Builder {
     }
     // Each search is built from the targets alone, into parts of its own:
     // the builds may run side by side.
-    runner.run(4, [this](std::size_t k) {
-      switch (k) {
-        case 0: build_exact(); break;
-        case 1: build_folded(); break;
-        case 2: build_shorts(); break;
-        default: build_prefixes(); break;
-      }
-    }, [] {});
+    runner.run(
+        4,
+        [this](std::size_t k) {
+          switch (k) {
+            case 0: build_exact(); break;
+            case 1: build_folded(); break;
+            case 2: build_shorts(); break;
+            default: build_prefixes(); break;
+          }
+        },
+        [] {});
     return std::move(p_);
   }
 
@@ -231,8 +234,7 @@ RestoreIndex RestoreIndex::build(const TableEntries& entries, engine::TaskRunner
 }
 
 RestoreIndex RestoreIndex::build(std::span<const TableEntry> entries, engine::TaskRunner& runner) {
-  return RestoreIndex(
-      std::make_shared<const RestoreParts>(Builder<std::span<const TableEntry>>(entries).run(runner)));
+  return RestoreIndex(std::make_shared<const RestoreParts>(Builder<std::span<const TableEntry>>(entries).run(runner)));
 }
 
 std::size_t RestoreIndex::entry_count() const { return parts_->entry_count; }

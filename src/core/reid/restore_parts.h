@@ -23,8 +23,8 @@ inline constexpr std::uint32_t kNoTarget = UINT32_MAX;
 // What one replacement restores: the original of the first entry that brings
 // it, and the other originals when later entries give it to other values.
 struct Target {
-  std::string_view replacement;  // in RestoreParts::replacements
-  std::uint32_t entry = 0;       // the first entry that brings it
+  std::string_view replacement;      // in RestoreParts::replacements
+  std::uint32_t entry = 0;           // the first entry that brings it
   std::uint32_t others = kNoTarget;  // in RestoreParts::others
   bool numbered = false;
 };

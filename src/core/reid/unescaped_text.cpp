@@ -13,13 +13,10 @@ namespace {
 
 // The 32 printable ASCII characters that are neither letters, digits nor the space.
 constexpr bool is_ascii_punctuation(unsigned char c) {
-  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-         (c >= 0x7B && c <= 0x7E);
+  return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
-std::size_t char_size(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
+std::size_t char_size(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 }  // namespace
 
@@ -109,8 +106,8 @@ void UnescapedText::add_uneven(std::size_t out, std::size_t out_size, std::size_
 
 SourceRange UnescapedText::offset(std::size_t i) const {
   // The last uneven character at or before byte i.
-  auto it = std::upper_bound(uneven_.begin(), uneven_.end(), i,
-                             [](std::size_t pos, const Uneven& u) { return pos < u.out; });
+  auto it =
+      std::upper_bound(uneven_.begin(), uneven_.end(), i, [](std::size_t pos, const Uneven& u) { return pos < u.out; });
   std::size_t in = i;
   if (it != uneven_.begin()) {
     const Uneven& u = *std::prev(it);

@@ -63,7 +63,7 @@ class UnescapedText {
   // The copy, when it differs from the input: in a block of its own, since
   // fresh memory is best taken in huge pages for a long text.
   mapping::MemoryBlock owned_;
-  std::string_view text_;   // owned_, or the input itself
+  std::string_view text_;       // owned_, or the input itself
   std::vector<Uneven> uneven_;  // by position
 };
 

@@ -152,8 +152,7 @@ class AutomatonBuilder {
     for (unsigned b = 0; b < 256; ++b) count += used[b];
     // Class 0 is for bytes that no pattern holds, when there are any.
     unsigned next = count < 256 ? 1 : 0;
-    for (unsigned b = 0; b < 256; ++b)
-      a_.classes_[b] = used[b] ? static_cast<std::uint8_t>(next++) : 0;
+    for (unsigned b = 0; b < 256; ++b) a_.classes_[b] = used[b] ? static_cast<std::uint8_t>(next++) : 0;
     while ((1u << a_.shift_) < next) ++a_.shift_;
   }
 
@@ -199,8 +198,10 @@ class AutomatonBuilder {
     std::uint32_t lo = n.first_child, hi = n.first_child + n.child_count;
     while (lo < hi) {
       const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (nodes_[mid].cls < c) lo = mid + 1;
-      else hi = mid;
+      if (nodes_[mid].cls < c)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo < n.first_child + n.child_count && nodes_[lo].cls == c ? lo : kNone;
   }
@@ -266,8 +267,10 @@ class AutomatonBuilder {
   bool number_states() {
     std::uint64_t rows[2] = {0, 0}, words[2] = {0, 0};
     for (const Node& n : nodes_) {
-      if (n.dense) ++rows[n.output];
-      else words[n.output] += LiteralAutomaton::block_size(n.edge_count);
+      if (n.dense)
+        ++rows[n.output];
+      else
+        words[n.output] += LiteralAutomaton::block_size(n.edge_count);
     }
     const std::uint32_t shift = a_.shift_;
     const std::uint64_t dense_end = (rows[0] + rows[1]) << shift;
@@ -325,8 +328,7 @@ class AutomatonBuilder {
             for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id, static_cast<std::uint8_t>(c));
           }
         }
-        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c)
-          row[nodes_[c].cls] = nodes_[c].id;
+        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c) row[nodes_[c].cls] = nodes_[c].id;
         continue;
       }
       std::uint32_t* block = a.deep_.data() + (n.id - a.dense_end_);
@@ -418,13 +420,13 @@ class AutomatonBuilder {
   LiteralAutomaton a_;
 };
 
-Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
-    std::span<const std::string_view> patterns, const AutomatonLimits& limits) {
+Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(std::span<const std::string_view> patterns,
+                                                                 const AutomatonLimits& limits) {
   return AutomatonBuilder(patterns, limits).run();
 }
 
-Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
-    const std::vector<std::string>& patterns, const AutomatonLimits& limits) {
+Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(const std::vector<std::string>& patterns,
+                                                                 const AutomatonLimits& limits) {
   std::vector<std::string_view> views;
   try {
     views.assign(patterns.begin(), patterns.end());
@@ -435,8 +437,7 @@ Result<LiteralAutomaton, AutomatonError> LiteralAutomaton::build(
 }
 
 std::size_t LiteralAutomaton::memory_bytes() const {
-  return (dense_.size() + dense_depths_.size() + deep_.size() + output_patterns_.size()) *
-             sizeof(std::uint32_t) +
+  return (dense_.size() + dense_depths_.size() + deep_.size() + output_patterns_.size()) * sizeof(std::uint32_t) +
          outputs_.size() * sizeof(OutputState);
 }
 
@@ -492,8 +493,10 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
   auto emit = [&out](const LiteralMatch& m) { out.push_back(m); };
   const std::size_t before = out.size();
   bool done = false;
-  if (text.size() >= 8 * kMinStretchOfEight) done = scan_stretches<8>(text, emit);
-  else if (text.size() >= 4 * kMinStretch) done = scan_stretches<4>(text, emit);
+  if (text.size() >= 8 * kMinStretchOfEight)
+    done = scan_stretches<8>(text, emit);
+  else if (text.size() >= 4 * kMinStretch)
+    done = scan_stretches<4>(text, emit);
   if (done) return;
   out.resize(before);
   for_each_match(text, emit);

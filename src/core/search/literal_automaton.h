@@ -146,9 +146,9 @@ class LiteralAutomaton {
   bool scan_stretches(std::string_view text, Emit& emit) const;
 
   struct OutputState {
-    std::uint32_t depth = 0;  // length of the patterns that end in this state
-    std::uint32_t first = 0;  // in output_patterns_
-    std::uint32_t count = 0;  // none when the state only reports through `next`
+    std::uint32_t depth = 0;     // length of the patterns that end in this state
+    std::uint32_t first = 0;     // in output_patterns_
+    std::uint32_t count = 0;     // none when the state only reports through `next`
     std::uint32_t next = kNone;  // the output state of the longest shorter suffix that has one
     // The longest match that ends in this state, its own or through `next`,
     // kept here so that a leftmost-longest search reads one record per match.
@@ -214,8 +214,7 @@ class LiteralAutomaton {
       const OutputState& o = outputs_[i];
       if (o.depth <= longer_than) return;
       for (std::uint32_t k = 0; k < o.count; ++k)
-        on_match(static_cast<const LiteralMatch&>(
-            LiteralMatch{output_patterns_[o.first + k], pos - o.depth, pos}));
+        on_match(static_cast<const LiteralMatch&>(LiteralMatch{output_patterns_[o.first + k], pos - o.depth, pos}));
     }
   }
 

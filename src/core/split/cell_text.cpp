@@ -7,8 +7,7 @@
 
 namespace velisk::split {
 
-void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes,
-               CellText& out) {
+void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes, CellText& out) {
   end = std::min<std::uint64_t>(end, record.size());
   start = std::min(start, end);
   const TrimmedSpan t = trim_white_space(record, start, end);

@@ -15,8 +15,7 @@ struct CellText {
 
 // For a cell span [start, end) that split_line gave for `record`. Fills `out`, reusing its
 // text's capacity.
-void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes,
-               CellText& out);
+void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes, CellText& out);
 
 inline CellText cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes) {
   CellText out;

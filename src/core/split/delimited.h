@@ -80,8 +80,8 @@ inline std::size_t search_start(std::string_view r, std::string_view sep, std::s
 // cell starts, or kNoPos to look for an opening quote first. Returns whether the record
 // ended inside a quoted cell. `sep` must not be empty.
 template <class Sink>
-bool run_delimited(std::string_view r, std::string_view sep, bool quotes, std::size_t c,
-                   std::size_t search, Sink& sink) {
+bool run_delimited(std::string_view r, std::string_view sep, bool quotes, std::size_t c, std::size_t search,
+                   Sink& sink) {
   const std::size_t n = r.size();
   for (;;) {
     if (search == kNoPos) {

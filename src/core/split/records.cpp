@@ -18,7 +18,11 @@ std::string joining_separator(const SplitSpec& split_spec) {
 }  // namespace
 
 RecordReader::RecordReader(std::string_view text, const SplitSpec& split_spec)
-    : text_(text), cursor_(text), spec_(split_spec), join_(joins_quoted_lines(split_spec)), separator_(joining_separator(split_spec)) {}
+    : text_(text),
+      cursor_(text),
+      spec_(split_spec),
+      join_(joins_quoted_lines(split_spec)),
+      separator_(joining_separator(split_spec)) {}
 
 bool RecordReader::fill(std::size_t k) {
   while (count_ <= k) {
@@ -106,8 +110,7 @@ bool split_records(std::string_view text, const SplitSpec& split_spec, std::vect
   RecordReader reader(text, split_spec);
   while (auto r = reader.next()) {
     out.push_back(*r);
-    if (out.size() % kEvery == 0 &&
-        !alive(static_cast<std::uint64_t>(r->text.data() + r->text.size() - text.data())))
+    if (out.size() % kEvery == 0 && !alive(static_cast<std::uint64_t>(r->text.data() + r->text.size() - text.data())))
       return false;
   }
   return true;

@@ -110,8 +110,7 @@ void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit&
   out.open_quote = run(split_spec, record, sink);
 }
 
-std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep,
-                              LineSplit& out) {
+std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep, LineSplit& out) {
   out.cells.clear();
   out.separators.clear();
   HeadSink sink{out, keep};

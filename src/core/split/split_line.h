@@ -33,8 +33,7 @@ inline LineSplit split_line(const SplitSpec& split_spec, std::string_view record
 // split_line keeping only the first `keep` cells and the separators between them, for
 // callers that show a few cells of a record that may have millions. Returns the record's
 // number of fields, as count_fields does.
-std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep,
-                              LineSplit& out);
+std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep, LineSplit& out);
 
 // The number of fields of a record, i.e. the number of cells split_line gives, without lists.
 std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record);

@@ -14,9 +14,7 @@ struct Resolver {
   std::optional<SplitSpec> operator()(const config::SepSemicolon&) const { return Delimited{";", quotes}; }
   std::optional<SplitSpec> operator()(const config::SepComma&) const { return Delimited{",", quotes}; }
   std::optional<SplitSpec> operator()(const config::SepPipe&) const { return Delimited{"|", quotes}; }
-  std::optional<SplitSpec> operator()(const config::SepSpaces& s) const {
-    return Spaces{s.min == 0 ? 1 : s.min};
-  }
+  std::optional<SplitSpec> operator()(const config::SepSpaces& s) const { return Spaces{s.min == 0 ? 1 : s.min}; }
   std::optional<SplitSpec> operator()(const config::SepCustom& s) const {
     // Kept as typed, spaces included; an empty text would match everywhere.
     return Delimited{s.value.empty() ? std::string("\t") : s.value, quotes};

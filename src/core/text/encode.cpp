@@ -19,8 +19,7 @@ EncodedText utf16_with(std::string_view mark, std::string_view text, ByteOrder o
 
 EncodedText encode_text(std::string_view text, TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::utf8:
-      return {std::string(text), false};
+    case TextEncoding::utf8: return {std::string(text), false};
     case TextEncoding::utf8Bom: {
       EncodedText out;
       out.bytes.reserve(3 + text.size());
@@ -28,14 +27,10 @@ EncodedText encode_text(std::string_view text, TextEncoding encoding) {
       out.bytes.append(text);
       return out;
     }
-    case TextEncoding::utf16Le:
-      return utf16_with("\xFF\xFE", text, ByteOrder::LittleEndian);
-    case TextEncoding::utf16Be:
-      return utf16_with("\xFE\xFF", text, ByteOrder::BigEndian);
-    case TextEncoding::utf16LeNoBom:
-      return utf16_with({}, text, ByteOrder::LittleEndian);
-    case TextEncoding::utf16BeNoBom:
-      return utf16_with({}, text, ByteOrder::BigEndian);
+    case TextEncoding::utf16Le: return utf16_with("\xFF\xFE", text, ByteOrder::LittleEndian);
+    case TextEncoding::utf16Be: return utf16_with("\xFE\xFF", text, ByteOrder::BigEndian);
+    case TextEncoding::utf16LeNoBom: return utf16_with({}, text, ByteOrder::LittleEndian);
+    case TextEncoding::utf16BeNoBom: return utf16_with({}, text, ByteOrder::BigEndian);
     case TextEncoding::windows1252: {
       if (is_ascii(text)) return {std::string(text), false};
       EncodedText out;

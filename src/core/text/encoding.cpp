@@ -21,13 +21,9 @@ constexpr std::array<Names, 7> kNames = {{
 
 }  // namespace
 
-std::string_view encoding_json_name(TextEncoding encoding) {
-  return kNames[static_cast<std::size_t>(encoding)].json;
-}
+std::string_view encoding_json_name(TextEncoding encoding) { return kNames[static_cast<std::size_t>(encoding)].json; }
 
-std::string_view encoding_label(TextEncoding encoding) {
-  return kNames[static_cast<std::size_t>(encoding)].label;
-}
+std::string_view encoding_label(TextEncoding encoding) { return kNames[static_cast<std::size_t>(encoding)].label; }
 
 std::optional<TextEncoding> encoding_from_json_name(std::string_view name) {
   for (const TextEncoding e : kAllTextEncodings) {

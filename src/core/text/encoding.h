@@ -19,9 +19,8 @@ enum class TextEncoding : std::uint8_t {
 };
 
 inline constexpr std::array<TextEncoding, 7> kAllTextEncodings = {
-    TextEncoding::utf8,         TextEncoding::utf8Bom,      TextEncoding::utf16Le,
-    TextEncoding::utf16Be,      TextEncoding::utf16LeNoBom, TextEncoding::utf16BeNoBom,
-    TextEncoding::windows1252};
+    TextEncoding::utf8,         TextEncoding::utf8Bom,      TextEncoding::utf16Le,    TextEncoding::utf16Be,
+    TextEncoding::utf16LeNoBom, TextEncoding::utf16BeNoBom, TextEncoding::windows1252};
 
 // The name written under `encoding` in JSON, e.g. "utf16LeNoBom".
 std::string_view encoding_json_name(TextEncoding encoding);

@@ -17,8 +17,7 @@ inline constexpr std::size_t kIcuPieceBytes = std::size_t{1} << 28;
 // when not even one character fits, the end of the first character. Always
 // greater than `start` while start < text.size().
 template <class IsCutBefore>
-std::size_t icu_piece_end(std::string_view text, std::size_t start, std::size_t max_bytes,
-                          IsCutBefore is_cut_before) {
+std::size_t icu_piece_end(std::string_view text, std::size_t start, std::size_t max_bytes, IsCutBefore is_cut_before) {
   if (text.size() - start <= max_bytes) return text.size();
   const std::size_t limit = floor_char_boundary(text, start + max_bytes);
   if (limit <= start) return ceil_char_boundary(text, start + 1);

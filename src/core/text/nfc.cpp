@@ -82,8 +82,8 @@ bool surely_composed(std::string_view text) {
     return _mm_cmpeq_epi8(_mm_max_epu8(v, limit), v);
   };
   for (; i + 64 <= n; i += 64) {
-    const __m128i any = _mm_or_si128(_mm_or_si128(at_least(i), at_least(i + 16)),
-                                     _mm_or_si128(at_least(i + 32), at_least(i + 48)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(at_least(i), at_least(i + 16)), _mm_or_si128(at_least(i + 32), at_least(i + 48)));
     if (_mm_movemask_epi8(any) != 0) return false;
   }
 #endif

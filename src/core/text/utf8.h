@@ -37,13 +37,9 @@ std::uint64_t append_repaired_utf8(std::string& out, std::string_view bytes);
 void append_utf8(std::string& out, char32_t c);
 
 // Number of bytes of the UTF-8 form of a scalar value.
-constexpr std::size_t utf8_length(char32_t c) {
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
+constexpr std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-constexpr bool is_utf8_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
+constexpr bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 // The character boundary at or before `pos` (clamped to the text's end).
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos);
 // The character boundary at or after `pos` (clamped to the text's end).

@@ -58,28 +58,31 @@ struct Checker {
 
   VELISK_AVX2 void check_block(__m256i input) {
     const __m256i prev1 = prev<1>(input, prev_input);
-    const __m256i byte_1_high = _mm256_shuffle_epi8(
-        VELISK_TABLE16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTwoConts,
-                       kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-                       kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
-        high_nibbles(prev1));
-    const __m256i byte_1_low = _mm256_shuffle_epi8(
-        VELISK_TABLE16(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-                       kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-                       kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-                       kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-                       kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-                       kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
-                       kCarry | kTooLarge | kTooLarge1000),
-        _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
-    const __m256i byte_2_high = _mm256_shuffle_epi8(
-        VELISK_TABLE16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                       kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-                       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-                       kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort,
-                       kTooShort),
-        high_nibbles(input));
+    const __m256i byte_1_high =
+        _mm256_shuffle_epi8(VELISK_TABLE16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                                           kTooLong, kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2,
+                                           kTooShort, kTooShort | kOverlong3 | kSurrogate,
+                                           kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+                            high_nibbles(prev1));
+    const __m256i byte_1_low =
+        _mm256_shuffle_epi8(VELISK_TABLE16(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
+                                           kCarry, kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000,
+                                           kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                                           kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                                           kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+                                           kCarry | kTooLarge | kTooLarge1000,
+                                           kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+                                           kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000),
+                            _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
+    const __m256i byte_2_high =
+        _mm256_shuffle_epi8(VELISK_TABLE16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                                           kTooShort,
+                                           kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+                                           kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+                                           kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+                                           kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge, kTooShort,
+                                           kTooShort, kTooShort, kTooShort),
+                            high_nibbles(input));
     const __m256i special = _mm256_and_si256(_mm256_and_si256(byte_1_high, byte_1_low), byte_2_high);
 
     // Bytes two or three after a three- or four-byte lead must be continuations.
@@ -89,10 +92,11 @@ struct Checker {
     error = _mm256_or_si256(error, _mm256_xor_si256(must_continue, special));
 
     // A lead in the last three bytes that the block cannot complete.
-    prev_incomplete = _mm256_subs_epu8(
-        input, _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
-                                static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1)));
+    prev_incomplete =
+        _mm256_subs_epu8(input,
+                         _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                          static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1)));
     prev_input = input;
   }
 

@@ -20,9 +20,7 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98–9F
 };
 
-constexpr char32_t high_char(unsigned byte) {
-  return byte < 0xA0 ? char32_t{kHigh[byte - 0x80]} : char32_t{byte};
-}
+constexpr char32_t high_char(unsigned byte) { return byte < 0xA0 ? char32_t{kHigh[byte - 0x80]} : char32_t{byte}; }
 
 // The UTF-8 form of each byte 80–FF, to write it without branching on its length.
 struct Utf8Form {
@@ -75,8 +73,8 @@ std::optional<unsigned char> windows1252_byte(char32_t c) {
     if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<unsigned char>(c);
     return std::nullopt;
   }
-  const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), c,
-                                   [](const CharByte& x, char32_t v) { return x.c < v; });
+  const auto it =
+      std::lower_bound(kReverse.begin(), kReverse.end(), c, [](const CharByte& x, char32_t v) { return x.c < v; });
   if (it != kReverse.end() && it->c == c) return it->byte;
   return std::nullopt;
 }

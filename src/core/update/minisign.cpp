@@ -50,8 +50,8 @@ struct MdCtxFree {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
-bool ed25519_verify(const PublicKey& key, const std::array<std::uint8_t, 64>& signature,
-                    const unsigned char* message, std::size_t length) {
+bool ed25519_verify(const PublicKey& key, const std::array<std::uint8_t, 64>& signature, const unsigned char* message,
+                    std::size_t length) {
   std::unique_ptr<EVP_PKEY, PkeyFree> pkey(
       EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.key.data(), key.key.size()));
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());

@@ -19,8 +19,8 @@ struct PublicKey {
 
 struct Signature {
   KeyId key_id{};
-  std::array<std::uint8_t, 64> file_signature{};  // over BLAKE2b-512 of the file
-  std::string trusted_comment;                    // the text after "trusted comment: "
+  std::array<std::uint8_t, 64> file_signature{};    // over BLAKE2b-512 of the file
+  std::string trusted_comment;                      // the text after "trusted comment: "
   std::array<std::uint8_t, 64> global_signature{};  // over file_signature ‖ trusted_comment
 };
 

@@ -48,8 +48,7 @@ std::optional<UrlParts> parse_url(std::string_view text) {
   UrlHandle url;
   if (url.handle == nullptr) return std::nullopt;
   Utf8Characters utf8;
-  if (curl_url_set(url.handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return std::nullopt;
+  if (curl_url_set(url.handle, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
   CurlText scheme, host, whole;
   if (curl_url_get(url.handle, CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
       curl_url_get(url.handle, CURLUPART_HOST, &host.text, CURLU_PUNYCODE) != CURLUE_OK ||

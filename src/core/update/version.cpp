@@ -27,8 +27,8 @@ bool read_dot(std::string_view& text) {
 
 std::optional<Version> parse_version(std::string_view text) {
   Version v;
-  if (!read_number(text, v.major) || !read_dot(text) || !read_number(text, v.minor) ||
-      !read_dot(text) || !read_number(text, v.patch) || !text.empty())
+  if (!read_number(text, v.major) || !read_dot(text) || !read_number(text, v.minor) || !read_dot(text) ||
+      !read_number(text, v.patch) || !text.empty())
     return std::nullopt;
   return v;
 }

@@ -16,9 +16,10 @@ constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
 // The key and the signature of an offer, with the signed trusted comment
 // confirming the version and the file name that the unsigned manifest gives.
-Result<std::pair<update::PublicKey, update::Signature>, std::string> signed_release(
-    const UpdateConfig& config, std::string_view signature_text, std::string_view version,
-    std::string_view file_name) {
+Result<std::pair<update::PublicKey, update::Signature>, std::string> signed_release(const UpdateConfig& config,
+                                                                                    std::string_view signature_text,
+                                                                                    std::string_view version,
+                                                                                    std::string_view file_name) {
   auto key = update::read_public_key(config.pubkey);
   if (!key) return Err{std::move(key.error())};
   auto signature = update::read_signature(signature_text);
@@ -72,8 +73,8 @@ std::string CurlUpdater::install(const UpdateConfig& config, const OfferedUpdate
   get.ca_file = options_.ca_file;
   get.min_speed = options_.min_download_speed;
   get.min_speed_time = options_.min_download_speed_time;
-  get.min_speed_text = "téléchargement trop lent : moins de " + speed_text(options_.min_download_speed) +
-                       " pendant " + seconds_text(options_.min_download_speed_time);
+  get.min_speed_text = "téléchargement trop lent : moins de " + speed_text(options_.min_download_speed) + " pendant " +
+                       seconds_text(options_.min_download_speed_time);
   get.proxy = &options_.proxy_lookup;
   auto bytes = https_get(offer.url, get, on_chunk);
   if (!bytes) return std::move(bytes.error());

@@ -13,8 +13,9 @@ namespace velisk::platform {
 namespace {
 
 bool fill_getrandom(std::span<std::uint8_t> out) {
-  const posix::Transfer t = posix::transfer_all(
-      out.size(), [&](std::size_t done) { return ::getrandom(out.data() + done, out.size() - done, 0); });
+  const posix::Transfer t = posix::transfer_all(out.size(), [&](std::size_t done) {
+    return ::getrandom(out.data() + done, out.size() - done, 0);
+  });
   return t.error == 0 && t.done == out.size();
 }
 
@@ -28,14 +29,11 @@ Status<std::string> fill_device(std::span<std::uint8_t> out, const char* device)
 
 }  // namespace
 
-Status<std::string> fill_random_from(std::span<std::uint8_t> out, bool use_getrandom,
-                                     const char* device) {
+Status<std::string> fill_random_from(std::span<std::uint8_t> out, bool use_getrandom, const char* device) {
   if (use_getrandom && fill_getrandom(out)) return ok_unit;
   return fill_device(out, device);
 }
 
-Status<std::string> fill_random(std::span<std::uint8_t> out) {
-  return fill_random_from(out, true, "/dev/urandom");
-}
+Status<std::string> fill_random(std::span<std::uint8_t> out) { return fill_random_from(out, true, "/dev/urandom"); }
 
 }  // namespace velisk::platform

@@ -42,8 +42,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer) {
 
 void register_app_scheme(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, "app", on_app_request, nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                        "app");
+  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
 }
 
 }  // namespace velisk::gtk

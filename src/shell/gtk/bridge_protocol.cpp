@@ -9,7 +9,6 @@
 namespace velisk::gtk {
 namespace {
 
-
 void append_u_escape(std::string& out, unsigned value) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
@@ -39,8 +38,7 @@ std::string stamped_bootstrap_script(std::string_view token, std::uint64_t first
   return script;
 }
 
-Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
-                                              std::string_view args_json) {
+Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd, std::string_view args_json) {
   platform::Call call;
   call.id = id;
   call.cmd = std::string(cmd);
@@ -110,8 +108,8 @@ std::string json_string(std::string_view text) {
 }
 
 std::string settle_script(std::uint64_t call_id, bool ok, std::string_view json) {
-  return "window.__velisk.settle(" + std::to_string(call_id) + (ok ? ",true," : ",false,") +
-         js_string_literal(json) + ");";
+  return "window.__velisk.settle(" + std::to_string(call_id) + (ok ? ",true," : ",false,") + js_string_literal(json) +
+         ");";
 }
 
 std::string channel_script(std::uint64_t channel, std::string_view json) {
@@ -119,8 +117,7 @@ std::string channel_script(std::uint64_t channel, std::string_view json) {
 }
 
 std::string event_script(std::string_view event, std::string_view payload_json) {
-  return "window.__velisk.event(" + js_string_literal(event) + "," + js_string_literal(payload_json) +
-         ");";
+  return "window.__velisk.event(" + js_string_literal(event) + "," + js_string_literal(payload_json) + ");";
 }
 
 }  // namespace velisk::gtk

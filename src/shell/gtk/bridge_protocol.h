@@ -27,8 +27,7 @@ std::string stamped_bootstrap_script(std::string_view token, std::uint64_t first
 // Builds the call from the posted parts: `args_json` is the JSON text of the
 // arguments, or empty when the page sent none. Err is the rejection text of the
 // arguments, sent once the name is known to be a command.
-Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd,
-                                              std::string_view args_json);
+Result<platform::Call, std::string> make_call(std::uint64_t id, std::string_view cmd, std::string_view args_json);
 
 using platform::bad_args_text;
 

@@ -61,8 +61,7 @@ void on_read(GObject* source, GAsyncResult* result, gpointer) {
   g_variant_unref(reply);
 }
 
-void on_changed(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                gpointer) {
+void on_changed(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters, gpointer) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
   const char* space = nullptr;
   const char* key = nullptr;

@@ -58,15 +58,13 @@ GtkFileChooserAction action_of(platform::DialogKind kind) {
 
 GtkDialogs::GtkDialogs(std::function<GtkWindow*()> owner) : owner_(std::move(owner)), chosen_(recent_list_paths()) {}
 
-bool GtkDialogs::show(platform::DialogRequest request,
-                      std::function<void(std::vector<platform::DialogItem>)> done) {
+bool GtkDialogs::show(platform::DialogRequest request, std::function<void(std::vector<platform::DialogItem>)> done) {
   // A doubled click or accelerator must not stack a second modal dialog, each
   // holding a worker until it is closed.
   if (open_) return false;
   GtkWindow* owner = owner_ ? owner_() : nullptr;
   const auto action = action_of(request.kind);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      request.title.c_str(), owner, action, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(request.title.c_str(), owner, action, nullptr, nullptr);
   if (!dialog) return false;
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), owner != nullptr);

@@ -4,8 +4,8 @@
 // them stay out of the desktop's recent files, whichever runs the dialog.
 #include <functional>
 
-#include "shell/gtk/chosen_files_watch.h"
 #include "platform/services.h"
+#include "shell/gtk/chosen_files_watch.h"
 
 typedef struct _GtkWindow GtkWindow;
 
@@ -15,8 +15,7 @@ class GtkDialogs final : public platform::Dialogs {
  public:
   // `owner` gives the main window when it exists (null otherwise).
   explicit GtkDialogs(std::function<GtkWindow*()> owner);
-  bool show(platform::DialogRequest request,
-            std::function<void(std::vector<platform::DialogItem>)> done) override;
+  bool show(platform::DialogRequest request, std::function<void(std::vector<platform::DialogItem>)> done) override;
   // As the program ends, after its main loop: the last dialog's files, which
   // the portal may still be recording, are taken out of the list too.
   void settle_recent_files() { chosen_.settle(); }

@@ -45,8 +45,7 @@ void FileDrops::on_leave(GtkWidget*, GdkDragContext*, guint, gpointer self) {
   if (drops->on_drag) drops->on_drag("drag-leave", {});
 }
 
-gboolean FileDrops::on_drop_signal(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
-                                   gpointer self) {
+gboolean FileDrops::on_drop_signal(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer self) {
   if (!offers_uri_list(context)) return FALSE;  // a drag inside the page: WebKit's
   auto* drops = static_cast<FileDrops*>(self);
   drops->dropping_ = true;

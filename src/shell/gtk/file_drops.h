@@ -25,8 +25,7 @@ class FileDrops {
   static gboolean on_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
   static void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer self);
   static gboolean on_drop_signal(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
-  static void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint,
-                      gpointer self);
+  static void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer self);
 
   bool entered_ = false;   // "drag-enter" sent for the drag in progress
   bool dropping_ = false;  // the data asked for by our own drop handler is due

@@ -61,12 +61,9 @@ std::optional<std::string> put_on_clipboard(std::string text) {
     return std::string(kNoDisplayText);
   }
   static GtkTargetEntry targets[] = {
-      {const_cast<gchar*>("UTF8_STRING"), 0, kUtf8Info},
-      {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kUtf8Info},
-      {const_cast<gchar*>("TEXT"), 0, kLegacyInfo},
-      {const_cast<gchar*>("STRING"), 0, kLegacyInfo},
-      {const_cast<gchar*>("text/plain"), 0, kUtf8Info},
-      {const_cast<gchar*>(kHintTarget), 0, kHintInfo},
+      {const_cast<gchar*>("UTF8_STRING"), 0, kUtf8Info}, {const_cast<gchar*>("text/plain;charset=utf-8"), 0, kUtf8Info},
+      {const_cast<gchar*>("TEXT"), 0, kLegacyInfo},      {const_cast<gchar*>("STRING"), 0, kLegacyInfo},
+      {const_cast<gchar*>("text/plain"), 0, kUtf8Info},  {const_cast<gchar*>(kHintTarget), 0, kHintInfo},
   };
   auto* held = new HeldText{std::move(text)};
   // On success the clipboard owns `held` and frees it in clear_data; on failure

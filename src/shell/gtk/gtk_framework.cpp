@@ -151,8 +151,8 @@ struct GtkFramework::Impl final : platform::SetupContext {
 
   void evaluate(const std::string& script) {
     if (!view) return;  // the window is gone: nobody is left to answer
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
 
   // A reply or a channel message: one owed to an earlier load of the page has
@@ -287,8 +287,7 @@ void GtkFramework::Impl::prepare_context() {
   // The page is the program's own: nothing of it is worth caching between runs.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context);
-  g_signal_connect(context, "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                      webkit_download_cancel(download);
                    }),
                    nullptr);
@@ -369,8 +368,7 @@ void GtkFramework::Impl::on_window_destroyed(GtkWidget*, gpointer data) {
 }
 
 #ifdef VELISK_TEST_SHELL
-void GtkFramework::Impl::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
-                                                gpointer data) {
+void GtkFramework::Impl::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, kProgramName);  // the session's browserName
   webkit_application_info_set_version(info, VELISK_VERSION_MAJOR, VELISK_VERSION_MINOR, VELISK_VERSION_PATCH);
@@ -392,7 +390,8 @@ GtkFramework::~GtkFramework() = default;
 
 // The dialogs and the clipboard: the services that talk to the display.
 void GtkFramework::add_dialog_service() {
-  impl_->dialogs = std::make_unique<GtkDialogs>([impl = impl_.get()] { return impl->window ? GTK_WINDOW(impl->window) : nullptr; });
+  impl_->dialogs =
+      std::make_unique<GtkDialogs>([impl = impl_.get()] { return impl->window ? GTK_WINDOW(impl->window) : nullptr; });
   impl_->clipboard = std::make_unique<GtkClipboardService>(*this);
 }
 void GtkFramework::add_url_opener() { impl_->url_opener = std::make_unique<GtkUrlOpener>(); }
@@ -406,9 +405,7 @@ void GtkFramework::add_updater() {
 }
 
 void GtkFramework::on_window_event(platform::DropListener listener) { impl_->window_drop = std::move(listener); }
-void GtkFramework::on_webview_event(platform::DropListener listener) {
-  impl_->webview_drop = std::move(listener);
-}
+void GtkFramework::on_webview_event(platform::DropListener listener) { impl_->webview_drop = std::move(listener); }
 void GtkFramework::set_setup_hook(platform::SetupHook hook) { impl_->setup = std::move(hook); }
 void GtkFramework::set_invoke_handler(platform::InvokeHandler handler) { impl_->invoke = std::move(handler); }
 

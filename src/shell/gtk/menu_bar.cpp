@@ -47,9 +47,7 @@ std::optional<std::string> MenuBarHost::add_items(GtkMenuShell* shell, const std
   for (const auto& item : items) {
     GtkWidget* widget = nullptr;
     switch (item.kind) {
-      case menu::MenuItem::Kind::separator:
-        widget = gtk_separator_menu_item_new();
-        break;
+      case menu::MenuItem::Kind::separator: widget = gtk_separator_menu_item_new(); break;
       case menu::MenuItem::Kind::submenu: {
         widget = labelled_item(item.label);
         GtkWidget* sub = gtk_menu_new();

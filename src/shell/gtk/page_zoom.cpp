@@ -24,9 +24,8 @@ void run_in_page(WebKitWebView* view, const std::string& script, GAsyncReadyCall
 void store(WebKitWebView* view, double level) {
   const std::string key = std::string("'") + kStoredKey + "'";
   // A locked-down storage forgets the level, as the page forgets its choices.
-  run_in_page(view, level == 1.0
-                        ? "try { localStorage.removeItem(" + key + "); } catch {}"
-                        : "try { localStorage.setItem(" + key + ", '" + level_text(level) + "'); } catch {}");
+  run_in_page(view, level == 1.0 ? "try { localStorage.removeItem(" + key + "); } catch {}"
+                                 : "try { localStorage.setItem(" + key + ", '" + level_text(level) + "'); } catch {}");
 }
 
 void on_stored_read(GObject* source, GAsyncResult* result, gpointer) {
@@ -60,17 +59,21 @@ int zoom_step(const GdkEventKey* event) {
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
   if ((mods & GDK_CONTROL_MASK) == 0 || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return 2;
   switch (event->keyval) {
-    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_KP_Add: return 1;
-    case GDK_KEY_minus: case GDK_KEY_KP_Subtract: return -1;
-    case GDK_KEY_0: case GDK_KEY_KP_0: return 0;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add: return 1;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract: return -1;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0: return 0;
     default: break;
   }
   // Keyboards that give the digits with Shift (French AZERTY) still reach
   // Ctrl+0 on the key that carries the 0.
   guint shifted = 0;
   if (gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_window_get_display(event->window)),
-                                          event->hardware_keycode, GDK_SHIFT_MASK, event->group, &shifted,
-                                          nullptr, nullptr, nullptr) &&
+                                          event->hardware_keycode, GDK_SHIFT_MASK, event->group, &shifted, nullptr,
+                                          nullptr, nullptr) &&
       shifted == GDK_KEY_0)
     return 0;
   return 2;

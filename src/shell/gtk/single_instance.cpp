@@ -4,8 +4,7 @@
 
 namespace velisk::gtk {
 
-SingleInstance::SingleInstance(const char* id, std::function<void()> activated)
-    : activated_(std::move(activated)) {
+SingleInstance::SingleInstance(const char* id, std::function<void()> activated) : activated_(std::move(activated)) {
   // GtkApplication rather than a bare GApplication: a later start passes on the
   // desktop's startup notification, so the launcher stops waiting and the window
   // may take the focus. The application is only registered, never run: its run

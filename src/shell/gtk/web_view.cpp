@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/random.h"
 #include "shell/gtk/bridge_protocol.h"
 #include "shell/gtk/desktop_id.h"
 #include "shell/gtk/page_policy.h"
-#include "platform/random.h"
 
 namespace velisk::gtk {
 namespace {
@@ -74,8 +74,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
 // WebKit would show its own error page, which runs without the page's policy.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) { return TRUE; }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -91,11 +90,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
       case WEBKIT_NAVIGATION_TYPE_RELOAD:
       case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
-      case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
-        refused = true;
-        break;
-      default:
-        break;
+      case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: refused = true; break;
+      default: break;
     }
     if (refused) {
       webkit_policy_decision_ignore(decision);
@@ -128,11 +124,8 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
       case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
       case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
       case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
-      case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
-        drop.push_back(item);
-        break;
-      default:
-        break;
+      case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: drop.push_back(item); break;
+      default: break;
     }
   }
   for (auto* item : drop) webkit_context_menu_remove(menu, item);
@@ -166,8 +159,9 @@ WebKitWebContext* create_web_context(const platform::WebViewEnvironment* environ
     // What can be thrown away goes where the desktop keeps caches
     // ($XDG_CACHE_HOME, else ~/.cache), under the program's desktop name.
     gchar* cache = g_build_filename(g_get_user_cache_dir(), kDesktopId, nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", environment->data_dir.c_str(), "base-cache-directory", cache, nullptr);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", environment->data_dir.c_str(), "base-cache-directory",
+                                        cache, nullptr);
     g_free(cache);
     context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
@@ -198,8 +192,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
 
   auto* state = new ViewState{&options};
   const std::string signal = "script-message-received::" + std::string(kBridgeHandler);
-  g_signal_connect_data(webkit_web_view_get_user_content_manager(view), signal.c_str(),
-                        G_CALLBACK(on_script_message), state, free_view_state, GConnectFlags{});
+  g_signal_connect_data(webkit_web_view_get_user_content_manager(view), signal.c_str(), G_CALLBACK(on_script_message),
+                        state, free_view_state, GConnectFlags{});
   const std::string handler(kBridgeHandler);
   webkit_user_content_manager_register_script_message_handler(webkit_web_view_get_user_content_manager(view),
                                                               handler.c_str());

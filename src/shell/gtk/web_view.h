@@ -10,8 +10,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "shell/gtk/page_loads.h"
 #include "platform/framework.h"
+#include "shell/gtk/page_loads.h"
 #include "shell/gtk/posted_call.h"
 
 namespace velisk::gtk {

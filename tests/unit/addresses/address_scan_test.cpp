@@ -61,7 +61,9 @@ TEST(ScanAddressesTest, EdgeCases) {
       {"00:11:22:33:44:55:66:77", true, true, {{0, 23, E, "00:11:22:33:44:55:66:77"}}},
       {"0011.2233.4455", true, false, {{0, 14, M, "00:11:22:33:44:55"}}},
       {"0011.2233.4455.6677", true, false, {{0, 19, E, "00:11:22:33:44:55:66:77"}}},
-      {"aa-bb-cc-dd-ee-ff, AA:BB:CC:DD:EE:FF", true, false,
+      {"aa-bb-cc-dd-ee-ff, AA:BB:CC:DD:EE:FF",
+       true,
+       false,
        {{0, 17, M, "AA:BB:CC:DD:EE:FF"}, {19, 36, M, "AA:BB:CC:DD:EE:FF"}}},
       {"001122334455", true, true, {}},  // bare digits are not scanned
       {"192.168.1.254", false, true, {{0, 13, V4, "192.168.1.254"}}},
@@ -81,7 +83,9 @@ TEST(ScanAddressesTest, EdgeCases) {
       {"at 12:30:45 today", false, true, {}},
       {"[2001:db8::1]:443", false, true, {{1, 12, V6, "2001:db8::1"}}},
       {"1:2:3:4:5:6:7:8:9", false, true, {{2, 17, V6, "2:3:4:5:6:7:8:9"}}},
-      {"mac 00-11-22-33-44-55 ip 10.1.2.3 v6 ::1", true, true,
+      {"mac 00-11-22-33-44-55 ip 10.1.2.3 v6 ::1",
+       true,
+       true,
        {{4, 21, M, "00:11:22:33:44:55"}, {25, 33, V4, "10.1.2.3"}, {37, 40, V6, "::1"}}},
       {"10.0.0.1 and 10.0.0.1", true, false, {}},
   };
@@ -166,8 +170,7 @@ std::vector<AddressSpan> plain_ipv6_scan(std::string_view s) {
           AddressSpan span{w, e, {}};
           span.address.kind = AddressKind::Ipv6;
           span.address.ip = *ip;
-          span.address.ip_upper =
-              std::ranges::any_of(s.substr(w, e - w), [](char c) { return c >= 'A' && c <= 'Z'; });
+          span.address.ip_upper = std::ranges::any_of(s.substr(w, e - w), [](char c) { return c >= 'A' && c <= 'Z'; });
           out.push_back(span);
           break;
         }
@@ -207,10 +210,34 @@ std::vector<AddressSpan> plain_scan(std::string_view s, bool hw, bool ip) {
 }
 
 TEST(ScanAddressesTest, MatchesAPlainScan) {
-  const std::vector<std::string> pieces = {
-      "0", "1", "a", "F", "G", "x", ":", "::", ".", "..", "-", " ", "_", "\xC3\xA9", "\xD9\xA3",
-      "fe80", "2001:db8", "ffff", "10.0.0.1", "1.2.3.4", "00:11:22:33:44:55", "00-11-22-33-44-55",
-      "0011.2233.4455", "00:11:22:33:44:55:66:77", "::1", "1::", ":.", "DB8"};
+  const std::vector<std::string> pieces = {"0",
+                                           "1",
+                                           "a",
+                                           "F",
+                                           "G",
+                                           "x",
+                                           ":",
+                                           "::",
+                                           ".",
+                                           "..",
+                                           "-",
+                                           " ",
+                                           "_",
+                                           "\xC3\xA9",
+                                           "\xD9\xA3",
+                                           "fe80",
+                                           "2001:db8",
+                                           "ffff",
+                                           "10.0.0.1",
+                                           "1.2.3.4",
+                                           "00:11:22:33:44:55",
+                                           "00-11-22-33-44-55",
+                                           "0011.2233.4455",
+                                           "00:11:22:33:44:55:66:77",
+                                           "::1",
+                                           "1::",
+                                           ":.",
+                                           "DB8"};
   std::mt19937 rng(2024);
   std::size_t found = 0;
   // One scan for both kinds apart, its room kept from text to text.
@@ -239,9 +266,8 @@ TEST(ScanAddressesTest, UpperIsSetOnlyForIpv6WithCapitals) {
 }
 
 TEST(ScanAddressesTest, DamagedTextNeverReadsOutOfBounds) {
-  const std::string texts[] = {std::string("\xC3"), std::string("\xE2\x82"),
-                               std::string("10.0.0.1\xC3"), std::string("\xA9::1"),
-                               std::string("00:11:22:33:44:55\xF0\x9F")};
+  const std::string texts[] = {std::string("\xC3"), std::string("\xE2\x82"), std::string("10.0.0.1\xC3"),
+                               std::string("\xA9::1"), std::string("00:11:22:33:44:55\xF0\x9F")};
   for (const auto& t : texts) (void)scan_addresses(t, true, true);
   EXPECT_EQ(scan(std::string("\xA9::1"), false, true).size(), 1u);
 }
@@ -256,9 +282,11 @@ TEST(BareMacTest, TwelveDigitsBetweenBoundaries) {
       {"id 0a1b2c3d4e5f, 0A1B2C3D4E5F", {{3, 15}, {17, 29}}},
       {"0011223344556", {}},
       {"x001122334455", {}},
-      {"_001122334455", {}},            // '_' is a word character for the boundary
-      {"\xC3\xA9" "001122334455", {}},  // so is an accented letter
-      {"001122334455:66", {}},          // longer separated sequence
+      {"_001122334455", {}},  // '_' is a word character for the boundary
+      {"\xC3\xA9"
+       "001122334455",
+       {}},                     // so is an accented letter
+      {"001122334455:66", {}},  // longer separated sequence
       {"001122334455-", {{0, 12}}},
   };
   for (const auto& c : cases) {
@@ -276,8 +304,8 @@ class Pcre2Oracle {
   explicit Pcre2Oracle(const char* pattern) {
     int err;
     PCRE2_SIZE off;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                          PCRE2_UTF | PCRE2_UCP, &err, &off, nullptr);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_UCP, &err,
+                          &off, nullptr);
     md_ = pcre2_match_data_create_from_pattern(code_, nullptr);
   }
   ~Pcre2Oracle() {
@@ -288,8 +316,7 @@ class Pcre2Oracle {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     std::size_t pos = 0;
     while (pos <= s.size()) {
-      const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), pos, 0,
-                                 md_, nullptr);
+      const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), pos, 0, md_, nullptr);
       if (rc < 0) break;
       const auto* ov = pcre2_get_ovector_pointer(md_);
       out.emplace_back(ov[0], ov[1]);
@@ -303,9 +330,7 @@ class Pcre2Oracle {
   pcre2_match_data* md_;
 };
 
-bool hex_test(char32_t c) {
-  return c < 0x80 && std::isxdigit(static_cast<int>(c));
-}
+bool hex_test(char32_t c) { return c < 0x80 && std::isxdigit(static_cast<int>(c)); }
 bool digit_test(char32_t c) { return c >= '0' && c <= '9'; }
 
 TEST(AddressPatternsTest, MatchLikeTheRegularExpressions) {
@@ -313,8 +338,7 @@ TEST(AddressPatternsTest, MatchLikeTheRegularExpressions) {
       "(?i)(?:[0-9a-f]{2}(?::[0-9a-f]{2}){7}|[0-9a-f]{2}(?:-[0-9a-f]{2}){7}|[0-9a-f]{4}(?:\\.[0-9a-f]{4}){3})");
   const Pcre2Oracle mac(
       "(?i)(?:[0-9a-f]{2}(?::[0-9a-f]{2}){5}|[0-9a-f]{2}(?:-[0-9a-f]{2}){5}|[0-9a-f]{4}\\.[0-9a-f]{4}\\.[0-9a-f]{4})");
-  const Pcre2Oracle ipv4(
-      "(?:25[0-5]|2[0-4][0-9]|[01]?[0-9]{1,2})(?:\\.(?:25[0-5]|2[0-4][0-9]|[01]?[0-9]{1,2})){3}");
+  const Pcre2Oracle ipv4("(?:25[0-5]|2[0-4][0-9]|[01]?[0-9]{1,2})(?:\\.(?:25[0-5]|2[0-4][0-9]|[01]?[0-9]{1,2})){3}");
   const Pcre2Oracle bare(
       "(?i)(?:(?<=[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}])(?![\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}])"
       "|(?<![\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}])(?=[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}]))"
@@ -348,11 +372,35 @@ TEST(AddressPatternsTest, MatchLikeTheRegularExpressions) {
   auto p_mac = [](std::string_view t) { return parse_mac(t).has_value(); };
   auto p_ip = [](std::string_view t) { return parse_ip(t).has_value(); };
 
-  const std::vector<std::string> alphabet = {"0", "1", "2", "5", "9", "a", "F", ":", "-", ".",
-                                             ".", ":", "g", " ", "_", "\xC3\xA9", "\xCC\x81", "00", "25",
-                                             "00:11:22:33:44:55", "00-11-22-33-44-55", "0011.2233.4455",
-                                             "1.2.3.4", "001122334455", "255.", "199", "0a1b",
-                                             "00:11:22:33:44:55:66:77", "0011.2233.4455.6677"};
+  const std::vector<std::string> alphabet = {"0",
+                                             "1",
+                                             "2",
+                                             "5",
+                                             "9",
+                                             "a",
+                                             "F",
+                                             ":",
+                                             "-",
+                                             ".",
+                                             ".",
+                                             ":",
+                                             "g",
+                                             " ",
+                                             "_",
+                                             "\xC3\xA9",
+                                             "\xCC\x81",
+                                             "00",
+                                             "25",
+                                             "00:11:22:33:44:55",
+                                             "00-11-22-33-44-55",
+                                             "0011.2233.4455",
+                                             "1.2.3.4",
+                                             "001122334455",
+                                             "255.",
+                                             "199",
+                                             "0a1b",
+                                             "00:11:22:33:44:55:66:77",
+                                             "0011.2233.4455.6677"};
   std::mt19937 rng(12345);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 6000; ++round) {

@@ -21,8 +21,8 @@ TEST(ParseMacTest, StyleCaseAndDigitCount) {
       {"00:11:22:33:44:55", true, AddressStyle::Colon, true},
       {"00:11-22.33 44:55", true, AddressStyle::Colon, true},  // separators are free
       {"Aa:BB:CC:DD:EE:FF", true, AddressStyle::Colon, false},
-      {"00112233445", false, {}, {}},     // 11 digits
-      {"0011223344556", false, {}, {}},   // 13 digits
+      {"00112233445", false, {}, {}},          // 11 digits
+      {"0011223344556", false, {}, {}},        // 13 digits
       {"00112233445\xC3\xA9", false, {}, {}},  // a non-ASCII character
       {"", false, {}, {}},
   };

@@ -76,8 +76,8 @@ TEST(AppErrorTest, FromIoMapsTheSystemErrorKinds) {
 
   const AppError full = AppError::from_errno(ENOSPC);
   EXPECT_EQ(full.code(), ErrorCode::io);
-  EXPECT_EQ(full.detail(), std::string("erreur de lecture ou d'écriture : ") + std::strerror(ENOSPC) +
-                               " (os error " + std::to_string(ENOSPC) + ")");
+  EXPECT_EQ(full.detail(), std::string("erreur de lecture ou d'écriture : ") + std::strerror(ENOSPC) + " (os error " +
+                               std::to_string(ENOSPC) + ")");
 }
 
 TEST(AppErrorTest, ProgramBuiltIoErrorsKeepTheirMessageWithoutSuffix) {

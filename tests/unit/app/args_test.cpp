@@ -47,8 +47,7 @@ TEST(ArgsTest, U32RefusesWhatIsNotAnUnsigned32BitInteger) {
 }
 
 TEST(ArgsTest, StringsBooleansListsAndOptionalStrings) {
-  const auto call = call_with(
-      R"({"s":"é","b":true,"n":5,"list":["a","b"],"bad":["a",1],"ids":[1,2],"nul":null})");
+  const auto call = call_with(R"({"s":"é","b":true,"n":5,"list":["a","b"],"bad":["a",1],"ids":[1,2],"nul":null})");
   const Args args(call);
   EXPECT_EQ(*args.string("s"), "é");
   EXPECT_EQ(args.string("n").error().text,

@@ -28,11 +28,12 @@ std::string big_text(const std::string& line) {
 TEST(BigFileOpen, FactsFoundWhileReadingChangeNothing) {
   TempDir dir;
   const std::string lines[] = {
-      "1;Ren\xC3\xA9;caf\xC3\xA9\r\n",         // UTF-8, CR LF
-      "1;Rene\xCC\x81;x\n",                    // to compose
-      "\xEF\xBB\xBF" "a;b\rc;d\n",             // a mark, then mixed breaks
-      "1;caf\xE9;x\n",                         // Windows-1252
-      "1;\xC3\xA9t\xC3\xA9;\xFF\n",            // damaged UTF-8
+      "1;Ren\xC3\xA9;caf\xC3\xA9\r\n",  // UTF-8, CR LF
+      "1;Rene\xCC\x81;x\n",             // to compose
+      "\xEF\xBB\xBF"
+      "a;b\rc;d\n",                  // a mark, then mixed breaks
+      "1;caf\xE9;x\n",               // Windows-1252
+      "1;\xC3\xA9t\xC3\xA9;\xFF\n",  // damaged UTF-8
   };
   for (const std::string& line : lines) {
     const std::string path = dir / "big.csv";
@@ -51,8 +52,9 @@ TEST(BigFileOpen, FactsFoundWhileReadingChangeNothing) {
     ASSERT_EQ(scanned.encoding, plain.encoding);
     ASSERT_EQ(scanned.repaired, plain.repaired);
     ASSERT_EQ(scanned.text, plain.text);
-    const bool same_bytes = (scanned.encoding == text::TextEncoding::utf8 ||
-                             scanned.encoding == text::TextEncoding::utf8Bom) && scanned.repaired == 0;
+    const bool same_bytes =
+        (scanned.encoding == text::TextEncoding::utf8 || scanned.encoding == text::TextEncoding::utf8Bom) &&
+        scanned.repaired == 0;
     auto want = load_document(state, "a", std::move(plain.text), plain.encoding, bytes.size(), plain.repaired);
     auto got = load_document(state, "b", std::move(scanned.text), scanned.encoding, bytes.size(), scanned.repaired,
                              same_bytes ? &*facts : nullptr);

@@ -72,9 +72,9 @@ TEST(DialogPathToString, GivesThePathAndItsTextOrOther) {
   auto url = dialog_path_to_string({"file:///home/u/a%20b.csv", true});
   ASSERT_TRUE(url);
   EXPECT_EQ(url->path, "/home/u/a b.csv");
-  for (const platform::DialogItem& bad : {platform::DialogItem{"/home/u/caf\xE9.csv", false},
-                                          platform::DialogItem{"file:///caf%E9.csv", true},
-                                          platform::DialogItem{"smb://server/x", true}}) {
+  for (const platform::DialogItem& bad :
+       {platform::DialogItem{"/home/u/caf\xE9.csv", false}, platform::DialogItem{"file:///caf%E9.csv", true},
+        platform::DialogItem{"smb://server/x", true}}) {
     auto r = dialog_path_to_string(bad);
     ASSERT_FALSE(r) << bad.value;
     EXPECT_EQ(r.error().code(), ErrorCode::other);

@@ -14,9 +14,15 @@ TEST(DisplayName, IsTheLastComponentOrFichier) {
     const char* name;
   };
   const Case cases[] = {
-      {"/home/u/Export.csv", "Export.csv"}, {"/home/u/dossier/", "dossier"}, {"/home/u/dossier//", "dossier"},
-      {"Export.csv", "Export.csv"},         {"/home/u/.", "u"},              {"/home/u/..", "fichier"},
-      {"/", "fichier"},                     {"", "fichier"},                 {".", "fichier"},
+      {"/home/u/Export.csv", "Export.csv"},
+      {"/home/u/dossier/", "dossier"},
+      {"/home/u/dossier//", "dossier"},
+      {"Export.csv", "Export.csv"},
+      {"/home/u/.", "u"},
+      {"/home/u/..", "fichier"},
+      {"/", "fichier"},
+      {"", "fichier"},
+      {".", "fichier"},
       {"a\\b.csv", "a\\b.csv"},  // a backslash is part of a Linux file name
   };
   for (const auto& c : cases) EXPECT_EQ(display_name(c.path), c.name) << c.path;
@@ -65,9 +71,8 @@ TEST(Documents, StoreTheComposedTextAndItsFlags) {
 
   std::string out;
   write_doc_info(out, *info);
-  EXPECT_EQ(out,
-            R"({"id":1,"name":"n","size":7,"encoding":"windows1252","encodingLabel":"Windows-1252",)"
-            R"("eol":"LF","lines":2,"kind":"text","repaired":2,"normalized":true})");
+  EXPECT_EQ(out, R"({"id":1,"name":"n","size":7,"encoding":"windows1252","encodingLabel":"Windows-1252",)"
+                 R"("eol":"LF","lines":2,"kind":"text","repaired":2,"normalized":true})");
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ TEST(JsonStringRunsTest, WritesWhatTheJsonWriterWrites) {
   std::string every_byte;
   for (int c = 0; c < 256; ++c) every_byte.push_back(static_cast<char>(c));
   const std::string run(37, 'z');
-  const std::string cases[] = {"", "plain", run, run + "\"" + run, every_byte, every_byte + run + every_byte,
-                               "\\\\\"\"\n\n"};
+  const std::string cases[] = {
+      "", "plain", run, run + "\"" + run, every_byte, every_byte + run + every_byte, "\\\\\"\"\n\n"};
   for (const std::string& text : cases) {
     std::string ours = "x", theirs = "x";
     write_json_string(ours, text);

@@ -61,14 +61,10 @@ TEST(PathAdmission, EachSetAdmitsOnlyWhatWasChosenForIt) {
     bool read, write, folder;
   };
   const Case cases[] = {
-      {"/d/a.csv", true, false, false},
-      {"/d/./x/../a.csv", true, false, false},
-      {"/D/A.CSV", false, false, false},
-      {"/d/out.csv", false, true, false},
-      {"/d/out", false, false, true},
-      {"/d/out/", false, false, true},
-      {"/d/out/file.csv", false, false, false},
-      {"/d/out/sub", false, false, false},
+      {"/d/a.csv", true, false, false},         {"/d/./x/../a.csv", true, false, false},
+      {"/D/A.CSV", false, false, false},        {"/d/out.csv", false, true, false},
+      {"/d/out", false, false, true},           {"/d/out/", false, false, true},
+      {"/d/out/file.csv", false, false, false}, {"/d/out/sub", false, false, false},
   };
   for (const auto& c : cases) {
     auto r = check_read_allowed(state, c.path);

@@ -186,16 +186,24 @@ TEST_F(ProfileStoreFolder, DeleteRemovesTheMappedFileWhateverItHolds) {
 
 TEST(ProfileSortTest, ByFoldedNameBytewiseAndStable) {
   std::vector<config::Profile> profiles = {
-      named("b"), named("Ébène"), named("a", 1), named("B"),    named("zed"),
-      named("éa"), named("ab"),   named("a", 2), named("οδοσ"), named("ΟΔΟΣ"),
+      named("b"),  named("Ébène"), named("a", 1), named("B"),    named("zed"),
+      named("éa"), named("ab"),    named("a", 2), named("οδοσ"), named("ΟΔΟΣ"),
   };
   sort_profiles_by_name(profiles);
   std::vector<std::pair<std::string, std::uint32_t>> got;
   for (const auto& p : profiles) got.emplace_back(p.name, p.version);
   const std::vector<std::pair<std::string, std::uint32_t>> expected = {
-      {"a", 1}, {"a", 2}, {"ab", 1}, {"b", 1}, {"B", 1}, {"zed", 1}, {"éa", 1}, {"Ébène", 1},
+      {"a", 1},
+      {"a", 2},
+      {"ab", 1},
+      {"b", 1},
+      {"B", 1},
+      {"zed", 1},
+      {"éa", 1},
+      {"Ébène", 1},
       // Every sigma folds to σ: the two names fold alike and keep their order.
-      {"οδοσ", 1}, {"ΟΔΟΣ", 1},
+      {"οδοσ", 1},
+      {"ΟΔΟΣ", 1},
   };
   EXPECT_EQ(got, expected);
 }

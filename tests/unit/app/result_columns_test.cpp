@@ -32,24 +32,30 @@ TEST(ResultColumnsTest, AChoiceKeepsTheTextWholeExactlyWhenCuttingGivesItBack) {
   };
   const Separator semi = config::SepSemicolon{};
   std::vector<Case> cases;
-  cases.push_back({"every column and the header", text_result("a;b;c\r\n1; 2 ;\"3\"\r\n\r\nx;y\n", semi, true),
-                   {{0, 1, 2}, true}, true});
+  cases.push_back({"every column and the header",
+                   text_result("a;b;c\r\n1; 2 ;\"3\"\r\n\r\nx;y\n", semi, true),
+                   {{0, 1, 2}, true},
+                   true});
   cases.push_back({"any order, repeats", text_result("a;b;c\n1;2;3\n", semi, true), {{2, 1, 2, 0}, true}, true});
   cases.push_back({"columns past the widest", text_result("a;b\n1;2\n", semi, true), {{0, 1, 7}, true}, true});
   cases.push_back({"header left out", text_result("a;b\n1;2\n", semi, true), {{0, 1}, false}, false});
-  cases.push_back({"no header line: its box counts for nothing", text_result("a;b\n1;2\n", semi, false),
-                   {{0, 1}, false}, true});
+  cases.push_back(
+      {"no header line: its box counts for nothing", text_result("a;b\n1;2\n", semi, false), {{0, 1}, false}, true});
   cases.push_back({"one column missing", text_result("a;b;c\n1;2;3\n", semi, true), {{0, 2}, true}, false});
-  cases.push_back({"a wider data record than the header", text_result("a;b\n1;2;3\n4;5\n", semi, true),
-                   {{0, 1}, true}, false});
-  cases.push_back({"the wider record's column chosen", text_result("a;b\n1;2;3\n4;5\n", semi, true),
-                   {{0, 1, 2}, true}, true});
+  cases.push_back(
+      {"a wider data record than the header", text_result("a;b\n1;2;3\n4;5\n", semi, true), {{0, 1}, true}, false});
+  cases.push_back(
+      {"the wider record's column chosen", text_result("a;b\n1;2;3\n4;5\n", semi, true), {{0, 1, 2}, true}, true});
   cases.push_back({"a quoted line break, skipped title lines",
-                   text_result("Titre\n\nid;note\n1;\"a\nb\"\n2;c", semi, true, 1), {{0, 1}, true}, true});
-  cases.push_back({"fixed widths", text_result("abcdefghij\nkl\n", config::SepFixed{{4, 8}}, false),
-                   {{0, 1, 2}, false}, true});
-  cases.push_back({"fixed widths, the last one missing", text_result("abcdefghij\nkl\n", config::SepFixed{{4, 8}}, false),
-                   {{0, 1}, false}, false});
+                   text_result("Titre\n\nid;note\n1;\"a\nb\"\n2;c", semi, true, 1),
+                   {{0, 1}, true},
+                   true});
+  cases.push_back(
+      {"fixed widths", text_result("abcdefghij\nkl\n", config::SepFixed{{4, 8}}, false), {{0, 1, 2}, false}, true});
+  cases.push_back({"fixed widths, the last one missing",
+                   text_result("abcdefghij\nkl\n", config::SepFixed{{4, 8}}, false),
+                   {{0, 1}, false},
+                   false});
   cases.push_back({"nothing at all", text_result("", semi, true), {{}, false}, true});
   StoredResult json = text_result("{}", semi, false);
   json.output_split.reset();

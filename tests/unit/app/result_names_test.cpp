@@ -45,7 +45,12 @@ TEST(ResultNamesTest, BatchNamesDifferInLowerCase) {
       {{"\xC3\x89t\xC3\xA9.csv", "\xC3\xA9T\xC3\x89.csv"},
        {"\xC3\x89t\xC3\xA9_pseudonymise.csv", "\xC3\xA9T\xC3\x89_pseudonymise_2.csv"}},
       // Names are compared case-folded: ß and SS are one name.
-      {{"Stra\xC3\x9F" "e.csv", "STRASSE.csv"}, {"Stra\xC3\x9F" "e_pseudonymise.csv", "STRASSE_pseudonymise_2.csv"}},
+      {{"Stra\xC3\x9F"
+        "e.csv",
+        "STRASSE.csv"},
+       {"Stra\xC3\x9F"
+        "e_pseudonymise.csv",
+        "STRASSE_pseudonymise_2.csv"}},
       // The counter starts again at 2 for each result and skips names given.
       {{"b.txt", "c/b.txt", "b", "B"},
        {"b_pseudonymise.txt", "b_pseudonymise_2.txt", "b_pseudonymise_3.txt", "B_pseudonymise_4.txt"}},
@@ -59,7 +64,7 @@ TEST(ResultNamesTest, BatchNamesDifferInLowerCase) {
 // A name longer than a file name may be is cut in its stem, on a character
 // boundary, so that the suffix, the counter and the extension stay whole.
 TEST(ResultNamesTest, NamesFitTheFileNameLimit) {
-  const std::string e = "\xC3\xA9";          // two bytes
+  const std::string e = "\xC3\xA9";              // two bytes
   const std::string smile = "\xF0\x9F\x98\x80";  // four bytes
   auto times = [](std::string_view s, std::size_t n) {
     std::string out;

@@ -84,14 +84,14 @@ TEST(ResultRenderTest, LinesAndCellsFollowTheirStates) {
                  S::None, S::Applied),
        false, R"({"m": "MAC_1", "ip": "IP_1"})", 2},
       {"pending JSON value masked with its quotes",
-       result_of(json, {}, {cell_at(json, "abc", CellForm::JsonString, true, 0, "\"abc\"")}, S::None, S::Pending),
-       true, R"({"m": )" + M + R"(, "ip": 12})", 0},
-      {"cell of a removed line skipped", result_of(nested, nested_line, nested_cells(), S::Applied, S::Applied),
-       false, "ok;1\nok;MAC_1\n", 1},
-      {"cell of a masked line skipped", result_of(nested, nested_line, nested_cells(), S::Pending, S::Applied),
-       true, "ok;1\n" + M + "\nok;MAC_1\n", 1},
-      {"lines applied, cells pending", result_of(nested, nested_line, nested_cells(), S::Applied, S::Pending),
-       true, "ok;1\nok;" + M + "\n", 0},
+       result_of(json, {}, {cell_at(json, "abc", CellForm::JsonString, true, 0, "\"abc\"")}, S::None, S::Pending), true,
+       R"({"m": )" + M + R"(, "ip": 12})", 0},
+      {"cell of a removed line skipped", result_of(nested, nested_line, nested_cells(), S::Applied, S::Applied), false,
+       "ok;1\nok;MAC_1\n", 1},
+      {"cell of a masked line skipped", result_of(nested, nested_line, nested_cells(), S::Pending, S::Applied), true,
+       "ok;1\n" + M + "\nok;MAC_1\n", 1},
+      {"lines applied, cells pending", result_of(nested, nested_line, nested_cells(), S::Applied, S::Pending), true,
+       "ok;1\nok;" + M + "\n", 0},
   };
   for (const auto& c : cases) {
     MappingTable table = new_table();
@@ -107,9 +107,9 @@ TEST(ResultRenderTest, FallbacksAreRecordedUnderTheirPrefix) {
   MappingTable table = new_table();
   // A value already numbered under MAC_ keeps its identifier.
   EXPECT_EQ(engine::next_numbered_replacement(table, "MAC_", 1, "none", "none"), "MAC_1");
-  const StoredResult r = result_of(
-      out, {}, {cell_at(out, "n/a", CellForm::Plain, true), cell_at(out, "none", CellForm::Plain, true)}, S::None,
-      S::Applied);
+  const StoredResult r =
+      result_of(out, {}, {cell_at(out, "n/a", CellForm::Plain, true), cell_at(out, "none", CellForm::Plain, true)},
+                S::None, S::Applied);
   EXPECT_EQ(render_resolved_output(r, false, table).text, "a;MAC_2\nb;MAC_1\n");
   ASSERT_EQ(table.entries().size(), 2u);
   EXPECT_EQ(table.entries()[1].to_entry(), (TableEntry{"num:MAC_", "MAC_2", "n/a"}));

@@ -47,12 +47,15 @@ TEST(RunThreads, EachTaskOnceAndNoMoreThanTheWidthAtOnce) {
   for (const std::size_t width : {2u, 3u, 5u}) {
     std::vector<std::atomic<int>> runs(500);
     Overlap overlap;
-    pool.run(width, runs.size(), [&](std::size_t k) {
-      overlap.enter();
-      ++runs[k];
-      std::this_thread::yield();
-      overlap.leave();
-    }, kNoWaiting);
+    pool.run(
+        width, runs.size(),
+        [&](std::size_t k) {
+          overlap.enter();
+          ++runs[k];
+          std::this_thread::yield();
+          overlap.leave();
+        },
+        kNoWaiting);
     for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
     EXPECT_LE(overlap.most.load(), static_cast<int>(width));
   }
@@ -70,17 +73,20 @@ TEST(RunThreads, TaskFailureIsRethrownOnTheCallerAfterTheTasksInFlight) {
   const auto caller = std::this_thread::get_id();
   std::atomic<bool> task_on_caller{false};
   try {
-    pool.run(2, kTasks, [&](std::size_t k) {
-      ++started;
-      if (std::this_thread::get_id() == caller) task_on_caller = true;
-      if (k == 0) {
-        thrown = true;
-        throw std::runtime_error("task 0");
-      }
-      // The other thread's task is in flight when task 0 fails.
-      EXPECT_TRUE(wait_until([&] { return thrown.load(); }));
-      ++returned;
-    }, kNoWaiting);
+    pool.run(
+        2, kTasks,
+        [&](std::size_t k) {
+          ++started;
+          if (std::this_thread::get_id() == caller) task_on_caller = true;
+          if (k == 0) {
+            thrown = true;
+            throw std::runtime_error("task 0");
+          }
+          // The other thread's task is in flight when task 0 fails.
+          EXPECT_TRUE(wait_until([&] { return thrown.load(); }));
+          ++returned;
+        },
+        kNoWaiting);
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "task 0");
@@ -90,7 +96,8 @@ TEST(RunThreads, TaskFailureIsRethrownOnTheCallerAfterTheTasksInFlight) {
   EXPECT_LT(started.load(), kTasks);
   // The pool still works after a failed batch.
   std::atomic<std::size_t> done{0};
-  pool.run(2, 100, [&](std::size_t) { ++done; }, kNoWaiting);
+  pool.run(
+      2, 100, [&](std::size_t) { ++done; }, kNoWaiting);
   EXPECT_EQ(done.load(), 100u);
 }
 
@@ -102,15 +109,18 @@ TEST(RunThreads, WaitingFailureStopsTheBatch) {
   std::atomic<int> running{0};
   int waits = 0;
   try {
-    pool.run(3, 1000, [&](std::size_t) {
-      ++running;
-      EXPECT_TRUE(wait_until([&] { return thrown.load(); }));
-      --running;
-    }, [&] {
-      ++waits;
-      thrown = true;
-      throw std::logic_error("waiting");
-    });
+    pool.run(
+        3, 1000,
+        [&](std::size_t) {
+          ++running;
+          EXPECT_TRUE(wait_until([&] { return thrown.load(); }));
+          --running;
+        },
+        [&] {
+          ++waits;
+          thrown = true;
+          throw std::logic_error("waiting");
+        });
     ADD_FAILURE() << "no exception";
   } catch (const std::logic_error& e) {
     EXPECT_EQ(std::string(e.what()), "waiting");
@@ -125,10 +135,14 @@ TEST(RunThreads, OneThreadStopsAtTheFirstFailure) {
   ThreadRunner one(1, pool);
   for (engine::TaskRunner* runner : {static_cast<engine::TaskRunner*>(&one), &engine::sequential_runner()}) {
     std::vector<std::size_t> ran;
-    EXPECT_THROW(runner->run(10, [&](std::size_t k) {
-      ran.push_back(k);
-      if (k == 3) throw std::runtime_error("task 3");
-    }, kNoWaiting), std::runtime_error);
+    EXPECT_THROW(runner->run(
+                     10,
+                     [&](std::size_t k) {
+                       ran.push_back(k);
+                       if (k == 3) throw std::runtime_error("task 3");
+                     },
+                     kNoWaiting),
+                 std::runtime_error);
     EXPECT_EQ(ran, (std::vector<std::size_t>{0, 1, 2, 3}));
   }
   EXPECT_EQ(pool.started(), 0u);
@@ -140,13 +154,19 @@ TEST(RunThreads, BatchFromATaskRunsOnItsThread) {
   RunThreads pool;
   std::atomic<int> inner{0};
   std::atomic<int> elsewhere{0};
-  pool.run(2, 8, [&](std::size_t) {
-    const auto mine = std::this_thread::get_id();
-    pool.run(2, 5, [&](std::size_t) {
-      ++inner;
-      if (std::this_thread::get_id() != mine) ++elsewhere;
-    }, kNoWaiting);
-  }, kNoWaiting);
+  pool.run(
+      2, 8,
+      [&](std::size_t) {
+        const auto mine = std::this_thread::get_id();
+        pool.run(
+            2, 5,
+            [&](std::size_t) {
+              ++inner;
+              if (std::this_thread::get_id() != mine) ++elsewhere;
+            },
+            kNoWaiting);
+      },
+      kNoWaiting);
   EXPECT_EQ(inner.load(), 40);
   EXPECT_EQ(elsewhere.load(), 0);
 }
@@ -165,13 +185,16 @@ TEST(RunThreads, CallersAtOnceShareThePool) {
       for (int round = 0; round < 20; ++round) {
         std::atomic<int> ran{0};
         try {
-          pool.run(2 + c % 2, 200, [&](std::size_t k) {
-            overlap[c].enter();
-            ++ran;
-            std::this_thread::yield();
-            overlap[c].leave();
-            if (c == 0 && k == 150) throw std::runtime_error("caller 0");
-          }, kNoWaiting);
+          pool.run(
+              2 + c % 2, 200,
+              [&](std::size_t k) {
+                overlap[c].enter();
+                ++ran;
+                std::this_thread::yield();
+                overlap[c].leave();
+                if (c == 0 && k == 150) throw std::runtime_error("caller 0");
+              },
+              kNoWaiting);
           if (ran.load() == 200) ++done[c];
         } catch (const std::runtime_error&) {
           ++failed[c];
@@ -193,7 +216,8 @@ TEST(RunThreads, RunnersShareTheProcessPool) {
   auto run_on = [](std::size_t width) {
     ThreadRunner runner(width);
     std::atomic<int> ran{0};
-    runner.run(50, [&](std::size_t) { ++ran; }, kNoWaiting);
+    runner.run(
+        50, [&](std::size_t) { ++ran; }, kNoWaiting);
     EXPECT_EQ(ran.load(), 50);
   };
   run_on(3);

@@ -88,11 +88,21 @@ TEST(SafeWriteTest, LongTargetNamesKeepTheirTemporaryNameWithinTheLimit) {
 
 TEST(SafeWriteTest, TemporaryNamePattern) {
   const std::pair<const char*, bool> cases[] = {
-      {".export.csv.4242-7.tmp", true}, {".a.b.c.12-34.tmp", true},  {".x.0-0.tmp", true},
-      {"export.csv.1-2.tmp", false},    {".tmp", false},             {"..1-2.tmp", false},
-      {".a.csv.-2.tmp", false},         {".a.csv.1-.tmp", false},    {".a.csv.1-2-3.tmp", false},
-      {".a.csv.1a-2.tmp", false},       {".a.csv.12.tmp", false},    {".a.csv.1-2.TMP", false},
-      {".a.csv.1-2.tmp.x", false},      {"..tmp", false},            {"", false},
+      {".export.csv.4242-7.tmp", true},
+      {".a.b.c.12-34.tmp", true},
+      {".x.0-0.tmp", true},
+      {"export.csv.1-2.tmp", false},
+      {".tmp", false},
+      {"..1-2.tmp", false},
+      {".a.csv.-2.tmp", false},
+      {".a.csv.1-.tmp", false},
+      {".a.csv.1-2-3.tmp", false},
+      {".a.csv.1a-2.tmp", false},
+      {".a.csv.12.tmp", false},
+      {".a.csv.1-2.TMP", false},
+      {".a.csv.1-2.tmp.x", false},
+      {"..tmp", false},
+      {"", false},
   };
   for (const auto& [name, matches] : cases) EXPECT_EQ(is_temp_file_name(name), matches) << name;
 }
@@ -364,10 +374,14 @@ TEST(SafeWriteTest, CrashAtAnyStepLeavesOldOrNewAndTheNextStartCleansUp) {
     std::size_t journal_entries;
   };
   const Case cases[] = {
-      {WriteStep::JournalAdd, "old", false, 0}, {WriteStep::Create, "old", false, 1},
-      {WriteStep::Write, "old", true, 1},        {WriteStep::Chmod, "old", true, 1},
-      {WriteStep::Sync, "old", true, 1},         {WriteStep::Close, "old", true, 1},
-      {WriteStep::Rename, "old", true, 1},       {WriteStep::SyncFolder, "new content", false, 1},
+      {WriteStep::JournalAdd, "old", false, 0},
+      {WriteStep::Create, "old", false, 1},
+      {WriteStep::Write, "old", true, 1},
+      {WriteStep::Chmod, "old", true, 1},
+      {WriteStep::Sync, "old", true, 1},
+      {WriteStep::Close, "old", true, 1},
+      {WriteStep::Rename, "old", true, 1},
+      {WriteStep::SyncFolder, "new content", false, 1},
       {WriteStep::JournalRemove, "new content", false, 1},
   };
   for (const auto& c : cases) {

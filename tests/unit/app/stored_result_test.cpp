@@ -29,8 +29,8 @@ TEST(StoredResultTest, AStateIsPendingExactlyWhenItsListHoldsSomething) {
     for (std::size_t i = 0; i < c.unrecognized; ++i)
       add_unrecognized_cell(stats, 7, {CellForm::Plain, 0, "n/a", 20 + i * 4, 23 + i * 4, true});
 
-    const StoredResult r = make_stored_result(4, "clients.csv", text::TextEncoding::windows1252,
-                                              semicolon_split(), std::string(40, 'x'), {}, stats);
+    const StoredResult r = make_stored_result(4, "clients.csv", text::TextEncoding::windows1252, semicolon_split(),
+                                              std::string(40, 'x'), {}, stats);
     EXPECT_EQ(r.irregular_state, c.irregular_state) << c.irregular << " " << c.unrecognized;
     EXPECT_EQ(r.unrecognized_state, c.unrecognized_state) << c.irregular << " " << c.unrecognized;
     EXPECT_EQ(r.irregular_spans.size(), c.irregular);
@@ -80,8 +80,10 @@ TEST(StoredResultTest, ThePendingQuestionIsTheFirstStillOpen) {
     Q pending;
   };
   const Case cases[] = {
-      {S::None, S::None, Q::None},           {S::Kept, S::Applied, Q::None},
-      {S::Pending, S::None, Q::Irregular},   {S::Pending, S::Pending, Q::Irregular},
+      {S::None, S::None, Q::None},
+      {S::Kept, S::Applied, Q::None},
+      {S::Pending, S::None, Q::Irregular},
+      {S::Pending, S::Pending, Q::Irregular},
       {S::Applied, S::Pending, Q::Unrecognized},
   };
   for (const auto& c : cases) {

@@ -127,8 +127,9 @@ TEST(TempJournalTest, RecoveryCreatesTheFolderAndAnEmptyJournal) {
 
 TEST(TempJournalTest, WhatIsNoRegularFileAtTheJournalsPathIsNeitherReadNorWritten) {
   enum Made { link_to_document, dangling_link, folder };
-  const std::pair<const char*, Made> cases[] = {
-      {"link to a document", link_to_document}, {"dangling link", dangling_link}, {"folder", folder}};
+  const std::pair<const char*, Made> cases[] = {{"link to a document", link_to_document},
+                                                {"dangling link", dangling_link},
+                                                {"folder", folder}};
   for (const auto& [name, made] : cases) {
     TempDir dir;
     const std::string journal = dir / "temporaires.txt";

@@ -200,11 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
     Config, ConfigReadRefused,
     ::testing::Values(
         // Profile
-        Refused{"profile_not_object", Target::Profile, R"("p")", R"(invalid type: string "p", expected struct Profile)"},
+        Refused{"profile_not_object", Target::Profile, R"("p")",
+                R"(invalid type: string "p", expected struct Profile)"},
         Refused{"no_name", Target::Profile, R"({"config":{}})", "missing field `name`"},
         Refused{"no_config", Target::Profile, R"({"name":"p"})", "missing field `config`"},
-        Refused{"name_null", Target::Profile, R"({"name":null,"config":{}})",
-                "invalid type: null, expected a string"},
+        Refused{"name_null", Target::Profile, R"({"name":null,"config":{}})", "invalid type: null, expected a string"},
         Refused{"version_too_big", Target::Profile, R"({"name":"p","version":4294967296,"config":{}})",
                 "invalid value: integer `4294967296`, expected u32"},
         Refused{"version_negative", Target::Profile, R"({"name":"p","version":-1,"config":{}})",
@@ -217,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         // AnonConfig and its rules
         Refused{"config_null", Target::Config, "null", "invalid type: null, expected struct AnonConfig"},
         Refused{"split_null", Target::Config, R"({"split":null})", "invalid type: null, expected struct SplitConfig"},
-        Refused{"split_number", Target::Config, R"({"split":3})", "invalid type: integer `3`, expected struct SplitConfig"},
+        Refused{"split_number", Target::Config, R"({"split":3})",
+                "invalid type: integer `3`, expected struct SplitConfig"},
         Refused{"config_too_long", Target::Config, "[null,[],[],false,false,[],false,[],1]",
                 "invalid type: null, expected struct SplitConfig"},
         Refused{"config_nine_elements", Target::Config, "[{},[],[],false,false,[],false,[],1]",
@@ -266,8 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid length 0, expected internally tagged enum Mode"},
         Refused{"positional_mask_long", Target::Config, R"({"jsonRules":[["a",["mask","x","y"]]]})",
                 "invalid length 2, expected fewer elements in array"},
-        Refused{"random_without_charset", Target::Config,
-                R"({"jsonRules":[{"path":"a","mode":{"type":"random"}}]})", "missing field `charset`"},
+        Refused{"random_without_charset", Target::Config, R"({"jsonRules":[{"path":"a","mode":{"type":"random"}}]})",
+                "missing field `charset`"},
         Refused{"random_charset_null", Target::Config,
                 R"({"jsonRules":[{"path":"a","mode":{"type":"random","charset":null}}]})",
                 "invalid type: null, expected enum Charset"},
@@ -294,8 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"positional_pattern_long", Target::Config, R"({"patterns":[["email",true,"",1,2]]})",
                 "invalid length 5, expected struct PatternRule with 4 elements"},
         // SplitConfig and Separator
-        Refused{"split_string", Target::Split, R"("tab")", R"(invalid type: string "tab", expected struct SplitConfig)"},
-        Refused{"skip_fraction", Target::Split, R"({"skipLines":1.5})", "invalid type: floating point `1.5`, expected u64"},
+        Refused{"split_string", Target::Split, R"("tab")",
+                R"(invalid type: string "tab", expected struct SplitConfig)"},
+        Refused{"skip_fraction", Target::Split, R"({"skipLines":1.5})",
+                "invalid type: floating point `1.5`, expected u64"},
         Refused{"skip_one_point_zero", Target::Split, R"({"skipLines":1.0})",
                 "invalid type: floating point `1.0`, expected u64"},
         Refused{"skip_exponent", Target::Split, R"({"skipLines":1e2})",
@@ -364,23 +367,33 @@ INSTANTIATE_TEST_SUITE_P(
     Config, ConfigReadTextFault,
     ::testing::Values(
         TextFault{"duplicate_name", R"({"name":"a","name":"a","config":{}})", {"duplicate field `name`", 1, 13}},
-        TextFault{"duplicate_type", R"({"name":"a","config":{"jsonRules":[["p",{"type":"clear","type":"clear"}]]}})",
+        TextFault{"duplicate_type",
+                  R"({"name":"a","config":{"jsonRules":[["p",{"type":"clear","type":"clear"}]]}})",
                   {"duplicate field `type`", 1, 71}},
-        TextFault{"duplicate_variant_member", R"({"name":"a","config":{"split":{"separator":{"kind":"spaces","min":1,"min":1}}}})",
+        TextFault{"duplicate_variant_member",
+                  R"({"name":"a","config":{"split":{"separator":{"kind":"spaces","min":1,"min":1}}}})",
                   {"duplicate field `min`", 1, 76}},
         TextFault{"missing_name_after_last_brace", kPrettyWithoutName, {"missing field `name`", 6, 1}},
-        TextFault{"missing_in_nested_object_after_its_brace", "{\"name\":\"a\",\"config\":{\"words\":[\n {\"word\":\"w\"} ]}}",
+        TextFault{"missing_in_nested_object_after_its_brace",
+                  "{\"name\":\"a\",\"config\":{\"words\":[\n {\"word\":\"w\"} ]}}",
                   {"missing field `replacement`", 2, 13}},
-        TextFault{"short_array_after_its_bracket", "[\"a\"\n\n  ]", {"invalid length 2, expected struct Profile with 3 elements", 3, 3}},
-        TextFault{"bad_tagged_record_after_its_brace", R"({"name":"a","config":{"split":{"separator":{"kind":"x"} }}})",
+        TextFault{"short_array_after_its_bracket",
+                  "[\"a\"\n\n  ]",
+                  {"invalid length 2, expected struct Profile with 3 elements", 3, 3}},
+        TextFault{"bad_tagged_record_after_its_brace",
+                  R"({"name":"a","config":{"split":{"separator":{"kind":"x"} }}})",
                   {"unknown variant `x`, expected one of `auto`, `tab`, `semicolon`, `comma`, `pipe`, `spaces`, "
-                   "`custom`, `fixed`", 1, 55}},
-        TextFault{"value_fault_at_value", "{\"name\":\"a\",\n\"config\":{\"normalize\":1}}",
+                   "`custom`, `fixed`",
+                   1, 55}},
+        TextFault{"value_fault_at_value",
+                  "{\"name\":\"a\",\n\"config\":{\"normalize\":1}}",
                   {"invalid type: integer `1`, expected a boolean", 2, 23}},
         TextFault{"byte_order_mark", "\xEF\xBB\xBF{\"name\":\"a\",\"config\":{}}", {"expected value", 1, 1}},
         TextFault{"trailing_characters", "{\"name\":\"a\",\"config\":{}} \n x", {"trailing characters", 2, 2}},
         TextFault{"second_value", R"({"name":"a","config":{}}{})", {"trailing characters", 1, 25}},
-        TextFault{"record_fault_before_trailing_garbage", R"({"name":5} x)", {"invalid type: integer `5`, expected a string", 1, 9}},
+        TextFault{"record_fault_before_trailing_garbage",
+                  R"({"name":5} x)",
+                  {"invalid type: integer `5`, expected a string", 1, 9}},
         TextFault{"empty_text", "", {"EOF while parsing a value", 1, 0}},
         TextFault{"white_space_only", " \n", {"EOF while parsing a value", 2, 0}},
         TextFault{"unclosed_object", R"({"name":"a")", {"EOF while parsing an object", 1, 11}},
@@ -391,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextFault{"single_quotes", R"({"name":'a'})", {"expected value", 1, 9}},
         TextFault{"bad_literal", R"({"name":"a","config":{"normalize":tru}})", {"expected ident", 1, 38}},
         TextFault{"leading_zero", R"({"name":"a","version":01,"config":{}})", {"expected `,` or `}`", 1, 24}},
-        TextFault{"raw_control_character", "{\"name\":\"a\tb\"}",
+        TextFault{"raw_control_character",
+                  "{\"name\":\"a\tb\"}",
                   {"control character (\\u0000-\\u001F) found while parsing a string", 1, 11}},
         TextFault{"bad_escape", R"({"name":"a\qb"})", {"invalid escape", 1, 12}},
         TextFault{"lone_leading_surrogate", R"({"name":"\ud83dx"})", {"lone leading surrogate in hex escape", 1, 15}},
@@ -401,8 +415,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextFault{"backslash_at_the_end", R"({"name":"a\)", {"EOF while parsing a string", 1, 11}},
         TextFault{"hex_digit_missing", R"({"name":"\u12x4"})", {"invalid escape", 1, 14}},
         TextFault{"hex_cut_by_the_end", R"({"name":"\u12)", {"EOF while parsing a string", 1, 13}},
-        TextFault{"leading_surrogate_at_the_end", R"({"name":"\ud83d)", {"lone leading surrogate in hex escape", 1, 15}},
-        TextFault{"leading_surrogate_then_not_trailing", R"({"name":"\ud83d\u0041"})",
+        TextFault{"leading_surrogate_at_the_end",
+                  R"({"name":"\ud83d)",
+                  {"lone leading surrogate in hex escape", 1, 15}},
+        TextFault{"leading_surrogate_then_not_trailing",
+                  R"({"name":"\ud83d\u0041"})",
                   {"lone leading surrogate in hex escape", 1, 21}},
         TextFault{"trailing_surrogate_digit_missing", R"({"name":"\ud83d\ude0x"})", {"invalid escape", 1, 21}}),
     [](const auto& tc) { return std::string(tc.param.name); });
@@ -429,8 +446,8 @@ TEST(ConfigReadText, FirstFaultFollowsEachFamilysOrder) {
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST(ConfigReadText, SkippedMembersAreReadPastAtAnyDepth) {
-  const std::string text = R"({"x":)" + nested_arrays(1'000'000) + R"(,"name":"a","config":{"y":)" +
-                           nested_arrays(1'000'000) + "}}";
+  const std::string text =
+      R"({"x":)" + nested_arrays(1'000'000) + R"(,"name":"a","config":{"y":)" + nested_arrays(1'000'000) + "}}";
   auto r = profile_from_json(text);
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r->name, "a");

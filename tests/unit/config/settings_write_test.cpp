@@ -22,7 +22,10 @@ Profile rich_profile() {
                       {3, "code", ModeRandom{Charset::digits}},
                       {4, std::nullopt, ModeRandom{Charset::letters}},
                       {5, std::nullopt, ModeRandom{Charset::alnum}}};
-  p.config.json_rules = {{"a.b", ModeMask{"*"}}, {"c[]", ModeFixed{"ANONYME"}}, {"d", ModeClear{}}, {"e", ModeDelete{}}};
+  p.config.json_rules = {{"a.b", ModeMask{"*"}},
+                         {"c[]", ModeFixed{"ANONYME"}},
+                         {"d", ModeClear{}},
+                         {"e", ModeDelete{}}};
   p.config.normalize = true;
   p.config.words = {{"Dupont", "MOT_1"}};
   p.config.words_ignore_case = true;
@@ -230,7 +233,9 @@ TEST(ConfigWrite, StringsEscapeOnlyQuotesBackslashesAndControls) {
   json::ObjectWriter o(out);
   write_separator_field(o, SepCustom{"\t\n\"\\\x1b/\x7f\xC3\xA9\b\f\r" + std::string(1, '\0') + "\x1f"});
   o.end();
-  EXPECT_EQ(out, "{\"separator\":{\"kind\":\"custom\",\"value\":\"\\t\\n\\\"\\\\\\u001b/\x7f\xC3\xA9\\b\\f\\r\\u0000\\u001f\"}}");
+  EXPECT_EQ(
+      out,
+      "{\"separator\":{\"kind\":\"custom\",\"value\":\"\\t\\n\\\"\\\\\\u001b/\x7f\xC3\xA9\\b\\f\\r\\u0000\\u001f\"}}");
 }
 
 struct SeparatorForm {
@@ -262,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SeparatorForm{SepAuto{}, R"({"kind":"auto"})"}, SeparatorForm{SepTab{}, R"({"kind":"tab"})"},
                       SeparatorForm{SepSemicolon{}, R"({"kind":"semicolon"})"},
                       SeparatorForm{SepComma{}, R"({"kind":"comma"})"}, SeparatorForm{SepPipe{}, R"({"kind":"pipe"})"},
-                      SeparatorForm{SepSpaces{18446744073709551615u}, R"({"kind":"spaces","min":18446744073709551615})"},
+                      SeparatorForm{SepSpaces{18446744073709551615u},
+                                    R"({"kind":"spaces","min":18446744073709551615})"},
                       SeparatorForm{SepCustom{""}, R"({"kind":"custom","value":""})"},
                       SeparatorForm{SepFixed{}, R"({"kind":"fixed","positions":[]})"},
                       SeparatorForm{SepFixed{{3, 10, 0}}, R"({"kind":"fixed","positions":[3,10,0]})"}));

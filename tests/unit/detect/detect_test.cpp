@@ -33,15 +33,13 @@ struct FrequentCase {
 
 class DetectMostFrequent : public ::testing::TestWithParam<FrequentCase> {};
 
-TEST_P(DetectMostFrequent, LargerValueWinsTies) {
-  EXPECT_EQ(most_frequent(GetParam().counts), GetParam().expected);
-}
+TEST_P(DetectMostFrequent, LargerValueWinsTies) { EXPECT_EQ(most_frequent(GetParam().counts), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DetectMostFrequent,
                          ::testing::Values(FrequentCase{{3, 3, 4, 4}, {4, 2}}, FrequentCase{{}, {1, 0}},
                                            FrequentCase{{1}, {1, 1}}, FrequentCase{{5, 2, 2}, {2, 2}},
-                                           FrequentCase{{1000, 3, 1000}, {1000, 2}},
-                                           FrequentCase{{2, 300}, {300, 1}}, FrequentCase{{0, 0, 7}, {0, 2}},
+                                           FrequentCase{{1000, 3, 1000}, {1000, 2}}, FrequentCase{{2, 300}, {300, 1}},
+                                           FrequentCase{{0, 0, 7}, {0, 2}},
                                            FrequentCase{{std::uint64_t{1} << 40, 255, 256, 256}, {256, 2}}));
 
 struct DetectCase {

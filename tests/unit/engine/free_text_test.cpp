@@ -190,15 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
                      .counts = {0, 2, 0}},
         FreeTextCase{.name = "normalize_sharp_s",
                      .normalize = true,
-                     .table = {{"num:CLIENT_", "CLIENT_1", "Stra\xc3\x9f" "e"}, {"num:CLIENT_", "CLIENT_2", "GROSS"}},
+                     .table = {{"num:CLIENT_", "CLIENT_1",
+                                "Stra\xc3\x9f"
+                                "e"},
+                               {"num:CLIENT_", "CLIENT_2", "GROSS"}},
                      .text = "STRASSE, strasse, gro\xc3\x9f",
                      .expected = "CLIENT_1, CLIENT_1, CLIENT_2",
                      .counts = {0, 3, 0}},
         FreeTextCase{.name = "normalize_not_inside_a_longer_word",
                      .normalize = true,
                      .table = {{"num:CLIENT_", "CLIENT_1", "Jean Dupont"}, {"num:CLIENT_", "CLIENT_2", "Sand"}},
-                     .text = "Jean  Duponts xJEAN DUPONT \xc3\x9f" "and",
-                     .expected = "Jean  Duponts xJEAN DUPONT \xc3\x9f" "and"},
+                     .text = "Jean  Duponts xJEAN DUPONT \xc3\x9f"
+                             "and",
+                     .expected = "Jean  Duponts xJEAN DUPONT \xc3\x9f"
+                                 "and"},
         // Words keep their white space; the global values around them do not.
         FreeTextCase{.name = "normalize_words_and_values_together",
                      .words = {{"Le  Mans", "VILLE"}, {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "RUE"}},
@@ -307,14 +312,13 @@ TEST(EngineFreeTextRules, AFailedDetectionFailsThePass) {
 // after an address was issued.
 TEST(EngineFreeTextRules, FindingThenIssuingIsTheWholePass) {
   config::AnonConfig config;
-  config.patterns = {detect(PatternKind::mac), detect(PatternKind::email, "MAIL_"), detect(PatternKind::ip),
-                     detect(PatternKind::phoneFr), detect(PatternKind::iban), detect(PatternKind::nir)};
+  config.patterns = {detect(PatternKind::mac),     detect(PatternKind::email, "MAIL_"), detect(PatternKind::ip),
+                     detect(PatternKind::phoneFr), detect(PatternKind::iban),           detect(PatternKind::nir)};
   auto matcher = build_word_matcher(config);
   ASSERT_TRUE(matcher.ok());
   const std::vector<std::string> texts = {
       "jean@exemple.fr 00:11:22:33:44:55 10.1.2.3 06 12 34 56 78 FR76 3000 6000 0112 3456 7890 189",
-      "fe80::1 et 01:23:45:67:89:ab:cd:ef, 1 85 05 78 006 084 91, jean@exemple.fr",
-      "rien",
+      "fe80::1 et 01:23:45:67:89:ab:cd:ef, 1 85 05 78 006 084 91, jean@exemple.fr", "rien",
       "00:11:22:33:44:55 jean@exemple.fr \xff"};
   MappingTable whole(test_seed()), split(test_seed());
   ResultStats whole_stats, split_stats;
@@ -338,7 +342,6 @@ TEST(EngineFreeTextRules, FindingThenIssuingIsTheWholePass) {
     EXPECT_EQ(split.entries()[i].to_entry(), whole.entries()[i].to_entry());
   EXPECT_EQ(finds.found, 1u);  // the last text stops at its e-mail detection
 }
-
 
 struct AlwaysAlive final : Liveness {
   bool alive(std::uint64_t) override { return true; }
@@ -388,9 +391,17 @@ TEST(EngineFreeTextRules, ALongTextCheckedAsItGoesFindsWhatOneSearchFinds) {
   search.config.normalize = true;
   search.config.patterns = all_detections();
   search.global_value = "Marie-Claire Lefebvre-Durand";
-  const std::vector<std::string> items = {"Dupont", "JEAN", search.global_value, "MARIE-CLAIRE lefebvre-Durand",
-                                          "jean.dupont@exemple.fr", "06 12 34 56 78", kFrIban,
-                                          "1 85 05 78 006 084 91", "10.1.2.3", "00:11:22:33:44:55", "fe80::1"};
+  const std::vector<std::string> items = {"Dupont",
+                                          "JEAN",
+                                          search.global_value,
+                                          "MARIE-CLAIRE lefebvre-Durand",
+                                          "jean.dupont@exemple.fr",
+                                          "06 12 34 56 78",
+                                          kFrIban,
+                                          "1 85 05 78 006 084 91",
+                                          "10.1.2.3",
+                                          "00:11:22:33:44:55",
+                                          "fe80::1"};
   std::mt19937 random(7);
   std::string text;
   // Single spaces, so that the searched copy keeps the text's offsets, and

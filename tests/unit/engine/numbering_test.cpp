@@ -49,8 +49,7 @@ TEST(NumberingTest, StartRaisesTheCounterButNeverLowersIt) {
   for (const auto& c : cases) {
     MappingTable t(test_seed());
     if (c.counter > 0) next_numbered_replacement(t, "ID", c.counter - 1, "before", "before");
-    EXPECT_EQ(next_numbered_replacement(t, "ID", c.start, "value", "value"), c.token)
-        << c.counter << " " << c.start;
+    EXPECT_EQ(next_numbered_replacement(t, "ID", c.start, "value", "value"), c.token) << c.counter << " " << c.start;
   }
 }
 
@@ -75,9 +74,8 @@ TEST(NumberingTest, OnlyTheTextFollowedByDigitsIsReserved) {
     bool reserved;
   };
   const Case cases[] = {
-      {"CLIENT_4", true},   {"CLIENT_007", true}, {"CLIENT_", false},  {"client_4", false},
-      {"CLIENT_4b", false}, {"CLIENT_ 4", false}, {"CLIENT_-4", false}, {"XCLIENT_4", false},
-      {"CLIENT", false},    {"", false},
+      {"CLIENT_4", true},   {"CLIENT_007", true}, {"CLIENT_", false},   {"client_4", false}, {"CLIENT_4b", false},
+      {"CLIENT_ 4", false}, {"CLIENT_-4", false}, {"XCLIENT_4", false}, {"CLIENT", false},   {"", false},
   };
   for (const auto& c : cases) {
     MappingTable t(test_seed());
@@ -118,7 +116,7 @@ TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping
   struct Case {
     std::string rows;  // identifiers of a saved two-column table
     std::uint64_t start;
-    Tokens tokens;     // what three new values get, in order
+    Tokens tokens;  // what three new values get, in order
   };
   const Case cases[] = {
       {top, 1, {"CLIENT_1", "CLIENT_2", "CLIENT_3"}},
@@ -177,8 +175,7 @@ TEST(NumberingTest, ASavedNumberWithoutSuccessorLeavesTheCounterToTheOtherRows) 
   };
   for (const Case& c : cases) {
     std::string text = "identifiant;valeur_originale;type\n";
-    for (std::size_t i = 0; i < c.rows.size(); ++i)
-      text += c.rows[i] + ";saved" + std::to_string(i) + ";num:N\n";
+    for (std::size_t i = 0; i < c.rows.size(); ++i) text += c.rows[i] + ";saved" + std::to_string(i) + ";num:N\n";
     auto parsed = parse_table_text(text, test_seed());
     ASSERT_TRUE(parsed) << text;
     MappingTable& t = parsed->table;

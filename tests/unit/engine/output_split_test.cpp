@@ -18,8 +18,7 @@ TEST(OutputSplitTest, FixedPositionsLoseTheDeletedWidths) {
       {"middle column", config::SepFixed{{5, 10, 20}}, {1}, config::SepFixed{{5, 15}}},
       {"first column", config::SepFixed{{5, 10, 20}}, {0}, config::SepFixed{{5, 15}}},
       {"after the last position", config::SepFixed{{5, 10, 20}}, {3}, config::SepFixed{{5, 10, 20}}},
-      {"as given: zeros, repeats, disorder", config::SepFixed{{10, 0, 5, 10, 20}}, {0, 2},
-       config::SepFixed{{5}}},
+      {"as given: zeros, repeats, disorder", config::SepFixed{{10, 0, 5, 10, 20}}, {0, 2}, config::SepFixed{{5}}},
       {"nothing deleted keeps the positions as given", config::SepFixed{{10, 5}}, {}, config::SepFixed{{10, 5}}},
       {"another separator", config::SepSemicolon{}, {0, 1}, config::SepSemicolon{}},
   };

@@ -92,12 +92,12 @@ TEST(ProgressTest, ALongUnitShowsTheRunAliveAndSeesCancel) {
   };
   constexpr std::uint64_t MiB = kLongUnitBytes;
   const Step steps[] = {
-      {100, MiB / 2, false, true, false},      // not a check point yet
-      {0, MiB, false, true, true},             // a MiB in, 100 ms since the last message
-      {10, 2 * MiB, false, true, false},       // a check point, but paced
+      {100, MiB / 2, false, true, false},       // not a check point yet
+      {0, MiB, false, true, true},              // a MiB in, 100 ms since the last message
+      {10, 2 * MiB, false, true, false},        // a check point, but paced
       {100, 2 * MiB + 10, false, true, false},  // paced by bytes
       {0, 3 * MiB, false, true, true},
-      {0, 3 * MiB + 1, true, false, false},    // cancel is read at every call
+      {0, 3 * MiB + 1, true, false, false},  // cancel is read at every call
   };
   Fixture f;
   ASSERT_TRUE(report_progress(f.reporter, 0, 1));
@@ -106,8 +106,7 @@ TEST(ProgressTest, ALongUnitShowsTheRunAliveAndSeesCancel) {
     f.cancel = s.cancel;
     f.channel.sent.clear();
     EXPECT_EQ(f.reporter.check_long_unit(s.bytes_done), s.go_on) << s.bytes_done;
-    EXPECT_EQ(f.channel.sent, s.sent ? std::vector<std::string>{R"({"done":0,"total":1})"}
-                                     : std::vector<std::string>{})
+    EXPECT_EQ(f.channel.sent, s.sent ? std::vector<std::string>{R"({"done":0,"total":1})"} : std::vector<std::string>{})
         << s.bytes_done;
   }
 }

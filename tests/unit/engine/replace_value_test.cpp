@@ -150,7 +150,11 @@ TEST(ReplaceValueTest, ModesWithoutTableEntries) {
       {config::ModeMask{"*"}, "blue lagoon", "**** ******"},
       {config::ModeMask{""}, "ab c", "XX X"},
       {config::ModeMask{"ab"}, "xyz", "aaa"},
-      {config::ModeMask{"é"}, "a\tb\xC2\xA0" "ç", "é\té\xC2\xA0" "é"},
+      {config::ModeMask{"é"},
+       "a\tb\xC2\xA0"
+       "ç",
+       "é\té\xC2\xA0"
+       "é"},
       {config::ModeMask{"#"}, "", ""},
       {config::ModeFixed{"[caché]"}, "anything", "[caché]"},
       {config::ModeFixed{"[caché]"}, "", "[caché]"},
@@ -171,11 +175,19 @@ TEST(ReplaceValueTest, NormalizeValueIsTheCollapsedLookupKey) {
     const char* key;
   };
   const Case cases[] = {
-      {" A  b\tC ", "\x01" "a b c"},
+      {" A  b\tC ",
+       "\x01"
+       "a b c"},
       {"", "\x01"},
       {" \r\n\v\f", "\x01"},
-      {"Jean-Pierre\x1f  O'Neil", "\x01" "jean-pierre\x1f o'neil"},
-      {"\xC2\xA0" "Été\xE2\x80\x83ΟΔΟΣ ", "\x01" "été οδο" "\xCF\x83"},  // folded: no final sigma
+      {"Jean-Pierre\x1f  O'Neil",
+       "\x01"
+       "jean-pierre\x1f o'neil"},
+      {"\xC2\xA0"
+       "Été\xE2\x80\x83ΟΔΟΣ ",
+       "\x01"
+       "été οδο"
+       "\xCF\x83"},  // folded: no final sigma
   };
   for (const auto& c : cases) {
     EXPECT_EQ(normalize_value(c.value, true), c.key) << c.value;

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"covering_refused", k12, {{5, 8, "X", true}, {4, 9, "Y", false}}, "01234X89ab"},
         SpanCase{"empty_spans_in_order", k12, {{5, 5, "x", true}, {5, 5, "y", true}}, "01234xy56789ab"},
         SpanCase{"empty_inside_refused", k12, {{3, 7, "X", true}, {5, 5, "y", false}}, "012X789ab"},
-        SpanCase{"empty_at_start_and_end", k12, {{3, 7, "X", true}, {3, 3, "<", true}, {7, 7, ">", true}},
-                 "012<X>789ab"},
+        SpanCase{
+            "empty_at_start_and_end", k12, {{3, 7, "X", true}, {3, 3, "<", true}, {7, 7, ">", true}}, "012<X>789ab"},
         // A span around an empty one holds it strictly inside.
         SpanCase{"span_around_empty_refused", k12, {{5, 5, "e", true}, {4, 6, "X", false}}, "01234e56789ab"},
         SpanCase{"same_span_twice", k12, {{2, 4, "first", true}, {2, 4, "second", false}}, "01first456789ab"},

@@ -8,9 +8,7 @@
 #include "core/engine/unrecognized_cells.h"
 
 namespace velisk::engine {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void PrintTo(const TextSpan& s, std::ostream* os) { *os << '[' << s.start << ", " << s.end << ')'; }
 

@@ -53,21 +53,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"HexNumber", J("{'a':0x12}"), 6}, FailCase{"LiteralFollowedByLetter", "[truex]", 5},
         FailCase{"JunkAfterValue", "[1,2]x", 5}, FailCase{"MissingComma", "[1 2]", 3},
         FailCase{"UnclosedObject", J("{'a':1"), 6}, FailCase{"UnclosedArray", "[", 1}, FailCase{"LoneBrace", "{", 1},
-        FailCase{"KeyAtEnd", J("{'a'"), 4}, FailCase{"UnclosedKey", J("{'ab"), 4}, FailCase{"MissingValue", J("{'a':}"), 5},
-        FailCase{"ClosingBracketFirst", "]", 0}, FailCase{"ExtraClosingBracket", "[1]]", 3},
-        FailCase{"SecondValueUnclosed", J("{'a':1}{"), 8}, FailCase{"LeadingComma", "[,1]", 1},
-        FailCase{"MembersWithoutComma", J("{'a':1 'b':2}"), 7}, FailCase{"WrongCloser", "[1}", 2},
-        FailCase{"ObjectClosedByBracket", J("{'a':1]"), 6}, FailCase{"KeyBadEscape", J("{'\\x':1}"), 1},
-        FailCase{"KeyLoneHighSurrogate", J("{'\\ud800':1}"), 1}, FailCase{"KeyLoneLowSurrogate", J("{'\\udc00':1}"), 1},
+        FailCase{"KeyAtEnd", J("{'a'"), 4}, FailCase{"UnclosedKey", J("{'ab"), 4},
+        FailCase{"MissingValue", J("{'a':}"), 5}, FailCase{"ClosingBracketFirst", "]", 0},
+        FailCase{"ExtraClosingBracket", "[1]]", 3}, FailCase{"SecondValueUnclosed", J("{'a':1}{"), 8},
+        FailCase{"LeadingComma", "[,1]", 1}, FailCase{"MembersWithoutComma", J("{'a':1 'b':2}"), 7},
+        FailCase{"WrongCloser", "[1}", 2}, FailCase{"ObjectClosedByBracket", J("{'a':1]"), 6},
+        FailCase{"KeyBadEscape", J("{'\\x':1}"), 1}, FailCase{"KeyLoneHighSurrogate", J("{'\\ud800':1}"), 1},
+        FailCase{"KeyLoneLowSurrogate", J("{'\\udc00':1}"), 1},
         FailCase{"KeyHighThenNotLow", J("{'\\ud800\\u0041':1}"), 1}, FailCase{"KeyShortHex", J("{'\\u12':1}"), 1},
         FailCase{"KeyRawTab", J("{'a\tb':1}"), 1}, FailCase{"SecondKeyBad", J("{'a':1,'b\n':2}"), 7},
         FailCase{"NullMisspelt", "[nul]", 1}, FailCase{"ColonAsValue", J("{'a'::1}"), 5},
         FailCase{"ExtraClosingBrace", J("{'a':1}}"), 7}, FailCase{"TooDeep", std::string(513, '['), 512},
-        FailCase{"TooDeepObjects", [] {
+        FailCase{"TooDeepObjects",
+                 [] {
                    std::string s;
                    for (int i = 0; i < 513; ++i) s += J("{'a':");
                    return s;
-                 }(), 512 * 5},
+                 }(),
+                 512 * 5},
         FailCase{"MillionBrackets", std::string(1000000, '['), 512}));
 
 TEST(JsonScan, EmptyContainers) {
@@ -167,16 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JsonScanPaths,
     ::testing::Values(PathCase{J("{'a':{'b':[1,{'c':true}]}}"), {"a.b[]", "a.b[].c"}},
                       PathCase{J("[{'x':null}]"), {"[].x"}}, PathCase{J("[[1,[2]],3]"), {"[][]", "[][][]", "[]"}},
-                      PathCase{J("{'a\\u00e9':1}"), {"a\u00E9"}},
-                      PathCase{J("{'\\u0000':1}"), {std::string(1, '\0')}},
+                      PathCase{J("{'a\\u00e9':1}"), {"a\u00E9"}}, PathCase{J("{'\\u0000':1}"), {std::string(1, '\0')}},
                       PathCase{J("{'\\ud83d\\ude00':1, '\\\"\\\\\\/\\b\\f\\n\\r\\t':2}"),
                                {"\U0001F600", "\"\\/\b\f\n\r\t"}},
                       PathCase{J("{'a.b':1,'a':{'b':2},'a':3}"), {"a.b", "a.b", "a"}},
                       PathCase{J("{'a':{'b':1},'c':2,'d':[{'e':{'f':[3]}},4]}"), {"a.b", "c", "d[].e.f[]", "d[]"}},
                       PathCase{J("['a\tb', 'raw \x01 control', '\\ud800']"), {"[]", "[]", "[]"}},
                       PathCase{J("{'a':1.2.3,'b':-,'c':1-2}"), {"a", "b", "c"}},
-                      PathCase{J("['\\\\', 'x']"), {"[]", "[]"}},
-                      PathCase{J("{'':1}"), {""}}));
+                      PathCase{J("['\\\\', 'x']"), {"[]", "[]"}}, PathCase{J("{'':1}"), {""}}));
 
 TEST(JsonScan, NestingLimitIsInclusive) {
   const std::string text = std::string(512, '[') + std::string(512, ']');
@@ -308,11 +309,15 @@ std::string deep_arrays_of_objects() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonScanPathNumbers,
     ::testing::Values(
-        PathNumbersCase{J("{'a':{'b':[1,{'c':true}]},'a':{'d':null}}"), {"a", "a.b", "a.b[]", "a.b[].c", "a.d"}, {2, 3, 4}},
+        PathNumbersCase{J("{'a':{'b':[1,{'c':true}]},'a':{'d':null}}"),
+                        {"a", "a.b", "a.b[]", "a.b[].c", "a.d"},
+                        {2, 3, 4}},
         PathNumbersCase{J("{'a.b':1,'a':{'b':2},'a':{'b':{'c':3}},'a.b.c':4}"), {"a.b", "a", "a.b.c"}, {0, 0, 2, 2}},
         PathNumbersCase{J("{'a[]':1,'a':[2,[3]],'a[][]':4}"), {"a[]", "a", "a[][]"}, {0, 0, 2, 2}},
         PathNumbersCase{J("{'[]':1}[2]{'[]':{'x':3}}[{'x':4}]"), {"[]", "[].x"}, {0, 0, 1, 1}},
-        PathNumbersCase{J("{'':1,'x':{'':2,'y':{'':3}},'':{'z':4}}"), {"", "x", "x.", "x.y", "x.y.", "z"}, {0, 2, 4, 5}},
+        PathNumbersCase{J("{'':1,'x':{'':2,'y':{'':3}},'':{'z':4}}"),
+                        {"", "x", "x.", "x.y", "x.y.", "z"},
+                        {0, 2, 4, 5}},
         PathNumbersCase{J("[{'':[{'':5}]}]"), {"[]", "[].", "[].[]", "[].[]."}, {3}},
         PathNumbersCase{J("{'a\\u002eb':1,'a':{'b':2},'\\ud83d\\ude00':{'\\\\':[true]},'t\\tab':{'q\\\"':null}}"),
                         {"a.b", "a", "\U0001F600", "\U0001F600.\\", "\U0001F600.\\[]", "t\tab", "t\tab.q\""},
@@ -321,8 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                         {"[]", "[].id", "[].n", "[].g", "[].g.lat", "[].g.lon", "[].z"},
                         {1, 2, 4, 2, 1, 5, 4, 6}},
         PathNumbersCase{deep_arrays_of_objects(),
-                        {"aaaaaaaaaaaa", "aaaaaaaaaaaa[]", "aaaaaaaaaaaa[].bbbbbbbbbbbb", "aaaaaaaaaaaa[].bbbbbbbbbbbb[]",
-                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc", "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[]",
+                        {"aaaaaaaaaaaa", "aaaaaaaaaaaa[]", "aaaaaaaaaaaa[].bbbbbbbbbbbb",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[]", "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc",
+                         "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[]",
                          "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd",
                          "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[]",
                          "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee",
@@ -330,7 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee[].ffffffffffff",
                          "aaaaaaaaaaaa[].bbbbbbbbbbbb[].cccccccccccc[].dddddddddddd[].eeeeeeeeeeee[].ffffffffffff[]"},
                         {11}},
-        PathNumbersCase{J("{'\xFF':1,'\xC3\xA9':{'\xC3':2},'\xC3\xA9.\xC3':3}"), {"\xFF", "\xC3\xA9", "\xC3\xA9.\xC3"}, {0, 2, 2}}));
+        PathNumbersCase{J("{'\xFF':1,'\xC3\xA9':{'\xC3':2},'\xC3\xA9.\xC3':3}"),
+                        {"\xFF", "\xC3\xA9", "\xC3\xA9.\xC3"},
+                        {0, 2, 2}}));
 
 TEST(JsonScan, EqualTextsShareANumberHoweverReached) {
   // Keys that read like deeper paths, at every depth up to three, each level an object
@@ -347,7 +355,8 @@ TEST(JsonScan, EqualTextsShareANumberHoweverReached) {
           std::string piece = "1";
           std::string path;
           const std::string* chain[] = {&k1, &k2, &k3};
-          for (int level = 0; level < 3; ++level) path = join(path, *chain[level]) + ((arrays >> level & 1) ? "[]" : "");
+          for (int level = 0; level < 3; ++level)
+            path = join(path, *chain[level]) + ((arrays >> level & 1) ? "[]" : "");
           for (int level = 2; level >= 0; --level) {
             if (arrays >> level & 1) piece = "[" + piece + "]";
             piece = "{\"" + *chain[level] + "\":" + piece + "}";

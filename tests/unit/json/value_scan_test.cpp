@@ -12,8 +12,8 @@ namespace {
 // A random document of nested objects and arrays, with escaped keys, empty
 // containers and a fault now and then.
 void random_value(std::mt19937& rng, std::string& out, int depth) {
-  static const std::vector<std::string> scalars = {"1",     "-2.5e3", "true", "false", "null", "\"a\"",
-                                                   "\"\"",  "\"x\\\"y\"", "\"\\u00e9\"", "\"a:b,c[\""};
+  static const std::vector<std::string> scalars = {"1",     "-2.5e3", "true",       "false",       "null",
+                                                   "\"a\"", "\"\"",   "\"x\\\"y\"", "\"\\u00e9\"", "\"a:b,c[\""};
   static const std::vector<std::string> keys = {"\"k\"", "\"name\"", "\"a\\u0062\"", "\"\"", "\"k\""};
   const unsigned roll = depth > 4 ? 0 : static_cast<unsigned>(rng() % 4);
   if (roll <= 1) {

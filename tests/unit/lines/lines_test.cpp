@@ -29,18 +29,18 @@ TEST_P(LinesNextLine, CutsAtEachBreak) {
   EXPECT_FALSE(next_line(cur));  // stays at the end
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinesNextLine,
-    ::testing::Values(LineCase{"", {}}, LineCase{"a", {{"a", ""}}}, LineCase{"a\n", {{"a", "\n"}}},
-                      LineCase{"\n", {{"", "\n"}}}, LineCase{"a\r\rb", {{"a", "\r"}, {"", "\r"}, {"b", ""}}},
-                      LineCase{"x\r\ny\r\n", {{"x", "\r\n"}, {"y", "\r\n"}}},
-                      LineCase{"x\ny\r\nz", {{"x", "\n"}, {"y", "\r\n"}, {"z", ""}}},
-                      LineCase{"a\n\r\nb\r", {{"a", "\n"}, {"", "\r\n"}, {"b", "\r"}}},
-                      LineCase{"\r", {{"", "\r"}}}, LineCase{"\n\n", {{"", "\n"}, {"", "\n"}}},
-                      // Long lines cross the sixteen-byte steps of the break search.
-                      LineCase{std::string(40, 'a') + "\r" + std::string(17, 'b') + "\n",
-                               {{std::string(40, 'a'), "\r"}, {std::string(17, 'b'), "\n"}}},
-                      LineCase{std::string(31, 'q') + "\r\n", {{std::string(31, 'q'), "\r\n"}}}));
+INSTANTIATE_TEST_SUITE_P(Cases, LinesNextLine,
+                         ::testing::Values(LineCase{"", {}}, LineCase{"a", {{"a", ""}}}, LineCase{"a\n", {{"a", "\n"}}},
+                                           LineCase{"\n", {{"", "\n"}}},
+                                           LineCase{"a\r\rb", {{"a", "\r"}, {"", "\r"}, {"b", ""}}},
+                                           LineCase{"x\r\ny\r\n", {{"x", "\r\n"}, {"y", "\r\n"}}},
+                                           LineCase{"x\ny\r\nz", {{"x", "\n"}, {"y", "\r\n"}, {"z", ""}}},
+                                           LineCase{"a\n\r\nb\r", {{"a", "\n"}, {"", "\r\n"}, {"b", "\r"}}},
+                                           LineCase{"\r", {{"", "\r"}}}, LineCase{"\n\n", {{"", "\n"}, {"", "\n"}}},
+                                           // Long lines cross the sixteen-byte steps of the break search.
+                                           LineCase{std::string(40, 'a') + "\r" + std::string(17, 'b') + "\n",
+                                                    {{std::string(40, 'a'), "\r"}, {std::string(17, 'b'), "\n"}}},
+                                           LineCase{std::string(31, 'q') + "\r\n", {{std::string(31, 'q'), "\r\n"}}}));
 
 TEST(LinesNthLine, SkipsLinesAndReturnsTheNext) {
   const std::string text = "a\nb\r\nc\rd";
@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinesEolCensus,
                                            CensusCase{"x\n", "LF", 1}, CensusCase{"x\ny", "LF", 2},
                                            CensusCase{"\n", "LF", 1}, CensusCase{"x\r\ny\r\n", "CRLF", 2},
                                            CensusCase{"x\ny\r\nz", "mixte", 3}, CensusCase{"x\ry", "CR", 2},
-                                           CensusCase{"a\rb\nc\r\n", "mixte", 3},
-                                           CensusCase{"a\r\r\n", "mixte", 2}));
+                                           CensusCase{"a\rb\nc\r\n", "mixte", 3}, CensusCase{"a\r\r\n", "mixte", 2}));
 
 TEST(LinesEolCensus, CountsEachKind) {
   const auto c = eol_census("a\nb\r\nc\rd\re");

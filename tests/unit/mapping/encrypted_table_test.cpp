@@ -49,8 +49,7 @@ void set_u32(std::string& file, std::size_t offset, std::uint32_t v) {
 TEST(Argon2idTest, MatchesTheReferenceVectors) {
   // The Argon2id test vector of RFC 9106 (section 5.3), with secret and associated data.
   std::array<std::uint8_t, 32> out{};
-  ASSERT_TRUE(derive_argon2id(filled<32>(0x01), filled<16>(0x02), {32, 3, 4}, out, filled<8>(0x03),
-                              filled<12>(0x04)));
+  ASSERT_TRUE(derive_argon2id(filled<32>(0x01), filled<16>(0x02), {32, 3, 4}, out, filled<8>(0x03), filled<12>(0x04)));
   EXPECT_EQ(hex(out), "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659");
   // Without them, as table files derive (vector from Debian's argon2 tool).
   ASSERT_TRUE(derive_argon2id(bytes_of("password"), bytes_of("somesalt"), {256, 2, 2}, out));
@@ -91,8 +90,8 @@ TEST(EncryptedTableTest, EveryChangedByteIsRefused) {
   for (std::size_t i = 0; i < file.size(); ++i) {
     std::string changed = file;
     changed[i] = static_cast<char>(changed[i] ^ 0x01);
-    const bool damaged = i < 20 && std::find(std::begin(costs_in_bounds), std::end(costs_in_bounds), i) ==
-                                       std::end(costs_in_bounds);
+    const bool damaged =
+        i < 20 && std::find(std::begin(costs_in_bounds), std::end(costs_in_bounds), i) == std::end(costs_in_bounds);
     const auto r = decrypt_table_file(changed, kPassword);
     ASSERT_FALSE(r) << i;
     EXPECT_EQ(r.error(), damaged ? TableFileError::Damaged : TableFileError::WrongPassword) << i;
@@ -126,9 +125,9 @@ TEST(EncryptedTableTest, CostsAreBoundedBeforeAnyDerivation) {
     bool accepted;
   };
   const Case cases[] = {
-      {{262144, 1, 16}, true}, {{262145, 1, 1}, false}, {{8, 1, 0}, false},  {{8 * 17, 1, 17}, false},
-      {{8, 0, 1}, false},      {{8, 7, 1}, false},      {{8, 6, 1}, true},   {{120, 1, 16}, false},
-      {{128, 1, 16}, true},    {{7, 1, 1}, false},      {{0, 1, 1}, false},  {{UINT32_MAX, 1, 1}, false},
+      {{262144, 1, 16}, true}, {{262145, 1, 1}, false}, {{8, 1, 0}, false}, {{8 * 17, 1, 17}, false},
+      {{8, 0, 1}, false},      {{8, 7, 1}, false},      {{8, 6, 1}, true},  {{120, 1, 16}, false},
+      {{128, 1, 16}, true},    {{7, 1, 1}, false},      {{0, 1, 1}, false}, {{UINT32_MAX, 1, 1}, false},
       {{65536, 3, 1}, true},
   };
   const std::string file = cheap_file("x;y\r\n");

@@ -34,7 +34,9 @@ TEST(MappingTableTest, FirstRecordedReplacementKeepsItsKey) {
   for (const auto& k : lookup_keys("JEAN  dupont")) g.by_value.insert(k, "Client 2");
   EXPECT_EQ(g.by_value.find("Jean Dupont"), "Client 1");
   EXPECT_EQ(g.by_value.find("JEAN  dupont"), "Client 2");
-  EXPECT_EQ(g.by_value.find("\x01" "jean dupont"), "Client 1");
+  EXPECT_EQ(g.by_value.find("\x01"
+                            "jean dupont"),
+            "Client 1");
   EXPECT_FALSE(g.by_value.insert("Jean Dupont", "Client 3"));
   EXPECT_EQ(g.by_value.find("Jean Dupont"), "Client 1");
   EXPECT_EQ(g.by_value.find("jean"), std::nullopt);
@@ -79,7 +81,10 @@ TEST(MappingTableTest, EntriesKeepTheirOrderAndKinds) {
 }
 
 TEST(MappingTableTest, TableGroupsOfAListCountInOrderOfFirstAppearance) {
-  const std::vector<TableEntry> entries = {{"num:A", "1", "a"}, {"mot", "2", "b"}, {"num:A", "3", "c"}, {"mac", "4", "d"}};
+  const std::vector<TableEntry> entries = {{"num:A", "1", "a"},
+                                           {"mot", "2", "b"},
+                                           {"num:A", "3", "c"},
+                                           {"mac", "4", "d"}};
   EXPECT_EQ(table_groups(entries), (TableGroups{{"num:A", 2}, {"mot", 1}, {"mac", 1}}));
 }
 

@@ -19,8 +19,8 @@ using testing::write_file;
 SecretBuffer password(std::string_view p) { return SecretBuffer(p); }
 
 std::string encrypted(std::string_view text, std::string_view pw) {
-  return *encrypt_table_file(text, {reinterpret_cast<const std::uint8_t*>(pw.data()), pw.size()},
-                             TableFileSalt{}, TableFileNonce{}, {8, 1, 1});
+  return *encrypt_table_file(text, {reinterpret_cast<const std::uint8_t*>(pw.data()), pw.size()}, TableFileSalt{},
+                             TableFileNonce{}, {8, 1, 1});
 }
 
 struct Snapshot {
@@ -92,7 +92,8 @@ TEST_F(TableCommandsTest, AFailedImportLeavesTableAndCounterAsTheyWere) {
 
 TEST_F(TableCommandsTest, ADamagedEncryptedTableNeverReplacesTheTable) {
   std::string table = "identifiant;valeur_originale;type\r\n\"" + std::string(64, 'a') + "\";\"\";\"meta:graine\"\r\n";
-  for (int i = 1; i <= 60; ++i) table += "\"CLIENT_" + std::to_string(i) + "\";\"Nom " + std::to_string(i) + "\";\"num:CLIENT_\"\r\n";
+  for (int i = 1; i <= 60; ++i)
+    table += "\"CLIENT_" + std::to_string(i) + "\";\"Nom " + std::to_string(i) + "\";\"num:CLIENT_\"\r\n";
   const std::string file = encrypted(table, "secret");
   const Snapshot before = snapshot(state);
   // One flipped bit of the magic, with or without the password: a damaged encrypted table.

@@ -19,9 +19,13 @@ TEST(TableEntriesTest, PagesAreCutAtTheEndAndAtFiveThousand) {
     std::size_t expect_first;
   };
   const Case cases[] = {
-      {4, 0, 0, 0, 0},        {4, 4, 10, 0, 0},      {4, 3, 2, 1, 3},
-      {12000, 0, 10000, 5000, 0}, {12000, 11000, 10000, 1000, 11000},
-      {4, UINT64_MAX, UINT64_MAX, 0, 0}, {4, 1, UINT64_MAX, 3, 1},
+      {4, 0, 0, 0, 0},
+      {4, 4, 10, 0, 0},
+      {4, 3, 2, 1, 3},
+      {12000, 0, 10000, 5000, 0},
+      {12000, 11000, 10000, 1000, 11000},
+      {4, UINT64_MAX, UINT64_MAX, 0, 0},
+      {4, 1, UINT64_MAX, 3, 1},
   };
   for (const auto& c : cases) {
     const auto page = table_entries_page(table_of(c.entries), c.offset, c.limit);

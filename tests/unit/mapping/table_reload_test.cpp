@@ -27,7 +27,8 @@ std::vector<std::string> replace_all(MappingTable& t, const std::vector<std::str
       out.push_back(engine::next_numbered_replacement(t, "CLIENT_", 1, keys));
     }
   }
-  for (const auto& mac : macs) out.push_back(format_hardware_address(pseudonymize_mac(t, mac_of(mac), mac), true, AddressStyle::Colon));
+  for (const auto& mac : macs)
+    out.push_back(format_hardware_address(pseudonymize_mac(t, mac_of(mac), mac), true, AddressStyle::Colon));
   for (const auto& ip : ips) out.push_back(format_ip(pseudonymize_ip(t, *parse_ip(ip), ip)));
   return out;
 }

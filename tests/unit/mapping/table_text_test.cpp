@@ -48,10 +48,9 @@ TEST(TableTextTest, WriterLaysOutHeaderSeedRowAndQuotedRows) {
 
 TEST(TableTextTest, CellsGetTheFormulaGuardAndDoubledQuotes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", "\"\""},          {"abc", "\"abc\""},        {"=1+1", "\"'=1+1\""},   {"+33", "\"'+33\""},
-      {"-5", "\"'-5\""},     {"@a", "\"'@a\""},         {"\tx", "\"'\tx\""},     {"\rx", "\"'\rx\""},
-      {"'a", "\"''a\""},     {"a\"b", "\"a\"\"b\""},    {"=\"", "\"'=\"\"\""},   {"a=b", "\"a=b\""},
-      {"\"", "\"\"\"\""},    {" =x", "\" =x\""},        {"é", "\"é\""},
+      {"", "\"\""},          {"abc", "\"abc\""},  {"=1+1", "\"'=1+1\""}, {"+33", "\"'+33\""}, {"-5", "\"'-5\""},
+      {"@a", "\"'@a\""},     {"\tx", "\"'\tx\""}, {"\rx", "\"'\rx\""},   {"'a", "\"''a\""},   {"a\"b", "\"a\"\"b\""},
+      {"=\"", "\"'=\"\"\""}, {"a=b", "\"a=b\""},  {"\"", "\"\"\"\""},    {" =x", "\" =x\""},  {"é", "\"é\""},
   };
   for (const auto& [value, cell] : cases) EXPECT_EQ(quote_table_cell(value), cell) << value;
 }
@@ -115,23 +114,24 @@ TEST(TableTextTest, ReaderTakesWhatPeopleAndSpreadsheetsWrite) {
        "h;h;h\nA;x;Mac\nB;x;ip4\nC;x;rand:mots\nD;x;rand:\nE;x; mot\nF;x;num:\n",
        {{"num:", "F", "x"}}},
       {"short records and empty identifiers are skipped", "h;h\nlonely\n\n;x;mot\nA;x;mot\n", {{"mot", "A", "x"}}},
-      {"LF, CR LF and a lone CR end records", "h;h\nA;1;mot\r\nB;2;mot\rC;3;mot\nD;4;mot",
+      {"LF, CR LF and a lone CR end records",
+       "h;h\nA;1;mot\r\nB;2;mot\rC;3;mot\nD;4;mot",
        {{"mot", "A", "1"}, {"mot", "B", "2"}, {"mot", "C", "3"}, {"mot", "D", "4"}}},
-      {"line breaks and delimiters inside quotes end nothing", "h;h\n\"A\r\nB\";\"x;\ny\";mot\n",
+      {"line breaks and delimiters inside quotes end nothing",
+       "h;h\n\"A\r\nB\";\"x;\ny\";mot\n",
        {{"mot", "A\r\nB", "x;\ny"}}},
       {"quotes may open and close mid cell", "h;h\nab\"c;d\"ef;x\"\"y;mot\n", {{"mot", "abc;def", "xy"}}},
       {"doubled quotes inside quotes", "h;h\n\"a\"\"b\";\"\"\"\";mot\n", {{"mot", "a\"b", "\""}}},
-      {"an unclosed quote takes the rest of the text", "h;h\nA;\"x;mot\nB;y;mot\n",
-       {{"mot", "A", "x;mot\nB;y;mot\n"}}},
+      {"an unclosed quote takes the rest of the text", "h;h\nA;\"x;mot\nB;y;mot\n", {{"mot", "A", "x;mot\nB;y;mot\n"}}},
       {"a quote at the very end closes", "h;h\nA;\"x\"", {{"mot", "A", "x"}}},
-      {"byte-order marks before the header are skipped", "\xEF\xBB\xBF\xEF\xBB\xBFh;h\nA;x;mot\n",
-       {{"mot", "A", "x"}}},
+      {"byte-order marks before the header are skipped", "\xEF\xBB\xBF\xEF\xBB\xBFh;h\nA;x;mot\n", {{"mot", "A", "x"}}},
       {"a hand-written apostrophe before a letter stays", "h;h\n'Bonjour;x;mot\n", {{"mot", "'Bonjour", "x"}}},
       {"cells past the third are not read", "h;h\nA;x;mot;extra;more\n", {{"mot", "A", "x"}}},
       {"the first line is the header whatever it holds", "A;x;mot\nB;y;mot\n", {{"mot", "B", "y"}}},
       {"a row with its type keeps control characters", "h;h\nA\x01;x\x7F;mot\n", {{"mot", "A\x01", "x\x7F"}}},
       {"rows without a type that hold control characters are skipped",
-       "h;h\nA\x01;x\nB;\xC2\x9Fy\nC\x1F;\nD\t1;\"y\r\nz\"\n", {{"num:D\t", "D\t1", "y\r\nz"}}},
+       "h;h\nA\x01;x\nB;\xC2\x9Fy\nC\x1F;\nD\t1;\"y\r\nz\"\n",
+       {{"num:D\t", "D\t1", "y\r\nz"}}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.text);
@@ -204,19 +204,25 @@ TEST(TableTextTest, ReplayRebuildsGroupsFirstRowWinsAndAddressMapsLastRowWins) {
   ASSERT_NE(clients, nullptr);
   EXPECT_EQ(clients->next_number, 13u);
   EXPECT_EQ(clients->by_value.find("Alpha"), "CLIENT_7");
-  EXPECT_EQ(clients->by_value.find("\x01" "alpha"), "CLIENT_7");
+  EXPECT_EQ(clients->by_value.find("\x01"
+                                   "alpha"),
+            "CLIENT_7");
   EXPECT_EQ(clients->by_value.find("ALPHA "), "CLIENT_3");
   for (const char* used : {"CLIENT_7", "CLIENT_12", "CLIENT_3", "OTHER_99"}) EXPECT_TRUE(clients->used.contains(used));
 
   const TableGroup* words = t.find_group("mot");
   ASSERT_NE(words, nullptr);
   EXPECT_EQ(words->by_value.find("mot"), "W1");
-  EXPECT_EQ(words->by_value.find("\x01" "mot"), std::nullopt);
+  EXPECT_EQ(words->by_value.find("\x01"
+                                 "mot"),
+            std::nullopt);
   EXPECT_EQ(words->used.size(), 0u);
 
   const TableGroup* digits = t.find_group("rand:chiffres");
   ASSERT_NE(digits, nullptr);
-  EXPECT_EQ(digits->by_value.find("\x01" "jean"), "42");
+  EXPECT_EQ(digits->by_value.find("\x01"
+                                  "jean"),
+            "42");
   EXPECT_TRUE(digits->used.contains("42"));
 
   const MacBytes mac{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
@@ -252,13 +258,16 @@ TEST(TableTextTest, SpreadsheetSavedTablesReadLikeTheirUtf8Form) {
   const std::string utf8 = "identifiant;valeur_originale\r\nCLIENT_1;Hélène «Œuvre»\r\nVILLE;Besançon\r\n";
   // UTF-16 little-endian with its mark, tab-separated, as saved as "Unicode text".
   std::string utf16 = "\xFF\xFE";
-  for (char16_t c : std::u16string_view(u"identifiant\tvaleur_originale\r\nCLIENT_1\tHélène «Œuvre»\r\nVILLE\tBesançon\r\n")) {
+  for (char16_t c :
+       std::u16string_view(u"identifiant\tvaleur_originale\r\nCLIENT_1\tHélène «Œuvre»\r\nVILLE\tBesançon\r\n")) {
     utf16.push_back(static_cast<char>(c & 0xFF));
     utf16.push_back(static_cast<char>(c >> 8));
   }
-  const std::string cp1252 = "identifiant;valeur_originale\r\nCLIENT_1;H\xE9l\xE8ne \xAB\x8Cuvre\xBB\r\nVILLE;Besan\xE7on\r\n";
+  const std::string cp1252 =
+      "identifiant;valeur_originale\r\nCLIENT_1;H\xE9l\xE8ne \xAB\x8Cuvre\xBB\r\nVILLE;Besan\xE7on\r\n";
 
-  const std::vector<TableEntry> expected = {{"num:CLIENT_", "CLIENT_1", "Hélène «Œuvre»"}, {"mot", "VILLE", "Besançon"}};
+  const std::vector<TableEntry> expected = {{"num:CLIENT_", "CLIENT_1", "Hélène «Œuvre»"},
+                                            {"mot", "VILLE", "Besançon"}};
   EXPECT_EQ(entries_of(parse(utf8).table), expected);
   for (const std::string& bytes : {utf16, cp1252}) {
     const auto decoded = text::decode_text(bytes);

@@ -164,18 +164,24 @@ TEST(MenuModelTest, LabelsByIdWithAQuestionMarkForUnknownIds) {
 
 TEST(MenuTextTest, MnemonicsInUnderscoreNotation) {
   const std::pair<const char*, const char*> cases[] = {
-      {"&Fichier", "_Fichier"},       {"Cu&t", "Cu_t"},
-      {"Select &All", "Select _All"}, {"&Édition", "_Édition"},
-      {"a_b", "a__b"},                {"R&&D", "R&D"},
-      {"trailing&", "trailing&"},     {"Guide d'utilisation", "Guide d'utilisation"},
+      {"&Fichier", "_Fichier"},
+      {"Cu&t", "Cu_t"},
+      {"Select &All", "Select _All"},
+      {"&Édition", "_Édition"},
+      {"a_b", "a__b"},
+      {"R&&D", "R&D"},
+      {"trailing&", "trailing&"},
+      {"Guide d'utilisation", "Guide d'utilisation"},
   };
   for (const auto& [label, expected] : cases) EXPECT_EQ(underscore_mnemonic(label), expected) << label;
 }
 
 TEST(MenuTextTest, ShortcutsInPrimaryNotation) {
   const std::pair<const char*, const char*> cases[] = {
-      {"CmdOrCtrl+O", "<Primary>o"}, {"CmdOrCtrl+1", "<Primary>1"},
-      {"F1", "F1"},                  {"", ""},
+      {"CmdOrCtrl+O", "<Primary>o"},
+      {"CmdOrCtrl+1", "<Primary>1"},
+      {"F1", "F1"},
+      {"", ""},
   };
   for (const auto& [accelerator, expected] : cases)
     EXPECT_EQ(primary_accelerator(accelerator), expected) << accelerator;

@@ -27,9 +27,7 @@ using engine::UnrecognizedCell;
 // A failing case is named by its name rather than its bytes.
 template <class Case>
   requires requires(const Case& c) { std::string_view(c.name); }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 Seed test_seed() {
   Seed s;
@@ -68,7 +66,7 @@ struct PassRun {
   MappingTable table{test_seed()};
 
   pass::PassResult operator()(std::string_view text, const config::AnonConfig& config,
-                                const search::AutomatonLimits& limits = {}) {
+                              const search::AutomatonLimits& limits = {}) {
     return pass::run_json_pass(text, config, table, reporter, limits);
   }
 };
@@ -117,45 +115,87 @@ std::vector<JsonRule> on_every_kind(const Mode& mode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonPassRules,
     ::testing::Values(
-        RuleCase{"NestedPathsAndArrays",
-                 R"({"id": 17, "user": {"name": "Ann", "id": 17}, "tags": ["x", "y"], "rows": [{"v": [1, 2]}]})",
-                 {{"id", kNumbering}, {"user.name", kNumbering}, {"tags[]", config::ModeFixed{"T"}},
-                  {"rows[].v[]", config::ModeMask{"*"}}, {"user", kNumbering}},
-                 R"({"id": "ID_1", "user": {"name": "ID_2", "id": 17}, "tags": ["T", "T"], "rows": [{"v": ["*", "*"]}]})",
-                 {6, 0, 0}},
-        RuleCase{"LaterRuleOfOnePathWins", R"({"a": "x", "b": "x"})",
+        RuleCase{
+            "NestedPathsAndArrays",
+            R"({"id": 17, "user": {"name": "Ann", "id": 17}, "tags": ["x", "y"], "rows": [{"v": [1, 2]}]})",
+            {{"id", kNumbering},
+             {"user.name", kNumbering},
+             {"tags[]", config::ModeFixed{"T"}},
+             {"rows[].v[]", config::ModeMask{"*"}},
+             {"user", kNumbering}},
+            R"({"id": "ID_1", "user": {"name": "ID_2", "id": 17}, "tags": ["T", "T"], "rows": [{"v": ["*", "*"]}]})",
+            {6, 0, 0}},
+        RuleCase{"LaterRuleOfOnePathWins",
+                 R"({"a": "x", "b": "x"})",
                  {{"a", config::ModeFixed{"first"}}, {"b", config::ModeFixed{"B"}}, {"a", config::ModeClear{}}},
-                 R"({"a": null, "b": "B"})", {1, 1, 0}},
-        RuleCase{"KeysWithEscapesAreDecodedInPaths", R"({"\u00e9t\u00e9": 1, "a.b": 2, "a": {"b": 3}})",
+                 R"({"a": null, "b": "B"})",
+                 {1, 1, 0}},
+        RuleCase{"KeysWithEscapesAreDecodedInPaths",
+                 R"({"\u00e9t\u00e9": 1, "a.b": 2, "a": {"b": 3}})",
                  {{"été", config::ModeFixed{"E"}}, {"a.b", config::ModeFixed{"D"}}},
-                 R"({"\u00e9t\u00e9": "E", "a.b": "D", "a": {"b": "D"}})", {3, 0, 0}},
-        RuleCase{"EmptyStringStays", R"({"a": "", "b": ""})",
-                 {{"a", kNumbering}, {"b", config::ModeMask{"*"}}}, R"({"a": "", "b": ""})", {0, 0, 0}},
-        RuleCase{"SeveralTopLevelValues", "{\"a\": \"x\"}\n[{\"a\": \"y\"}] {\"a\": \"x\"}",
+                 R"({"\u00e9t\u00e9": "E", "a.b": "D", "a": {"b": "D"}})",
+                 {3, 0, 0}},
+        RuleCase{"EmptyStringStays",
+                 R"({"a": "", "b": ""})",
+                 {{"a", kNumbering}, {"b", config::ModeMask{"*"}}},
+                 R"({"a": "", "b": ""})",
+                 {0, 0, 0}},
+        RuleCase{"SeveralTopLevelValues",
+                 "{\"a\": \"x\"}\n[{\"a\": \"y\"}] {\"a\": \"x\"}",
                  {{"a", kNumbering}, {"[].a", config::ModeFixed{"Z"}}},
-                 "{\"a\": \"ID_1\"}\n[{\"a\": \"Z\"}] {\"a\": \"ID_1\"}", {3, 0, 0}},
-        RuleCase{"NumberingOnEveryKind", kKinds, on_every_kind(kNumbering),
-                 R"([{"s": "ID_1", "n": "ID_2", "b": "ID_3", "z": null}])", {3, 0, 0}},
-        RuleCase{"MaskOnEveryKind", kKinds, on_every_kind(config::ModeMask{"*"}),
-                 R"([{"s": "**", "n": "**", "b": "****", "z": null}])", {3, 0, 0}},
-        RuleCase{"FixedOnEveryKind", kKinds, on_every_kind(config::ModeFixed{"F"}),
-                 R"([{"s": "F", "n": "F", "b": "F", "z": null}])", {3, 0, 0}},
-        RuleCase{"ClearOnEveryKind", kKinds, on_every_kind(config::ModeClear{}),
-                 R"([{"s": null, "n": null, "b": null, "z": null}])", {0, 3, 0}},
+                 "{\"a\": \"ID_1\"}\n[{\"a\": \"Z\"}] {\"a\": \"ID_1\"}",
+                 {3, 0, 0}},
+        RuleCase{"NumberingOnEveryKind",
+                 kKinds,
+                 on_every_kind(kNumbering),
+                 R"([{"s": "ID_1", "n": "ID_2", "b": "ID_3", "z": null}])",
+                 {3, 0, 0}},
+        RuleCase{"MaskOnEveryKind",
+                 kKinds,
+                 on_every_kind(config::ModeMask{"*"}),
+                 R"([{"s": "**", "n": "**", "b": "****", "z": null}])",
+                 {3, 0, 0}},
+        RuleCase{"FixedOnEveryKind",
+                 kKinds,
+                 on_every_kind(config::ModeFixed{"F"}),
+                 R"([{"s": "F", "n": "F", "b": "F", "z": null}])",
+                 {3, 0, 0}},
+        RuleCase{"ClearOnEveryKind",
+                 kKinds,
+                 on_every_kind(config::ModeClear{}),
+                 R"([{"s": null, "n": null, "b": null, "z": null}])",
+                 {0, 3, 0}},
         RuleCase{"DeleteOnEveryKind", kKinds, on_every_kind(config::ModeDelete{}), "[{}]", {0, 0, 4}},
-        RuleCase{"DeleteFirstMember", "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}", {{"a", config::ModeDelete{}}},
-                 "{\n  \"b\": 2,\n  \"c\": 3\n}", {0, 0, 1}},
-        RuleCase{"DeleteMiddleMember", "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}", {{"b", config::ModeDelete{}}},
-                 "{\n  \"a\": 1,\n  \"c\": 3\n}", {0, 0, 1}},
-        RuleCase{"DeleteLastMember", "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}", {{"c", config::ModeDelete{}}},
-                 "{\n  \"a\": 1,\n  \"b\": 2\n}", {0, 0, 1}},
-        RuleCase{"DeleteFirstAndLastMembers", R"({"a": 1, "b": 2, "c": 3})",
-                 {{"a", config::ModeDelete{}}, {"c", config::ModeDelete{}}}, R"({"b": 2})", {0, 0, 2}},
-        RuleCase{"DeleteEveryMemberKeepsTheBracesAndTheirWhiteSpace", "{ \"a\": 1, \"b\": {\"c\": 2}, \"d\": 3 }",
+        RuleCase{"DeleteFirstMember",
+                 "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}",
+                 {{"a", config::ModeDelete{}}},
+                 "{\n  \"b\": 2,\n  \"c\": 3\n}",
+                 {0, 0, 1}},
+        RuleCase{"DeleteMiddleMember",
+                 "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}",
+                 {{"b", config::ModeDelete{}}},
+                 "{\n  \"a\": 1,\n  \"c\": 3\n}",
+                 {0, 0, 1}},
+        RuleCase{"DeleteLastMember",
+                 "{\n  \"a\": 1,\n  \"b\": 2,\n  \"c\": 3\n}",
+                 {{"c", config::ModeDelete{}}},
+                 "{\n  \"a\": 1,\n  \"b\": 2\n}",
+                 {0, 0, 1}},
+        RuleCase{"DeleteFirstAndLastMembers",
+                 R"({"a": 1, "b": 2, "c": 3})",
+                 {{"a", config::ModeDelete{}}, {"c", config::ModeDelete{}}},
+                 R"({"b": 2})",
+                 {0, 0, 2}},
+        RuleCase{"DeleteEveryMemberKeepsTheBracesAndTheirWhiteSpace",
+                 "{ \"a\": 1, \"b\": {\"c\": 2}, \"d\": 3 }",
                  {{"a", config::ModeDelete{}}, {"b.c", config::ModeDelete{}}, {"d", config::ModeDelete{}}},
-                 "{ \"b\": {} }", {0, 0, 3}},
-        RuleCase{"DeleteInAnArrayPutsNull", R"({"a": [1, "x", null]})", {{"a[]", config::ModeDelete{}}},
-                 R"({"a": [null, null, null]})", {0, 3, 0}}),
+                 "{ \"b\": {} }",
+                 {0, 0, 3}},
+        RuleCase{"DeleteInAnArrayPutsNull",
+                 R"({"a": [1, "x", null]})",
+                 {{"a[]", config::ModeDelete{}}},
+                 R"({"a": [null, null, null]})",
+                 {0, 3, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(JsonPass, RandomModeWritesAStringOfItsCharsetForEveryKind) {
@@ -197,19 +237,26 @@ config::AnonConfig with_words(std::vector<WordRule> words) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonPassEscapes,
-    ::testing::Values(
-        EscapeCase{"UnicodeEscapesAndSurrogatePairsAreDecoded",
-                   R"({"a": "\u00e9t\u00E9", "b": "\ud83d\ude00", "c": "x\/y\"\\"})",
-                   with_rules({{"a", kNumbering}, {"b", kNumbering}, {"c", kNumbering}}),
-                   R"({"a": "ID_1", "b": "ID_2", "c": "ID_3"})", {"été", "😀", "x/y\"\\"}},
-        EscapeCase{"ReplacementsAreWrittenWithShortFormsAndLowerHex",
-                   R"({"a": 1})", with_rules({{"a", config::ModeFixed{"q\"b\\s/\b\f\n\r\t\x01\x1f é😀"}}}),
-                   R"({"a": "q\"b\\s/\b\f\n\r\t\u0001\u001f é😀"})", {}},
-        EscapeCase{"AStringWithAReplacementIsWrittenAnew",
-                   R"({"a": "caf\u00e9 Paris \/ \t x", "b": "caf\u00e9 \/"})", with_words({{"Paris", "P\n"}}),
-                   R"({"a": "café P\n / \t x", "b": "caf\u00e9 \/"})", {"Paris"}},
-        EscapeCase{"AWordSpelledWithEscapesIsFound", R"(["\u0050aris"])", with_words({{"Paris", "P"}}),
-                   R"(["P"])", {"Paris"}}),
+    ::testing::Values(EscapeCase{"UnicodeEscapesAndSurrogatePairsAreDecoded",
+                                 R"({"a": "\u00e9t\u00E9", "b": "\ud83d\ude00", "c": "x\/y\"\\"})",
+                                 with_rules({{"a", kNumbering}, {"b", kNumbering}, {"c", kNumbering}}),
+                                 R"({"a": "ID_1", "b": "ID_2", "c": "ID_3"})",
+                                 {"été", "😀", "x/y\"\\"}},
+                      EscapeCase{"ReplacementsAreWrittenWithShortFormsAndLowerHex",
+                                 R"({"a": 1})",
+                                 with_rules({{"a", config::ModeFixed{"q\"b\\s/\b\f\n\r\t\x01\x1f é😀"}}}),
+                                 R"({"a": "q\"b\\s/\b\f\n\r\t\u0001\u001f é😀"})",
+                                 {}},
+                      EscapeCase{"AStringWithAReplacementIsWrittenAnew",
+                                 R"({"a": "caf\u00e9 Paris \/ \t x", "b": "caf\u00e9 \/"})",
+                                 with_words({{"Paris", "P\n"}}),
+                                 R"({"a": "café P\n / \t x", "b": "caf\u00e9 \/"})",
+                                 {"Paris"}},
+                      EscapeCase{"AWordSpelledWithEscapesIsFound",
+                                 R"(["\u0050aris"])",
+                                 with_words({{"Paris", "P"}}),
+                                 R"(["P"])",
+                                 {"Paris"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct FreeTextCase {
@@ -255,23 +302,23 @@ config::AnonConfig detecting(PatternKind kind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonPassFreeText,
-    ::testing::Values(
-        FreeTextCase{"WordsInValuesAndKeysButNotInRemovedMembers",
-                     R"({"Paris": "in Paris", "gone": {"Paris": 1}, "n": 17, "b": true, "t": "17 true"})",
-                     words_and({{"gone.Paris", config::ModeDelete{}}}),
-                     R"({"VILLE": "in VILLE", "gone": {}, "n": 17, "b": true, "t": "N T"})", 4},
-        FreeTextCase{"KeysAroundSeveralRemovedMembers",
-                     R"({"a": {"Paris": 1, "k": 2}, "b": {"Paris": 3}, "Paris": {"Paris": 4}})",
-                     words_and({{"a.Paris", config::ModeDelete{}}, {"b.Paris", config::ModeDelete{}}}),
-                     R"({"a": {"k": 2}, "b": {}, "VILLE": {"VILLE": 4}})", 2},
-        FreeTextCase{"ARuleValueIsNotSearched", R"({"a": "Paris", "b": "Paris"})",
-                     words_and({{"a", config::ModeFixed{"Paris x"}}}), R"({"a": "Paris x", "b": "VILLE"})", 1},
-        FreeTextCase{"GlobalValuesOn", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
-                     global_values(true), R"([{"name": "ID_1"}, {"note": "at ID_1"}])", 0, 1},
-        FreeTextCase{"GlobalValuesOff", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
-                     global_values(false), R"([{"name": "ID_1"}, {"note": "at Blue Lagoon"}])"},
-        FreeTextCase{"EmailDetection", R"({"to": "ann@example.org, bob@example.org", "n": 3})",
-                     detecting(PatternKind::email), R"({"to": "EMAIL_1, EMAIL_2", "n": 3})", 0, 0, 2}),
+    ::testing::Values(FreeTextCase{"WordsInValuesAndKeysButNotInRemovedMembers",
+                                   R"({"Paris": "in Paris", "gone": {"Paris": 1}, "n": 17, "b": true, "t": "17 true"})",
+                                   words_and({{"gone.Paris", config::ModeDelete{}}}),
+                                   R"({"VILLE": "in VILLE", "gone": {}, "n": 17, "b": true, "t": "N T"})", 4},
+                      FreeTextCase{"KeysAroundSeveralRemovedMembers",
+                                   R"({"a": {"Paris": 1, "k": 2}, "b": {"Paris": 3}, "Paris": {"Paris": 4}})",
+                                   words_and({{"a.Paris", config::ModeDelete{}}, {"b.Paris", config::ModeDelete{}}}),
+                                   R"({"a": {"k": 2}, "b": {}, "VILLE": {"VILLE": 4}})", 2},
+                      FreeTextCase{"ARuleValueIsNotSearched", R"({"a": "Paris", "b": "Paris"})",
+                                   words_and({{"a", config::ModeFixed{"Paris x"}}}),
+                                   R"({"a": "Paris x", "b": "VILLE"})", 1},
+                      FreeTextCase{"GlobalValuesOn", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
+                                   global_values(true), R"([{"name": "ID_1"}, {"note": "at ID_1"}])", 0, 1},
+                      FreeTextCase{"GlobalValuesOff", R"([{"name": "Blue Lagoon"}, {"note": "at Blue Lagoon"}])",
+                                   global_values(false), R"([{"name": "ID_1"}, {"note": "at Blue Lagoon"}])"},
+                      FreeTextCase{"EmailDetection", R"({"to": "ann@example.org, bob@example.org", "n": 3})",
+                                   detecting(PatternKind::email), R"({"to": "EMAIL_1, EMAIL_2", "n": 3})", 0, 0, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct UnreadCase {
@@ -311,14 +358,19 @@ config::AnonConfig unreadable_rules(bool words) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonPassUnrecognized,
-    ::testing::Values(
-        UnreadCase{"StringNumberAndBoolean", "{\"id\": 7, \"mac\": \"abc\",\n \"ip\": 17, \"on\": true}",
-                   unreadable_rules(false), "{\"id\": \"ID_1\", \"mac\": \"abc\",\n \"ip\": 17, \"on\": true}",
-                   {unread("abc", 22, 27, true), unread("17", 36, 38, false), unread("true", 46, 50, true)},
-                   {1, 2}},
-        UnreadCase{"AStringStillGetsTheFreeTextPass", "{\"x\": 0,\n\"id\": 7,\n\"mac\": \"n/a Paris\"}",
-                   unreadable_rules(true), "{\"x\": 0,\n\"id\": \"ID_1\",\n\"mac\": \"n/a VILLE\"}",
-                   {unread("n/a Paris", 30, 41, true)}, {3}}),
+    ::testing::Values(UnreadCase{"StringNumberAndBoolean",
+                                 "{\"id\": 7, \"mac\": \"abc\",\n \"ip\": 17, \"on\": true}",
+                                 unreadable_rules(false),
+                                 "{\"id\": \"ID_1\", \"mac\": \"abc\",\n \"ip\": 17, \"on\": true}",
+                                 {unread("abc", 22, 27, true), unread("17", 36, 38, false),
+                                  unread("true", 46, 50, true)},
+                                 {1, 2}},
+                      UnreadCase{"AStringStillGetsTheFreeTextPass",
+                                 "{\"x\": 0,\n\"id\": 7,\n\"mac\": \"n/a Paris\"}",
+                                 unreadable_rules(true),
+                                 "{\"x\": 0,\n\"id\": \"ID_1\",\n\"mac\": \"n/a VILLE\"}",
+                                 {unread("n/a Paris", 30, 41, true)},
+                                 {3}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct BadJsonCase {
@@ -338,14 +390,14 @@ TEST_P(JsonPassBadJson, AnswersThePositionOfTheFirstFault) {
   EXPECT_TRUE(run.channel.sent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JsonPassBadJson,
-    ::testing::Values(BadJsonCase{"Empty", "", 0}, BadJsonCase{"TopLevelScalar", R"("a")", 0},
-                      BadJsonCase{"MissingValue", R"({"a": })", 6}, BadJsonCase{"TrailingComma", "[1,]", 3},
-                      BadJsonCase{"TextAfterTheValue", R"({"a": 1} x)", 9},
-                      BadJsonCase{"Unclosed", R"({"a": [1)", 8},
-                      BadJsonCase{"TooDeep", std::string(513, '[') + std::string(513, ']'), 512}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JsonPassBadJson,
+                         ::testing::Values(BadJsonCase{"Empty", "", 0}, BadJsonCase{"TopLevelScalar", R"("a")", 0},
+                                           BadJsonCase{"MissingValue", R"({"a": })", 6},
+                                           BadJsonCase{"TrailingComma", "[1,]", 3},
+                                           BadJsonCase{"TextAfterTheValue", R"({"a": 1} x)", 9},
+                                           BadJsonCase{"Unclosed", R"({"a": [1)", 8},
+                                           BadJsonCase{"TooDeep", std::string(513, '[') + std::string(513, ']'), 512}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The values of a document with this many scalars, one per array element.
 std::string numbers(std::size_t count) {

@@ -22,12 +22,34 @@ using threads_test::test_seed;
 using config::JsonRule;
 using config::PatternKind;
 
-const std::vector<std::string> kValues = {
-    "Jean", "Marie", "DUPONT", "Dupont", "dupont ", "\xc3\x89lodie", "jean.dupont@example.fr", "a.b@mail.com",
-    "10.0.0.1", "192.168.1.20", "127.0.0.1", "fe80::1", "00:1A:2B:3C:4D:5E", "ff:ff:ff:ff:ff:ff",
-    "001a2b3c4d5e", "06 12 34 56 78", "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7",
-    "CLI_007", "N_5", "", "  ", "Marie Dupont vit au 10.0.0.1", "dit \"Jean\"\n", "::ffff:10.1.2.3",
-    "0000.0000.0000", "MARIE"};
+const std::vector<std::string> kValues = {"Jean",
+                                          "Marie",
+                                          "DUPONT",
+                                          "Dupont",
+                                          "dupont ",
+                                          "\xc3\x89lodie",
+                                          "jean.dupont@example.fr",
+                                          "a.b@mail.com",
+                                          "10.0.0.1",
+                                          "192.168.1.20",
+                                          "127.0.0.1",
+                                          "fe80::1",
+                                          "00:1A:2B:3C:4D:5E",
+                                          "ff:ff:ff:ff:ff:ff",
+                                          "001a2b3c4d5e",
+                                          "06 12 34 56 78",
+                                          "FR76 3000 6000 0112 3456 7890 189",
+                                          "185057800608436",
+                                          "CLI_7",
+                                          "CLI_007",
+                                          "N_5",
+                                          "",
+                                          "  ",
+                                          "Marie Dupont vit au 10.0.0.1",
+                                          "dit \"Jean\"\n",
+                                          "::ffff:10.1.2.3",
+                                          "0000.0000.0000",
+                                          "MARIE"};
 const std::vector<std::string> kKeys = {"nom", "prenom", "ip", "mac", "note", "Marie", "a.b@mail.com"};
 
 std::string random_scalar(std::mt19937& rng) {
@@ -65,11 +87,12 @@ std::string random_document(std::mt19937& rng, std::size_t records) {
 }
 
 config::AnonConfig random_settings(std::mt19937& rng) {
-  static const std::vector<std::string> paths = {"[].nom", "[].prenom", "[].ip", "[].mac", "[].note",
+  static const std::vector<std::string> paths = {"[].nom",       "[].prenom", "[].ip",    "[].mac", "[].note",
                                                  "[].nom.email", "[].ip.tel", "[].mac[]", "[]"};
   config::AnonConfig c;
   const std::size_t rules = rng() % 4;
-  for (std::size_t i = 0; i < rules; ++i) c.json_rules.push_back(JsonRule{paths[rng() % paths.size()], random_mode(rng, "X")});
+  for (std::size_t i = 0; i < rules; ++i)
+    c.json_rules.push_back(JsonRule{paths[rng() % paths.size()], random_mode(rng, "X")});
   threads_test::random_free_text(rng, c);
   return c;
 }

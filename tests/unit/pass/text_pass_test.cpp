@@ -111,19 +111,36 @@ const std::string kPeople = "id;name\n1;Alice Martin\n2;\n3;Bob\n";
 TEST(TextPassTest, EachModeOnACsvColumn) {
   const config::Separator semi = config::SepSemicolon{};
   expect_outputs({
-      {"numbering; the empty cell takes no number", kPeople, settings(semi, {col(1, num("P_"))}, true),
-       "id;name\n1;P_1\n2;\n3;P_2\n", {3, 2, 0, 0, 2}},
-      {"mask keeps white space", kPeople, settings(semi, {col(1, config::ModeMask{"*"})}, true),
-       "id;name\n1;***** ******\n2;\n3;***\n", {3, 2, 0, 0, 0}},
-      {"fixed", kPeople, settings(semi, {col(1, fixed("anon"))}, true), "id;name\n1;anon\n2;\n3;anon\n",
+      {"numbering; the empty cell takes no number",
+       kPeople,
+       settings(semi, {col(1, num("P_"))}, true),
+       "id;name\n1;P_1\n2;\n3;P_2\n",
+       {3, 2, 0, 0, 2}},
+      {"mask keeps white space",
+       kPeople,
+       settings(semi, {col(1, config::ModeMask{"*"})}, true),
+       "id;name\n1;***** ******\n2;\n3;***\n",
        {3, 2, 0, 0, 0}},
-      {"clear", kPeople, settings(semi, {col(1, config::ModeClear{})}, true), "id;name\n1;\n2;\n3;\n",
-       {3, 0, 2, 0, 0}},
-      {"delete, header included", kPeople, settings(semi, {col(1, config::ModeDelete{})}, true),
-       "id\n1\n2\n3\n", {3, 0, 0, 3, 0}},
-      {"tokens already in the data are never issued", "k;Alice\nk;P_1\nk;P_03\n",
-       settings(semi, {col(1, num("P_"))}), "k;P_2\nk;P_3\nk;P_4\n", {3, 3, 0, 0, 3}},
-      {"a rule beyond the record's cells", kPeople, settings(semi, {col(4, num("P_"))}, true), kPeople,
+      {"fixed",
+       kPeople,
+       settings(semi, {col(1, fixed("anon"))}, true),
+       "id;name\n1;anon\n2;\n3;anon\n",
+       {3, 2, 0, 0, 0}},
+      {"clear", kPeople, settings(semi, {col(1, config::ModeClear{})}, true), "id;name\n1;\n2;\n3;\n", {3, 0, 2, 0, 0}},
+      {"delete, header included",
+       kPeople,
+       settings(semi, {col(1, config::ModeDelete{})}, true),
+       "id\n1\n2\n3\n",
+       {3, 0, 0, 3, 0}},
+      {"tokens already in the data are never issued",
+       "k;Alice\nk;P_1\nk;P_03\n",
+       settings(semi, {col(1, num("P_"))}),
+       "k;P_2\nk;P_3\nk;P_4\n",
+       {3, 3, 0, 0, 3}},
+      {"a rule beyond the record's cells",
+       kPeople,
+       settings(semi, {col(4, num("P_"))}, true),
+       kPeople,
        {3, 0, 0, 0, 0}},
   });
 }
@@ -151,21 +168,38 @@ TEST(TextPassTest, DerivedModesGiveTheValueItsOneReplacement) {
 
 TEST(TextPassTest, FixedWidthFieldsKeepTheirWidth) {
   const config::Separator cuts = config::SepFixed{{5, 10}};
-  OutputCase overflow_twice{"two overflows on one line", "ab   cd   rest\n",
+  OutputCase overflow_twice{"two overflows on one line",
+                            "ab   cd   rest\n",
                             settings(cuts, {col(0, fixed("ABCDEFG")), col(1, fixed("HIJKLMN"))}),
-                            "ABCDEFGHIJKLMNrest\n", {1, 2, 0, 0, 0}};
+                            "ABCDEFGHIJKLMNrest\n",
+                            {1, 2, 0, 0, 0}};
   expect_outputs({
-      {"padded to the field", "ab   cd   rest\n", settings(cuts, {col(0, fixed("XYZ"))}), "XYZ  cd   rest\n",
+      {"padded to the field",
+       "ab   cd   rest\n",
+       settings(cuts, {col(0, fixed("XYZ"))}),
+       "XYZ  cd   rest\n",
        {1, 1, 0, 0, 0}},
-      {"leading blanks kept", " ab  cd   rest\n", settings(cuts, {col(0, fixed("XY"))}), " XY  cd   rest\n",
+      {"leading blanks kept",
+       " ab  cd   rest\n",
+       settings(cuts, {col(0, fixed("XY"))}),
+       " XY  cd   rest\n",
        {1, 1, 0, 0, 0}},
-      {"too wide moves the line", "ab   cd   rest\n", settings(cuts, {col(0, fixed("ABCDEFG"))}),
-       "ABCDEFGcd   rest\n", {1, 1, 0, 0, 0}},
+      {"too wide moves the line",
+       "ab   cd   rest\n",
+       settings(cuts, {col(0, fixed("ABCDEFG"))}),
+       "ABCDEFGcd   rest\n",
+       {1, 1, 0, 0, 0}},
       overflow_twice,
-      {"the last field is never padded", "ab   cd   rest  \n",
-       settings(cuts, {col(2, fixed("LONGER THAN EVER"))}), "ab   cd   LONGER THAN EVER  \n", {1, 1, 0, 0, 0}},
-      {"a deleted field goes whole", "ab   cd   rest\n", settings(cuts, {col(1, config::ModeDelete{})}),
-       "ab   rest\n", {1, 0, 0, 1, 0}},
+      {"the last field is never padded",
+       "ab   cd   rest  \n",
+       settings(cuts, {col(2, fixed("LONGER THAN EVER"))}),
+       "ab   cd   LONGER THAN EVER  \n",
+       {1, 1, 0, 0, 0}},
+      {"a deleted field goes whole",
+       "ab   cd   rest\n",
+       settings(cuts, {col(1, config::ModeDelete{})}),
+       "ab   rest\n",
+       {1, 0, 0, 1, 0}},
   });
 
   Fixture f;
@@ -177,10 +211,16 @@ TEST(TextPassTest, FixedWidthFieldsKeepTheirWidth) {
 TEST(TextPassTest, SpaceAlignedCellsAreReplacedInPlace) {
   const config::Separator spaces = config::SepSpaces{2};
   expect_outputs({
-      {"white space around the cell stays", "name   city   zip\nAlice  Paris  75001\n",
-       settings(spaces, {col(1, num("C_"))}, true), "name   city   zip\nAlice  C_1  75001\n", {1, 1, 0, 0, 1}},
-      {"never quoted", "  Alice  Paris\n", settings(spaces, {col(1, fixed("a \"b\""))}, false, true),
-       "  Alice  a \"b\"\n", {1, 1, 0, 0, 0}},
+      {"white space around the cell stays",
+       "name   city   zip\nAlice  Paris  75001\n",
+       settings(spaces, {col(1, num("C_"))}, true),
+       "name   city   zip\nAlice  C_1  75001\n",
+       {1, 1, 0, 0, 1}},
+      {"never quoted",
+       "  Alice  Paris\n",
+       settings(spaces, {col(1, fixed("a \"b\""))}, false, true),
+       "  Alice  a \"b\"\n",
+       {1, 1, 0, 0, 0}},
   });
 }
 
@@ -194,8 +234,7 @@ TEST(TextPassTest, QuotedFormWhereTheRecordNeedsIt) {
       {"quoted in the source", "k;\"v\";z\n", on(fixed("X")), "k;\"X\";z\n", {1, 1, 0, 0, 0}},
       {"quoted with blanks around", "k; \"v;w\" ;z\n", on(fixed("X")), "k; \"X\" ;z\n", {1, 1, 0, 0, 0}},
       {"nothing to protect", "k;v;z\n", on(fixed("X")), "k;X;z\n", {1, 1, 0, 0, 0}},
-      {"quotes off: the cell is its text", "k;\"v\";z\n", off(fixed("a;\"b\"")), "k;a;\"b\";z\n",
-       {1, 1, 0, 0, 0}},
+      {"quotes off: the cell is its text", "k;\"v\";z\n", off(fixed("a;\"b\"")), "k;a;\"b\";z\n", {1, 1, 0, 0, 0}},
   });
 }
 
@@ -216,8 +255,11 @@ TEST(TextPassTest, DeletedColumnsGoWithTheirSeparator) {
       {"apart", "a;b;c\n", del({0, 2}), "b\n", {1, 0, 0, 2, 0}},
       {"beyond the record", "a;b;c\n", del({5}), "a;b;c\n", {1, 0, 0, 0, 0}},
       {"the header's cells are not counted", "x;y;z\na;b;c\n", del({1}, true), "x;z\na;c\n", {1, 0, 0, 1, 0}},
-      {"a rule on a deleted column is refused", "a;b;c\n",
-       settings(semi, {col(1, config::ModeDelete{}), col(1, fixed("X"))}), "a;c\n", {1, 0, 0, 1, 0}},
+      {"a rule on a deleted column is refused",
+       "a;b;c\n",
+       settings(semi, {col(1, config::ModeDelete{}), col(1, fixed("X"))}),
+       "a;c\n",
+       {1, 0, 0, 1, 0}},
   });
 }
 
@@ -238,14 +280,20 @@ TEST(TextPassTest, IrregularRecords) {
   const std::vector<Case> cases = {
       {"the header wins a tie", "h1,h2,h3\n" + three_then_four, settings(comma, rule, true), {7, 8, 9, 10, 11}},
       {"a tie goes to the larger count", three_then_four, settings(comma, rule), {1, 2, 3, 4, 5}},
-      {"lines joined by a quote that each have the count", "a,b,c\na,\"b,c\nd,e\",f\na,b,c\n",
-       settings(comma, rule, false, true), {2}},
-      {"a line break inside a quoted cell", "a,b,c\na,\"line\nbreak\",c\na,b,c\n", settings(comma, rule, false, true),
+      {"lines joined by a quote that each have the count",
+       "a,b,c\na,\"b,c\nd,e\",f\na,b,c\n",
+       settings(comma, rule, false, true),
+       {2}},
+      {"a line break inside a quoted cell",
+       "a,b,c\na,\"line\nbreak\",c\na,b,c\n",
+       settings(comma, rule, false, true),
        {}},
       {"a quote never closed", "a,b,c\na,b,c\na,\"b,c\n", settings(comma, rule, false, true), {3}},
       {"no column rule, no irregular record", three_then_four, words_only, {}},
-      {"blank and skipped records are not data", "x\na,b\n\n   \na,b\na,b,c\n",
-       settings(comma, rule, false, false, 1), {6}},
+      {"blank and skipped records are not data",
+       "x\na,b\n\n   \na,b\na,b,c\n",
+       settings(comma, rule, false, false, 1),
+       {6}},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -293,25 +341,35 @@ TEST(TextPassTest, UnrecognizedCellsPointAtTheirValueInTheOutput) {
   config::AnonConfig cleared_by_words = settings(semi, {col(1, config::ModeFakeMac{})});
   cleared_by_words.words = {{"n/a", ""}};
   const std::vector<Case> cases = {
-      {"plain, after a longer cell", "Al;n/a;10.0.0.1\nBo;aa:bb:cc:dd:ee:ff;none\nCy;?;-\n",
+      {"plain, after a longer cell",
+       "Al;n/a;10.0.0.1\nBo;aa:bb:cc:dd:ee:ff;none\nCy;?;-\n",
        settings(semi, rules),
        {{CellForm::Plain, 0, "n/a", 0, 0, true},
         {CellForm::Plain, 0, "none", 0, 0, false},
         {CellForm::Plain, 0, "?", 0, 0, true},
         {CellForm::Plain, 0, "-", 0, 0, false}},
        {1, 2, 3}},
-      {"quoted", "Al; \"n/a\" ;x\n", settings(semi, rules, false, true),
+      {"quoted",
+       "Al; \"n/a\" ;x\n",
+       settings(semi, rules, false, true),
        {{CellForm::Quoted, 0, "n/a", 0, 0, true}, {CellForm::Plain, 0, "x", 0, 0, false}},
        {1}},
-      {"fixed width up to the column's end", "Al   n/a  none\n",
+      {"fixed width up to the column's end",
+       "Al   n/a  none\n",
        settings(config::SepFixed{{5, 10}}, rules),
        {{CellForm::FixedWidth, 5, "n/a", 0, 0, true}, {CellForm::Plain, 0, "none", 0, 0, false}},
        {1}},
       {"an empty cell is not a value", "Al;;\n", settings(semi, rules), {}, {}},
-      {"a later rule of the column writes the cell", "Al;n/a\n",
-       settings(semi, {col(1, config::ModeFakeIp{}), col(1, config::ModeFakeMac{}), col(1, fixed("X"))}), {}, {}},
-      {"a last fixed-width field with a later rule", "Al   n/a  \n",
-       settings(config::SepFixed{{5}}, {col(1, config::ModeFakeIp{}), col(1, fixed("X"))}), {}, {}},
+      {"a later rule of the column writes the cell",
+       "Al;n/a\n",
+       settings(semi, {col(1, config::ModeFakeIp{}), col(1, config::ModeFakeMac{}), col(1, fixed("X"))}),
+       {},
+       {}},
+      {"a last fixed-width field with a later rule",
+       "Al   n/a  \n",
+       settings(config::SepFixed{{5}}, {col(1, config::ModeFakeIp{}), col(1, fixed("X"))}),
+       {},
+       {}},
       {"a value the words write away", "Al;n/a\n", cleared_by_words, {}, {}},
   };
   for (const Case& c : cases) {
@@ -353,9 +411,9 @@ TEST(TextPassTest, AnUnrecognizedValueTheFreeTextRewritesKeepsItsSpan) {
 }
 
 TEST(TextPassTest, LinesBeforeTheDataAndTheHeaderGetOnlyWordsAndDetections) {
-  config::AnonConfig c = settings(config::SepSemicolon{},
-                                  {col(0, num("P_")), col(1, config::ModeDelete{}), col(2, fixed("F"))}, true,
-                                  false, 1);
+  config::AnonConfig c =
+      settings(config::SepSemicolon{}, {col(0, num("P_")), col(1, config::ModeDelete{}), col(2, fixed("F"))}, true,
+               false, 1);
   c.words = {{"Alice", "A."}};
   c.patterns = {config::PatternRule{config::PatternKind::email, true, "", 1}};
   c.global_values = true;
@@ -422,8 +480,7 @@ TEST(TextPassTest, ASearchThatCannotBeBuiltStopsThePass) {
     if (c.words) config.words = {{"Dupont", "NOM"}};
     config.global_values = c.global;
     Fixture f;
-    const PassResult r =
-        run_text_pass("Dupont;x\nMartin;y\n", config, f.table, f.reporter, {.max_states = 3});
+    const PassResult r = run_text_pass("Dupont;x\nMartin;y\n", config, f.table, f.reporter, {.max_states = 3});
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().kind, PassError::Kind::Other) << c.name;
     EXPECT_EQ(r.error().message, c.message) << c.name;
@@ -456,7 +513,9 @@ TEST(TextPassTest, ProgressCountsRecordsTwiceWithGlobalValues) {
       {"global values", mask, true,
        events({{0, 6000}, {0, 6000}, {2000, 6000}, {3000, 6000}, {5000, 6000}, {6000, 6000}})},
       {"rules only", mask, false, events({{0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
-      {"reservation stays at 0", {col(0, num("P_"))}, false,
+      {"reservation stays at 0",
+       {col(0, num("P_"))},
+       false,
        events({{0, 3000}, {0, 3000}, {0, 3000}, {0, 3000}, {2000, 3000}, {3000, 3000}})},
       {"nothing to do", {}, false, events({{0, 3000}, {2000, 3000}, {3000, 3000}})},
   };
@@ -587,16 +646,27 @@ TEST(TextPassTest, FreeTextIsWrittenInTheSyntaxOfItsCell) {
       {"a replacement holding the separator is quoted, in the header too",
        "nom Jean Dupont,ville\nJean Dupont,Lyon\n",
        words(settings(comma, {}, true, true), "Jean Dupont", "Dupont, J."),
-       "\"nom Dupont, J.\",ville\n\"Dupont, J.\",Lyon\n", {{"nom Dupont, J.", "ville"}, {"Dupont, J.", "Lyon"}}},
-      {"a fixed-width field keeps its width", "mail                ville\nanne@example.fr     Paris\n", mail,
-       "mail                ville\nEMAIL_1             Paris\n", {{"mail", "ville"}, {"EMAIL_1", "Paris"}}},
-      {"a word never takes a cell's quote", "\"a\nc\",x\nd,e\nf,g\n",
+       "\"nom Dupont, J.\",ville\n\"Dupont, J.\",Lyon\n",
+       {{"nom Dupont, J.", "ville"}, {"Dupont, J.", "Lyon"}}},
+      {"a fixed-width field keeps its width",
+       "mail                ville\nanne@example.fr     Paris\n",
+       mail,
+       "mail                ville\nEMAIL_1             Paris\n",
+       {{"mail", "ville"}, {"EMAIL_1", "Paris"}}},
+      {"a word never takes a cell's quote",
+       "\"a\nc\",x\nd,e\nf,g\n",
        words(settings(comma, {}, false, true), "c\"", "C"),
-       "\"a\nc\",x\nd,e\nf,g\n", {{"a\nc", "x"}, {"d", "e"}, {"f", "g"}}},
-      {"a quoted cell is searched as its value", "\"say \"\"hi\"\" Bob\",x\n",
-       words(settings(comma, {}, false, true), "Bob", "B\"o"), "\"say \"\"hi\"\" B\"\"o\",x\n",
+       "\"a\nc\",x\nd,e\nf,g\n",
+       {{"a\nc", "x"}, {"d", "e"}, {"f", "g"}}},
+      {"a quoted cell is searched as its value",
+       "\"say \"\"hi\"\" Bob\",x\n",
+       words(settings(comma, {}, false, true), "Bob", "B\"o"),
+       "\"say \"\"hi\"\" B\"\"o\",x\n",
        {{"say \"hi\" B\"o", "x"}}},
-      {"a global value holding the separator", "n;note\nBob;saw Bob\n", global, "n;note\n\"P;1\";\"saw P;1\"\n",
+      {"a global value holding the separator",
+       "n;note\nBob;saw Bob\n",
+       global,
+       "n;note\n\"P;1\";\"saw P;1\"\n",
        {{"n", "note"}, {"P;1", "saw P;1"}}},
   };
   for (const Case& c : cases) {
@@ -652,22 +722,41 @@ TEST(TextPassTest, RecordsTheLayoutWouldCutOtherwiseKeepTheirCells) {
   config::AnonConfig phones = settings(spaces, {});
   phones.patterns = {detection(config::PatternKind::phoneFr)};
   const std::vector<Case> cases = {
-      {"a numbering text with a space", "mac secret x\naa:bb topsecret1 y\n",
-       settings(spaces, {col(0, num("MAC "))}, true), "mac secret x\nMAC 1 topsecret1 y\n",
+      {"a numbering text with a space",
+       "mac secret x\naa:bb topsecret1 y\n",
+       settings(spaces, {col(0, num("MAC "))}, true),
+       "mac secret x\nMAC 1 topsecret1 y\n",
        {{"MAC 1 topsecret1 y", {"MAC 1", "topsecret1", "y"}}}},
-      {"the separator with quotes off", "k;v\na;b\n", settings(semi, {col(0, num("N;"))}), "N;1;v\nN;2;b\n",
+      {"the separator with quotes off",
+       "k;v\na;b\n",
+       settings(semi, {col(0, num("N;"))}),
+       "N;1;v\nN;2;b\n",
        {{"N;1;v", {"N;1", "v"}}, {"N;2;b", {"N;2", "b"}}}},
-      {"quotes on keep the cells themselves", "k;v\na;b\n", settings(semi, {col(0, num("N;"))}, false, true),
-       "\"N;1\";v\n\"N;2\";b\n", {}},
-      {"a field too narrow", "alicetopsecret\n", settings(config::SepFixed{{5, 11}}, {col(0, num("CLIENT_"))}),
-       "CLIENT_1topsecret\n", {{"CLIENT_1topsecret", {"CLIENT_1", "topsec", "ret"}}}},
+      {"quotes on keep the cells themselves",
+       "k;v\na;b\n",
+       settings(semi, {col(0, num("N;"))}, false, true),
+       "\"N;1\";v\n\"N;2\";b\n",
+       {}},
+      {"a field too narrow",
+       "alicetopsecret\n",
+       settings(config::SepFixed{{5, 11}}, {col(0, num("CLIENT_"))}),
+       "CLIENT_1topsecret\n",
+       {{"CLIENT_1topsecret", {"CLIENT_1", "topsec", "ret"}}}},
       {"a line break", "k;v\n", settings(semi, {col(1, fixed("x\ny"))}), "k;x\ny\n", {{"k;x\ny", {"k", "x\ny"}}}},
-      {"a match over blanks goes to its first cell", "06 12 34 56 78 x\n", phones, "TEL_1 x\n",
+      {"a match over blanks goes to its first cell",
+       "06 12 34 56 78 x\n",
+       phones,
+       "TEL_1 x\n",
        {{"TEL_1 x", {"TEL_1", "", "", "", "", "x"}}}},
-      {"beside a deleted column", "a b c\n", settings(spaces, {col(0, fixed("X Y")), col(1, config::ModeDelete{})}),
-       "X Y c\n", {{"X Y c", {"X Y", "c"}}}},
-      {"a line before the data that leaves a quote open", "\"title\na,b\n",
-       settings(config::SepComma{}, {col(1, fixed("x,y"))}, false, true, 1), "\"title\na,\"x,y\"\n",
+      {"beside a deleted column",
+       "a b c\n",
+       settings(spaces, {col(0, fixed("X Y")), col(1, config::ModeDelete{})}),
+       "X Y c\n",
+       {{"X Y c", {"X Y", "c"}}}},
+      {"a line before the data that leaves a quote open",
+       "\"title\na,b\n",
+       settings(config::SepComma{}, {col(1, fixed("x,y"))}, false, true, 1),
+       "\"title\na,\"x,y\"\n",
        {{"\"title", {"\"title"}}}},
       {"nothing kept for plain replacements", "a;b\n", settings(semi, {col(0, num("P_"))}), "P_1;b\n", {}},
   };
@@ -715,27 +804,62 @@ TEST(TextPassTest, ACellNoReplacementTouchedIsWrittenAsItStood) {
   };
   const std::vector<Case> cases = {
       {"a last cell whose quote never closes", "x;\"b;c\n", word(semi, "x", "W"), "W;\"b;c\n", {{"W", "\"b;c"}}, {}},
-      {"the same on a line a column rule finds irregular", "a;b\nx;\"b;c\n", rule(semi, col(0, fixed("W"))),
-       "W;b\nW;\"b;c\n", {{"W", "b"}, {"W", "\"b;c"}}, {2}},
-      {"an open quote in a middle cell takes the rest of the record", "x;\"b;c;d\n", word(semi, "x", "W"),
-       "W;\"b;c;d\n", {{"W", "\"b;c;d"}}, {}},
-      {"later lines whose written cells hold quotes stay records of their own", "a,b,\"c\nd,e,f\ng,h,i\n",
-       rule(config::SepComma{}, col(1, fixed("x,y"))), "a,\"x,y\",\"c\nd,\"x,y\",f\ng,\"x,y\",i\n",
-       {{"a", "x,y", "\"c"}, {"d", "x,y", "f"}, {"g", "x,y", "i"}}, {1}},
-      {"a comma", "x,\"b,c\n", word(config::SepComma{}, "x", "W"), "W,\"b,c\n", {{"W", "\"b,c"}}, {}},
-      {"a tab, the blanks inside the quote kept", "a\t\"b\t\n", rule(config::SepTab{}, col(0, fixed("X"))),
-       "X\t\"b\t\n", {{"X", "\"b"}}, {1}},
-      {"CRLF line ends", "x;\"b;c\r\nx;y\r\n", word(semi, "x", "W"), "W;\"b;c\r\nW;y\r\n",
-       {{"W", "\"b;c"}, {"W", "y"}}, {}},
-      {"no line break at the end", "x;y\nx;\"b;c", word(semi, "x", "W"), "W;y\nW;\"b;c", {{"W", "y"}, {"W", "\"b;c"}},
+      {"the same on a line a column rule finds irregular",
+       "a;b\nx;\"b;c\n",
+       rule(semi, col(0, fixed("W"))),
+       "W;b\nW;\"b;c\n",
+       {{"W", "b"}, {"W", "\"b;c"}},
+       {2}},
+      {"an open quote in a middle cell takes the rest of the record",
+       "x;\"b;c;d\n",
+       word(semi, "x", "W"),
+       "W;\"b;c;d\n",
+       {{"W", "\"b;c;d"}},
        {}},
-      {"doubled quotes untouched", "x;\"a \"\"q\"\" b\";z\n", word(semi, "x", "W"), "W;\"a \"\"q\"\" b\";z\n",
-       {{"W", "a \"q\" b", "z"}}, {}},
+      {"later lines whose written cells hold quotes stay records of their own",
+       "a,b,\"c\nd,e,f\ng,h,i\n",
+       rule(config::SepComma{}, col(1, fixed("x,y"))),
+       "a,\"x,y\",\"c\nd,\"x,y\",f\ng,\"x,y\",i\n",
+       {{"a", "x,y", "\"c"}, {"d", "x,y", "f"}, {"g", "x,y", "i"}},
+       {1}},
+      {"a comma", "x,\"b,c\n", word(config::SepComma{}, "x", "W"), "W,\"b,c\n", {{"W", "\"b,c"}}, {}},
+      {"a tab, the blanks inside the quote kept",
+       "a\t\"b\t\n",
+       rule(config::SepTab{}, col(0, fixed("X"))),
+       "X\t\"b\t\n",
+       {{"X", "\"b"}},
+       {1}},
+      {"CRLF line ends",
+       "x;\"b;c\r\nx;y\r\n",
+       word(semi, "x", "W"),
+       "W;\"b;c\r\nW;y\r\n",
+       {{"W", "\"b;c"}, {"W", "y"}},
+       {}},
+      {"no line break at the end",
+       "x;y\nx;\"b;c",
+       word(semi, "x", "W"),
+       "W;y\nW;\"b;c",
+       {{"W", "y"}, {"W", "\"b;c"}},
+       {}},
+      {"doubled quotes untouched",
+       "x;\"a \"\"q\"\" b\";z\n",
+       word(semi, "x", "W"),
+       "W;\"a \"\"q\"\" b\";z\n",
+       {{"W", "a \"q\" b", "z"}},
+       {}},
       // Touched cells are written in quoted form where the rule says so.
-      {"doubled quotes touched", "x;\"a \"\"q\"\" b\";z\n", word(semi, "q", "Q"), "x;\"a \"\"Q\"\" b\";z\n",
-       {{"x", "a \"Q\" b", "z"}}, {}},
-      {"an open cell a word touches is quoted", "x;\"b;c\n", word(semi, "b", "B"), "x;\"\"\"B;c\"\n",
-       {{"x", "\"B;c"}}, {}},
+      {"doubled quotes touched",
+       "x;\"a \"\"q\"\" b\";z\n",
+       word(semi, "q", "Q"),
+       "x;\"a \"\"Q\"\" b\";z\n",
+       {{"x", "a \"Q\" b", "z"}},
+       {}},
+      {"an open cell a word touches is quoted",
+       "x;\"b;c\n",
+       word(semi, "b", "B"),
+       "x;\"\"\"B;c\"\n",
+       {{"x", "\"B;c"}},
+       {}},
       {"an open cell a rule writes", "a;\"b;c\n", rule(semi, col(1, fixed("Z"))), "a;Z\n", {{"a", "Z"}}, {1}},
       {"an open cell deleted", "a;\"b;c\n", rule(semi, col(1, config::ModeDelete{})), "a\n", {{"a"}}, {1}},
   };
@@ -750,8 +874,7 @@ TEST(TextPassTest, ACellNoReplacementTouchedIsWrittenAsItStood) {
 
 TEST(TextPassTest, ThePassGivesTheLayoutOfItsOutput) {
   Fixture f;
-  const config::AnonConfig config =
-      settings(config::SepFixed{{3, 6}}, {col(1, config::ModeDelete{})}, true, false, 1);
+  const config::AnonConfig config = settings(config::SepFixed{{3, 6}}, {col(1, config::ModeDelete{})}, true, false, 1);
   const PassOutput out = f.run_ok("title\nab cd ef\n", config);
   EXPECT_EQ(out.split, (OutputSplit{config::SepFixed{{3}}, config.split}));
   config::AnonConfig detected = settings(config::SepAuto{}, {});

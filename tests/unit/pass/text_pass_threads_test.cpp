@@ -21,14 +21,48 @@ using threads_test::random_mode;
 using config::ColumnRule;
 using config::PatternKind;
 
-const std::vector<std::string> kValues = {
-    "Jean", "Marie", "DUPONT", "Dupont", "dupont ", "\xc3\x89lodie", "Zo\xc3\xab", "jean.dupont@example.fr",
-    "a.b@mail.com", "10.0.0.1", "192.168.1.20", "0.0.0.0", "127.0.0.1", "fe80::1", "00:1A:2B:3C:4D:5E",
-    "ff:ff:ff:ff:ff:ff", "001a2b3c4d5e", "06 12 34 56 78", "+33 6 12 34 56 78",
-    "FR76 3000 6000 0112 3456 7890 189", "185057800608436", "CLI_7", "CLI_007", "n/a", "", "  ",
-    "Marie Dupont vit au 10.0.0.1", "\"Dupont, Jean\"", "\"ligne\nsuivante\"", "\"dit \"\"Jean\"\"\"",
-    "x;y", "Jean\tMarie", "MARIE", "marie", "::1", "::ffff:127.0.0.1", "::ffff:10.1.2.3", "00:00:00:00:00:00",
-    "FF-FF-FF-FF-FF-FF", "Ff:fF:ff:ff:ff:ff", "0000.0000.0000", "FE80::1"};
+const std::vector<std::string> kValues = {"Jean",
+                                          "Marie",
+                                          "DUPONT",
+                                          "Dupont",
+                                          "dupont ",
+                                          "\xc3\x89lodie",
+                                          "Zo\xc3\xab",
+                                          "jean.dupont@example.fr",
+                                          "a.b@mail.com",
+                                          "10.0.0.1",
+                                          "192.168.1.20",
+                                          "0.0.0.0",
+                                          "127.0.0.1",
+                                          "fe80::1",
+                                          "00:1A:2B:3C:4D:5E",
+                                          "ff:ff:ff:ff:ff:ff",
+                                          "001a2b3c4d5e",
+                                          "06 12 34 56 78",
+                                          "+33 6 12 34 56 78",
+                                          "FR76 3000 6000 0112 3456 7890 189",
+                                          "185057800608436",
+                                          "CLI_7",
+                                          "CLI_007",
+                                          "n/a",
+                                          "",
+                                          "  ",
+                                          "Marie Dupont vit au 10.0.0.1",
+                                          "\"Dupont, Jean\"",
+                                          "\"ligne\nsuivante\"",
+                                          "\"dit \"\"Jean\"\"\"",
+                                          "x;y",
+                                          "Jean\tMarie",
+                                          "MARIE",
+                                          "marie",
+                                          "::1",
+                                          "::ffff:127.0.0.1",
+                                          "::ffff:10.1.2.3",
+                                          "00:00:00:00:00:00",
+                                          "FF-FF-FF-FF-FF-FF",
+                                          "Ff:fF:ff:ff:ff:ff",
+                                          "0000.0000.0000",
+                                          "FE80::1"};
 
 std::string random_document(std::mt19937& rng, std::string_view sep, std::size_t records) {
   std::string doc;
@@ -54,7 +88,8 @@ config::AnonConfig random_settings(std::mt19937& rng, config::Separator separato
   config::AnonConfig c;
   c.split = config::SplitConfig{std::move(separator), rng() % 2 == 0, rng() % 3, rng() % 3 != 0};
   const std::size_t rules = rng() % 4;
-  for (std::size_t i = 0; i < rules; ++i) c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng, "X;Y")});
+  for (std::size_t i = 0; i < rules; ++i)
+    c.columns.push_back(ColumnRule{rng() % 4, std::nullopt, random_mode(rng, "X;Y")});
   threads_test::random_free_text(rng, c);
   return c;
 }
@@ -71,7 +106,7 @@ void expect_same(const PassResult& one, const PassResult& many) {
 TEST(TextPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
   const std::vector<std::pair<config::Separator, std::string>> separators = {
       {config::SepSemicolon{}, ";"}, {config::SepComma{}, ","}, {config::SepTab{}, "\t"},
-      {config::SepSpaces{2}, "   "}, {config::SepAuto{}, ";"}, {config::SepCustom{"::"}, "::"}};
+      {config::SepSpaces{2}, "   "}, {config::SepAuto{}, ";"},  {config::SepCustom{"::"}, "::"}};
   for (unsigned seed = 1; seed <= 120; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
@@ -141,7 +176,8 @@ TEST(TextPassThreads, UnclosedQuotesGiveWhatOneThreadGives) {
 
 TEST(TextPassThreads, AnAnswerThatBeliesItsGuessCostsItsChunkAlone) {
   std::string text;
-  for (int i = 0; i < 50; ++i) text += i == 25 ? "x;02:00:00:00:00:01;y\n" : "x;02:00:00:00:00:1" + std::to_string(i % 10) + ";y\n";
+  for (int i = 0; i < 50; ++i)
+    text += i == 25 ? "x;02:00:00:00:00:01;y\n" : "x;02:00:00:00:00:1" + std::to_string(i % 10) + ";y\n";
   config::AnonConfig config;
   config.split = config::SplitConfig{config::SepSemicolon{}, false, 0, true};
   config.patterns = {{PatternKind::mac, true, "", 1}};
@@ -170,9 +206,9 @@ TEST(TextPassThreads, ProgressHasOneTotalAndNeverStepsBack) {
       config.global_values = global;
       const std::uint64_t records = detect::detect_and_split(*text, config.split).records.size();
       FineRunner eight(8, 256);
-      threads_test::expect_steady_progress(
-          threads_test::progress_of<run_text_pass>(*text, config, engine::sequential_runner()),
-          global ? 2 * records : records);
+      threads_test::expect_steady_progress(threads_test::progress_of<run_text_pass>(*text, config,
+                                                                                    engine::sequential_runner()),
+                                           global ? 2 * records : records);
       threads_test::expect_steady_progress(threads_test::progress_of<run_text_pass>(*text, config, eight),
                                            global ? 2 * records : records);
     }

@@ -4,10 +4,10 @@
 // settings drawn at random, a run with its own table, and the comparisons.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>

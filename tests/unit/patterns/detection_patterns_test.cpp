@@ -36,8 +36,8 @@ TEST(EmailPatternTest, WholeWordsWithLowerCaseKeys) {
   const std::vector<Case> cases = {
       {"écrire à Jean.Dupont@Exemple.FR demain", {{"Jean.Dupont@Exemple.FR", "jean.dupont@exemple.fr"}}},
       {"jean.dupont@exemple.fr", {{"jean.dupont@exemple.fr", "jean.dupont@exemple.fr"}}},
-      {"a@b.co_", {}},        // glued to an underscore
-      {"a@b.co1", {}},        // the TLD cannot hold a digit, and a digit follows
+      {"a@b.co_", {}},  // glued to an underscore
+      {"a@b.co1", {}},  // the TLD cannot hold a digit, and a digit follows
       {"x_a@b.com", {{"x_a@b.com", "x_a@b.com"}}},
       {"(x_a@b.com)", {{"x_a@b.com", "x_a@b.com"}}},
       {"René@Café.Fr", {{"René@Café.Fr", "rené@café.fr"}}},
@@ -82,16 +82,21 @@ TEST(PhonePatternTest, NationalAndInternationalFormsShareAKey) {
       {"+33612345678", {{"+33612345678", "0612345678"}}},
       {"0033 6 12 34 56 78", {{"0033 6 12 34 56 78", "0612345678"}}},
       {"+33 (0)6 12 34 56 78", {{"+33 (0)6 12 34 56 78", "0612345678"}}},
-      {"tel:+33\xC2\xA0" "1 23 45 67 89.", {{"+33\xC2\xA0" "1 23 45 67 89", "0123456789"}}},
+      {"tel:+33\xC2\xA0"
+       "1 23 45 67 89.",
+       {{"+33\xC2\xA0"
+         "1 23 45 67 89",
+         "0123456789"}}},
       {"+06 12 34 56 78", {}},
       {"106 12 34 56 78", {}},
       {"06 12 34 56 789", {}},
       {"x06 12 34 56 78", {}},
-      {"\xC3\xA9" "06 12 34 56 78", {}},
+      {"\xC3\xA9"
+       "06 12 34 56 78",
+       {}},
       {"00 12 34 56 78", {}},
       {"2024-01-15 10:00:00", {}},
-      {"a 06 12 34 56 78 et 07 98 76 54 32",
-       {{"06 12 34 56 78", "0612345678"}, {"07 98 76 54 32", "0798765432"}}},
+      {"a 06 12 34 56 78 et 07 98 76 54 32", {{"06 12 34 56 78", "0612345678"}, {"07 98 76 54 32", "0798765432"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(find(PatternKind::phoneFr, c.text), c.expect) << c.text;
 }
@@ -100,7 +105,8 @@ TEST(IbanPatternTest, CheckDigitsAndShrinking) {
   const std::vector<Case> cases = {
       {"FR76 3000 6000 0112 3456 7890 189", {{"FR76 3000 6000 0112 3456 7890 189", "FR7630006000011234567890189"}}},
       {"FR7630006000011234567890189", {{"FR7630006000011234567890189", "FR7630006000011234567890189"}}},
-      {"iban fr76 3000 6000 0112 3456 7890 189.", {{"fr76 3000 6000 0112 3456 7890 189", "FR7630006000011234567890189"}}},
+      {"iban fr76 3000 6000 0112 3456 7890 189.",
+       {{"fr76 3000 6000 0112 3456 7890 189", "FR7630006000011234567890189"}}},
       {"FR76 3000 6000 0112 3456 7890 188", {}},
       {"BE68 5390 0754 7034 ABCD", {{"BE68 5390 0754 7034", "BE68539007547034"}}},
       {"BE68-5390-0754-7034 12", {{"BE68-5390-0754-7034", "BE68539007547034"}}},
@@ -129,7 +135,9 @@ TEST(NirPatternTest, KeyIsChecked) {
 
 TEST(NirKeyTest, Rules) {
   EXPECT_TRUE(nir_key_valid("1 85 05 78 006 084 91"));
-  EXPECT_TRUE(nir_key_valid("1\xC2\xA0" "85 05 78 006 084 91"));
+  EXPECT_TRUE(
+      nir_key_valid("1\xC2\xA0"
+                    "85 05 78 006 084 91"));
   EXPECT_TRUE(nir_key_valid("185052a00608435"));
   EXPECT_FALSE(nir_key_valid("18505780060849"));
   EXPECT_FALSE(nir_key_valid("1850578006084911"));

@@ -42,8 +42,8 @@ std::string expand(std::string p) {
 std::vector<std::pair<std::size_t, std::size_t>> all_matches(const std::string& pattern, std::string_view s) {
   int err;
   PCRE2_SIZE off;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   PCRE2_UTF | PCRE2_UCP, &err, &off, nullptr);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), PCRE2_UTF | PCRE2_UCP,
+                                   &err, &off, nullptr);
   EXPECT_NE(code, nullptr) << pattern;
   pcre2_match_data* md = pcre2_match_data_create_from_pattern(code, nullptr);
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -79,13 +79,47 @@ TEST(PatternOracleTest, DetectionsMatchAPlainSearch) {
   const std::string email = expand(R"([\p{L}\p{N}._%+-]+@[\p{L}\p{N}-]+(?:\.[\p{L}\p{N}-]+)*\.\p{L}{2,})");
   const std::string phone = expand(R"((?:(?:\+|00)33[\s.-]?(?:\(0\)[\s.-]?)?|\b0)[1-9](?:[\s.-]?[0-9]{2}){4})");
   const std::string iban = expand(R"((?i)\b[A-Z]{2}[0-9]{2}(?:[\s.-]?[A-Z0-9]{4}){2,7}(?:[\s.-]?[A-Z0-9]{1,4})?\b)");
-  const std::string nir = expand(R"(\b[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?[0-9]{3} ?[0-9]{2}\b)");
+  const std::string nir =
+      expand(R"(\b[12] ?[0-9]{2} ?(?:0[1-9]|1[0-2]|[2-9][0-9]) ?(?:[0-9]{2}|2[AaBb]) ?[0-9]{3} ?[0-9]{3} ?[0-9]{2}\b)");
 
-  const std::vector<std::string> pieces = {
-      "a", "Z", "0", "1", "2", "6", "33", "00", "+", "@", ".", "-", " ", "_", "(0)", "x@y.fr",
-      "\xC3\xA9", "\xE2\x84\xAA", "\xC2\xA0", "\xE1\xA0\x8E", "\xCC\x81", "2A", "fr76", "FR76",
-      "3000", "6000", "0112", "3456", "7890", "189", "1 85 05 78 006 084 91", "06 12 34 56 78",
-      "+33 6 12 34 56 78", "BE68 5390 0754 7034", "ABCD", "12", "com", "\xC2\xB2"};
+  const std::vector<std::string> pieces = {"a",
+                                           "Z",
+                                           "0",
+                                           "1",
+                                           "2",
+                                           "6",
+                                           "33",
+                                           "00",
+                                           "+",
+                                           "@",
+                                           ".",
+                                           "-",
+                                           " ",
+                                           "_",
+                                           "(0)",
+                                           "x@y.fr",
+                                           "\xC3\xA9",
+                                           "\xE2\x84\xAA",
+                                           "\xC2\xA0",
+                                           "\xE1\xA0\x8E",
+                                           "\xCC\x81",
+                                           "2A",
+                                           "fr76",
+                                           "FR76",
+                                           "3000",
+                                           "6000",
+                                           "0112",
+                                           "3456",
+                                           "7890",
+                                           "189",
+                                           "1 85 05 78 006 084 91",
+                                           "06 12 34 56 78",
+                                           "+33 6 12 34 56 78",
+                                           "BE68 5390 0754 7034",
+                                           "ABCD",
+                                           "12",
+                                           "com",
+                                           "\xC2\xB2"};
   std::mt19937 rng(777);
   std::size_t hits[4] = {0, 0, 0, 0};
   for (int round = 0; round < 4000; ++round) {
@@ -142,11 +176,42 @@ TEST(PatternOracleTest, EmailScanMatchesTheExpression) {
   // Letters of every kind (Lu, Ll, Lt, Lm, Lo), numbers that are no letters
   // (Nd, Nl, No), a mark, white space, symbols, NUL and the address's own
   // punctuation.
-  const std::vector<std::string> pieces = {
-      "a", "b", "Z", "fr", "com", "0", "7", "@", "@", ".", ".", "..", "-", "_", "%", "+", " ",
-      "\0"s, "\xC2\xA0", "\xC3\xA9", "\xC3\x9F", "\xCE\xBB", "\xD0\x96", "\xE4\xB8\xAD",
-      "\xC7\x85", "\xCA\xB0", "\xC2\xAA", "\xD9\xA3", "\xC2\xB2", "\xE2\x85\xAB", "\xCC\x81",
-      "\xF0\x9F\x98\x80", "\xE2\x80\x8D", "!", "x@y.fr", "a.b"};
+  const std::vector<std::string> pieces = {"a",
+                                           "b",
+                                           "Z",
+                                           "fr",
+                                           "com",
+                                           "0",
+                                           "7",
+                                           "@",
+                                           "@",
+                                           ".",
+                                           ".",
+                                           "..",
+                                           "-",
+                                           "_",
+                                           "%",
+                                           "+",
+                                           " ",
+                                           "\0"s,
+                                           "\xC2\xA0",
+                                           "\xC3\xA9",
+                                           "\xC3\x9F",
+                                           "\xCE\xBB",
+                                           "\xD0\x96",
+                                           "\xE4\xB8\xAD",
+                                           "\xC7\x85",
+                                           "\xCA\xB0",
+                                           "\xC2\xAA",
+                                           "\xD9\xA3",
+                                           "\xC2\xB2",
+                                           "\xE2\x85\xAB",
+                                           "\xCC\x81",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE2\x80\x8D",
+                                           "!",
+                                           "x@y.fr",
+                                           "a.b"};
   std::mt19937 rng(4242);
   std::size_t hits = 0;
   for (int round = 0; round < 20000; ++round) {

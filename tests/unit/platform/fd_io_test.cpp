@@ -15,7 +15,7 @@ namespace {
 TEST(FdIoTest, TransferGoesOnAfterInterruptionsAndShortCounts) {
   struct Case {
     std::size_t size;
-    std::vector<int> returns;  // a negative value fails with that errno
+    std::vector<int> returns;          // a negative value fails with that errno
     std::vector<std::size_t> offsets;  // where each call was asked to go on
     std::size_t done;
     int error;

@@ -53,9 +53,7 @@ IpAddress ip(std::string_view text) {
   EXPECT_TRUE(a) << text;
   return a.value_or(IpAddress{});
 }
-std::string colon(std::span<const std::uint8_t> b) {
-  return format_hardware_address(b, true, AddressStyle::Colon);
-}
+std::string colon(std::span<const std::uint8_t> b) { return format_hardware_address(b, true, AddressStyle::Colon); }
 
 TEST(KeyedStreamTest, MatchesTheReferenceTool) {
   for (const auto& v : kDerivationVectors) {
@@ -81,9 +79,12 @@ TEST(NetworkPseudonymsTest, MatchTheIndependentVectors) {
   for (const auto& v : kPseudonymVectors) {
     const std::string kind = v.kind;
     std::string got;
-    if (kind == "mac") got = colon(pseudonymize_mac(t, mac(v.original), v.original));
-    else if (kind == "eui64") got = colon(pseudonymize_eui64(t, eui(v.original), v.original));
-    else got = format_ip(pseudonymize_ip(t, ip(v.original), v.original));
+    if (kind == "mac")
+      got = colon(pseudonymize_mac(t, mac(v.original), v.original));
+    else if (kind == "eui64")
+      got = colon(pseudonymize_eui64(t, eui(v.original), v.original));
+    else
+      got = format_ip(pseudonymize_ip(t, ip(v.original), v.original));
     EXPECT_EQ(got, v.pseudonym) << v.original;
   }
   // A second table with the same seed, fed in the same order, gives the same.
@@ -132,7 +133,8 @@ TEST(NetworkPseudonymsTest, OneMacInTwoSpellingsGivesOneEntry) {
 
 TEST(NetworkPseudonymsTest, SpecialIpAddressesStayAndAddNoEntry) {
   MappingTable t(fixture_seed());
-  for (const char* text : {"0.0.0.0", "127.0.0.1", "255.255.255.255", "0.1.2.3", "127.5.6.7", "::", "::1", "::10.1.2.3"})
+  for (const char* text :
+       {"0.0.0.0", "127.0.0.1", "255.255.255.255", "0.1.2.3", "127.5.6.7", "::", "::1", "::10.1.2.3"})
     EXPECT_EQ(pseudonymize_ip(t, ip(text), text), ip(text)) << text;
   EXPECT_TRUE(t.entries().empty());
   for (const char* text : {"10.1.2.0", "10.1.2.255"}) {

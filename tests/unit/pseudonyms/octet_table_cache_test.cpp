@@ -24,9 +24,21 @@ struct Lookup {
 // Positions with prefixes that share their first octets, and keys that differ
 // only in their position.
 std::vector<Lookup> lookups() {
-  return {{0, {}},          {1, {10}},          {1, {11}},          {2, {10, 0}},        {2, {10, 1}},
-          {2, {11, 0}},     {3, {10, 0, 0}},    {3, {10, 0, 1}},    {3, {10, 1, 0}},     {3, {192, 168, 1}},
-          {3, {192, 168, 2}}, {2, {192, 168}},  {3, {254, 255, 255}}, {1, {1}},          {3, {1, 0, 0}}};
+  return {{0, {}},
+          {1, {10}},
+          {1, {11}},
+          {2, {10, 0}},
+          {2, {10, 1}},
+          {2, {11, 0}},
+          {3, {10, 0, 0}},
+          {3, {10, 0, 1}},
+          {3, {10, 1, 0}},
+          {3, {192, 168, 1}},
+          {3, {192, 168, 2}},
+          {2, {192, 168}},
+          {3, {254, 255, 255}},
+          {1, {1}},
+          {3, {1, 0, 0}}};
 }
 
 // Every octet of every lookup through the cache, and through a table's own
@@ -82,7 +94,7 @@ TEST(OctetTableCacheTest, OneCachePerSeedForTheThreadsThatHoldIt) {
 }
 
 TEST(OctetTableCacheTest, IpHintsGiveTheTablesPseudonyms) {
-  const char* addresses[] = {"10.0.0.1",     "10.0.0.2",  "10.0.1.1",      "10.1.0.1",   "192.168.1.10",
+  const char* addresses[] = {"10.0.0.1",     "10.0.0.2",  "10.0.1.1",      "10.1.0.1",        "192.168.1.10",
                              "192.168.1.20", "1.2.3.255", "200.100.50.25", "::ffff:10.1.2.3", "10.0.0.254"};
   for (const std::uint8_t first : {std::uint8_t{0}, std::uint8_t{9}}) {
     MappingTable hints(seed_of(first));

@@ -57,7 +57,10 @@ TEST(PrefixPattern, ALooseMatchStaysWithinTheBoundTheCutReads) {
     EXPECT_TRUE(!wider || wider->start != 0);
   }
   // A character of four bytes is no separator.
-  EXPECT_FALSE(loose->find("a\xF0\x9F\x98\x80" "b7", 0));
+  EXPECT_FALSE(
+      loose->find("a\xF0\x9F\x98\x80"
+                  "b7",
+                  0));
 }
 
 }  // namespace

@@ -55,12 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
         UnescapeCase{"longer_lowering", "İ\\#x", true, "i\xCC\x87#x", {{0, 2}, {0, 2}, {0, 2}, {2, 4}, {4, 5}}},
         // Folded as the engine folds: the micro sign is μ, ß is "ss".
         UnescapeCase{"micro_sign_folds_to_mu", "\xC2\xB5", true, "\xCE\xBC", {{0, 2}, {0, 2}}},
-        UnescapeCase{"sharp_s_folds_to_two_letters", "Stra\xC3\x9F" "e", true, "strasse",
+        UnescapeCase{"sharp_s_folds_to_two_letters",
+                     "Stra\xC3\x9F"
+                     "e",
+                     true,
+                     "strasse",
                      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {4, 6}, {6, 7}}},
         UnescapeCase{"ligature_folds_longer", "\xEF\xAC\x81\\_", true, "fi_", {{0, 3}, {0, 3}, {3, 5}}},
         // Like characters one after another share one record of the way back.
         UnescapeCase{"run_of_escapes", "\\\\\\_x", false, "\\_x", {{0, 2}, {2, 4}, {4, 5}}},
-        UnescapeCase{"runs_of_two_shapes", "\\\\\xC4\xB0\xC4\xB0", true, "\\i\xCC\x87i\xCC\x87",
+        UnescapeCase{"runs_of_two_shapes",
+                     "\\\\\xC4\xB0\xC4\xB0",
+                     true,
+                     "\\i\xCC\x87i\xCC\x87",
                      {{0, 2}, {2, 4}, {2, 4}, {2, 4}, {4, 6}, {4, 6}, {4, 6}}},
         UnescapeCase{"empty", "", true, "", {}}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -119,7 +126,8 @@ std::pair<std::string, std::vector<SourceRange>> unescape_slowly(const std::stri
 // folding is longer, so that runs of each shape start, stop and meet.
 TEST(UnescapedText, AgreesWithACharacterByCharacterCopy) {
   std::mt19937 gen(2718);
-  const std::vector<std::string> pieces = {"\\", "\\\\", "\\_", "a", "B", "\xC3\x89", "\xC3\x9F", "\xC4\xB0", "\\n", " "};
+  const std::vector<std::string> pieces = {"\\",       "\\\\",     "\\_",      "a",   "B",
+                                           "\xC3\x89", "\xC3\x9F", "\xC4\xB0", "\\n", " "};
   for (int trial = 0; trial < 300; ++trial) {
     std::string input;
     const std::size_t n = gen() % 40;

@@ -100,25 +100,32 @@ TEST_P(SearchLiteralAutomaton, FindsTheMatchesOfBothModes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SearchLiteralAutomaton,
     ::testing::Values(
-        SearchCase{"nested_suffixes", {"he", "she", "his", "hers"}, "ushers",
-                   {{1, 1, 4}, {0, 2, 4}, {3, 2, 6}}, {{1, 1, 4}}},
+        SearchCase{
+            "nested_suffixes", {"he", "she", "his", "hers"}, "ushers", {{1, 1, 4}, {0, 2, 4}, {3, 2, 6}}, {{1, 1, 4}}},
         // The longer match starts first but is found after the shorter one.
         SearchCase{"earlier_start_found_later", {"bc", "abcd"}, "abcd", {{0, 1, 3}, {1, 0, 4}}, {{1, 0, 4}}},
-        SearchCase{"longest_at_one_start", {"a", "ab", "abc"}, "abcab",
-                   {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {0, 3, 4}, {1, 3, 5}}, {{2, 0, 3}, {1, 3, 5}}},
+        SearchCase{"longest_at_one_start",
+                   {"a", "ab", "abc"},
+                   "abcab",
+                   {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {0, 3, 4}, {1, 3, 5}},
+                   {{2, 0, 3}, {1, 3, 5}}},
         // A pending longer candidate fails: the shorter one is kept and the
         // search goes on right after it.
-        SearchCase{"failed_extension", {"ab", "abcdx", "cd"}, "abcdy",
-                   {{0, 0, 2}, {2, 2, 4}}, {{0, 0, 2}, {2, 2, 4}}},
+        SearchCase{"failed_extension", {"ab", "abcdx", "cd"}, "abcdy", {{0, 0, 2}, {2, 2, 4}}, {{0, 0, 2}, {2, 2, 4}}},
         SearchCase{"repeated_pattern_first_number", {"ab", "x", "ab"}, "ab", {{0, 0, 2}, {2, 0, 2}}, {{0, 0, 2}}},
         SearchCase{"empty_pattern_never_matches", {"", "a"}, "aa", {{1, 0, 1}, {1, 1, 2}}, {{1, 0, 1}, {1, 1, 2}}},
-        SearchCase{"empty_text", {"a"}, "", {}, {}},
-        SearchCase{"no_pattern", {}, "abc", {}, {}},
+        SearchCase{"empty_text", {"a"}, "", {}, {}}, SearchCase{"no_pattern", {}, "abc", {}, {}},
         SearchCase{"runs_overlap", {"aa"}, "aaaa", {{0, 0, 2}, {0, 1, 3}, {0, 2, 4}}, {{0, 0, 2}, {0, 2, 4}}},
-        SearchCase{"nul_and_ff_bytes", {std::string("\0\xff", 2), "\xff"}, std::string("x\0\xff\xff", 4),
-                   {{0, 1, 3}, {1, 2, 3}, {1, 3, 4}}, {{0, 1, 3}, {1, 3, 4}}},
-        SearchCase{"utf8_bytes", {"\xc3\xa9t\xc3\xa9", "t\xc3\xa9"}, "l'\xc3\xa9t\xc3\xa9",
-                   {{0, 2, 7}, {1, 4, 7}}, {{0, 2, 7}}}),
+        SearchCase{"nul_and_ff_bytes",
+                   {std::string("\0\xff", 2), "\xff"},
+                   std::string("x\0\xff\xff", 4),
+                   {{0, 1, 3}, {1, 2, 3}, {1, 3, 4}},
+                   {{0, 1, 3}, {1, 3, 4}}},
+        SearchCase{"utf8_bytes",
+                   {"\xc3\xa9t\xc3\xa9", "t\xc3\xa9"},
+                   "l'\xc3\xa9t\xc3\xa9",
+                   {{0, 2, 7}, {1, 4, 7}},
+                   {{0, 2, 7}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Random lists over a few bytes, so that patterns overlap, repeat, and are
@@ -211,7 +218,8 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnDeepListsInEveryLayout) {
     }
     const Matches all = naive_all(patterns, text);
     const Matches leftmost_longest = naive_leftmost_longest(patterns, text);
-    for (std::uint64_t rows : {std::uint64_t{0}, std::uint64_t{1} << 10, std::uint64_t{16} << 10, std::uint64_t{16} << 20}) {
+    for (std::uint64_t rows :
+         {std::uint64_t{0}, std::uint64_t{1} << 10, std::uint64_t{16} << 10, std::uint64_t{16} << 20}) {
       const LiteralAutomaton a = build_ok(patterns, {.row_bytes = rows});
       ASSERT_EQ(by_end(a, text), all) << "trial " << trial << ", rows " << rows;
       ASSERT_EQ(all_of(a, text), all) << "trial " << trial << ", rows " << rows;
@@ -225,7 +233,8 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnDeepListsInEveryLayout) {
 TEST(SearchLiteralAutomatonRandom, AgreesWhenAMatchSpansStretches) {
   const std::vector<std::string> patterns = {std::string(40, 'a'), "aa", "ab"};
   const LiteralAutomaton a = build_ok(patterns);
-  for (const std::string& text : {std::string(100, 'a'), std::string(700, 'a') + "b", "x" + std::string(70, 'a') + "b"}) {
+  for (const std::string& text :
+       {std::string(100, 'a'), std::string(700, 'a') + "b", "x" + std::string(70, 'a') + "b"}) {
     const Matches all = naive_all(patterns, text);
     EXPECT_EQ(all_of(a, text), all) << text.size();
     EXPECT_EQ(by_end(a, text), all) << text.size();
@@ -266,7 +275,8 @@ TEST(SearchLiteralAutomatonLimits, ABuildStopsWhenItsLivenessSaysSo) {
 // the same automaton as without.
 TEST(SearchLiteralAutomatonLimits, TablesFaultedInAheadBuildTheSameAutomaton) {
   std::vector<std::string> patterns;
-  for (std::uint64_t i = 0; i < 60000; ++i) patterns.push_back("v" + std::to_string(i * 104729) + "-" + std::to_string(i));
+  for (std::uint64_t i = 0; i < 60000; ++i)
+    patterns.push_back("v" + std::to_string(i * 104729) + "-" + std::to_string(i));
   std::size_t calls = 0, bytes = 0;
   AutomatonLimits limits{.row_bytes = 0};
   limits.touch = [&](void* data, std::size_t size) {
@@ -280,7 +290,8 @@ TEST(SearchLiteralAutomatonLimits, TablesFaultedInAheadBuildTheSameAutomaton) {
   EXPECT_GT(calls, 1u);
   EXPECT_GT(bytes, std::size_t{8} << 20);
   std::string text;
-  for (std::uint64_t i = 0; i < 60000; i += 37) text += "x v" + std::to_string(i * 104729) + "-" + std::to_string(i) + " y";
+  for (std::uint64_t i = 0; i < 60000; i += 37)
+    text += "x v" + std::to_string(i * 104729) + "-" + std::to_string(i) + " y";
   EXPECT_EQ(all_of(touched, text), all_of(build_ok(patterns, {.row_bytes = 0}), text));
 }
 
@@ -309,8 +320,10 @@ TEST(SearchLiteralAutomatonRandom, AgreesWhenSkippingToPatternStarts) {
     }
     std::string text;
     for (std::size_t i = 0, n = gen() % 400; i < n; ++i) {
-      if (gen() % 10 == 0) text += patterns[gen() % patterns.size()];
-      else text.push_back("abcdefgh q"[gen() % 10]);
+      if (gen() % 10 == 0)
+        text += patterns[gen() % patterns.size()];
+      else
+        text.push_back("abcdefgh q"[gen() % 10]);
     }
     for (const AutomatonLimits& limits : {AutomatonLimits{}, kRootRowOnly})
       ASSERT_EQ(build_ok(patterns, limits).find_leftmost_longest(text), naive_leftmost_longest(patterns, text))

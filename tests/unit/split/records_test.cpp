@@ -20,8 +20,8 @@ struct Rec {
 };
 
 std::ostream& operator<<(std::ostream& os, const Rec& r) {
-  return os << "{" << ::testing::PrintToString(r.text) << ", " << ::testing::PrintToString(r.terminator)
-            << ", " << r.line_no << "}";
+  return os << "{" << ::testing::PrintToString(r.text) << ", " << ::testing::PrintToString(r.terminator) << ", "
+            << r.line_no << "}";
 }
 
 std::vector<Rec> owned(const std::vector<SplitRecord>& records) {
@@ -87,15 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         RecordsCase{"Empty", kCommaQ, "", {}}, RecordsCase{"OneLineWithBreak", kCommaQ, "a\n", {{"a", "\n", 1}}},
         RecordsCase{"OneLineNoBreak", kCommaQ, "a", {{"a", "", 1}}},
         RecordsCase{"QuoteOverTwoLines", kCommaQ, "\"a\nb\",c\nd", {{"\"a\nb\",c", "\n", 1}, {"d", "", 3}}},
-        RecordsCase{"CrLfInsideQuotes", kSemiQ, "x;\"a\r\nb\";y\r\nz",
-                    {{"x;\"a\r\nb\";y", "\r\n", 1}, {"z", "", 3}}},
+        RecordsCase{"CrLfInsideQuotes", kSemiQ, "x;\"a\r\nb\";y\r\nz", {{"x;\"a\r\nb\";y", "\r\n", 1}, {"z", "", 3}}},
         RecordsCase{"QuotesOffNoJoining", Delimited{",", false}, "\"a\nb\"", {{"\"a", "\n", 1}, {"b\"", "", 2}}},
         RecordsCase{"SpacesNeverJoin", Spaces{2}, "\"a\nb\"", {{"\"a", "\n", 1}, {"b\"", "", 2}}},
         RecordsCase{"TextEndsBeforeClose", kCommaQ, "\"a\nb", {{"\"a", "\n", 1}, {"b", "", 2}}},
-        RecordsCase{"CloseThenReopen", kCommaQ, "\"a\nb\",\"c\nd\"\ne",
-                    {{"\"a\nb\",\"c\nd\"", "\n", 1}, {"e", "", 4}}},
-        RecordsCase{"StrayQuotesPairUp", kCommaQ, "\"a\n\"a\n\"a\n\"a",
-                    {{"\"a\n\"a", "\n", 1}, {"\"a\n\"a", "", 3}}},
+        RecordsCase{"CloseThenReopen", kCommaQ, "\"a\nb\",\"c\nd\"\ne", {{"\"a\nb\",\"c\nd\"", "\n", 1}, {"e", "", 4}}},
+        RecordsCase{"StrayQuotesPairUp", kCommaQ, "\"a\n\"a\n\"a\n\"a", {{"\"a\n\"a", "\n", 1}, {"\"a\n\"a", "", 3}}},
         RecordsCase{"QuoteInsideUnquotedCell", kCommaQ, "a\"b\nc", {{"a\"b", "\n", 1}, {"c", "", 2}}},
         RecordsCase{"BlankLinesInsideQuotes", kCommaQ, "\"a\n\n\r\nb\"\n", {{"\"a\n\n\r\nb\"", "\n", 1}}}));
 
@@ -139,8 +136,8 @@ TEST(SplitRecords, JoinsAtMostFiftyFollowingLines) {
 
 TEST(SplitRecords, ReaderGivesTheSameRecordsAndCells) {
   const std::string text = "\"a\nb\",c\nd,\"e\r\n\"\"f\n\"open,g\nh";
-  for (const SplitSpec& split_spec : {SplitSpec(kCommaQ), SplitSpec(Delimited{",", false}), SplitSpec(Spaces{1}),
-                                SplitSpec(Fixed{{1, 3}})}) {
+  for (const SplitSpec& split_spec :
+       {SplitSpec(kCommaQ), SplitSpec(Delimited{",", false}), SplitSpec(Spaces{1}), SplitSpec(Fixed{{1, 3}})}) {
     RecordReader reader(text, split_spec);
     std::vector<SplitRecord> got;
     while (auto r = reader.next()) got.push_back(*r);
@@ -166,7 +163,7 @@ TEST(SplitRecords, ReaderGivesTheSameRecordsAndCells) {
 TEST(SplitRecords, IncrementalJoiningMatchesTheRule) {
   std::mt19937 rng(20240611);
   const std::string alphabet = "aab,,;\"\"\"  \t\n\n\r";
-  const std::vector<SplitSpec> specs = {Delimited{",", true}, Delimited{";;", true}, Delimited{" ", true},
+  const std::vector<SplitSpec> specs = {Delimited{",", true},  Delimited{";;", true}, Delimited{" ", true},
                                         Delimited{"\t", true}, Delimited{"\n", true}, Delimited{",", false}};
   for (int round = 0; round < 4000; ++round) {
     std::string text(rng() % 120, 'a');

@@ -23,7 +23,8 @@ struct Lcg {
 // Texts built of pieces that are easy to cut badly: characters of two to
 // four bytes, CR LF, a combining accent, and bytes that are no UTF-8.
 std::string random_text(Lcg& rng, std::size_t length, bool damaged) {
-  static const std::string good[] = {"a", "bc", "\r\n", "\n", "\r", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+  static const std::string good[] = {"a",         "bc",       "\r\n",         "\n",
+                                     "\r",        "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
                                      "e\xCC\x81", "\xC2\xA0"};
   static const std::string bad[] = {"\x80", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xFF", "\xED\xA0\x80", "\xC0\xAF"};
   std::string text;
@@ -69,12 +70,12 @@ TEST(TextByteFacts, EdgesOfPieces) {
     std::string rest;   // those of the second
   };
   const Case cases[] = {
-      {"ab\r", "\nc"},                   // CR LF across the reads
-      {"ab\r", "c"},                     // a lone CR at the end of a read
-      {"x\xE2\x82", "\xAC"},             // a character across the reads
-      {"x\xF0", "\x9F\x98\x80y"},        // its first byte alone
-      {"\x80\x80\x80", "\x80"},          // continuation bytes only
-      {"x\xC3\xA9", ""},                 // a whole character at the very end
+      {"ab\r", "\nc"},             // CR LF across the reads
+      {"ab\r", "c"},               // a lone CR at the end of a read
+      {"x\xE2\x82", "\xAC"},       // a character across the reads
+      {"x\xF0", "\x9F\x98\x80y"},  // its first byte alone
+      {"\x80\x80\x80", "\x80"},    // continuation bytes only
+      {"x\xC3\xA9", ""},           // a whole character at the very end
       {"", "\r\n"},
   };
   for (const Case& c : cases) {

@@ -26,15 +26,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // No final form: every sigma folds to σ.
                       FoldCase{"capital_sigma", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
                       FoldCase{"final_sigma", "\xCE\x9F\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"},
-                      FoldCase{"sharp_s", "Stra\xC3\x9F" "e \xE1\xBA\x9E", "strasse ss"},
-                      FoldCase{"capital_i_dot", "\xC4\xB0", "i\xCC\x87"},
-                      FoldCase{"kelvin", "\xE2\x84\xAA", "k"},
+                      FoldCase{"sharp_s",
+                               "Stra\xC3\x9F"
+                               "e \xE1\xBA\x9E",
+                               "strasse ss"},
+                      FoldCase{"capital_i_dot", "\xC4\xB0", "i\xCC\x87"}, FoldCase{"kelvin", "\xE2\x84\xAA", "k"},
                       FoldCase{"ligature", "\xEF\xAC\x81", "fi"},
                       FoldCase{"iota_subscript", "\xE1\xBE\xB3", "\xCE\xB1\xCE\xB9"},
                       // Cherokee folds to its capitals.
                       FoldCase{"cherokee_small", "\xEA\xAD\xB0", "\xE1\x8E\xA0"},
                       FoldCase{"uncased_kept", "\xE6\x9D\xB1\xE4\xBA\xAC 42", "\xE6\x9D\xB1\xE4\xBA\xAC 42"},
-                      FoldCase{"damaged_bytes_kept", "A\xFF" "B\xC3", "a\xFF" "b\xC3"}),
+                      FoldCase{"damaged_bytes_kept",
+                               "A\xFF"
+                               "B\xC3",
+                               "a\xFF"
+                               "b\xC3"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The folding of each byte alone, as fold_char gives it.

@@ -38,16 +38,15 @@ const std::string kFffd = "\xEF\xBF\xBD";
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextDecodeRules,
     ::testing::Values(
-        DecodeCase{"empty", "", "", TextEncoding::utf8, 0},
-        DecodeCase{"single_ascii", "A", "A", TextEncoding::utf8, 0},
+        DecodeCase{"empty", "", "", TextEncoding::utf8, 0}, DecodeCase{"single_ascii", "A", "A", TextEncoding::utf8, 0},
         DecodeCase{"single_e9", bytes_of({0xE9}), "\xC3\xA9", TextEncoding::windows1252, 0},
         DecodeCase{"utf8_mark_alone", bytes_of({0xEF, 0xBB, 0xBF}), "", TextEncoding::utf8Bom, 0},
         DecodeCase{"utf8_mark_valid", bytes_of({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}), "\xC3\xA9", TextEncoding::utf8Bom, 0},
         DecodeCase{"utf8_mark_repaired", bytes_of({0xEF, 0xBB, 0xBF, 0x41, 0xE9, 0x42}), "A" + kFffd + "B",
                    TextEncoding::utf8Bom, 1},
         // Never Windows-1252 after a UTF-8 mark, however few the accented letters.
-        DecodeCase{"utf8_mark_two_bad", bytes_of({0xEF, 0xBB, 0xBF, 0xFF, 0xFE}), kFffd + kFffd,
-                   TextEncoding::utf8Bom, 2},
+        DecodeCase{"utf8_mark_two_bad", bytes_of({0xEF, 0xBB, 0xBF, 0xFF, 0xFE}), kFffd + kFffd, TextEncoding::utf8Bom,
+                   2},
         DecodeCase{"utf16le_mark_alone", bytes_of({0xFF, 0xFE}), "", TextEncoding::utf16Le, 0},
         DecodeCase{"utf16le_mark_odd", bytes_of({0xFF, 0xFE, 0x41}), "", TextEncoding::utf16Le, 0},
         DecodeCase{"utf16be_mark_alone", bytes_of({0xFE, 0xFF}), "", TextEncoding::utf16Be, 0},
@@ -64,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"no_mark_be", bytes_of({0x00, 0x41, 0x00, 0x42}), "AB", TextEncoding::utf16BeNoBom, 0},
         DecodeCase{"odd_with_zero", bytes_of({0x41, 0x00, 0x42}), std::string("A\0B", 3), TextEncoding::utf8, 0},
         DecodeCase{"ascii_even", "abcdef", "abcdef", TextEncoding::utf8, 0},
-        DecodeCase{"ascii_with_e9", "caf" + bytes_of({0xE9}) + " noir", "caf\xC3\xA9 noir",
-                   TextEncoding::windows1252, 0},
+        DecodeCase{"ascii_with_e9", "caf" + bytes_of({0xE9}) + " noir", "caf\xC3\xA9 noir", TextEncoding::windows1252,
+                   0},
         // One valid é (N = 1 < 2) and one stray byte: both bytes of the é are read as Windows-1252.
-        DecodeCase{"one_utf8_char_and_stray", "x\xC3\xA9y\xFF", "x\xC3\x83\xC2\xA9y\xC3\xBF",
-                   TextEncoding::windows1252, 0},
+        DecodeCase{"one_utf8_char_and_stray", "x\xC3\xA9y\xFF", "x\xC3\x83\xC2\xA9y\xC3\xBF", TextEncoding::windows1252,
+                   0},
         DecodeCase{"ten_accents_one_stray",
                    "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA0\xFF",
                    "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA0" + kFffd,
@@ -82,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"fffd_present", "a" + kFffd, "a" + kFffd, TextEncoding::utf8, 0},
         // Each maximal subpart is one U+FFFD: F1 80 80 | E1 80 | C2 | 80 | 80 | BF.
         DecodeCase{"maximal_subparts",
-                   bytes_of({0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9,
-                             0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0x61, 0xF1, 0x80, 0x80, 0xE1,
-                             0x80, 0xC2, 0x62, 0x80, 0x63, 0x80, 0xBF, 0x64}),
+                   bytes_of({0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3,
+                             0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0xC3, 0xA9, 0x61, 0xF1,
+                             0x80, 0x80, 0xE1, 0x80, 0xC2, 0x62, 0x80, 0x63, 0x80, 0xBF, 0x64}),
                    "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                   "a" + kFffd + kFffd + kFffd + "b" + kFffd + "c" + kFffd + kFffd + "d",
+                   "a" +
+                       kFffd + kFffd + kFffd + "b" + kFffd + "c" + kFffd + kFffd + "d",
                    TextEncoding::utf8, 6}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -112,12 +112,10 @@ TEST_P(TextDecodeSniff, CountsZerosOnEachSide) {
 INSTANTIATE_TEST_SUITE_P(Thresholds, TextDecodeSniff,
                          ::testing::Values(SniffCase{0, 8, TextEncoding::utf16LeNoBom},
                                            SniffCase{1, 8, TextEncoding::utf16LeNoBom},
-                                           SniffCase{2, 8, TextEncoding::utf8},
-                                           SniffCase{1, 7, TextEncoding::utf8},
+                                           SniffCase{2, 8, TextEncoding::utf8}, SniffCase{1, 7, TextEncoding::utf8},
                                            SniffCase{8, 0, TextEncoding::utf16BeNoBom},
                                            SniffCase{8, 1, TextEncoding::utf16BeNoBom},
-                                           SniffCase{7, 1, TextEncoding::utf8},
-                                           SniffCase{8, 2, TextEncoding::utf8},
+                                           SniffCase{7, 1, TextEncoding::utf8}, SniffCase{8, 2, TextEncoding::utf8},
                                            SniffCase{8, 8, TextEncoding::utf8}));
 
 TEST(TextDecode, OnlyTheFirst4096BytesDecideUtf16) {

@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"own_mark_utf8bom", "\xEF\xBB\xBFx", TextEncoding::utf8Bom, "\xEF\xBB\xBF\xEF\xBB\xBFx", false},
         EncodeCase{"own_mark_utf16le", "\xEF\xBB\xBFx", TextEncoding::utf16Le,
                    bytes_of({0xFF, 0xFE, 0xFF, 0xFE, 0x78, 0x00}), false},
-        EncodeCase{"line_endings_kept", "a\r\nb\rc\n", TextEncoding::utf8Bom, "\xEF\xBB\xBF" "a\r\nb\rc\n", false},
+        EncodeCase{"line_endings_kept", "a\r\nb\rc\n", TextEncoding::utf8Bom,
+                   "\xEF\xBB\xBF"
+                   "a\r\nb\rc\n",
+                   false},
         EncodeCase{"ascii_windows1252", "plain\r\n", TextEncoding::windows1252, "plain\r\n", false},
         EncodeCase{"euro_windows1252", "\xE2\x82\xAC", TextEncoding::windows1252, "\x80", false},
         EncodeCase{"e_acute_windows1252", "caf\xC3\xA9", TextEncoding::windows1252, "caf\xE9", false},
@@ -85,19 +88,20 @@ TEST_P(TextEncodeRoundTrip, DecodesBackToTheSameTextAndEncoding) {
   EXPECT_EQ(d.repaired, 0u);
 }
 
-const std::string kMixed = "Nom;Pr\xC3\xA9nom;Ville\r\nD\xC3\xBCrer;\xC3\x89lo\xC3\xAFse;K\xC3\xB8" "benhavn\r\n";
+const std::string kMixed =
+    "Nom;Pr\xC3\xA9nom;Ville\r\nD\xC3\xBCrer;\xC3\x89lo\xC3\xAFse;K\xC3\xB8"
+    "benhavn\r\n";
 const std::string kWide = kMixed + "\xCE\xA9 \xE2\x82\xAC " + kSmiley + " \xE4\xB8\xAD\xEF\xBF\xBD end";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryEncoding, TextEncodeRoundTrip,
     ::testing::Values(RoundTrip{TextEncoding::utf8, kWide}, RoundTrip{TextEncoding::utf8Bom, kWide},
-                      RoundTrip{TextEncoding::utf8Bom, "\xEF\xBB\xBF" + kWide},
-                      RoundTrip{TextEncoding::utf16Le, kWide}, RoundTrip{TextEncoding::utf16Be, kWide},
-                      RoundTrip{TextEncoding::utf16LeNoBom, kWide}, RoundTrip{TextEncoding::utf16BeNoBom, kWide},
-                      RoundTrip{TextEncoding::windows1252, kMixed + "\xE2\x80\x9C" "quote\xE2\x80\x9D \xC5\x92"}),
-    [](const auto& p) {
-      return std::string(encoding_json_name(p.param.encoding)) + "_" + std::to_string(p.index);
-    });
+                      RoundTrip{TextEncoding::utf8Bom, "\xEF\xBB\xBF" + kWide}, RoundTrip{TextEncoding::utf16Le, kWide},
+                      RoundTrip{TextEncoding::utf16Be, kWide}, RoundTrip{TextEncoding::utf16LeNoBom, kWide},
+                      RoundTrip{TextEncoding::utf16BeNoBom, kWide},
+                      RoundTrip{TextEncoding::windows1252, kMixed + "\xE2\x80\x9C"
+                                                                    "quote\xE2\x80\x9D \xC5\x92"}),
+    [](const auto& p) { return std::string(encoding_json_name(p.param.encoding)) + "_" + std::to_string(p.index); });
 
 TEST(TextEncoding, NamesAndLabels) {
   const struct {

@@ -68,8 +68,9 @@ TEST(TextNfc, CharactersBelowU0300NeverChangeOrCombine) {
 // here is six bytes).
 TEST(TextNfc, PiecesGiveTheSameResultAsOneCall) {
   std::string text;
-  const char* parts[] = {"e\xCC\x81", "A\xCC\x8A", "s\xCC\x87\xCC\xA3", "\xE1\x84\x80\xE1\x85\xA1", "x",
-                         "\xCC\x81\xCC\x81", " ", "\xE2\x84\xAB", "o\xCC\x88\xCC\x84", "\xE4\xB8\xAD"};
+  const char* parts[] = {
+      "e\xCC\x81",        "A\xCC\x8A", "s\xCC\x87\xCC\xA3", "\xE1\x84\x80\xE1\x85\xA1", "x",
+      "\xCC\x81\xCC\x81", " ",         "\xE2\x84\xAB",      "o\xCC\x88\xCC\x84",        "\xE4\xB8\xAD"};
   for (int k = 0; k < 400; ++k) text += parts[(k * 7 + k / 3) % 10];
   const std::string whole = nfc_copy(text);
   for (const std::size_t piece : {6u, 7u, 16u, 61u, 1000u}) {
@@ -90,7 +91,10 @@ TEST(TextNfc, LongRunWithoutBoundaryStillGivesWholeCharacters) {
 }
 
 TEST(TextIcuPieces, CutsOnCharactersWhereThePredicateAllows) {
-  const std::string text = "ab cd\xC3\xA9" "fg hi\xE2\x82\xAC" "jk";
+  const std::string text =
+      "ab cd\xC3\xA9"
+      "fg hi\xE2\x82\xAC"
+      "jk";
   const auto at_space = [](char32_t c) { return c == U' '; };
   // Cuts before a space when one lies in the window.
   EXPECT_EQ(icu_piece_end(text, 0, 4, at_space), 2u);

@@ -23,20 +23,20 @@ TEST_P(TextUtf8Stats, CountsCharactersAndMaximalSubparts) {
   EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().stats.invalid == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextUtf8Stats,
-    ::testing::Values(StatsCase{"", {0, 0}}, StatsCase{"plain ascii text, long enough for words", {0, 0}},
-                      StatsCase{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {3, 0}},
-                      StatsCase{"\xC0\xAF", {0, 2}},                  // overlong: each byte alone
-                      StatsCase{"\xE0\x80\xAF", {0, 3}},              // overlong three-byte form
-                      StatsCase{"\xED\xA0\x80", {0, 3}},              // a surrogate
-                      StatsCase{"\xF4\x90\x80\x80", {0, 4}},          // above U+10FFFF
-                      StatsCase{"\xF5\x80", {0, 2}},                  // F5 never starts a character
-                      StatsCase{"\xE2\x82", {0, 1}},                  // cut short at the end
-                      StatsCase{"\xF0\x9F\x98", {0, 1}},              // cut short at the end
-                      StatsCase{"\xE2\x82x\xC3\xA9", {1, 1}},         // broken, then valid
-                      StatsCase{"0123456789abcde\xC3\xA9z", {1, 0}},  // across the 16-byte step
-                      StatsCase{"0123456789abcdef\xFF", {0, 1}}));
+INSTANTIATE_TEST_SUITE_P(Cases, TextUtf8Stats,
+                         ::testing::Values(StatsCase{"", {0, 0}},
+                                           StatsCase{"plain ascii text, long enough for words", {0, 0}},
+                                           StatsCase{"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {3, 0}},
+                                           StatsCase{"\xC0\xAF", {0, 2}},           // overlong: each byte alone
+                                           StatsCase{"\xE0\x80\xAF", {0, 3}},       // overlong three-byte form
+                                           StatsCase{"\xED\xA0\x80", {0, 3}},       // a surrogate
+                                           StatsCase{"\xF4\x90\x80\x80", {0, 4}},   // above U+10FFFF
+                                           StatsCase{"\xF5\x80", {0, 2}},           // F5 never starts a character
+                                           StatsCase{"\xE2\x82", {0, 1}},           // cut short at the end
+                                           StatsCase{"\xF0\x9F\x98", {0, 1}},       // cut short at the end
+                                           StatsCase{"\xE2\x82x\xC3\xA9", {1, 1}},  // broken, then valid
+                                           StatsCase{"0123456789abcde\xC3\xA9z", {1, 0}},  // across the 16-byte step
+                                           StatsCase{"0123456789abcdef\xFF", {0, 1}}));
 
 // ICU substitutes one U+FFFD for each maximal subpart too: compare on random bytes.
 std::string icu_repair(std::string_view bytes, std::int32_t& substitutions) {
@@ -58,9 +58,8 @@ std::string icu_repair(std::string_view bytes, std::int32_t& substitutions) {
 TEST(TextUtf8Repair, AgreesWithIcuOnRandomBytes) {
   std::mt19937 rng(1234);
   // Bytes that make interesting sequences: ASCII, continuations, every kind of lead.
-  const std::vector<int> pool = {0x41, 0x20, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4,
-                                 0xF5, 0xFF};
+  const std::vector<int> pool = {0x41, 0x20, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
   std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
   std::uniform_int_distribution<int> length(0, 40);
   for (int round = 0; round < 20000; ++round) {
@@ -86,10 +85,20 @@ TEST(TextUtf8Validate, EveryValidatorAgreesWithIcu) {
                                           "\xE0\xA0\x80",     "\xE2\x82\xAC",     "\xED\x9F\xBF",
                                           "\xEE\x80\x80",     "\xEF\xBF\xBF",     "\xF0\x90\x80\x80",
                                           "\xF0\x9F\x98\x80", "\xF3\xBF\xBF\xBF", "\xF4\x8F\xBF\xBF"};
-  const std::vector<std::string> broken = {"\x80",         "\xBF",         "\xC0\xAF", "\xC1\xBF",
-                                           "\xC3",         "\xE2\x82",     "\xE0\x9F\xBF", "\xED\xA0\x80",
-                                           "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",
-                                           "\xF0\x9F\x98", "\xC3\xA9\xA9"};
+  const std::vector<std::string> broken = {"\x80",
+                                           "\xBF",
+                                           "\xC0\xAF",
+                                           "\xC1\xBF",
+                                           "\xC3",
+                                           "\xE2\x82",
+                                           "\xE0\x9F\xBF",
+                                           "\xED\xA0\x80",
+                                           "\xF0\x8F\xBF\xBF",
+                                           "\xF4\x90\x80\x80",
+                                           "\xF5\x80\x80\x80",
+                                           "\xFF",
+                                           "\xF0\x9F\x98",
+                                           "\xC3\xA9\xA9"};
   std::uniform_int_distribution<int> length(0, 300);
   std::uniform_int_distribution<int> percent(0, 99);
   for (int round = 0; round < 20000; ++round) {
@@ -112,8 +121,7 @@ TEST(TextUtf8Validate, EveryValidatorAgreesWithIcu) {
     ASSERT_EQ(is_valid_utf8(text), expected) << "round " << round;
     ASSERT_EQ(detail::is_valid_utf8_portable(text), expected) << "round " << round;
     if (detail::have_avx2()) {
-      ASSERT_EQ(detail::is_valid_utf8_avx2(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
-                expected)
+      ASSERT_EQ(detail::is_valid_utf8_avx2(reinterpret_cast<const unsigned char*>(text.data()), text.size()), expected)
           << "round " << round;
     }
   }
@@ -153,7 +161,9 @@ TEST(TextUtf8Step, ReadsValidAndDamagedSequences) {
 }
 
 TEST(TextUtf8Boundary, FloorAndCeilStayOnCharacters) {
-  const std::string s = "a\xE2\x82\xAC" "b";  // a € b
+  const std::string s =
+      "a\xE2\x82\xAC"
+      "b";  // a € b
   const std::size_t floors[] = {0, 1, 1, 1, 4, 5, 5};
   const std::size_t ceils[] = {0, 1, 4, 4, 4, 5, 5};
   for (std::size_t p = 0; p <= 6; ++p) {

@@ -63,8 +63,8 @@ TEST(TextWindows1252, AllBytesRoundTripThroughDecodeAndEncode) {
 }
 
 TEST(TextWindows1252, CharactersWithoutAByteHaveNone) {
-  for (const char32_t c : {char32_t{0x80}, char32_t{0x9F}, char32_t{0x100}, char32_t{0x3A9}, char32_t{0xFFFD},
-                           char32_t{0x1F600}}) {
+  for (const char32_t c :
+       {char32_t{0x80}, char32_t{0x9F}, char32_t{0x100}, char32_t{0x3A9}, char32_t{0xFFFD}, char32_t{0x1F600}}) {
     EXPECT_FALSE(windows1252_byte(c).has_value()) << std::hex << static_cast<unsigned>(c);
   }
 }

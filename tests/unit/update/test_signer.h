@@ -24,7 +24,7 @@ class TestSigner {
  public:
   explicit TestSigner(std::string key_id = "\x01\x02\x03\x04\x05\x06\x07\x08") : key_id_(std::move(key_id)) {
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),
-                                                                  EVP_PKEY_CTX_free);
+                                                                    EVP_PKEY_CTX_free);
     EVP_PKEY* key = nullptr;
     EVP_PKEY_keygen_init(ctx.get());
     EVP_PKEY_keygen(ctx.get(), &key);

@@ -27,7 +27,8 @@ class FakeUpdater : public platform::Updater {
     if (check_error) return Err{*check_error};
     return offer;
   }
-  std::string install(const UpdateConfig&, const OfferedUpdate& offered, const platform::ChunkListener& on_chunk) override {
+  std::string install(const UpdateConfig&, const OfferedUpdate& offered,
+                      const platform::ChunkListener& on_chunk) override {
     installed_url = offered.url;
     for (const auto bytes : chunks) on_chunk(bytes, total);
     return "signature du paquet invalide";

@@ -58,7 +58,8 @@ TEST(DownloadAllowed, OnlyHttpsFromTheFeedsOwnHost) {
       {"https://bucher.example/velisk/latest.json", "https://bücher.example/pkg", false},
       {"not a url", "https://updates.example.com/pkg", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(download_allowed(c.feed, c.download), c.allowed) << c.feed << " → " << c.download;
+  for (const auto& c : cases)
+    EXPECT_EQ(download_allowed(c.feed, c.download), c.allowed) << c.feed << " → " << c.download;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(Version, NewerIsTheTripleStrictlyAbove) {
     bool newer;
   };
   const Case cases[] = {
-      {{1, 3, 1}, {1, 3, 0}, true},  {{1, 4, 0}, {1, 3, 9}, true}, {{2, 0, 0}, {1, 99, 99}, true},
+      {{1, 3, 1}, {1, 3, 0}, true},  {{1, 4, 0}, {1, 3, 9}, true},  {{2, 0, 0}, {1, 99, 99}, true},
       {{1, 3, 0}, {1, 3, 0}, false}, {{1, 2, 9}, {1, 3, 0}, false}, {{1, 10, 0}, {1, 9, 0}, true},
       {{0, 9, 9}, {1, 0, 0}, false},
   };

@@ -18,8 +18,10 @@ TEST(FloatJsonText, ShortestDigitsThatReadBackAsTheFloat) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0f, "1.0"}, {0.0f, "0.0"}, {0.925f, "0.925"}, {185.0f / 200.0f, "0.925"},
-      {0.9f, "0.9"}, {1.0f / 3.0f, "0.33333334"}, {0.005f, "0.005"},
+      {1.0f, "1.0"},     {0.0f, "0.0"},
+      {0.925f, "0.925"}, {185.0f / 200.0f, "0.925"},
+      {0.9f, "0.9"},     {1.0f / 3.0f, "0.33333334"},
+      {0.005f, "0.005"},
   };
   for (const auto& c : cases) EXPECT_EQ(replies::float_json_text(c.value), c.text) << c.value;
 }
@@ -89,14 +91,20 @@ TEST(WritePreview, RepliesWithinTheBoundsAreUnchanged) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"mixed", "Nom;\"Adresse \"\"IP\"\"\";MAC\r\nAnn;10.0.0.1;00:1a:2b:3c:4d:5e\r\n\r\nBob;10.0.0.2\r\nÉve;fe80::1;001A2B3C4D5E\r\n",
+      {"mixed",
+       "Nom;\"Adresse \"\"IP\"\"\";MAC\r\nAnn;10.0.0.1;00:1a:2b:3c:4d:5e\r\n\r\nBob;10.0.0.2\r\nÉve;fe80::1;001A2B3C4D5E\r\n",
        split_settings(config::SepSemicolon{}, true), 617, 5858201314257406949u},
-      {"spaces detected", "name   size\nfoo    12\nbar baz  3\n", split_settings(config::SepAuto{}, true), 409, 12609126650622056804u},
-      {"fixed", "ab  cd    ef\nabcdefghijkl\n", split_settings(config::SepFixed{{10, 0, 4, 4}}, false), 439, 2691855723751305908u},
-      {"skipped lines", "junk\n\"x\ny\";z\nh1;h2\n1;2\n", split_settings(config::SepAuto{}, true, 2), 338, 4774159431545365381u},
+      {"spaces detected", "name   size\nfoo    12\nbar baz  3\n", split_settings(config::SepAuto{}, true), 409,
+       12609126650622056804u},
+      {"fixed", "ab  cd    ef\nabcdefghijkl\n", split_settings(config::SepFixed{{10, 0, 4, 4}}, false), 439,
+       2691855723751305908u},
+      {"skipped lines", "junk\n\"x\ny\";z\nh1;h2\n1;2\n", split_settings(config::SepAuto{}, true, 2), 338,
+       4774159431545365381u},
       {"empty", "", split_settings(config::SepAuto{}, false), 229, 3499532230145911470u},
-      {"columns at the bound", grid(61, 1000), split_settings(config::SepSemicolon{}, true), 1064281, 11750053992578789415u},
-      {"header wider than the data", grid(1, 1000) + grid(3, 4), split_settings(config::SepSemicolon{}, true), 19601, 8554385824362008707u},
+      {"columns at the bound", grid(61, 1000), split_settings(config::SepSemicolon{}, true), 1064281,
+       11750053992578789415u},
+      {"header wider than the data", grid(1, 1000) + grid(3, 4), split_settings(config::SepSemicolon{}, true), 19601,
+       8554385824362008707u},
       {"cells at the bound",
        at_cell_bound + ";\"" + repeated("ab\"\"", 1365) + "c\";  " + repeated("z", 4096) + "  \n\"" +
            repeated("\"\"", 3000) + "\";" + at_cell_bound + "\n",
@@ -127,10 +135,14 @@ TEST(WritePreview, AWideRecordListsOnlyTheFirstColumnsAndBytes) {
     bool first_row_irregular;
   };
   const Case cases[] = {
-      {"wide line", wide, split_settings(config::SepSemicolon{}, false), 1'000'001, 1'000'001, 0, 1, 0, kPreviewColumns, false},
-      {"wide line detected", wide, split_settings(config::SepAuto{}, false), 1'000'001, 1'000'001, 0, 1, 0, kPreviewColumns, false},
-      {"wide header", wide + "\n1;2\n", split_settings(config::SepSemicolon{}, true), 2, 2, 0, 2, kPreviewColumns, 2, false},
-      {"wide first row", wide + "\n1;2\n3;4\n", split_settings(config::SepSemicolon{}, false), 2, 1'000'001, 1, 3, 0, kPreviewColumns, true},
+      {"wide line", wide, split_settings(config::SepSemicolon{}, false), 1'000'001, 1'000'001, 0, 1, 0, kPreviewColumns,
+       false},
+      {"wide line detected", wide, split_settings(config::SepAuto{}, false), 1'000'001, 1'000'001, 0, 1, 0,
+       kPreviewColumns, false},
+      {"wide header", wide + "\n1;2\n", split_settings(config::SepSemicolon{}, true), 2, 2, 0, 2, kPreviewColumns, 2,
+       false},
+      {"wide first row", wide + "\n1;2\n3;4\n", split_settings(config::SepSemicolon{}, false), 2, 1'000'001, 1, 3, 0,
+       kPreviewColumns, true},
       {"one long cell", accents, split_settings(config::SepSemicolon{}, false), 1, 1, 0, 1, 0, 1, false},
       {"one long quoted cell", quoted, split_settings(config::SepSemicolon{}, false), 1, 1, 0, 1, 0, 1, false},
   };
@@ -155,7 +167,8 @@ TEST(WritePreview, AWideRecordListsOnlyTheFirstColumnsAndBytes) {
   const auto accent_reply = nlohmann::json::parse(preview_reply(accents, semicolon));
   EXPECT_EQ(accent_reply["rows"][0]["cells"][0], accents.substr(0, kPreviewCellBytes - 1));
   const auto quoted_reply = nlohmann::json::parse(preview_reply(quoted, semicolon));
-  EXPECT_EQ(quoted_reply["rows"][0]["cells"][0], repeated("ab\"", kPreviewCellBytes / 3 + 1).substr(0, kPreviewCellBytes));
+  EXPECT_EQ(quoted_reply["rows"][0]["cells"][0],
+            repeated("ab\"", kPreviewCellBytes / 3 + 1).substr(0, kPreviewCellBytes));
 }
 
 }  // namespace
