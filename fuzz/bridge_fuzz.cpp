@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/call_line.h"
-#include "app/json_string_runs.h"
 #include "core/json/json_writer.h"
+#include "core/json/string_runs.h"
 #include "core/text/utf8.h"
 #include "fuzz_check.h"
 #include "shell/gtk/bridge_protocol.h"
@@ -40,20 +40,21 @@ void check_literal(std::string_view text) {
 }
 
 // The text as a JSON string's inside: the span reader and the general one
-// agree on its value or on its refusal; written back, it is what the JSON
-// writer writes.
+// agree on its value or on its refusal; the JSON writer writes that value
+// back as a string the general reader reads the same.
 void check_span_reader(std::string_view text) {
   const std::string quoted = "\"" + std::string(text) + "\"";
   std::string ours;
-  const auto end = read_json_string(quoted, 0, ours);
+  const auto end = json::read_json_string(quoted, 0, ours);
   const auto theirs = nlohmann::json::parse(quoted, nullptr, false);
   const bool general = !theirs.is_discarded() && theirs.is_string();
   FUZZ_CHECK((end && *end == quoted.size()) == general);
-  if (general) FUZZ_CHECK(ours == theirs.get<std::string>());
-  std::string a, b;
-  write_json_string(a, text);
-  json::write_string(b, text);
-  FUZZ_CHECK(a == b);
+  if (!general) return;
+  FUZZ_CHECK(ours == theirs.get<std::string>());
+  std::string written;
+  json::write_string(written, ours);
+  const auto back = nlohmann::json::parse(written, nullptr, false);
+  FUZZ_CHECK(back.is_string() && back.get<std::string>() == ours);
 }
 
 // A call the plain reader takes is the call the general reader reads.

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json_string_runs.h"
+#include "core/json/string_runs.h"
 
 namespace velisk {
 namespace {
@@ -78,7 +78,7 @@ class PlainCallReader {
   }
   bool string(std::string& out) {
     skip_space();
-    const auto end = read_json_string(text_, pos_, out);
+    const auto end = velisk::json::read_json_string(text_, pos_, out);
     if (!end) return false;
     pos_ = *end;
     return true;
@@ -207,7 +207,7 @@ Result<platform::Call, CallLineFault> read_call_line(std::string_view line) {
   }
   TopLevelWatch seen;
   // A text with a NUL is refused before it is read at all.
-  if (line.find('\0') == std::string_view::npos) json::sax_parse(line, &seen);
+  if (line.find('\0') == std::string_view::npos) nlohmann::json::sax_parse(line, &seen);
   if (!seen.id) return Err{CallLineFault{std::nullopt, "invalid call: not a JSON object"}};
   call.id = *seen.id;
   if (!seen.cmd) return Err{CallLineFault{call.id, "invalid call: no command name"}};

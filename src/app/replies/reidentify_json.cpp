@@ -1,7 +1,7 @@
 #include "app/replies/reidentify_json.h"
 
-#include "app/json_string_runs.h"
 #include "core/json/json_writer.h"
+#include "core/json/string_runs.h"
 
 namespace velisk::replies {
 
@@ -10,7 +10,7 @@ void write_reidentify_result(std::string& out, std::uint32_t restored_id, const 
   json::ObjectWriter o(out);
   json::write_u64(o.key("restoredId"), restored_id);
   // The restored text is the reply's bulk: written by runs.
-  write_json_string(o.key("text"), result.text);
+  json::write_string(o.key("text"), result.text);
   json::write_u64(o.key("replaced"), result.replaced);
   {
     json::ArrayWriter list(o.key("unknown"));

@@ -2,17 +2,22 @@
 
 #include <charconv>
 
+#include "core/json/string_runs.h"
+
 namespace velisk::json {
 
 void write_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
+  // Runs that need no escape are found 16 bytes at a time: a restored text
+  // leaves as one string of many megabytes.
   out.push_back('"');
-  std::size_t run = 0;  // start of the stretch that needs no escape
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t end = json_plain_run_end(text, pos);
+    out.append(text.data() + pos, end - pos);
+    if (end == text.size()) break;
+    const auto c = static_cast<unsigned char>(text[end]);
     switch (c) {
       case '"': out.append("\\\""); break;
       case '\\': out.append("\\\\"); break;
@@ -21,13 +26,13 @@ void write_string(std::string& out, std::string_view text) {
       case '\n': out.append("\\n"); break;
       case '\f': out.append("\\f"); break;
       case '\r': out.append("\\r"); break;
-      default:
-        out.append("\\u00");
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
+      default: {
+        const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out.append(u, sizeof u);
+      }
     }
+    pos = end + 1;
   }
-  out.append(text.data() + run, text.size() - run);
   out.push_back('"');
 }
 

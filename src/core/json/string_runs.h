@@ -1,5 +1,5 @@
 #pragma once
-// JSON strings read and written by the runs between the bytes that need care
+// JSON strings read and written (json::write_string) by the runs between the bytes that need care
 // (the quote, the backslash, the control bytes below 20), found 16 bytes at a
 // time: a restoring's text arrives in a call and leaves in its reply as one
 // string of many megabytes, on the thread that reads every call.
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace velisk {
+namespace velisk::json {
 
 // The first position at or after `pos` that holds a quote, a backslash or a
 // byte below 20, or the text's size.
@@ -21,8 +21,4 @@ std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
 // quote. `out` then holds a part of the value.
 std::optional<std::size_t> read_json_string(std::string_view text, std::size_t pos, std::string& out);
 
-// Appends `text` as a JSON string, byte for byte as json::write_string does:
-// the quote, the backslash and the control bytes escaped, the rest as it is.
-void write_json_string(std::string& out, std::string_view text);
-
-}  // namespace velisk
+}  // namespace velisk::json

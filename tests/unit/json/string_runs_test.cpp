@@ -1,4 +1,4 @@
-#include "app/json_string_runs.h"
+#include "core/json/string_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::optional<std::string> general_read(const std::string& quoted) {
 
 std::optional<std::string> span_read(const std::string& quoted) {
   std::string out;
-  const auto end = read_json_string(quoted, 0, out);
+  const auto end = json::read_json_string(quoted, 0, out);
   if (!end || *end != quoted.size()) return std::nullopt;
   return out;
 }
@@ -80,29 +80,55 @@ TEST(JsonStringRunsTest, ReadsWhatTheGeneralReaderReadsAndRefusesWhatItRefuses) 
 TEST(JsonStringRunsTest, ReadsFromItsQuoteAndSaysWhereTheStringEnds) {
   const std::string text = R"(x "one" "two\"")";
   std::string out;
-  EXPECT_EQ(read_json_string(text, 0, out), std::nullopt);
+  EXPECT_EQ(json::read_json_string(text, 0, out), std::nullopt);
   out.clear();
-  EXPECT_EQ(read_json_string(text, 2, out), std::optional<std::size_t>(7));
+  EXPECT_EQ(json::read_json_string(text, 2, out), std::optional<std::size_t>(7));
   EXPECT_EQ(out, "one");
   out.clear();
-  EXPECT_EQ(read_json_string(text, 8, out), std::optional<std::size_t>(text.size()));
+  EXPECT_EQ(json::read_json_string(text, 8, out), std::optional<std::size_t>(text.size()));
   EXPECT_EQ(out, "two\"");
 }
 
-TEST(JsonStringRunsTest, WritesWhatTheJsonWriterWrites) {
+// The escape one byte at a time: what the writer's runs must add up to.
+std::string escaped_by_bytes(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonStringRunsTest, WritesWhatAnEscapeByteByByteWrites) {
   std::string every_byte;
   for (int c = 0; c < 256; ++c) every_byte.push_back(static_cast<char>(c));
   const std::string run(37, 'z');
   const std::string cases[] = {
       "", "plain", run, run + "\"" + run, every_byte, every_byte + run + every_byte, "\\\\\"\"\n\n"};
   for (const std::string& text : cases) {
-    std::string ours = "x", theirs = "x";
-    write_json_string(ours, text);
-    json::write_string(theirs, text);
-    EXPECT_EQ(ours, theirs) << text;
+    std::string ours = "x";
+    json::write_string(ours, text);
+    EXPECT_EQ(ours, "x" + escaped_by_bytes(text)) << text;
     std::string back;
     if (text != every_byte && text.find('\x80') == std::string::npos) {
-      ASSERT_TRUE(read_json_string(ours, 1, back));
+      ASSERT_TRUE(json::read_json_string(ours, 1, back));
       EXPECT_EQ(back, text);
     }
   }

@@ -1,4 +1,4 @@
-#include "app/json_string_runs.h"
+#include "core/json/string_runs.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "core/text/utf8.h"
 
-namespace velisk {
+namespace velisk::json {
 namespace {
 
 bool needs_care(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
@@ -154,32 +154,4 @@ std::optional<std::size_t> read_json_string(std::string_view text, std::size_t p
   }
 }
 
-void write_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out.reserve(out.size() + text.size() + 2);
-  out.push_back('"');
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t end = json_plain_run_end(text, pos);
-    out.append(text.data() + pos, end - pos);
-    if (end == text.size()) break;
-    const auto c = static_cast<unsigned char>(text[end]);
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\t': out.append("\\t"); break;
-      case '\n': out.append("\\n"); break;
-      case '\f': out.append("\\f"); break;
-      case '\r': out.append("\\r"); break;
-      default: {
-        const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-        out.append(u, sizeof u);
-      }
-    }
-    pos = end + 1;
-  }
-  out.push_back('"');
-}
-
-}  // namespace velisk
+}  // namespace velisk::json
