@@ -21,6 +21,7 @@
 #include "core/reid/reidentify.h"
 #include "core/reid/restore_index.h"
 #include "fuzz_check.h"
+#include "unit/pass/fine_runner.h"
 
 using namespace velisk;
 
@@ -29,23 +30,6 @@ namespace {
 class NullChannel final : public engine::ProgressChannel {
  public:
   void send(engine::ProgressEvent) override {}
-};
-
-// The process's run threads with chunks of a few bytes, and no size below
-// which one thread does it all.
-class FineRunner final : public engine::TaskRunner {
- public:
-  FineRunner(std::size_t threads, std::uint64_t chunk_bytes) : threads_(threads), chunk_bytes_(chunk_bytes) {}
-  std::size_t threads() const override { return threads_.threads(); }
-  engine::TaskGrain grain() const override { return {chunk_bytes_, 0}; }
-  void run(std::size_t count, const std::function<void(std::size_t)>& task,
-           const std::function<void()>& waiting) override {
-    threads_.run(count, task, waiting);
-  }
-
- private:
-  ThreadRunner threads_;
-  std::uint64_t chunk_bytes_;
 };
 
 config::Mode mode_of(std::uint8_t b) {

@@ -14,14 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/thread_runner.h"
 #include "core/config/settings.h"
 #include "core/engine/progress.h"
 #include "core/engine/task_runner.h"
 #include "core/mapping/mapping_table.h"
 #include "core/pass/pass.h"
+#include "unit/pass/fine_runner.h"
 
 namespace velisk::pass::threads_test {
+
+using velisk::FineRunner;
 
 inline Seed test_seed() {
   Seed s;
@@ -33,23 +35,6 @@ class NullChannel final : public engine::ProgressChannel {
  public:
   void send(engine::ProgressEvent event) override { last = event; }
   engine::ProgressEvent last;
-};
-
-// Threads with chunks of a few records or values, and no size below which
-// one thread does it all, so that a small document makes many chunks and waves.
-class FineRunner final : public engine::TaskRunner {
- public:
-  FineRunner(std::size_t threads, std::uint64_t chunk_bytes) : threads_(threads), chunk_bytes_(chunk_bytes) {}
-  std::size_t threads() const override { return threads_.threads(); }
-  engine::TaskGrain grain() const override { return {chunk_bytes_, 0}; }
-  void run(std::size_t count, const std::function<void(std::size_t)>& task,
-           const std::function<void()>& waiting) override {
-    threads_.run(count, task, waiting);
-  }
-
- private:
-  ThreadRunner threads_;
-  std::uint64_t chunk_bytes_;
 };
 
 // Every mode, `fixed` the text of the fixed one.
