@@ -52,6 +52,11 @@ async function program() {
   return { main, pid: windowPid(main) };
 }
 
+// Alt+V opens View with its first item, Language, selected; GTK opens a
+// selected item's submenu by itself a moment later: one menu or two, and the
+// keys after it act the same on either.
+const VIEW_OPEN = [1, 2];
+
 // Walks the menus with keys, each [key, menus open once it has acted] (null
 // when the key changes nothing that can be seen from outside).
 async function walk({ main, pid }, steps) {
@@ -93,7 +98,7 @@ test('language, theme and output format survive a restart', { skip: session.skip
   await assertEnglishBar();
   // View > Theme > Dark, by the English bar's mnemonic: only an English bar has "&View".
   await pointIntoWindow();
-  await walk(app, [['alt+v', 1], ['Down', null], ['Right', 2], ['Down', null], ['Down', null], ['Return', 0]]);
+  await walk(app, [['alt+v', VIEW_OPEN], ['Down', null], ['Right', 2], ['Down', null], ['Down', null], ['Return', 0]]);
   await driver.waitFor("return document.documentElement.getAttribute('data-theme') === 'dark'", { what: 'the dark theme' });
 
   await pastedResult(driver);
@@ -122,7 +127,7 @@ test('language, theme and output format survive a restart', { skip: session.skip
   await walk(app, [['Down', null], ['Down', null], ['Return', 0]]);
   await driver.waitFor("return !!document.getElementById('view-words')", { what: 'the words view from the English menu' });
   await pointIntoWindow();
-  await walk(app, [['alt+v', 1], ['Right', 2]]);
+  await walk(app, [['alt+v', VIEW_OPEN], ['Right', 2]]);
   await screenshot(null, 'menu-language');
   // Escape closes the submenu and the menus above it.
   await walk(app, [['Escape', 0], ['Escape', null], ['Escape', null]]);

@@ -100,10 +100,20 @@ export const geometryOf = (id) =>
 export const openMenus = (pid, main) => windowsOf(pid).filter((id) => id !== main);
 
 // Presses `key` in the program's menus and waits until `count` menus are open
-// (0 when the key closes them).
+// (0 when the key closes them), or one of the counts when `count` is a list.
 export async function menuKey(pid, main, key, count) {
+  const counts = [count].flat();
   xdotool('key', key);
-  return waitUntil(() => openMenus(pid, main).length === count && openMenus(pid, main), {
-    what: `${count} open menu(s) after ${key}`,
-  });
+  let seen = [];
+  try {
+    return await waitUntil(() => {
+      seen = openMenus(pid, main);
+      return counts.includes(seen.length) && seen;
+    }, { what: `${counts.join(' or ')} open menu(s) after ${key}` });
+  } catch (error) {
+    // Which windows were open, and which one had the keys, tell most failures.
+    const shown = seen.map((id) => `${id} ${JSON.stringify(geometryOf(id))}`).join(', ') || 'none';
+    error.message += ` (open: ${shown}; focus: ${xdotool('getwindowfocus', '-f').trim()}, main: ${main})`;
+    throw error;
+  }
 }
