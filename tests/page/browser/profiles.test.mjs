@@ -81,10 +81,11 @@ test('a name of spaces only is refused before any call', async () => {
     await rig.page.fill('#profile-name', '   \u00a0 ');
     await rig.page.click('#profile-save');
     await rig.page.press('#profile-name', 'Enter');
-    await settle(rig);
+    // Both refusals are warnings; the toasts shown are read, since a toast
+    // leaves on its own timer.
+    const toasts = await rig.waitShown('warn', 2);
     assert.deepEqual(rig.callsOf('profile_save'), []);
     {
-      const toasts = await rig.toasts();
       assert.match(toasts.at(-1).kind, /\bwarn\b/);
       assert.ok(toasts.at(-1).text.includes(translate('profiles.nameMissing')));
     }

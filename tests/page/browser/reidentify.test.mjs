@@ -29,10 +29,11 @@ test('a blank answer or an empty table is refused with a warning before any call
     try {
       await rig.page.fill('#reid-input', answer);
       await rig.page.click('#reid-run');
-      await rig.page.waitForTimeout(100);
+      // The refusal is its warning; a toast leaves on its own timer, so the
+      // ones shown are read, not the ones still there.
+      const toasts = await rig.waitShown('warn');
       assert.deepEqual(rig.callsOf('reidentify_text'), [], message);
       {
-        const toasts = await rig.toasts();
         assert.equal(toasts.length, 1);
         assert.match(toasts[0].kind, /\bwarn\b/);
         assert.ok(toasts[0].text.includes(translate(message)));
