@@ -41,9 +41,10 @@ export function anonymizeReply({ id }) {
 
 // The page with boot answers, a file dialog giving `paths` and `open_files`
 // answering `reply` (or a handler).
-export async function openRig({ paths = ['/data/a.csv'], reply, handlers = {}, viewport } = {}) {
+export async function openRig({ paths = ['/data/a.csv'], reply, handlers = {}, viewport, clock = false } = {}) {
   return openPage({
     viewport,
+    clock,
     handlers: {
       ...bootHandlers(),
       pick_files: () => paths,

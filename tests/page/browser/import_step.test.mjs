@@ -81,8 +81,11 @@ test('a refused folder or FIFO names its cause; a name with direction controls r
       docs: [docInfo(1, 'clients\u202Evsc.txt')],
       errors: [['archives\u202E2024', { code: 'io', detail: folder }], ['tube', { code: 'io', detail: fifo }]],
     }),
+    clock: true,
   });
   try {
+    // The toasts' layout is read while they are there: their timers stand still.
+    await rig.page.clock.pauseAt(Date.now() + 60_000);
     await openThroughDialog(rig);
     await rig.page.waitForSelector('.doc-card');
     const because = (cause) => `${text('fr', 'errors.ioFailed')} ${text('fr', 'errors.detail')}\u202f: ${cause}`;
