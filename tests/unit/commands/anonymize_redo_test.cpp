@@ -47,7 +47,8 @@ TEST(AnonymizeRedo, CountsWhatTheRunDidAgain) {
   for (const Case& c : cases) {
     auto state = std::make_shared<AppState>(Seed{});
     ASSERT_TRUE(load_document(*state, "a.csv", "a,b\n", text::TextEncoding::utf8, 4, 0));
-    Script script{c.answers};
+    Script script;
+    script.answers = c.answers;
     g_script = &script;
     NullChannel channel;
     auto done = run_anonymize_job(*state, 1, config::AnonConfig{}, channel, {scripted_pass, scripted_pass});
@@ -57,7 +58,9 @@ TEST(AnonymizeRedo, CountsWhatTheRunDidAgain) {
     EXPECT_EQ(done->one_thread_restarts, c.one_thread_restarts);
     ASSERT_EQ(script.next, c.answers.size());
     // The restart after a run out of step is on one thread.
-    if (c.one_thread_restarts) EXPECT_EQ(script.threads.back(), 1u);
+    if (c.one_thread_restarts) {
+      EXPECT_EQ(script.threads.back(), 1u);
+    }
   }
 }
 
