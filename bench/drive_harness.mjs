@@ -7,7 +7,9 @@
 //
 //   node drive_harness.mjs <harness> <data file> <settings JSON file>
 // Prints one JSON line: {openSeconds, openCpuSeconds, runSeconds, runCpuSeconds,
-// peakKiB, size, tableSize, stats}.
+// peakKiB, size, tableSize, stats, chunksRedone, oneThreadRestarts}: the last
+// two count what a run on threads did again (null from a harness too old to
+// tell).
 import { readFileSync } from 'node:fs';
 
 import { startHarness } from './harness_session.mjs';
@@ -23,6 +25,7 @@ try {
   if (opened.result.errors.length) throw new Error(`open_files: ${JSON.stringify(opened.result.errors)}`);
   const doc = opened.result.docs[0];
   const run = await call('anonymize', { id: doc.id, config, onProgress: { __channel: 1 } });
+  const redo = await call('__run_redo_counts', {}).then((r) => r.result, () => ({}));
   const peakKiB = await session.close();
   console.log(JSON.stringify({
     openSeconds: opened.seconds,
@@ -34,6 +37,8 @@ try {
     size: run.result.size,
     tableSize: run.result.tableSize,
     stats: run.result.stats,
+    chunksRedone: redo.chunksRedone ?? null,
+    oneThreadRestarts: redo.oneThreadRestarts ?? null,
   }));
 } catch (e) {
   session.kill();

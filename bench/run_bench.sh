@@ -78,7 +78,7 @@ const cases = {
 for (const [name, config] of Object.entries(cases)) fs.writeFileSync(`${dir}/case-${name}.json`, JSON.stringify(config));
 JS
 
-printf '%-5s %-6s %9s %9s %9s %9s %9s %8s %8s\n' case size open_s run_s run_cpu_s run_MB/s peak_MiB peak/in entries
+printf '%-5s %-6s %9s %9s %9s %9s %9s %8s %8s %7s %8s\n' case size open_s run_s run_cpu_s run_MB/s peak_MiB peak/in entries redone restarts
 for s in "${sizes[@]}"; do
   bytes=$(bytes_of "$s")
   csv="$data/people-$s.csv"
@@ -96,7 +96,8 @@ for s in "${sizes[@]}"; do
       const mib = r.peakKiB / 1024;
       console.log([c.padEnd(5), s.padEnd(6), r.openSeconds.toFixed(2).padStart(9), r.runSeconds.toFixed(2).padStart(9),
         r.runCpuSeconds.toFixed(2).padStart(9), (size / 1e6 / r.runSeconds).toFixed(1).padStart(9), mib.toFixed(0).padStart(9),
-        (mib * 1048576 / size).toFixed(2).padStart(8), String(r.tableSize).padStart(8)].join(" "));
+        (mib * 1048576 / size).toFixed(2).padStart(8), String(r.tableSize).padStart(8),
+        String(r.chunksRedone ?? "-").padStart(7), String(r.oneThreadRestarts ?? "-").padStart(8)].join(" "));
     ' "$c" "$s" "$size" "$line"
   done
   size=$(stat -c %s "$csv")

@@ -223,7 +223,8 @@ velisk_run() {
   node -e '
     const [who, line] = process.argv.slice(1);
     const r = JSON.parse(line);
-    console.log([who, r.runSeconds.toFixed(3), r.runCpuSeconds.toFixed(3), r.peakKiB ?? 0, `${r.tableSize} entries`].join("\t"));
+    const redo = r.chunksRedone == null ? "" : `, ${r.chunksRedone} chunks redone, ${r.oneThreadRestarts} one-thread restarts`;
+    console.log([who, r.runSeconds.toFixed(3), r.runCpuSeconds.toFixed(3), r.peakKiB ?? 0, `${r.tableSize} entries${redo}`].join("\t"));
   ' "$who" "$line"
 }
 # velisk_rows LABEL FILE SETTINGS [VAR=VALUE...]: the run's row on every tree.

@@ -24,6 +24,8 @@ namespace velisk::commands {
 namespace {
 
 std::atomic<RunHold*> g_run_hold{nullptr};
+std::atomic<std::uint64_t> g_last_chunks_redone{0};
+std::atomic<std::uint64_t> g_last_one_thread_restarts{0};
 
 // The page's channel, and the harness's hold when one is installed.
 class PageProgress final : public engine::ProgressChannel {
@@ -67,6 +69,8 @@ struct Attempt {
   StoredResult result;
   PreviewText preview;
   engine::ResultStats stats;
+  std::uint64_t chunks_redone;
+  bool restarted_on_one_thread;
 };
 
 Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::uint32_t id,
@@ -92,7 +96,8 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   const pass::PassFn run_pass = doc.json ? passes.json : passes.text;
   ThreadRunner runner(ThreadRunner::machine_threads());
   auto done = run_pass(doc.text, config, *copy, reporter, {}, runner);
-  if (!done && done.error().kind == pass::PassError::Kind::OutOfStep) {
+  const bool out_of_step = !done && done.error().kind == pass::PassError::Kind::OutOfStep;
+  if (out_of_step) {
     // The copy holds what the threads issued: start again from the table, on one thread.
     if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
     done = run_pass(doc.text, config, *copy, reporter, {}, engine::sequential_runner());
@@ -101,7 +106,8 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split), std::move(done->output),
                                            std::move(done->bounds), done->stats);
   PreviewText preview = masked_preview(result, *copy);
-  return Attempt{std::move(*copy), noted, std::move(result), std::move(preview), std::move(done->stats)};
+  return Attempt{std::move(*copy),    noted,      std::move(result), std::move(preview), std::move(done->stats),
+                 done->chunks_redone, out_of_step};
 }
 
 // Replaces the shared table with the attempt's copy when the change counter
@@ -176,9 +182,14 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
   // One reporter for every attempt: a restart neither clears a cancel nor resends at once.
   engine::ProgressReporter reporter(state.cancel, channel, clock);
 
+  // Summed over the attempts: each one's redone work counts.
+  std::uint64_t chunks_redone = 0;
+  std::uint64_t one_thread_restarts = 0;
   for (int restarts = 0;; ++restarts) {
     auto attempt = run_once(state, **doc, id, config, passes, reporter);
     if (!attempt) return Err{std::move(attempt.error())};
+    chunks_redone += attempt->chunks_redone;
+    one_thread_restarts += attempt->restarted_on_one_thread ? 1 : 0;
     // A document closed during the run: nothing is committed for it.
     if (auto still = get_document(state, id); !still) return Err{std::move(still.error())};
     // What the stored result needs is allocated before the commit: a run that
@@ -200,11 +211,15 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     response.truncated = attempt->preview.truncated;
     response.stats = std::move(attempt->stats);
     response.table_size = **committed;
+    response.chunks_redone = chunks_redone;
+    response.one_thread_restarts = one_thread_restarts;
     auto stored = store_result(state, id, response.result_id, record.extract(record.begin()));
     if (!stored) return Err{std::move(stored.error())};
     return response;
   }
 }
+
+RunRedoCounts last_run_redo_counts() { return {g_last_chunks_redone.load(), g_last_one_thread_restarts.load()}; }
 
 void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   Args args(call);
@@ -224,6 +239,8 @@ void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   // What the run freed goes back before the reply, so that the program is
   // back to its size when the page hears of the end.
   return_run_memory();
+  g_last_chunks_redone.store(response ? response->chunks_redone : 0);
+  g_last_one_thread_restarts.store(response ? response->one_thread_restarts : 0);
   if (!response) return reply.fail(response.error());
   std::string out;
   write_anonymize_response(out, *response);

@@ -38,6 +38,9 @@ struct AnonymizeResponse {
   std::uint64_t size = 0;     // bytes of the whole output
   engine::ResultStats stats;  // its span and cell lists moved into the stored result
   std::uint64_t table_size = 0;
+  // What the run did again, for the benchmarks; not part of the page's reply.
+  std::uint64_t chunks_redone = 0;        // chunks written again because the table belied their recording
+  std::uint64_t one_thread_restarts = 0;  // runs on threads that fell out of step and were started again on one
 };
 
 // {resultId, docId, preview, truncated, size, stats, tableSize}
@@ -46,6 +49,14 @@ void write_anonymize_response(std::string& out, const AnonymizeResponse& respons
 Result<AnonymizeResponse, AppError> run_anonymize_job(
     AppState& state, std::uint32_t id, const config::AnonConfig& config, engine::ProgressChannel& channel,
     const RunPasses& passes = engine_passes(), const engine::ProgressClock& clock = engine::steady_progress_clock());
+
+// The redo counts of the latest anonymize command (zero after one that
+// failed), for the harness's benchmarks.
+struct RunRedoCounts {
+  std::uint64_t chunks_redone = 0;
+  std::uint64_t one_thread_restarts = 0;
+};
+RunRedoCounts last_run_redo_counts();
 
 // async
 void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply);

@@ -263,8 +263,21 @@ void result_docs(CommandContext& ctx, const platform::Call&, Reply& reply) {
   reply.ok(std::move(out));
 }
 
+// __run_redo_counts {}: {chunksRedone, oneThreadRestarts} of the latest run,
+// for the benchmarks.
+void run_redo_counts(CommandContext&, const platform::Call&, Reply& reply) {
+  const commands::RunRedoCounts counts = commands::last_run_redo_counts();
+  std::string out;
+  json::ObjectWriter obj(out);
+  json::write_u64(obj.key("chunksRedone"), counts.chunks_redone);
+  json::write_u64(obj.key("oneThreadRestarts"), counts.one_thread_restarts);
+  obj.end();
+  reply.ok(std::move(out));
+}
+
 constexpr CommandSpec kHarnessCommands[] = {
     {"__result_docs", CommandMode::Sync, result_docs},
+    {"__run_redo_counts", CommandMode::Sync, run_redo_counts},
     {"__pause_pass", CommandMode::Sync, pause_pass},
     {"__pass_paused", CommandMode::Async, pass_paused},
     {"__resume_pass", CommandMode::Sync, resume_pass},

@@ -5,9 +5,12 @@ import { createInterface } from 'node:readline';
 import { freshHome, harnessPath } from './client.mjs';
 
 export class Session {
-  constructor({ env = freshHome() } = {}) {
+  // `limitKiB` bounds the harness's address space (through prlimit, so that
+  // the limit is the harness's alone).
+  constructor({ env = freshHome(), limitKiB } = {}) {
     if (!harnessPath) throw new Error('VELISK_HARNESS is not set');
-    this.child = spawn(harnessPath, [], { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'inherit'] });
+    const [file, args] = limitKiB ? ['prlimit', [`--as=${limitKiB * 1024}`, '--', harnessPath]] : [harnessPath, []];
+    this.child = spawn(file, args, { env: { ...process.env, ...env }, stdio: ['pipe', 'pipe', 'inherit'] });
     this.nextId = 0;
     this.waiting = new Map();
     this.events = [];
@@ -48,8 +51,8 @@ export class Session {
 }
 
 // Runs `body` with a fresh session and closes it afterwards.
-export async function withSession(body) {
-  const s = new Session();
+export async function withSession(body, options) {
+  const s = new Session(options);
   try {
     return await body(s);
   } finally {

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/run_tuning.h"
+
 namespace velisk::engine {
 
 // How finely a pass cuts a document for a runner of several threads: a task
 // takes about `chunk_bytes` of records, and a text shorter than
 // `threads_from_bytes` is done on one thread, where it is faster.
 struct TaskGrain {
-  std::uint64_t chunk_bytes = std::uint64_t{256} << 10;
-  std::uint64_t threads_from_bytes = std::uint64_t{4} << 20;
+  std::uint64_t chunk_bytes = tuning::kChunkBytes;
+  std::uint64_t threads_from_bytes = tuning::kThreadsFromBytes;
 };
 
 class TaskRunner {

@@ -2,10 +2,6 @@
 
 namespace velisk::pass {
 
-// A runner's grain by default is the tuning figures'.
-static_assert(engine::TaskGrain{}.chunk_bytes == tuning::kChunkBytes);
-static_assert(engine::TaskGrain{}.threads_from_bytes == tuning::kThreadsFromBytes);
-
 Driver::Driver(engine::TaskRunner& runner, MappingTable& table, RunControl& control, std::string_view document)
     : runner_(runner),
       table_(table),
