@@ -58,8 +58,13 @@ jobs="$(nproc)"
 
 # Optimised as the program ships, without its debug information, which only
 # slows the compiler and the linker here.
-./scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+./scripts/build.sh build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 phase build
+# clang-tidy's bugprone checks over the sources of src/, one file a process
+# across the cores (the format was checked above already).
+./scripts/check_format.sh --tidy build
+phase tidy
 # Each of these runs once: a test that fails now and then is a fault to find.
 run_ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
 phase "unit harness shell"
