@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Velisk needs, builds it and runs every test, timing each phase:
 #   - the sources' format (.clang-format);
-#   - the program, its tests and benchmarks, optimised, with GCC: unit tests
+#   - the program, its tests and benchmarks, optimised, with GCC, and
+#     clang-tidy's bugprone checks over its sources; then its unit tests
 #     (with the layer check), command harness, page and shell tests, then the
 #     real window under Xvfb; then the Debian package, built and checked;
 #   - one clang tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
