@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Velisk needs, builds it and runs every test, timing each phase:
 #   - the sources' format (.clang-format);
-#   - the program, its tests and benchmarks, optimised, with GCC: unit tests
+#   - the program, its tests and benchmarks, optimised, with GCC, and
+#     clang-tidy's bugprone checks over its sources; then its unit tests
 #     (with the layer check), command harness, page and shell tests, then the
 #     real window under Xvfb; then the Debian package, built and checked;
 #   - one clang tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -58,8 +59,13 @@ jobs="$(nproc)"
 
 # Optimised as the program ships, without its debug information, which only
 # slows the compiler and the linker here.
-./scripts/build.sh build -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+./scripts/build.sh build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 phase build
+# clang-tidy's bugprone checks over the sources of src/, one file a process
+# across the cores (the format was checked above already).
+./scripts/check_format.sh --tidy build
+phase tidy
 # Each of these runs once: a test that fails now and then is a fault to find.
 run_ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
 phase "unit harness shell"

@@ -13,6 +13,7 @@ namespace velisk {
 enum class ErrorCode { VELISK_ERROR_CODES(VELISK_ERROR_ENUM) };
 #undef VELISK_ERROR_ENUM
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each code adds one term to a sum.
 #define VELISK_ERROR_COUNT(name, form, wording) +1
 inline constexpr std::size_t error_code_count = 0 VELISK_ERROR_CODES(VELISK_ERROR_COUNT);
 #undef VELISK_ERROR_COUNT

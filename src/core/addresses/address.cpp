@@ -17,7 +17,7 @@ std::optional<HardwareAddress> parse_hardware(std::string_view text, std::uint8_
   else
     hw.style = AddressStyle::Bare;
 
-  const std::size_t want = 2u * size;
+  const std::size_t want = std::size_t{2} * size;
   std::size_t digits = 0;
   for (char ch : text) {
     if (static_cast<unsigned char>(ch) >= 0x80) return std::nullopt;

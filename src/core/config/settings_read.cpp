@@ -27,10 +27,13 @@ constexpr std::uint32_t kMaxNesting = 127;
 // Returns the fault of a Status or Result. Named per use, as uses nest in lambdas.
 #define VELISK_TRY_CAT2(a, b) a##b
 #define VELISK_TRY_CAT(a, b) VELISK_TRY_CAT2(a, b)
+// `name` is the identifier being declared, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VELISK_TRY_NAMED(name, expr)                                    \
   do {                                                                  \
     if (auto name = (expr); !name) return Err{std::move(name.error())}; \
   } while (0)
+// NOLINTEND(bugprone-macro-parentheses)
 #define VELISK_TRY(expr) VELISK_TRY_NAMED(VELISK_TRY_CAT(try_status_, __COUNTER__), expr)
 
 Err<Fault> fault(std::string message, std::size_t pos) { return Err{Fault{std::move(message), pos}}; }

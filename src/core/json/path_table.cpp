@@ -18,6 +18,7 @@ void JsonPathTable::append_path(std::string& out, std::uint32_t path_id) const {
   for (; node != kRoot; node = nodes_[node].parent) {
     const std::string& step = nodes_[node].step;
     end -= step.size();
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): bytes inside a sized string, not a C string.
     std::memcpy(end, step.data(), step.size());
   }
 }

@@ -193,7 +193,7 @@ bool nir_key_valid(std::string_view text) {
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (!is_ascii_digit(s[13]) || !is_ascii_digit(s[14])) return false;
-  const std::uint64_t key = static_cast<std::uint64_t>((s[13] - '0') * 10 + (s[14] - '0'));
+  const std::uint64_t key = static_cast<std::uint64_t>(s[13] - '0') * 10 + static_cast<std::uint64_t>(s[14] - '0');
   return 97 - (n % 97) == key;
 }
 

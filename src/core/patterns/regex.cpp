@@ -22,7 +22,7 @@ struct ThreadMatchState {
   ThreadMatchState() {
     data = pcre2_match_data_create(4, nullptr);
     context = pcre2_match_context_create(nullptr);
-    stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    stack = pcre2_jit_stack_create(PCRE2_SIZE{32} * 1024, PCRE2_SIZE{4} * 1024 * 1024, nullptr);
     if (context && stack) pcre2_jit_stack_assign(context, nullptr, stack);
   }
   ~ThreadMatchState() {

@@ -28,7 +28,7 @@ bool is_letter_or_digit(char32_t c) { return text::is_alphabetic(c) || text::is_
 struct MatchState {
   pcre2_match_data* data = pcre2_match_data_create(2, nullptr);
   pcre2_match_context* context = pcre2_match_context_create(nullptr);
-  pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
+  pcre2_jit_stack* stack = pcre2_jit_stack_create(PCRE2_SIZE{32} * 1024, PCRE2_SIZE{1024} * 1024, nullptr);
   MatchState() {
     if (context && stack) pcre2_jit_stack_assign(context, nullptr, stack);
   }

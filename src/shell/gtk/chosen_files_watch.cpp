@@ -128,7 +128,7 @@ void ChosenFilesWatch::settle() {
   for (;;) {
     impl_->sweep();
     if (g_get_monotonic_time() >= until) break;
-    g_usleep(50 * 1000);
+    g_usleep(gulong{50} * 1000);
   }
 }
 

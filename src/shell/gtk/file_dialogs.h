@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "shell/gtk/chosen_files_watch.h"
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): GTK's own struct name, declared to keep GTK out of this header.
 typedef struct _GtkWindow GtkWindow;
 
 namespace velisk::gtk {

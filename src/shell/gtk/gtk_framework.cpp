@@ -211,7 +211,7 @@ ReadCall read_call(PostedCall posted) {
 
 // Arguments this long are read on a thread of their own: reading a pasted
 // text or an answer of many megabytes would hold the window still meanwhile.
-constexpr std::size_t kArgsReadAside = 256 * 1024;
+constexpr std::size_t kArgsReadAside = std::size_t{256} * 1024;
 
 }  // namespace
 
