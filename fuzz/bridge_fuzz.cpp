@@ -46,6 +46,12 @@ void check_span_reader(std::string_view text) {
   const std::string quoted = "\"" + std::string(text) + "\"";
   std::string ours;
   const auto end = json::read_json_string(quoted, 0, ours);
+  // The general reader takes a NUL byte for the end of its input: it is no
+  // reference for a text that holds one.
+  if (quoted.find('\0') != std::string::npos) {
+    FUZZ_CHECK(!end || quoted.find('\0') >= *end);
+    return;
+  }
   const auto theirs = nlohmann::json::parse(quoted, nullptr, false);
   const bool general = !theirs.is_discarded() && theirs.is_string();
   FUZZ_CHECK((end && *end == quoted.size()) == general);
