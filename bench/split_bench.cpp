@@ -93,11 +93,11 @@ const std::string& hostile_quotes() {
 }
 
 void split_records_bench(benchmark::State& state, const std::string& text, bool quotes) {
-  const velisk::split::SplitSpec split_spec = Delimited{",", quotes};
+  const velisk::split::SplitShape split_shape = Delimited{",", quotes};
   std::vector<velisk::split::SplitRecord> records;
-  velisk::split::split_records(text, split_spec, records);  // warm-up: the list has its capacity
+  velisk::split::split_records(text, split_shape, records);  // warm-up: the list has its capacity
   for (auto _ : state) {
-    velisk::split::split_records(text, split_spec, records);
+    velisk::split::split_records(text, split_shape, records);
     benchmark::DoNotOptimize(records.data());
   }
   state.counters["records"] = static_cast<double>(records.size());
@@ -111,11 +111,11 @@ void BM_SplitRecordsHostileQuotes(benchmark::State& state) { split_records_bench
 
 // Records and every record's cells, with the lists reused from record to record.
 void split_cells_bench(benchmark::State& state, const std::string& text) {
-  const velisk::split::SplitSpec split_spec = Delimited{",", true};
+  const velisk::split::SplitShape split_shape = Delimited{",", true};
   velisk::split::LineSplit cells;
   std::uint64_t total = 0;
   for (auto _ : state) {
-    velisk::split::RecordReader reader(text, split_spec);
+    velisk::split::RecordReader reader(text, split_shape);
     total = 0;
     while (reader.next(cells)) total += cells.cells.size();
     benchmark::DoNotOptimize(total);
@@ -130,12 +130,12 @@ void BM_SplitCellsQuotedCsv(benchmark::State& state) { split_cells_bench(state, 
 // Cells with their values, as a reader of every cell would take them.
 void BM_SplitCellTextQuotedCsv(benchmark::State& state) {
   const std::string& text = quoted_csv();
-  const velisk::split::SplitSpec split_spec = Delimited{",", true};
+  const velisk::split::SplitShape split_shape = Delimited{",", true};
   velisk::split::LineSplit cells;
   velisk::split::CellText value;
   std::uint64_t bytes = 0;
   for (auto _ : state) {
-    velisk::split::RecordReader reader(text, split_spec);
+    velisk::split::RecordReader reader(text, split_shape);
     bytes = 0;
     while (auto r = reader.next(cells)) {
       for (const auto& c : cells.cells) {

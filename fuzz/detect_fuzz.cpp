@@ -4,7 +4,7 @@
 
 #include "core/detect/detect.h"
 #include "fuzz_check.h"
-#include "split_spec_input.h"
+#include "split_shape_input.h"
 
 using namespace velisk;
 
@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const detect::SplitResult result = detect::detect_and_split(text, settings);
   FUZZ_CHECK(result.separator == found.separator);
-  FUZZ_CHECK(result.split_spec == found.split_spec);
+  FUZZ_CHECK(result.split_shape == found.split_shape);
   if (result.header_index) {
     FUZZ_CHECK(settings.has_header);
     FUZZ_CHECK(*result.header_index < result.records.size());
   }
-  const auto expected = split::split_records(text, result.split_spec);
+  const auto expected = split::split_records(text, result.split_shape);
   FUZZ_CHECK(result.records == expected);
   return 0;
 }

@@ -499,18 +499,18 @@ St read_alternative(V& v, Var& out, std::size_t index, std::string_view tag, std
 }
 
 template <class V, class Var, std::size_t N>
-St read_tagged_body(V& v, Var& out, const TagSpec& split_spec, const std::array<std::string_view, N>& names) {
+St read_tagged_body(V& v, Var& out, const TagSpec& split_shape, const std::array<std::string_view, N>& names) {
   std::optional<std::size_t> index;
   if (v.kind() == Kind::Object) {
     VELISK_TRY(v.members([&](std::string_view name, std::size_t, V& value) -> St {
-      if (name != split_spec.tag) return ok_unit;
-      if (index) return fault("duplicate field `" + std::string(split_spec.tag) + "`", 0);
+      if (name != split_shape.tag) return ok_unit;
+      if (index) return fault("duplicate field `" + std::string(split_shape.tag) + "`", 0);
       auto i = read_tag(value, names);
       if (!i) return Err{std::move(i.error())};
       index = *i;
       return ok_unit;
     }));
-    if (!index) return fault("missing field `" + std::string(split_spec.tag) + "`", 0);
+    if (!index) return fault("missing field `" + std::string(split_shape.tag) + "`", 0);
   } else {
     bool first = true;
     VELISK_TRY(v.elements([&](V& e) -> St {
@@ -520,18 +520,18 @@ St read_tagged_body(V& v, Var& out, const TagSpec& split_spec, const std::array<
       index = *i;
       return ok_unit;
     }));
-    if (!index) return fault("invalid length 0, expected " + std::string(split_spec.expecting), 0);
+    if (!index) return fault("invalid length 0, expected " + std::string(split_shape.expecting), 0);
   }
-  return read_alternative(v, out, *index, split_spec.tag, std::make_index_sequence<std::variant_size_v<Var>>{});
+  return read_alternative(v, out, *index, split_shape.tag, std::make_index_sequence<std::variant_size_v<Var>>{});
 }
 
 // The tag may stand anywhere, so the whole record is read before its variant is
 // known; every fault found after that is reported at the record's end.
 template <class V, class Var, std::size_t N>
-St read_tagged(V& v, Var& out, const TagSpec& split_spec, const std::array<std::string_view, N>& names) {
-  if (v.kind() != Kind::Object && v.kind() != Kind::Array) return type_error(v, split_spec.expecting);
+St read_tagged(V& v, Var& out, const TagSpec& split_shape, const std::array<std::string_view, N>& names) {
+  if (v.kind() != Kind::Object && v.kind() != Kind::Array) return type_error(v, split_shape.expecting);
   VELISK_TRY(v.check_nesting(kMaxNesting));
-  auto status = read_tagged_body(v, out, split_spec, names);
+  auto status = read_tagged_body(v, out, split_shape, names);
   if (!status) status.error().consumed = v.end_pos();
   return status;
 }

@@ -32,8 +32,8 @@ DetectedSplit chosen(const config::Separator& separator, bool quotes, float conf
 }  // namespace
 
 DetectedSplit detect_separator(std::string_view text, const config::SplitConfig& settings) {
-  if (auto split_spec = split::resolve_separator(settings.separator, settings.quotes)) {
-    return DetectedSplit{settings.separator, std::move(*split_spec), 1.0f};
+  if (auto split_shape = split::resolve_separator(settings.separator, settings.quotes)) {
+    return DetectedSplit{settings.separator, std::move(*split_shape), 1.0f};
   }
 
   // The sample: physical lines, so a quoted cell over several lines is not joined here.
@@ -57,8 +57,8 @@ DetectedSplit detect_separator(std::string_view text, const config::SplitConfig&
   float best_ratio = 0.0f;
   for (const auto& candidate : candidates()) {
     // Candidates are scored with quotes on, whatever the user's setting.
-    const split::SplitSpec split_spec = *split::resolve_separator(candidate, true);
-    for (std::size_t i = 0; i < sample.size(); ++i) counts[i] = split::count_fields(split_spec, sample[i]);
+    const split::SplitShape split_shape = *split::resolve_separator(candidate, true);
+    for (std::size_t i = 0; i < sample.size(); ++i) counts[i] = split::count_fields(split_shape, sample[i]);
     const Frequency mode = most_frequent(counts);
     if (mode.value < 2) continue;
     const float ratio = static_cast<float>(mode.frequency) / n;
@@ -79,15 +79,15 @@ void detect_and_split(std::string_view text, const config::SplitConfig& settings
 bool detect_and_split(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                       const std::function<bool(std::uint64_t)>& alive) {
   return detect_and_cut(text, settings, out,
-                        [&](const split::SplitSpec& split_spec, std::vector<split::SplitRecord>& records) {
-                          return split::split_records(text, split_spec, records, alive);
+                        [&](const split::SplitShape& split_shape, std::vector<split::SplitRecord>& records) {
+                          return split::split_records(text, split_shape, records, alive);
                         });
 }
 
 bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                     const RecordCutter& cut) {
   DetectedSplit detected = detect_separator(text, settings);
-  if (!cut(detected.split_spec, out.records)) return false;
+  if (!cut(detected.split_shape, out.records)) return false;
   out.header_index.reset();
   if (settings.has_header) {
     // skipLines counts records here, not physical lines.
@@ -99,7 +99,7 @@ bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, 
     }
   }
   out.separator = std::move(detected.separator);
-  out.split_spec = std::move(detected.split_spec);
+  out.split_shape = std::move(detected.split_shape);
   out.confidence = detected.confidence;
   return true;
 }

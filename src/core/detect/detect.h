@@ -9,21 +9,21 @@
 
 #include "core/config/settings.h"
 #include "core/split/records.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::detect {
 
 struct DetectedSplit {
-  config::Separator separator;  // never the automatic one
-  split::SplitSpec split_spec;  // `separator` resolved with the user's quotes setting
-  float confidence = 0.0f;      // 1 for an explicit separator, else the share of agreeing lines
+  config::Separator separator;    // never the automatic one
+  split::SplitShape split_shape;  // `separator` resolved with the user's quotes setting
+  float confidence = 0.0f;        // 1 for an explicit separator, else the share of agreeing lines
 };
 
 struct SplitResult {
   std::optional<std::uint64_t> header_index;  // index in `records` of the header record
   config::Separator separator;
   std::vector<split::SplitRecord> records;
-  split::SplitSpec split_spec;
+  split::SplitShape split_shape;
   float confidence = 0.0f;
 };
 
@@ -52,7 +52,7 @@ bool detect_and_split(std::string_view text, const config::SplitConfig& settings
                       const std::function<bool(std::uint64_t)>& alive);
 // The same with the records cut by `cut` (as split_records cuts them), which
 // answers false to stop.
-using RecordCutter = std::function<bool(const split::SplitSpec&, std::vector<split::SplitRecord>&)>;
+using RecordCutter = std::function<bool(const split::SplitShape&, std::vector<split::SplitRecord>&)>;
 bool detect_and_cut(std::string_view text, const config::SplitConfig& settings, SplitResult& out,
                     const RecordCutter& cut);
 

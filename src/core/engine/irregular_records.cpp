@@ -20,7 +20,7 @@ std::uint64_t expected_field_count(std::span<const std::uint64_t> data_counts,
 }
 
 bool is_irregular_record(std::string_view record, std::uint64_t cells, bool open_quote, std::uint64_t expected,
-                         const split::SplitSpec* unquoted) {
+                         const split::SplitShape* unquoted) {
   if (open_quote || cells != expected) return true;
   if (unquoted == nullptr || lines::find_line_break(record, 0) == record.size()) return false;
   lines::LineCursor cursor(record);

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::engine {
 
@@ -21,6 +21,6 @@ std::uint64_t expected_field_count(std::span<const std::uint64_t> data_counts,
 // lines by a quoted cell whose every line alone has the expected count is
 // more likely lines that lost a closing quote than one record, and is irregular.
 bool is_irregular_record(std::string_view record, std::uint64_t cells, bool open_quote, std::uint64_t expected,
-                         const split::SplitSpec* unquoted);
+                         const split::SplitShape* unquoted);
 
 }  // namespace velisk::engine

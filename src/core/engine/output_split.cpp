@@ -17,7 +17,7 @@ std::vector<std::uint64_t> deleted_columns(std::span<const config::ColumnRule> r
   return out;
 }
 
-split::SplitSpec output_layout(const OutputSplit& output_split) {
+split::SplitShape output_layout(const OutputSplit& output_split) {
   auto resolved = split::resolve_separator(output_split.separator, output_split.split.quotes);
   if (!resolved) return split::Delimited{"\t", output_split.split.quotes};
   return std::move(*resolved);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/config/settings.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::engine {
 
@@ -21,7 +21,7 @@ struct OutputSplit {
 };
 
 // How the output is cut into cells; an automatic separator reads as a tab.
-split::SplitSpec output_layout(const OutputSplit& output_split);
+split::SplitShape output_layout(const OutputSplit& output_split);
 
 // The columns of the rules whose mode is delete, ascending, each once.
 std::vector<std::uint64_t> deleted_columns(std::span<const config::ColumnRule> rules);

@@ -83,9 +83,9 @@ std::string shown_cell_text(std::string_view record, const split::Span& span, bo
 // The cells a preview lists of one record: the first kPreviewColumns, each cut
 // to kPreviewCellBytes. Returns the record's number of fields; sets `cut` when
 // something was left out.
-std::uint64_t shown_cells(const split::SplitSpec& split_spec, bool quoted, std::string_view record,
+std::uint64_t shown_cells(const split::SplitShape& split_shape, bool quoted, std::string_view record,
                           split::LineSplit& scratch, std::vector<std::string>& cells, bool& cut) {
-  const std::uint64_t count = split::split_line_head(split_spec, record, kPreviewColumns, scratch);
+  const std::uint64_t count = split::split_line_head(split_shape, record, kPreviewColumns, scratch);
   if (count > scratch.cells.size()) cut = true;
   cells.reserve(scratch.cells.size());
   for (const auto& span : scratch.cells) cells.push_back(shown_cell_text(record, span, quoted, cut));
@@ -117,8 +117,8 @@ ColumnHint column_hint(const std::vector<std::string_view>& values) {
 
 Preview build_preview(std::string_view text, const config::SplitConfig& settings) {
   detect::DetectedSplit detected = detect::detect_separator(text, settings);
-  const split::SplitSpec& split_spec = detected.split_spec;
-  const bool quoted = split::joins_quoted_lines(split_spec);
+  const split::SplitShape& split_shape = detected.split_shape;
+  const bool quoted = split::joins_quoted_lines(split_shape);
 
   Preview p;
   p.confidence = detected.confidence;
@@ -136,24 +136,24 @@ Preview build_preview(std::string_view text, const config::SplitConfig& settings
   std::uint64_t data_records = 0;
   std::uint64_t max_count = 0;
 
-  split::RecordReader reader(text, split_spec);
+  split::RecordReader reader(text, split_shape);
   while (auto record = reader.next()) {
     const std::uint64_t i = index++;
     if (i < settings.skip_lines || split::is_blank(record->text)) continue;
     if (!header_taken) {
       header_taken = true;
       p.header.emplace();
-      shown_cells(split_spec, quoted, record->text, scratch, *p.header, p.truncated);
+      shown_cells(split_shape, quoted, record->text, scratch, *p.header, p.truncated);
       continue;
     }
     std::uint64_t count;
     if (drafts.size() < kPreviewRows) {
       RowDraft& d = drafts.emplace_back();
       d.line_no = record->line_no;
-      d.count = shown_cells(split_spec, quoted, record->text, scratch, d.cells, p.truncated);
+      d.count = shown_cells(split_shape, quoted, record->text, scratch, d.cells, p.truncated);
       count = d.count;
     } else {
-      count = split::count_fields(split_spec, record->text);
+      count = split::count_fields(split_shape, record->text);
     }
     ++data_records;
     max_count = std::max(max_count, count);

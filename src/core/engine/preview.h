@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/config/settings.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::engine {
 

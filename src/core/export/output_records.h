@@ -14,7 +14,7 @@
 #include "core/split/cell_text.h"
 #include "core/split/records.h"
 #include "core/split/split_line.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::exports {
 
@@ -44,7 +44,7 @@ class OutputReader {
   split::SplitRecord kept_record(const engine::RecordBounds& kept);
 
   std::string_view text_;
-  split::SplitSpec layout_;
+  split::SplitShape layout_;
   const engine::OutputBounds& bounds_;
   std::size_t kept_ = 0;                       // the next record of bounds_
   std::optional<split::RecordReader> reader_;  // started again after a kept record that it cuts otherwise

@@ -57,18 +57,18 @@ std::vector<Stretch> stretches_of(std::string_view text, std::uint64_t bytes) {
 
 class Cut {
  public:
-  Cut(std::string_view text, const split::SplitSpec& spec, std::vector<SplitRecord>& out, Driver& driver)
-      : text_(text), spec_(spec), out_(out), driver_(driver), stretches_(stretches_of(text, driver.cut_bytes())) {}
+  Cut(std::string_view text, const split::SplitShape& shape, std::vector<SplitRecord>& out, Driver& driver)
+      : text_(text), shape_(shape), out_(out), driver_(driver), stretches_(stretches_of(text, driver.cut_bytes())) {}
 
   bool run() {
     if (!go_on()) return false;
     if (stretches_.size() <= 1)
-      return split::split_records(text_, spec_, out_, [this](std::uint64_t bytes) {
+      return split::split_records(text_, shape_, out_, [this](std::uint64_t bytes) {
         return driver_.control().driver_thread().alive(bytes);
       });
     // Without a quote to join lines with, every line is a record.
     const bool lines_only =
-        !split::joins_quoted_lines(spec_) || std::memchr(text_.data(), '"', text_.size()) == nullptr;
+        !split::joins_quoted_lines(shape_) || std::memchr(text_.data(), '"', text_.size()) == nullptr;
     if (lines_only) {
       if (!cut_lines_in_place()) return false;
       if (!short_cut_) return true;
@@ -102,7 +102,7 @@ class Cut {
     out_.resize(count);
     std::atomic<bool> short_cut{false};
     driver_.tasks(stretches_.size(), [&](std::size_t k) {
-      split::RecordReader reader(piece(stretches_[k]), spec_);
+      split::RecordReader reader(piece(stretches_[k]), shape_);
       std::size_t at = static_cast<std::size_t>(before[k]);
       const std::size_t end = k + 1 == stretches_.size() ? out_.size() : static_cast<std::size_t>(before[k + 1]);
       while (at < end && !stopped()) {
@@ -124,7 +124,7 @@ class Cut {
       s.lines = line_breaks(piece(s));
       s.records.reserve(static_cast<std::size_t>(s.lines) + 1);
       memory::advise_huge_pages(s.records.data(), s.records.capacity() * sizeof(SplitRecord));
-      split::RecordReader reader(text_.substr(s.start), spec_);
+      split::RecordReader reader(text_.substr(s.start), shape_);
       while (!stopped()) {
         auto r = reader.next();
         if (!r || record_start(text_, *r) >= s.end) break;
@@ -149,7 +149,7 @@ class Cut {
     if (it != s.records.end() && record_start(text_, *it) == next_) return it;
     const SplitRecord& last = out_.back();
     const std::uint64_t first_line = last.line_no + line_breaks(last.text) + (last.terminator.empty() ? 0 : 1);
-    split::RecordReader reader(text_.substr(next_), spec_);
+    split::RecordReader reader(text_.substr(next_), shape_);
     while (auto r = reader.next()) {
       const std::size_t at = record_start(text_, *r);
       it = first_from(s, it, at);
@@ -187,7 +187,7 @@ class Cut {
   }
 
   std::string_view text_;
-  const split::SplitSpec& spec_;
+  const split::SplitShape& shape_;
   std::vector<SplitRecord>& out_;
   Driver& driver_;
   std::vector<Stretch> stretches_;
@@ -197,9 +197,9 @@ class Cut {
 
 }  // namespace
 
-bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std::vector<SplitRecord>& out,
+bool cut_records(std::string_view text, const split::SplitShape& split_shape, std::vector<SplitRecord>& out,
                  Driver& driver) {
-  return Cut(text, split_spec, out, driver).run();
+  return Cut(text, split_shape, out, driver).run();
 }
 
 }  // namespace velisk::pass

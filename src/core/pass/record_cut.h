@@ -13,7 +13,7 @@
 namespace velisk::pass {
 
 // False, the records left incomplete, once the run's control says stop.
-bool cut_records(std::string_view text, const split::SplitSpec& split_spec, std::vector<split::SplitRecord>& out,
+bool cut_records(std::string_view text, const split::SplitShape& split_shape, std::vector<split::SplitRecord>& out,
                  Driver& driver);
 
 }  // namespace velisk::pass

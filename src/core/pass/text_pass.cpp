@@ -87,7 +87,7 @@ struct Layout {
   bool spaces = false;
   std::string_view separator;  // of a delimited split, for the quoting rule
   OutputSplit output_split;
-  split::SplitSpec output_spec;  // the cut of the output: the source's, narrowed for deleted fixed fields
+  split::SplitShape output_spec;  // the cut of the output: the source's, narrowed for deleted fixed fields
   std::vector<std::uint64_t> deleted;
   std::vector<const config::ColumnRule*> active;
   std::vector<std::uint8_t> irregular;  // per record; empty without any column rule
@@ -187,7 +187,7 @@ class RecordWriter {
   const bool fixed_;
   const bool spaces_;
   const std::string_view separator_;
-  const split::SplitSpec& output_spec_;
+  const split::SplitShape& output_spec_;
   const std::vector<std::uint64_t>& deleted_;
 
   // What the current record's written pieces may do to a re-split of it.
@@ -210,7 +210,7 @@ class RecordWriter {
 Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
   if (layout_.active.empty() || !layout_.is_data(i)) return ok_unit;
   const Record& r = layout_.records()[i];
-  split::split_line(layout_.split.split_spec, r.text, cells_);
+  split::split_line(layout_.split.split_shape, r.text, cells_);
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   for (const config::ColumnRule* rule : layout_.active) {
     if (rule->index >= cells_.cells.size()) continue;
@@ -301,7 +301,7 @@ Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const
 
 Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
   const std::uint64_t output_start = out.size();
-  split::split_line(layout_.split.split_spec, r.text, cells_);
+  split::split_line(layout_.split.split_shape, r.text, cells_);
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   taken_.assign(cells_.cells.size(), 0);
   const std::uint64_t removed = delete_columns();
@@ -567,8 +567,8 @@ Status<PassError> TextPass::cut() {
   for (const std::size_t n : feeds) all_feeds += n;
   layout_.split.records.reserve(all_feeds + 1);
   memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
-  const auto cutter = [&](const split::SplitSpec& spec, std::vector<Record>& out) {
-    return cut_records(text, spec, out, driver_);
+  const auto cutter = [&](const split::SplitShape& shape, std::vector<Record>& out) {
+    return cut_records(text, shape, out, driver_);
   };
   if (!control_.go_on() || !detect::detect_and_cut(text, layout_.config.split, layout_.split, cutter))
     return Err{PassError::cancelled()};
@@ -581,13 +581,13 @@ Status<PassError> TextPass::cut() {
 // What the records' cut and the rules say about the output's layout.
 void TextPass::lay_out() {
   const config::AnonConfig& config = layout_.config;
-  if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_spec)) {
+  if (const auto* d = std::get_if<split::Delimited>(&layout_.split.split_shape)) {
     layout_.quoted = d->quotes;
     // An empty separator cuts at tabs.
     layout_.separator = d->separator.empty() ? std::string_view("\t") : std::string_view(d->separator);
   }
-  layout_.fixed = std::holds_alternative<split::Fixed>(layout_.split.split_spec);
-  layout_.spaces = std::holds_alternative<split::Spaces>(layout_.split.split_spec);
+  layout_.fixed = std::holds_alternative<split::Fixed>(layout_.split.split_shape);
+  layout_.spaces = std::holds_alternative<split::Spaces>(layout_.split.split_shape);
   layout_.deleted = deleted_columns(config.columns);
   layout_.output_split = adapt_split_to_output(layout_.split.separator, config.split, layout_.deleted);
   layout_.output_spec = output_layout(layout_.output_split);
@@ -650,7 +650,7 @@ Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c
     if (!pace.at(i)) return Err{PassError::cancelled()};
     if (!layout_.is_data(i)) continue;
     const Record& r = records()[i];
-    split::split_line(layout_.split.split_spec, r.text, cells);
+    split::split_line(layout_.split.split_shape, r.text, cells);
     if (!live.alive(start_of(i) + r.text.size())) return Err{PassError::cancelled()};
     found.counts[k++] = cells.cells.size();
     layout_.irregular[i] = cells.open_quote ? 1 : 0;
@@ -670,10 +670,10 @@ Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c
 Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
   std::optional<std::uint64_t> header_count;
   if (layout_.split.header_index)
-    header_count = split::count_fields(layout_.split.split_spec, records()[*layout_.split.header_index].text);
+    header_count = split::count_fields(layout_.split.split_shape, records()[*layout_.split.header_index].text);
   const std::uint64_t expected =
       expected_field_count(std::span<const std::uint64_t>(found.counts.get(), found.data_before.back()), header_count);
-  std::optional<split::SplitSpec> unquoted;
+  std::optional<split::SplitShape> unquoted;
   if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
   return driver_.read(chunks_, Phase{.counts = false, .points = false},
                       [&](std::size_t c, const Chunk& chunk, Liveness&, UnitPace&) -> Status<PassError> {

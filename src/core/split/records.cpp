@@ -8,21 +8,21 @@ namespace velisk::split {
 
 namespace {
 
-// The separator of a joining split_spec; an empty one is read as the tab it stands for.
-std::string joining_separator(const SplitSpec& split_spec) {
-  if (!joins_quoted_lines(split_spec)) return {};
-  const std::string& s = std::get<Delimited>(split_spec).separator;
+// The separator of a joining split_shape; an empty one is read as the tab it stands for.
+std::string joining_separator(const SplitShape& split_shape) {
+  if (!joins_quoted_lines(split_shape)) return {};
+  const std::string& s = std::get<Delimited>(split_shape).separator;
   return s.empty() ? std::string(1, '\t') : s;
 }
 
 }  // namespace
 
-RecordReader::RecordReader(std::string_view text, const SplitSpec& split_spec)
+RecordReader::RecordReader(std::string_view text, const SplitShape& split_shape)
     : text_(text),
       cursor_(text),
-      spec_(split_spec),
-      join_(joins_quoted_lines(split_spec)),
-      separator_(joining_separator(split_spec)) {}
+      spec_(split_shape),
+      join_(joins_quoted_lines(split_shape)),
+      separator_(joining_separator(split_shape)) {}
 
 bool RecordReader::fill(std::size_t k) {
   while (count_ <= k) {
@@ -97,17 +97,17 @@ std::optional<SplitRecord> RecordReader::next(LineSplit& cells) {
   return r;
 }
 
-void split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out) {
+void split_records(std::string_view text, const SplitShape& split_shape, std::vector<SplitRecord>& out) {
   out.clear();
-  RecordReader reader(text, split_spec);
+  RecordReader reader(text, split_shape);
   while (auto r = reader.next()) out.push_back(*r);
 }
 
-bool split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out,
+bool split_records(std::string_view text, const SplitShape& split_shape, std::vector<SplitRecord>& out,
                    const std::function<bool(std::uint64_t)>& alive) {
   constexpr std::size_t kEvery = 4096;
   out.clear();
-  RecordReader reader(text, split_spec);
+  RecordReader reader(text, split_shape);
   while (auto r = reader.next()) {
     out.push_back(*r);
     if (out.size() % kEvery == 0 && !alive(static_cast<std::uint64_t>(r->text.data() + r->text.size() - text.data())))

@@ -11,7 +11,7 @@
 
 #include "core/lines/lines.h"
 #include "core/split/split_line.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::split {
 
@@ -29,7 +29,7 @@ inline constexpr std::uint64_t kMaxJoinedLines = 50;
 // Reads the records of a text one at a time, for callers that need not keep them all.
 class RecordReader {
  public:
-  RecordReader(std::string_view text, const SplitSpec& split_spec);
+  RecordReader(std::string_view text, const SplitShape& split_shape);
   std::optional<SplitRecord> next();
   // The next record together with its split_line, which the reader mostly has in hand
   // already: a caller that needs both cuts each line once.
@@ -54,7 +54,7 @@ class RecordReader {
   std::string_view text_;
   lines::LineCursor cursor_;
   std::uint64_t line_no_ = 0;  // lines consumed so far
-  SplitSpec spec_;
+  SplitShape spec_;
   bool join_ = false;
   std::string separator_;
   std::array<Pending, kRing> ring_{};
@@ -66,16 +66,16 @@ class RecordReader {
 };
 
 // Appends the records of `text` to `out` (cleared first), reusing its capacity.
-void split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out);
+void split_records(std::string_view text, const SplitShape& split_shape, std::vector<SplitRecord>& out);
 
 // The same, calling `alive` with the bytes cut so far every few thousand
 // records; stops and answers false as soon as it answers false.
-bool split_records(std::string_view text, const SplitSpec& split_spec, std::vector<SplitRecord>& out,
+bool split_records(std::string_view text, const SplitShape& split_shape, std::vector<SplitRecord>& out,
                    const std::function<bool(std::uint64_t)>& alive);
 
-inline std::vector<SplitRecord> split_records(std::string_view text, const SplitSpec& split_spec) {
+inline std::vector<SplitRecord> split_records(std::string_view text, const SplitShape& split_shape) {
   std::vector<SplitRecord> out;
-  split_records(text, split_spec, out);
+  split_records(text, split_shape, out);
   return out;
 }
 

@@ -4,5 +4,5 @@
 #include "core/split/cell_text.h"
 #include "core/split/records.h"
 #include "core/split/split_line.h"
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 #include "core/split/trim.h"

@@ -70,15 +70,15 @@ void run_fixed(std::string_view r, const std::vector<std::uint64_t>& positions, 
 }
 
 template <class Sink>
-bool run(const SplitSpec& split_spec, std::string_view r, Sink& sink) {
-  if (const auto* d = std::get_if<Delimited>(&split_spec)) {
+bool run(const SplitShape& split_shape, std::string_view r, Sink& sink) {
+  if (const auto* d = std::get_if<Delimited>(&split_shape)) {
     return detail::run_delimited(r, effective_separator(*d), d->quotes, 0, detail::kNoPos, sink);
   }
-  if (const auto* s = std::get_if<Spaces>(&split_spec)) {
+  if (const auto* s = std::get_if<Spaces>(&split_shape)) {
     run_spaces(r, s->min, sink);
     return false;
   }
-  run_fixed(r, std::get<Fixed>(split_spec).positions, sink);
+  run_fixed(r, std::get<Fixed>(split_shape).positions, sink);
   return false;
 }
 
@@ -103,29 +103,30 @@ struct HeadSink {
 
 }  // namespace
 
-void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit& out) {
+void split_line(const SplitShape& split_shape, std::string_view record, LineSplit& out) {
   out.cells.clear();
   out.separators.clear();
   ListSink sink{out};
-  out.open_quote = run(split_spec, record, sink);
+  out.open_quote = run(split_shape, record, sink);
 }
 
-std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep, LineSplit& out) {
+std::uint64_t split_line_head(const SplitShape& split_shape, std::string_view record, std::size_t keep,
+                              LineSplit& out) {
   out.cells.clear();
   out.separators.clear();
   HeadSink sink{out, keep};
-  out.open_quote = run(split_spec, record, sink);
+  out.open_quote = run(split_shape, record, sink);
   return sink.cells;
 }
 
-std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record) {
+std::uint64_t count_fields(const SplitShape& split_shape, std::string_view record) {
   detail::CountSink sink;
-  run(split_spec, record, sink);
+  run(split_shape, record, sink);
   return sink.cells;
 }
 
-bool ends_in_open_quote(const SplitSpec& split_spec, std::string_view record) {
-  const auto* d = std::get_if<Delimited>(&split_spec);
+bool ends_in_open_quote(const SplitShape& split_shape, std::string_view record) {
+  const auto* d = std::get_if<Delimited>(&split_shape);
   if (d == nullptr || !d->quotes) return false;
   detail::NullSink sink;
   return detail::run_delimited(record, effective_separator(*d), true, 0, detail::kNoPos, sink);

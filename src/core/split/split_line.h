@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 namespace velisk::split {
 
@@ -22,23 +22,23 @@ struct LineSplit {
 };
 
 // Fills `out`, reusing its lists, so a loop over records allocates only while they grow.
-void split_line(const SplitSpec& split_spec, std::string_view record, LineSplit& out);
+void split_line(const SplitShape& split_shape, std::string_view record, LineSplit& out);
 
-inline LineSplit split_line(const SplitSpec& split_spec, std::string_view record) {
+inline LineSplit split_line(const SplitShape& split_shape, std::string_view record) {
   LineSplit out;
-  split_line(split_spec, record, out);
+  split_line(split_shape, record, out);
   return out;
 }
 
 // split_line keeping only the first `keep` cells and the separators between them, for
 // callers that show a few cells of a record that may have millions. Returns the record's
 // number of fields, as count_fields does.
-std::uint64_t split_line_head(const SplitSpec& split_spec, std::string_view record, std::size_t keep, LineSplit& out);
+std::uint64_t split_line_head(const SplitShape& split_shape, std::string_view record, std::size_t keep, LineSplit& out);
 
 // The number of fields of a record, i.e. the number of cells split_line gives, without lists.
-std::uint64_t count_fields(const SplitSpec& split_spec, std::string_view record);
+std::uint64_t count_fields(const SplitShape& split_shape, std::string_view record);
 
 // Whether split_line reports open_quote for this record.
-bool ends_in_open_quote(const SplitSpec& split_spec, std::string_view record);
+bool ends_in_open_quote(const SplitShape& split_shape, std::string_view record);
 
 }  // namespace velisk::split

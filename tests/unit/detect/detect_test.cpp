@@ -59,7 +59,7 @@ TEST_P(DetectSeparator, ChoosesAndScores) {
   const DetectedSplit got = detect_separator(c.text, c.settings);
   EXPECT_EQ(got.separator, c.separator);
   EXPECT_EQ(got.confidence, c.confidence);
-  EXPECT_EQ(got.split_spec, *split::resolve_separator(c.separator, c.settings.quotes));
+  EXPECT_EQ(got.split_shape, *split::resolve_separator(c.separator, c.settings.quotes));
 }
 
 SplitConfig explicit_comma() {
@@ -110,7 +110,7 @@ TEST(DetectSeparator, SampleIsTakenFromThreeHundredLines) {
 
 TEST(DetectSeparator, UsesTheUsersQuotesForTheSpec) {
   const DetectedSplit got = detect_separator(repeat("a;b", 3), automatic(false));
-  EXPECT_EQ(got.split_spec, split::SplitSpec(split::Delimited{";", false}));
+  EXPECT_EQ(got.split_shape, split::SplitShape(split::Delimited{";", false}));
 }
 
 TEST(DetectAndSplit, JoinsQuotedRecordsWithTheDetectedSpec) {
@@ -121,7 +121,7 @@ TEST(DetectAndSplit, JoinsQuotedRecordsWithTheDetectedSpec) {
   EXPECT_EQ(r.records[1].text, "\"a\nb\";c");
   EXPECT_EQ(r.records[2].line_no, 4u);
   EXPECT_EQ(r.header_index, std::optional<std::uint64_t>(0));
-  EXPECT_EQ(r.split_spec, split::SplitSpec(split::Delimited{";", true}));
+  EXPECT_EQ(r.split_shape, split::SplitShape(split::Delimited{";", true}));
 }
 
 TEST(DetectAndSplit, HeaderIsFirstNonBlankRecordFromSkip) {

@@ -33,7 +33,7 @@ TEST(BuildPreview, AgreesWithTheWholeDocumentSplit) {
         std::vector<std::uint64_t> lines;
         for (std::uint64_t i = skip; i < whole.records.size(); ++i) {
           if (whole.header_index == i || split::is_blank(whole.records[i].text)) continue;
-          counts.push_back(split::count_fields(whole.split_spec, whole.records[i].text));
+          counts.push_back(split::count_fields(whole.split_shape, whole.records[i].text));
           lines.push_back(whole.records[i].line_no);
         }
         const std::string where = "skip " + std::to_string(skip) + " header " + std::to_string(header) + ": " + text;

@@ -32,12 +32,12 @@ TEST(RecordCut, StretchesJoinIntoTheRecordsOfOneCut) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     const std::string text = testing::random_text(rng, pieces, 10, 400);
-    const split::SplitSpec split_spec = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
+    const split::SplitShape split_shape = *split::resolve_separator(config::SepSemicolon{}, seed % 4 != 0);
     FineRunner runner(3, 1 + rng() % 8);
     std::vector<split::SplitRecord> many;
     CutRun run(runner, text);
-    ASSERT_TRUE(cut_records(text, split_spec, many, run.driver));
-    EXPECT_EQ(many, split::split_records(text, split_spec));
+    ASSERT_TRUE(cut_records(text, split_shape, many, run.driver));
+    EXPECT_EQ(many, split::split_records(text, split_shape));
   }
 }
 

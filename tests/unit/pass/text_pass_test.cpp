@@ -613,11 +613,11 @@ using Cells = std::vector<std::vector<std::string>>;
 // Every record of `text` cut into cell values by the run's own split settings.
 Cells read_back(std::string_view text, const config::SplitConfig& split) {
   const detect::SplitResult s = detect::detect_and_split(text, split);
-  const bool quotes = split::joins_quoted_lines(s.split_spec);
+  const bool quotes = split::joins_quoted_lines(s.split_shape);
   Cells out;
   for (const split::SplitRecord& r : s.records) {
     std::vector<std::string>& row = out.emplace_back();
-    for (const split::Span& c : split::split_line(s.split_spec, r.text).cells)
+    for (const split::Span& c : split::split_line(s.split_shape, r.text).cells)
       row.push_back(split::cell_text(r.text, c.start, c.end, quotes).text);
   }
   return out;

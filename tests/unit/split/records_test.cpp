@@ -31,21 +31,21 @@ std::vector<Rec> owned(const std::vector<SplitRecord>& records) {
 }
 
 // The joining rule read literally: re-split the growing candidate from its start.
-std::vector<SplitRecord> plain_split_records(std::string_view text, const SplitSpec& split_spec) {
+std::vector<SplitRecord> plain_split_records(std::string_view text, const SplitShape& split_shape) {
   std::vector<lines::Line> all;
   lines::LineCursor cur(text);
   while (auto l = lines::next_line(cur)) all.push_back(*l);
-  const bool join = joins_quoted_lines(split_spec);
+  const bool join = joins_quoted_lines(split_shape);
   std::vector<SplitRecord> out;
   std::size_t i = 0;
   while (i < all.size()) {
     const lines::Line& first = all[i];
     bool joined = false;
-    if (join && split_line(split_spec, first.content).open_quote) {
+    if (join && split_line(split_shape, first.content).open_quote) {
       for (std::size_t k = 1; k <= kMaxJoinedLines && i + k < all.size(); ++k) {
         const lines::Line& last = all[i + k];
         const auto candidate = text.substr(first.start, last.start + last.content.size() - first.start);
-        if (!split_line(split_spec, candidate).open_quote) {
+        if (!split_line(split_shape, candidate).open_quote) {
           out.push_back({candidate, last.terminator, i + 1});
           i += k + 1;
           joined = true;
@@ -66,7 +66,7 @@ const Delimited kSemiQ{";", true};
 
 struct RecordsCase {
   std::string name;
-  SplitSpec split_spec;
+  SplitShape split_shape;
   std::string text;
   std::vector<Rec> records;
 };
@@ -77,8 +77,8 @@ class SplitRecords : public ::testing::TestWithParam<RecordsCase> {};
 
 TEST_P(SplitRecords, CutsRecords) {
   const RecordsCase& c = GetParam();
-  EXPECT_EQ(owned(split_records(c.text, c.split_spec)), c.records);
-  EXPECT_EQ(owned(plain_split_records(c.text, c.split_spec)), c.records);
+  EXPECT_EQ(owned(split_records(c.text, c.split_shape)), c.records);
+  EXPECT_EQ(owned(plain_split_records(c.text, c.split_shape)), c.records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,20 +136,20 @@ TEST(SplitRecords, JoinsAtMostFiftyFollowingLines) {
 
 TEST(SplitRecords, ReaderGivesTheSameRecordsAndCells) {
   const std::string text = "\"a\nb\",c\nd,\"e\r\n\"\"f\n\"open,g\nh";
-  for (const SplitSpec& split_spec :
-       {SplitSpec(kCommaQ), SplitSpec(Delimited{",", false}), SplitSpec(Spaces{1}), SplitSpec(Fixed{{1, 3}})}) {
-    RecordReader reader(text, split_spec);
+  for (const SplitShape& split_shape :
+       {SplitShape(kCommaQ), SplitShape(Delimited{",", false}), SplitShape(Spaces{1}), SplitShape(Fixed{{1, 3}})}) {
+    RecordReader reader(text, split_shape);
     std::vector<SplitRecord> got;
     while (auto r = reader.next()) got.push_back(*r);
-    EXPECT_EQ(got, split_records(text, split_spec));
+    EXPECT_EQ(got, split_records(text, split_shape));
 
-    RecordReader with_cells(text, split_spec);
+    RecordReader with_cells(text, split_shape);
     LineSplit cells;
     std::size_t i = 0;
     while (auto r = with_cells.next(cells)) {
       ASSERT_LT(i, got.size());
       EXPECT_EQ(*r, got[i]);
-      const LineSplit expected = split_line(split_spec, r->text);
+      const LineSplit expected = split_line(split_shape, r->text);
       EXPECT_EQ(cells.cells, expected.cells);
       EXPECT_EQ(cells.separators, expected.separators);
       EXPECT_EQ(cells.open_quote, expected.open_quote);
@@ -163,13 +163,13 @@ TEST(SplitRecords, ReaderGivesTheSameRecordsAndCells) {
 TEST(SplitRecords, IncrementalJoiningMatchesTheRule) {
   std::mt19937 rng(20240611);
   const std::string alphabet = "aab,,;\"\"\"  \t\n\n\r";
-  const std::vector<SplitSpec> specs = {Delimited{",", true},  Delimited{";;", true}, Delimited{" ", true},
-                                        Delimited{"\t", true}, Delimited{"\n", true}, Delimited{",", false}};
+  const std::vector<SplitShape> specs = {Delimited{",", true},  Delimited{";;", true}, Delimited{" ", true},
+                                         Delimited{"\t", true}, Delimited{"\n", true}, Delimited{",", false}};
   for (int round = 0; round < 4000; ++round) {
     std::string text(rng() % 120, 'a');
     for (char& ch : text) ch = alphabet[rng() % alphabet.size()];
-    for (const auto& split_spec : specs) {
-      ASSERT_EQ(owned(split_records(text, split_spec)), owned(plain_split_records(text, split_spec)))
+    for (const auto& split_shape : specs) {
+      ASSERT_EQ(owned(split_records(text, split_shape)), owned(plain_split_records(text, split_shape)))
           << ::testing::PrintToString(text);
     }
   }

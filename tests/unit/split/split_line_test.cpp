@@ -16,7 +16,7 @@ std::vector<std::string> pieces(std::string_view record, const std::vector<Span>
 
 struct SplitCase {
   std::string name;
-  SplitSpec split_spec;
+  SplitShape split_shape;
   std::string record;
   std::vector<std::string> cells;
   std::vector<std::string> separators;
@@ -29,13 +29,13 @@ class SplitLine : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLine, CutsCellsAndSeparators) {
   const SplitCase& c = GetParam();
-  const LineSplit got = split_line(c.split_spec, c.record);
+  const LineSplit got = split_line(c.split_shape, c.record);
   EXPECT_EQ(pieces(c.record, got.cells), c.cells);
   EXPECT_EQ(pieces(c.record, got.separators), c.separators);
   EXPECT_EQ(got.separators.size() + 1, got.cells.size());
   EXPECT_EQ(got.open_quote, c.open_quote);
-  EXPECT_EQ(count_fields(c.split_spec, c.record), got.cells.size());
-  EXPECT_EQ(ends_in_open_quote(c.split_spec, c.record), got.open_quote);
+  EXPECT_EQ(count_fields(c.split_shape, c.record), got.cells.size());
+  EXPECT_EQ(ends_in_open_quote(c.split_shape, c.record), got.open_quote);
   // Cells and separators tile the record in order (the spaces form trims its ends).
   for (std::size_t i = 0; i + 1 < got.cells.size(); ++i) {
     EXPECT_EQ(got.cells[i].end, got.separators[i].start);

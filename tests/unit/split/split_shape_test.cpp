@@ -1,4 +1,4 @@
-#include "core/split/split_spec.h"
+#include "core/split/split_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@ namespace {
 struct ResolveCase {
   config::Separator separator;
   bool quotes;
-  std::optional<SplitSpec> split_spec;
+  std::optional<SplitShape> split_shape;
 };
 
 class SplitResolveSeparator : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(SplitResolveSeparator, GivesTheSpec) {
-  EXPECT_EQ(resolve_separator(GetParam().separator, GetParam().quotes), GetParam().split_spec);
+  EXPECT_EQ(resolve_separator(GetParam().separator, GetParam().quotes), GetParam().split_shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitResolveSeparator,

@@ -30,14 +30,14 @@ struct Fixed {
   bool operator==(const Fixed&) const = default;
 };
 
-using SplitSpec = std::variant<Delimited, Spaces, Fixed>;
+using SplitShape = std::variant<Delimited, Spaces, Fixed>;
 
 // Nothing for the automatic separator; every delimited result carries `quotes`.
-std::optional<SplitSpec> resolve_separator(const config::Separator& separator, bool quotes);
+std::optional<SplitShape> resolve_separator(const config::Separator& separator, bool quotes);
 
 // Whether records cut this way are joined over line breaks by an open quoted cell.
-inline bool joins_quoted_lines(const SplitSpec& split_spec) {
-  const auto* d = std::get_if<Delimited>(&split_spec);
+inline bool joins_quoted_lines(const SplitShape& split_shape) {
+  const auto* d = std::get_if<Delimited>(&split_shape);
   return d != nullptr && d->quotes;
 }
 
