@@ -26,7 +26,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     await rig.page.evaluate(script);
     await rig.page.evaluate(([lang, dialog]) => window.__lookDemo(lang, { dialog }), [lang, dialog]);
     // Let the entrance animations end before the picture.
-    await rig.page.waitForTimeout(400);
+    await rig.page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
     await rig.page.screenshot({ path: path.join(out, `${name}.png`) });
     if (rig.errors.length) console.error(name, rig.errors);
     await rig.close();

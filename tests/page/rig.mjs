@@ -98,12 +98,15 @@ async function answer(entry, line) {
   rig.calls.push({ cmd, args });
   const handler = rig.handlers[cmd] ?? (rig.fallback && ((a, r) => rig.fallback(cmd, a, r)));
   if (!handler) return JSON.stringify({ ok: false, error: `unknown command \`${cmd}\`: not found` });
+  rig.inFlight += 1;
   try {
     const result = await handler(args, rig);
     return JSON.stringify({ ok: true, result: result === undefined ? null : result });
   } catch (error) {
     if (error instanceof Rejection) return JSON.stringify({ ok: false, error: error.value });
     throw error;
+  } finally {
+    rig.inFlight -= 1;
   }
 }
 
@@ -368,6 +371,8 @@ export async function openPage({
       return context;
     },
     calls: [],
+    // Calls whose handler has not answered yet.
+    inFlight: 0,
     errors: [],
     // What the page's policy refused (inline styles, scripts…): any of them
     // fails the test when the page closes.
@@ -399,6 +404,17 @@ export async function openPage({
     async waitShown(kind, count = 1) {
       await page.waitForFunction(([k, n]) => window.__shownToasts.filter((t) => t.kind === k).length >= n, [kind, count]);
       return this.shownToasts();
+    },
+    // Waits until the page has had every answer and made no new call: each
+    // answer is handed over before a later evaluation, and what the page does
+    // with it, up to its next call, runs before that evaluation's task.
+    async settle() {
+      for (;;) {
+        await waitFor(() => this.inFlight === 0, 'the answers to the page');
+        const made = this.calls.length;
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+        if (this.inFlight === 0 && this.calls.length === made) return;
+      }
     },
     async close() {
       if (closed) return;

@@ -1,7 +1,7 @@
 // The page's boot: language and theme, the calls it makes, the top bar.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { withPage, bootHandlers, closeBrowser, rejectWith } from '../rig.mjs';
+import { withPage, bootHandlers, closeBrowser, rejectWith, waitFor } from '../rig.mjs';
 import { text, pluralText } from '../texts.mjs';
 
 after(closeBrowser);
@@ -81,8 +81,9 @@ test('failures at boot are silent: menu bar, start-up check, table summary', asy
     },
   };
   await withPage({ storage: { autoUpdate: '1' }, handlers }, async (rig) => {
-    await rig.page.waitForTimeout(50);
-    assert.deepEqual(await rig.toasts(), []);
+    await waitFor(() => Object.keys(handlers).every((cmd) => rig.callsOf(cmd).length > 0), 'the boot calls');
+    await rig.settle();
+    assert.deepEqual(await rig.shownToasts(), []);
     assert.equal(await rig.page.$eval('#table-chip', (e) => e.className), 'table-chip empty');
   });
 });
@@ -128,7 +129,7 @@ test('the empty table chip opens nothing', async () => {
     assert.equal(await rig.page.$eval('#table-chip', (e) => e.className), 'table-chip empty');
     const before = rig.calls.length;
     await rig.page.click('#table-chip');
-    await rig.page.waitForTimeout(50);
+    await rig.settle();
     assert.equal(rig.calls.length, before);
     assert.equal(await rig.page.$('.overlay'), null);
   });

@@ -13,7 +13,7 @@ after(closeBrowser);
 setLanguage('fr');
 
 const KINDS = ['email', 'phoneFr', 'iban', 'nir', 'mac', 'ip'];
-const settle = (rig) => rig.page.waitForTimeout(100);
+const settle = (rig) => rig.settle();
 
 // A saved profile as the core lists it (every member written), then `over`.
 function listed(name, over = {}) {

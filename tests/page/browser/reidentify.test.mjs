@@ -123,7 +123,7 @@ test('a failed restore leaves the last result in place', async () => {
     };
     await rig.page.fill('#reid-input', 'deux');
     await rig.page.click('#reid-run');
-    await rig.page.waitForTimeout(100);
+    await rig.settle();
     assert.equal(rig.callsOf('reidentify_text').length, 2);
     assert.equal(await rig.page.$eval('#reid-output', (e) => e.value), 'un!');
     assert.equal(await rig.state(() => window.__page.state.reid.input), 'un');
@@ -312,7 +312,7 @@ test('importing an answer replaces the typed one and empties the result', async 
     paths = []; // the dialog cancelled: the answer stays
     await rig.page.fill('#reid-input', 'gardé');
     await rig.page.click('#reid-import');
-    await rig.page.waitForTimeout(100);
+    await rig.settle();
     assert.equal(rig.callsOf('read_text_file').length, 1);
     assert.equal(await rig.page.inputValue('#reid-input'), 'gardé');
     assert.deepEqual(rig.errors, []);
