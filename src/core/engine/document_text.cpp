@@ -1,5 +1,8 @@
 #include "core/engine/document_text.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "core/json/scan.h"
 #include "core/text/nfc.h"
 #include "core/text/unicode.h"
@@ -22,10 +25,17 @@ bool recognise_json(std::string_view text, std::shared_ptr<const json::JsonValue
   // is White_Space here but not JSON white space, so such a text is no JSON.
   // The one scan keeps what a run needs, so that the run does not scan again.
   if (!index || text.size() > json::JsonValueIndex::kMaxText) return json::check_json(text).ok();
-  auto kept = std::make_shared<json::JsonValueIndex>();
-  if (!json::index_json(text, *kept).ok()) return false;
-  *index = std::move(kept);
-  return true;
+  // An index that cannot have its memory is only a saving missed: the text
+  // is checked alone, and its runs scan it.
+  try {
+    auto kept = std::make_shared<json::JsonValueIndex>();
+    if (!json::index_json(text, *kept).ok()) return false;
+    *index = std::move(kept);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return json::check_json(text).ok();
 }
 
 DocumentFacts prepare_document_text(std::string& text, const text::ByteFacts* known) {

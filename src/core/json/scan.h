@@ -150,7 +150,7 @@ class JsonValueIndex {
   std::size_t path_count() const;
   std::string path(std::uint32_t path_id) const;
   const std::shared_ptr<const JsonPathTable>& path_table() const { return path_table_; }
-  // Bytes in use for the lists and the paths.
+  // Bytes the lists hold room for (room never written is never backed), and the paths'.
   std::size_t footprint() const;
 
  private:
@@ -198,7 +198,8 @@ Status<std::uint64_t> check_json(std::string_view text);
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
 
 // The index of a text of at most JsonValueIndex::kMaxText bytes into `out`,
-// with the same faults as scan_json; on failure `out` is left empty. Room for
+// with the same faults as scan_json (a longer text fails at kMaxText); on
+// failure `out` is left empty. Room for
 // the lists is reserved from a count of the text's separators, so that they
 // are written once.
 Status<std::uint64_t> index_json(std::string_view text, JsonValueIndex& out);
