@@ -79,6 +79,28 @@ void BM_JsonScanNestedRecordsValues(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// What opening a document costs: the check that keeps nothing, and the scan
+// that keeps the index of values and keys, fresh each time, as an open makes it.
+void BM_JsonOpenCheck(benchmark::State& state) {
+  const std::string& text = json_records();
+  for (auto _ : state)
+    if (!velisk::json::check_json(text).ok()) state.SkipWithError("the generated text does not scan");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_JsonOpenIndex(benchmark::State& state) {
+  const std::string& text = json_records();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    velisk::json::JsonValueIndex index;
+    if (!velisk::json::index_json(text, index).ok()) state.SkipWithError("the generated text does not scan");
+    bytes = index.footprint();
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["index_bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 // 512 objects nested in one another, each with one 2,000-byte key: about 1 MB of text
 // whose deepest path is as long as the text.
 void BM_JsonScanDeepLongKeys(benchmark::State& state) {
@@ -100,6 +122,8 @@ void BM_JsonScanDeepLongKeys(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_JsonOpenCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonOpenIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanDeepLongKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonScanNestedRecordsFresh)->Unit(benchmark::kMillisecond);

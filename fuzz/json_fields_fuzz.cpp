@@ -9,6 +9,7 @@
 #include "app/replies/json_fields_json.h"
 #include "core/engine/json_fields.h"
 #include "core/json/path_table.h"
+#include "core/json/scan.h"
 #include "core/text/utf8.h"
 #include "fuzz_check.h"
 
@@ -52,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!few->truncated && !fields->truncated) FUZZ_CHECK(few->fields.size() == fields->fields.size());
+
+  // From the index a document keeps, the same listings, path texts included.
+  json::JsonValueIndex index;
+  FUZZ_CHECK(json::index_json(text, index).ok());
+  for (const auto* scanned : {&*fields, &*few}) {
+    const std::size_t bound = scanned == &*few ? kSmall : engine::kFieldListLimit;
+    const engine::JsonFields kept = engine::list_json_fields(text, index, bound);
+    FUZZ_CHECK(kept.truncated == scanned->truncated && kept.fields.size() == scanned->fields.size());
+    for (std::size_t i = 0; i < kept.fields.size(); ++i) {
+      const engine::JsonFieldInfo& a = kept.fields[i];
+      const engine::JsonFieldInfo& b = scanned->fields[i];
+      FUZZ_CHECK(text_of(kept, a) == text_of(*scanned, b) && a.count == b.count && a.kind == b.kind);
+      FUZZ_CHECK(a.samples == b.samples && a.mac == b.mac && a.ip == b.ip);
+    }
+  }
 
   std::string out;
   replies::write_json_fields(out, *fields);

@@ -59,6 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t id = 0; id < scan.path_count(); ++id) scan.append_path(path, id);
   }
 
+  // The index a document keeps is the same scan: the same fault, or the same
+  // scalars (kinds read from the text), paths and keys.
+  {
+    json::JsonValueScan values;
+    json::JsonValueIndex index;
+    const auto scanned = json::scan_json_values(text, json::JsonValueParts{true, false}, values);
+    const auto indexed = json::index_json(text, index);
+    FUZZ_CHECK(scanned.ok() == indexed.ok());
+    if (!scanned) {
+      FUZZ_CHECK(scanned.error() == indexed.error());
+    } else {
+      FUZZ_CHECK(index.value_count() == values.values.size() && index.key_count() == values.keys.size());
+      for (std::size_t i = 0; i < values.values.size(); ++i) FUZZ_CHECK(index.value(i, text) == values.values[i]);
+      for (std::size_t k = 0; k < values.keys.size(); ++k) FUZZ_CHECK(index.key(k, text) == values.keys[k]);
+      FUZZ_CHECK(index.path_count() == values.path_count());
+    }
+  }
+
   // One-way only: the scanner may take more (several top-level values). The
   // tree parser stops at a NUL byte as at the end, so such texts are left out.
   if (text.find('\0') != std::string_view::npos) return 0;

@@ -25,7 +25,7 @@ void write_doc_info(std::string& out, const DocInfo& info) {
 Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::string text,
                                         text::TextEncoding encoding, std::uint64_t size, std::uint64_t repaired,
                                         const text::ByteFacts* known) {
-  const engine::DocumentFacts facts = engine::prepare_document_text(text, known);
+  engine::DocumentFacts facts = engine::prepare_document_text(text, known);
   DocInfo info;
   info.id = state.new_id();
   info.name = name;
@@ -37,7 +37,8 @@ Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::
   info.repaired = repaired;
   info.normalized = facts.normalized;
 
-  auto doc = std::make_shared<const Document>(Document{std::move(name), std::move(text), facts.json, encoding});
+  auto doc = std::make_shared<const Document>(
+      Document{std::move(name), std::move(text), facts.json, encoding, std::move(facts.json_index)});
   auto docs = state.documents.lock();
   if (!docs) return Err{std::move(docs.error())};
   (**docs)[info.id] = std::move(doc);

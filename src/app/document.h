@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app_error.h"
+#include "core/json/scan.h"
 #include "core/lines/lines.h"
 #include "core/result.h"
 #include "core/text/byte_facts.h"
@@ -22,10 +23,13 @@ struct Document {
   std::string text;  // decoded, then composed (NFC)
   bool json = false;
   text::TextEncoding encoding = text::TextEncoding::utf8;  // utf8 for pasted text
+  // What the scan that found the text to be JSON learnt of it, so that a run
+  // does not scan it again; none for a text too long for it, or not loaded.
+  std::shared_ptr<const json::JsonValueIndex> json_index{};
 };
 
-// What the page learns of a new document; only name, text, json flag and
-// encoding are kept in the Document itself.
+// What the page learns of a new document; only name, text, json flag (with
+// its index) and encoding are kept in the Document itself.
 struct DocInfo {
   std::uint32_t id = 0;
   std::string name;

@@ -93,14 +93,19 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
     return ok_unit;
   };
   if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
-  const pass::PassFn run_pass = doc.json ? passes.json : passes.text;
+  const pass::PassFn pass_fn = doc.json ? passes.json : passes.text;
+  const bool indexed = doc.json && doc.json_index && passes.indexed_json;
+  const auto run_pass = [&](engine::TaskRunner& on) {
+    return indexed ? passes.indexed_json(doc.text, *doc.json_index, config, *copy, reporter, {}, on)
+                   : pass_fn(doc.text, config, *copy, reporter, {}, on);
+  };
   ThreadRunner runner(ThreadRunner::machine_threads());
-  auto done = run_pass(doc.text, config, *copy, reporter, {}, runner);
+  auto done = run_pass(runner);
   const bool out_of_step = !done && done.error().kind == pass::PassError::Kind::OutOfStep;
   if (out_of_step) {
     // The copy holds what the threads issued: start again from the table, on one thread.
     if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
-    done = run_pass(doc.text, config, *copy, reporter, {}, engine::sequential_runner());
+    done = run_pass(engine::sequential_runner());
   }
   if (!done) return Err{pass_failure(done.error())};
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split), std::move(done->output),
@@ -155,7 +160,7 @@ Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32
 
 }  // namespace
 
-RunPasses engine_passes() { return {pass::run_text_pass, pass::run_json_pass}; }
+RunPasses engine_passes() { return {pass::run_text_pass, pass::run_json_pass, pass::run_indexed_json_pass}; }
 
 void set_run_hold(RunHold* hold) { g_run_hold.store(hold); }
 

@@ -12,14 +12,17 @@
 #include "core/engine/progress.h"
 #include "core/engine/result_stats.h"
 #include "core/mapping/mapping_table.h"
+#include "core/pass/json_pass.h"
 #include "core/pass/pass.h"
 
 namespace velisk::commands {
 
-// The passes a run calls, by the document's json flag.
+// The passes a run calls, by the document's json flag; a JSON document with
+// an index kept from its opening goes to `indexed_json` when there is one.
 struct RunPasses {
   pass::PassFn text;
   pass::PassFn json;
+  pass::IndexedJsonPassFn indexed_json = nullptr;
 };
 RunPasses engine_passes();
 

@@ -14,7 +14,13 @@ void json_fields(CommandContext& ctx, const platform::Call& call, Reply& reply) 
 
   auto doc = get_document(*ctx.state, *id);
   if (!doc) return reply.fail(doc.error());
-  // The scan alone decides: the document's JSON flag is not consulted.
+  // The scan alone decides: the document's JSON flag is not consulted. A
+  // document that kept the index of its scan is JSON, and is not scanned again.
+  if ((*doc)->json_index) {
+    std::string out;
+    replies::write_json_fields(out, engine::list_json_fields((*doc)->text, *(*doc)->json_index));
+    return reply.ok(std::move(out));
+  }
   auto fields = engine::list_json_fields((*doc)->text);
   if (!fields) return reply.fail(AppError::bad_json(fields.error()));
   std::string out;

@@ -1,5 +1,8 @@
 #include "core/engine/document_text.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "core/json/scan.h"
 #include "core/text/nfc.h"
 #include "core/text/unicode.h"
@@ -7,7 +10,10 @@
 
 namespace velisk::engine {
 
-bool recognise_json(std::string_view text) {
+bool recognise_json(std::string_view text) { return recognise_json(text, nullptr); }
+
+bool recognise_json(std::string_view text, std::shared_ptr<const json::JsonValueIndex>* index) {
+  if (index) index->reset();
   std::size_t pos = 0;
   while (pos < text.size()) {
     const text::Utf8Step step = text::utf8_step(text, pos);
@@ -17,6 +23,18 @@ bool recognise_json(std::string_view text) {
   if (pos >= text.size() || (text[pos] != '{' && text[pos] != '[')) return false;
   // The scanner itself decides, from the text's first byte: a leading U+00A0
   // is White_Space here but not JSON white space, so such a text is no JSON.
+  // The one scan keeps what a run needs, so that the run does not scan again.
+  if (!index || text.size() > json::JsonValueIndex::kMaxText) return json::check_json(text).ok();
+  // An index that cannot have its memory is only a saving missed: the text
+  // is checked alone, and its runs scan it.
+  try {
+    auto kept = std::make_shared<json::JsonValueIndex>();
+    if (!json::index_json(text, *kept).ok()) return false;
+    *index = std::move(kept);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
   return json::check_json(text).ok();
 }
 
@@ -26,7 +44,7 @@ DocumentFacts prepare_document_text(std::string& text, const text::ByteFacts* kn
   // surely_composed false, so the facts of the bytes serve the text.
   if (!known || !known->surely_composed) facts.normalized = text::nfc(text);
   facts.census = known && !facts.normalized ? lines::census_of(known->breaks, text) : lines::eol_census(text);
-  facts.json = recognise_json(text);
+  facts.json = recognise_json(text, &facts.json_index);
   return facts;
 }
 

@@ -102,20 +102,40 @@ class FieldLister final : public json::JsonValueSink {
 
 }  // namespace
 
-Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::size_t max_fields) {
-  // The table also holds the paths of containers, which are not listed, and more nodes
-  // than paths where keys hold "." or read "[]": a few times the listing leaves room for
-  // those and still bounds it. Past its limits a value has no path and is left out.
+// The table also holds the paths of containers, which are not listed, and more nodes
+// than paths where keys hold "." or read "[]": a few times the listing leaves room for
+// those and still bounds it. Past its limits a value has no path and is left out.
+json::JsonPathLimits listing_limits(std::size_t max_fields) {
   const auto times = [max_fields](std::size_t k) {
     return max_fields > (SIZE_MAX - 1) / k ? SIZE_MAX : k * max_fields + 1;
   };
   json::JsonPathLimits limits;
   limits.paths = times(4);
   limits.nodes = times(8);
+  return limits;
+}
+
+Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::size_t max_fields) {
+  const json::JsonPathLimits limits = listing_limits(max_fields);
   FieldLister lister(text, max_fields);
   auto table = json::stream_json_values(text, limits, lister);
   if (!table) return Err{table.error()};
   return JsonFields{lister.take(), std::move(*table), lister.truncated()};
+}
+
+JsonFields list_json_fields(std::string_view text, const json::JsonValueIndex& index, std::size_t max_fields) {
+  // A table that stayed below the listing's limits numbers its paths as the
+  // bounded one would have: every value keeps its path.
+  const json::JsonPathLimits limits = listing_limits(max_fields);
+  const auto& table = index.path_table();
+  if (!table || table->path_count() >= limits.paths || table->node_count() >= limits.nodes) {
+    auto scanned = list_json_fields(text, max_fields);
+    if (scanned) return std::move(scanned).value();
+    return JsonFields{};
+  }
+  FieldLister lister(text, max_fields);
+  for (std::size_t i = 0; i < index.value_count(); ++i) lister.value(index.value(i, text));
+  return JsonFields{lister.take(), table, lister.truncated()};
 }
 
 }  // namespace velisk::engine

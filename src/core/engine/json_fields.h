@@ -46,4 +46,10 @@ struct JsonFields {
 // position where the text stops being JSON. The whole text is read either way.
 Result<JsonFields, std::uint64_t> list_json_fields(std::string_view text, std::size_t max_fields = kFieldListLimit);
 
+// The same listing from the index kept when `text` was opened (made from this
+// very text): the text is not scanned again unless its paths are past what
+// the bounded table of a listing takes.
+JsonFields list_json_fields(std::string_view text, const json::JsonValueIndex& index,
+                            std::size_t max_fields = kFieldListLimit);
+
 }  // namespace velisk::engine

@@ -36,6 +36,8 @@ class JsonPathTable {
 
   // The distinct path texts, numbered in the order they were first reached.
   std::size_t path_count() const { return paths_.size(); }
+  // Nodes made so far: as many as the paths, or more where keys hold "." or read "[]".
+  std::size_t node_count() const { return nodes_.size(); }
   void append_path(std::string& out, std::uint32_t path_id) const;
   // Bytes held, about: steps, their links and the tree that tells equal texts.
   std::size_t footprint() const;

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "core/json/path_table.h"
+#include "core/json/separator_counts.h"
 #include "core/json/string_token.h"
 #include "core/memory/big_buffer.h"
 
@@ -43,6 +46,22 @@ std::string JsonScan::path(std::uint32_t path_id) const {
 
 void JsonScan::append_path(std::string& out, std::uint32_t path_id) const { path_table->append_path(out, path_id); }
 
+std::size_t closing_quote(std::string_view text, std::size_t open) {
+  const std::size_t n = text.size();
+  const char* const b = text.data();
+  std::size_t from = open + 1;
+  while (from < n) {
+    const void* q = std::memchr(b + from, '"', n - from);
+    if (q == nullptr) return kNoPos;
+    const auto p = static_cast<std::size_t>(static_cast<const char*>(q) - b);
+    std::size_t k = p;
+    while (k > open + 1 && b[k - 1] == '\\') --k;
+    if (((p - k) & 1U) == 0) return p;
+    from = p + 1;
+  }
+  return kNoPos;
+}
+
 namespace {
 
 // Whether a key token's inside needs decoding; without escapes or control bytes it is its
@@ -73,6 +92,7 @@ struct ScanTargets {
   JsonObjects* objects = nullptr;
   std::vector<JsonKeySpan>* keys = nullptr;
   JsonValueSink* sink = nullptr;
+  JsonValueIndex* index = nullptr;  // its values and keys
   JsonPathLimits limits;
 };
 
@@ -84,7 +104,7 @@ class JsonScanner {
       : s_(text),
         n_(text.size()),
         to_(targets),
-        paths_(to_.items != nullptr || to_.values != nullptr || to_.sink != nullptr),
+        paths_(to_.items != nullptr || to_.values != nullptr || to_.sink != nullptr || to_.index != nullptr),
         table_(paths_ ? std::make_shared<JsonPathTable>(to_.limits) : nullptr) {
     if (to_.items) to_.items->clear();
     if (to_.values) to_.values->clear();
@@ -94,6 +114,10 @@ class JsonScanner {
       to_.objects->ranges_.clear();
     }
     if (to_.keys) to_.keys->clear();
+    if (to_.index) {
+      to_.index->values_.clear();
+      to_.index->keys_.clear();
+    }
   }
 
   Status<std::uint64_t> run() {
@@ -122,23 +146,7 @@ class JsonScanner {
     return Step::Failed;
   }
 
-  // Offset of the quote closing a string whose opening quote is at `open`, or kNoPos.
-  // A backslash escapes the byte after it, so a quote is escaped exactly when an odd run of
-  // backslashes precedes it.
-  std::size_t closing_quote(std::size_t open) const {
-    std::size_t from = open + 1;
-    const char* const b = s_.data();
-    while (from < n_) {
-      const void* q = std::memchr(b + from, '"', n_ - from);
-      if (q == nullptr) return kNoPos;
-      const auto p = static_cast<std::size_t>(static_cast<const char*>(q) - b);
-      std::size_t k = p;
-      while (k > open + 1 && b[k - 1] == '\\') --k;
-      if (((p - k) & 1U) == 0) return p;
-      from = p + 1;
-    }
-    return kNoPos;
-  }
+  std::size_t closing_quote(std::size_t open) const { return json::closing_quote(s_, open); }
 
   void push_item(std::size_t start, std::size_t end, JsonKind kind) {
     if (!paths_) return;
@@ -152,6 +160,9 @@ class JsonScanner {
     if (to_.values) to_.values->push_back(JsonValue{start, end, path, kind});
     if (to_.owners) to_.owners->push_back(owner_.value_or(JsonOwner{JsonValueScan::kNoObject, 0}));
     if (to_.sink) to_.sink->value(JsonValue{start, end, path, kind});
+    if (to_.index)
+      to_.index->values_.push_back(
+          JsonValueIndex::Value{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), path});
   }
 
   std::vector<JsonMember>& staging(std::size_t depth) {
@@ -259,6 +270,7 @@ class JsonScanner {
     const std::size_t z = closing_quote(pos_);
     if (z == kNoPos) return failed(n_);
     if (to_.keys) to_.keys->push_back(JsonKeySpan{key_start, z + 1});
+    if (to_.index) to_.index->keys_.push_back(static_cast<std::uint32_t>(key_start));
     std::string_view key = s_.substr(key_start + 1, z - key_start - 1);
     if (!plain_key(key)) {
       key_.clear();
@@ -403,6 +415,43 @@ std::string JsonValueScan::path(std::uint32_t path_id) const {
   std::string out;
   path_table->append_path(out, path_id);
   return out;
+}
+
+Status<std::uint64_t> index_json(std::string_view text, JsonValueIndex& out) {
+  out.path_table_.reset();
+  if (text.size() > JsonValueIndex::kMaxText) {
+    out = JsonValueIndex{};
+    return Err{std::uint64_t{JsonValueIndex::kMaxText}};
+  }
+  const SeparatorCounts n = count_separators(text);
+  try {
+    memory::reserve_large_pages(out.values_, n.openers);
+    memory::reserve_large_pages(out.keys_, n.colons);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ScanTargets to;
+  to.index = &out;
+  JsonScanner scanner(text, to);
+  if (auto r = scanner.run(); !r) {
+    out = JsonValueIndex{};
+    return Err{r.error()};
+  }
+  out.path_table_ = scanner.take_table();
+  return ok_unit;
+}
+
+std::size_t JsonValueIndex::path_count() const { return path_table_ ? path_table_->path_count() : 0; }
+
+std::string JsonValueIndex::path(std::uint32_t path_id) const {
+  std::string out;
+  path_table_->append_path(out, path_id);
+  return out;
+}
+
+std::size_t JsonValueIndex::footprint() const {
+  return values_.capacity() * sizeof(Value) + keys_.capacity() * sizeof(std::uint32_t) +
+         (path_table_ ? path_table_->footprint() : 0);
 }
 
 std::optional<std::string> decode_json_key(std::string_view token) {

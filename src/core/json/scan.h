@@ -122,6 +122,59 @@ struct JsonValueScan {
   std::shared_ptr<const JsonPathTable> path_table;
 };
 
+// Offset of the quote closing a string whose opening quote is at `open`, or
+// npos. A backslash escapes the byte after it, so a quote is escaped exactly
+// when an odd run of backslashes precedes it.
+std::size_t closing_quote(std::string_view text, std::size_t open);
+
+// What a document keeps of its one scan for every run on it: each scalar's
+// span and path, and where each key starts, in 32-bit offsets (12 and 4
+// bytes). A scalar's kind is read again from its first byte and a key's end
+// from its closing quote, so the index answers with the text it was made from.
+class JsonValueIndex {
+ public:
+  // Longer texts keep no index: their runs scan them again.
+  static constexpr std::uint64_t kMaxText = UINT32_MAX;
+
+  std::size_t value_count() const { return values_.size(); }
+  JsonValue value(std::size_t i, std::string_view text) const {
+    const Value& v = values_[i];
+    return JsonValue{v.start, v.end, v.path_id, kind_at(text[v.start])};
+  }
+  std::size_t key_count() const { return keys_.size(); }
+  std::uint64_t key_start(std::size_t k) const { return keys_[k]; }
+  JsonKeySpan key(std::size_t k, std::string_view text) const {
+    return JsonKeySpan{keys_[k], closing_quote(text, keys_[k]) + 1};
+  }
+
+  std::size_t path_count() const;
+  std::string path(std::uint32_t path_id) const;
+  const std::shared_ptr<const JsonPathTable>& path_table() const { return path_table_; }
+  // Bytes the lists hold room for (room never written is never backed), and the paths'.
+  std::size_t footprint() const;
+
+ private:
+  friend class JsonScanner;
+  friend Status<std::uint64_t> index_json(std::string_view text, JsonValueIndex& out);
+  struct Value {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t path_id = 0;
+  };
+  static JsonKind kind_at(char first) {
+    switch (first) {
+      case '"': return JsonKind::String;
+      case 't':
+      case 'f': return JsonKind::Boolean;
+      case 'n': return JsonKind::Null;
+      default: return JsonKind::Number;
+    }
+  }
+  std::vector<Value> values_;
+  std::vector<std::uint32_t> keys_;  // opening quotes
+  std::shared_ptr<const JsonPathTable> path_table_;
+};
+
 struct JsonPathLimits;
 
 // What a streaming scan hands each scalar to, as it is met.
@@ -143,6 +196,13 @@ Status<std::uint64_t> check_json(std::string_view text);
 
 // The same into `out`, reusing the capacity of its lists; on failure `out` is left empty.
 Status<std::uint64_t> scan_json(std::string_view text, JsonScan& out);
+
+// The index of a text of at most JsonValueIndex::kMaxText bytes into `out`,
+// with the same faults as scan_json (a longer text fails at kMaxText); on
+// failure `out` is left empty. Room for
+// the lists is reserved from a count of the text's separators, so that they
+// are written once.
+Status<std::uint64_t> index_json(std::string_view text, JsonValueIndex& out);
 
 // The scan of values into `out`, reusing the capacity of its lists; only the
 // parts asked for are kept. The same faults as scan_json; on failure `out` is

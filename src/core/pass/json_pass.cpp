@@ -25,13 +25,13 @@
 #include "core/engine/unrecognized_cells.h"
 #include "core/json/json_writer.h"
 #include "core/json/scan.h"
+#include "core/json/separator_counts.h"
 #include "core/json/value_edits.h"
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
 #include "core/pass/driver.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
-#include "core/text/byte_words.h"
 
 namespace velisk::pass {
 namespace {
@@ -55,12 +55,37 @@ bool records_in_table(const config::Mode& mode) {
          is<config::ModeRandom>(mode);
 }
 
+// The values and keys the pass reads: those of its own scan, or those of the
+// index the document kept from its opening, which the pass only reads. The
+// owners and member lists are only in a scan of its own.
+class ScannedUnits {
+ public:
+  ScannedUnits(std::string_view text, JsonValueScan& scan, const json::JsonValueIndex* index)
+      : text_(text), scan_(scan), index_(index) {}
+
+  std::size_t value_count() const { return index_ ? index_->value_count() : scan_.values.size(); }
+  JsonValue value(std::size_t i) const { return index_ ? index_->value(i, text_) : scan_.values[i]; }
+  std::size_t key_count() const { return index_ ? index_->key_count() : scan_.keys.size(); }
+  JsonKeySpan key(std::size_t k) const { return index_ ? index_->key(k, text_) : scan_.keys[k]; }
+  std::uint64_t key_start(std::size_t k) const { return index_ ? index_->key_start(k) : scan_.keys[k].start; }
+  std::size_t path_count() const { return index_ ? index_->path_count() : scan_.path_count(); }
+  std::string path(std::uint32_t path_id) const { return index_ ? index_->path(path_id) : scan_.path(path_id); }
+  const JsonValueScan& scan() const { return scan_; }
+  // The pass's own scan gives its memory back; a kept index stays the document's.
+  void release() { scan_ = JsonValueScan{}; }
+
+ private:
+  std::string_view text_;
+  JsonValueScan& scan_;
+  const json::JsonValueIndex* index_;
+};
+
 // The mode of each scanned path. A path is looked up once, the first time a
 // value has it, so that a document of many values and few paths costs one
 // hash lookup per path, and paths no value has are never built.
 class PathRules {
  public:
-  PathRules(const std::vector<config::JsonRule>& rules, const JsonValueScan& scan) : rules_(rules), scan_(scan) {
+  PathRules(const std::vector<config::JsonRule>& rules, const ScannedUnits& scan) : rules_(rules), scan_(scan) {
     for (std::size_t i = 0; i < rules.size(); ++i) by_path_.insert_or_assign(rules[i].path, i);
     if (!by_path_.empty()) by_id_.assign(scan.path_count(), kUnknown);
   }
@@ -91,7 +116,7 @@ class PathRules {
   static constexpr std::int64_t kNoRule = -1;
 
   const std::vector<config::JsonRule>& rules_;
-  const JsonValueScan& scan_;
+  const ScannedUnits& scan_;
   // Path -> the last rule with it.
   std::unordered_map<std::string, std::size_t, engine::TextHash, std::equal_to<>> by_path_;
   std::vector<std::int64_t> by_id_;  // path number -> rule, kNoRule, or kUnknown before the first look
@@ -125,11 +150,11 @@ struct WrittenParts {
 
 // What every value and key reads and none writes.
 struct JsonDocument {
-  JsonDocument(std::string_view t, const config::AnonConfig& c, const JsonValueScan& s)
+  JsonDocument(std::string_view t, const config::AnonConfig& c, const ScannedUnits& s)
       : text(t), config(c), scan(s), rules(c.json_rules, s) {}
   std::string_view text;
   const config::AnonConfig& config;
-  const JsonValueScan& scan;
+  const ScannedUnits& scan;
   // Every path is looked at before the values are shared out: the chunks only read it.
   PathRules rules;
   engine::FreeTextMatcher matcher;
@@ -200,7 +225,7 @@ class ValueWriter {
   // Gives the value's rule value its table entry, before the global-value
   // search is built from the table; adds the answer to `answers` when set.
   void enter_rule_value(std::size_t i, RuleAnswers* answers = nullptr) {
-    const JsonValue& item = doc_.scan.values[i];
+    const JsonValue item = doc_.scan.value(i);
     const config::Mode* mode = doc_.rules.mode(item);
     if (mode == nullptr || !records_in_table(*mode)) return;
     const auto value = scalar_text(item);
@@ -211,7 +236,7 @@ class ValueWriter {
 
   // The value's rule, or the free-text pass over a string without one.
   Status<PassError> write_value(std::size_t i) {
-    const JsonValue& item = doc_.scan.values[i];
+    const JsonValue item = doc_.scan.value(i);
     const config::Mode* mode = doc_.rules.mode(item);
     if (mode == nullptr) {
       if (item.kind == JsonKind::String) return free_text(item.start, item.end);
@@ -223,7 +248,7 @@ class ValueWriter {
     }
     if (is<config::ModeDelete>(*mode)) {
       // Owners are scanned whenever a rule deletes.
-      if (const JsonOwner& owner = doc_.scan.owners[i]; owner.object != JsonValueScan::kNoObject) {
+      if (const JsonOwner& owner = doc_.scan.scan().owners[i]; owner.object != JsonValueScan::kNoObject) {
         parts_.deleted.push_back(owner);
         ++parts_.stats.columns_deleted;
       } else {
@@ -306,14 +331,16 @@ class ValueWriter {
 };
 
 // Values or keys in text order: where unit i starts, for the chunks' cut.
-template <class Unit>
-auto starts_of(const std::vector<Unit>& units) {
-  return [&units](std::size_t i) -> std::uint64_t { return units[i].start; };
+auto value_starts(const ScannedUnits& units) {
+  return [&units](std::size_t i) -> std::uint64_t { return units.value(i).start; };
+}
+auto key_starts(const ScannedUnits& units) {
+  return [&units](std::size_t k) -> std::uint64_t { return units.key_start(k); };
 }
 
 class JsonPass {
  public:
-  JsonPass(std::string_view text, const config::AnonConfig& config, Driver& driver, JsonValueScan& scan,
+  JsonPass(std::string_view text, const config::AnonConfig& config, Driver& driver, ScannedUnits& scan,
            engine::FreeTextMatcher words)
       : config_(config),
         driver_(driver),
@@ -327,7 +354,7 @@ class JsonPass {
   PassResult run(search::AutomatonLimits limits) {
     limits.live = &control_.driver_thread();
     limits.touch = driver_.page_toucher();
-    const std::uint64_t total = scan_.values.size();
+    const std::uint64_t total = scan_.value_count();
     control_.set_total(total);
     // The check before the first value comes before anything is reserved or
     // issued, so that a cancel seen there leaves the table as it was.
@@ -335,7 +362,7 @@ class JsonPass {
     const std::size_t entries_before = table_.entries().size();
     // Every path looked up now, so that the chunks' threads only read the rules.
     doc_.rules.look_at_every_path();
-    value_chunks_ = driver_.chunks(scan_.values.size(), starts_of(scan_.values));
+    value_chunks_ = driver_.chunks(scan_.value_count(), value_starts(scan_));
 
     if (auto reserved = reserve_existing_tokens(); !reserved) return Err{std::move(reserved.error())};
     if (config_.global_values) {
@@ -356,7 +383,7 @@ class JsonPass {
     parts_.stats.new_entries = table_.entries().size() - entries_before;
     // Everything is decided: the scan and the search give their memory back
     // before the output takes its own.
-    scan_ = JsonValueScan{};
+    scan_.release();
     doc_.matcher = engine::FreeTextMatcher{};
     return PassOutput{rebuild(), std::move(parts_.stats), std::nullopt, {}, driver_.chunks_redone()};
   }
@@ -373,7 +400,7 @@ class JsonPass {
                               [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace&) -> Status<PassError> {
                                 std::string buffer;
                                 for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-                                  const JsonValue& item = scan_.values[i];
+                                  const JsonValue item = scan_.value(i);
                                   if (!live.alive(item.start)) return Err{PassError::cancelled()};
                                   const config::Mode* mode = doc_.rules.mode(item);
                                   const auto* numbering =
@@ -408,7 +435,7 @@ class JsonPass {
           ValueWriter writer(doc_, call, unused);
           RuleAnswers* answers = call.render ? &rule_answers_[c] : nullptr;
           for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-            if (!call.live.alive(scan_.values[i].start)) return Err{PassError::cancelled()};
+            if (!call.live.alive(scan_.value(i).start)) return Err{PassError::cancelled()};
             writer.enter_rule_value(i, answers);
           }
           return ok_unit;
@@ -417,9 +444,8 @@ class JsonPass {
   }
 
   Status<PassError> replace_values() {
-    const std::vector<JsonValue>& items = scan_.values;
     // At most one replacement per value in this phase.
-    parts_.edits.reserve(doc_.rules.empty() && !doc_.free_text ? 0 : items.size());
+    parts_.edits.reserve(doc_.rules.empty() && !doc_.free_text ? 0 : scan_.value_count());
     auto written = driver_.issue<WrittenParts>(
         value_chunks_, Phase{.skips_first = true},
         [&](std::size_t c, const Chunk& chunk, ChunkCall& call, WrittenParts& parts) -> Status<PassError> {
@@ -427,7 +453,7 @@ class JsonPass {
           std::optional<RuleAnswers::Reader> known;
           if (!rule_answers_.empty()) writer.answer_from(&known.emplace(rule_answers_[c]));
           for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-            if (!call.pace.at(i) || !call.live.alive(items[i].start)) return Err{PassError::cancelled()};
+            if (!call.pace.at(i) || !call.live.alive(scan_.value(i).start)) return Err{PassError::cancelled()};
             if (auto done = writer.write_value(i); !done) return done;
           }
           call.belied = known && !known->in_step();
@@ -452,7 +478,7 @@ class JsonPass {
       while (last + 1 < deleted.size() && deleted[last + 1].object == deleted[first].object &&
              deleted[last + 1].member == deleted[last].member + 1)
         ++last;
-      const auto members = scan_.objects[deleted[first].object];
+      const auto members = scan_.scan().objects[deleted[first].object];
       const std::uint64_t from = deleted[first].member;
       const std::uint64_t to = deleted[last].member;
       TextSpan removed;
@@ -486,15 +512,14 @@ class JsonPass {
   Status<PassError> replace_keys() {
     if (!doc_.free_text) return ok_unit;
     parts_.edits.next_phase();
-    const std::vector<JsonKeySpan>& keys = scan_.keys;
     return driver_.issue<WrittenParts>(
-        driver_.chunks(keys.size(), starts_of(keys)),
+        driver_.chunks(scan_.key_count(), key_starts(scan_)),
         Phase{.base = control_.total(), .counts = false, .points = false, .heeds_cancel = false},
         [&](std::size_t, const Chunk& chunk, ChunkCall& call, WrittenParts& parts) -> Status<PassError> {
           ValueWriter writer(doc_, call, parts);
-          std::size_t next = first_removed_from(keys[chunk.first].start);
+          std::size_t next = first_removed_from(scan_.key_start(chunk.first));
           for (std::size_t k = chunk.first; k < chunk.end; ++k) {
-            const JsonKeySpan& key = keys[k];
+            const JsonKeySpan key = scan_.key(k);
             if (!call.live.alive(key.start)) return Err{PassError::cancelled()};
             while (next < removed_.size() && removed_[next].end <= key.start) ++next;
             if (next < removed_.size() && removed_[next].start < key.end) continue;
@@ -542,62 +567,13 @@ class JsonPass {
   Driver& driver_;
   RunControl& control_;
   MappingTable& table_;
-  JsonValueScan& scan_;  // given back before the output is built
+  ScannedUnits& scan_;  // its own scan given back before the output is built
   JsonDocument doc_;
   WrittenParts parts_;
   std::vector<TextSpan> removed_;  // the spans of removed members, in text order
   std::vector<Chunk> value_chunks_;
   std::vector<RuleAnswers> rule_answers_;  // per chunk of values, when the global values were collected
 };
-
-constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFULL;
-
-// 1 in every byte of `w` equal to `b`, 0 in the others: exact, since no
-// byte's sum carries into the next one.
-constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char b) {
-  const std::uint64_t x = w ^ (text::kEachByte * b);
-  return (~(((x & text::kLow7Bits) + text::kLow7Bits) | x | text::kLow7Bits)) >> 7;
-}
-
-// The sum of the eight byte counters of `lanes`.
-constexpr std::size_t lane_sum(std::uint64_t lanes) {
-  const std::uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
-  return static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48);
-}
-
-struct SeparatorCounts {
-  std::size_t colons = 0;
-  std::size_t openers = 0;  // ":", "," and "["
-  std::size_t braces = 0;   // "{"
-};
-
-// Eight bytes at a time, each byte lane counting up to 255 before it is added up.
-SeparatorCounts count_separators(std::string_view text) {
-  SeparatorCounts n;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left >= 8) {
-    std::uint64_t colons = 0;
-    std::uint64_t openers = 0;
-    std::uint64_t braces = 0;
-    for (int k = 0; k < 255 && left >= 8; ++k, p += 8, left -= 8) {
-      const std::uint64_t w = text::load_word(p);
-      const std::uint64_t c = bytes_equal(w, ':');
-      colons += c;
-      openers += c + bytes_equal(w, ',') + bytes_equal(w, '[');
-      braces += bytes_equal(w, '{');
-    }
-    n.colons += lane_sum(colons);
-    n.openers += lane_sum(openers);
-    n.braces += lane_sum(braces);
-  }
-  for (; left > 0; ++p, --left) {
-    n.colons += *p == ':';
-    n.openers += *p == ':' || *p == ',' || *p == '[';
-    n.braces += *p == '{';
-  }
-  return n;
-}
 
 // Room for the scan's lists of a large document, so that they do not grow by
 // copying themselves several times over: every scalar follows a "[", a ","
@@ -606,7 +582,7 @@ SeparatorCounts count_separators(std::string_view text) {
 // and never written costs nothing, and what is written is backed in large
 // pages; when the room cannot be had, the lists grow as they need.
 void reserve_for_scan(std::string_view text, json::JsonValueParts parts, JsonValueScan& scan) {
-  const SeparatorCounts n = count_separators(text);
+  const json::SeparatorCounts n = json::count_separators(text);
   try {
     memory::reserve_large_pages(scan.values, n.openers);
     if (parts.keys) memory::reserve_large_pages(scan.keys, n.colons);
@@ -647,7 +623,23 @@ PassResult run_json_pass(std::string_view text, const config::AnonConfig& config
   if (!words) return Err{std::move(words.error())};
   RunControl control(reporter);
   Driver driver(runner, table, control, text);
-  return JsonPass(text, config, driver, scan, std::move(words).value()).run(limits);
+  ScannedUnits units(text, scan, nullptr);
+  return JsonPass(text, config, driver, units, std::move(words).value()).run(limits);
+}
+
+PassResult run_indexed_json_pass(std::string_view text, const json::JsonValueIndex& index,
+                                 const config::AnonConfig& config, MappingTable& table,
+                                 engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                                 engine::TaskRunner& runner) {
+  auto words = word_matcher(config, limits);
+  // Members are removed from the objects' member lists, which the index does not hold.
+  if (parts_needed(config, words).owners) return run_json_pass(text, config, table, reporter, limits, runner);
+  if (!words) return Err{std::move(words.error())};
+  RunControl control(reporter);
+  Driver driver(runner, table, control, text);
+  JsonValueScan none;
+  ScannedUnits units(text, none, &index);
+  return JsonPass(text, config, driver, units, std::move(words).value()).run(limits);
 }
 
 }  // namespace velisk::pass

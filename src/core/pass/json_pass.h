@@ -21,6 +21,7 @@
 
 #include "core/config/settings.h"
 #include "core/engine/progress.h"
+#include "core/json/scan.h"
 #include "core/mapping/mapping_table.h"
 #include "core/pass/pass.h"
 #include "core/search/literal_automaton.h"
@@ -39,5 +40,19 @@ namespace velisk::pass {
 PassResult run_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
                          engine::TaskRunner& runner = engine::sequential_runner());
+
+// The same pass on a text whose index was kept when it was opened (made by
+// json::index_json from this very text): the text is not scanned again,
+// unless a rule deletes members, whose member lists the index does not hold.
+PassResult run_indexed_json_pass(std::string_view text, const json::JsonValueIndex& index,
+                                 const config::AnonConfig& config, MappingTable& table,
+                                 engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
+                                 engine::TaskRunner& runner = engine::sequential_runner());
+
+// The indexed pass's shape, for the run to call it beside a PassFn.
+using IndexedJsonPassFn = PassResult (*)(std::string_view text, const json::JsonValueIndex& index,
+                                         const config::AnonConfig& config, MappingTable& table,
+                                         engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                                         engine::TaskRunner& runner);
 
 }  // namespace velisk::pass

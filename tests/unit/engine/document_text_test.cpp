@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/engine/json_scalar_text.h"
 
 namespace velisk::engine {
@@ -28,6 +31,31 @@ TEST(RecogniseJson, NeedsABracketAfterWhiteSpaceAndAWholeScan) {
       {"\xFF{}", false},
   };
   for (const auto& c : cases) EXPECT_EQ(recognise_json(c.text), c.json) << c.text;
+}
+
+// A text found to be JSON keeps the index of that one scan; any other keeps none.
+TEST(PrepareDocumentText, AJsonTextKeepsTheIndexOfItsScan) {
+  struct Case {
+    const char* text;
+    std::size_t values;  // SIZE_MAX: no index
+    std::size_t keys;
+  };
+  const Case cases[] = {
+      {"[1, \"a\", {\"k\": null}]", 3, 1}, {" {\"a\": {\"b\": true}}", 1, 2}, {"[]", 0, 0}, {"[1,", SIZE_MAX, 0},
+      {"a,b\n1,2\n", SIZE_MAX, 0},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    const DocumentFacts facts = prepare_document_text(text);
+    EXPECT_EQ(facts.json, c.values != SIZE_MAX) << c.text;
+    if (c.values == SIZE_MAX) {
+      EXPECT_EQ(facts.json_index, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(facts.json_index, nullptr) << c.text;
+    EXPECT_EQ(facts.json_index->value_count(), c.values) << c.text;
+    EXPECT_EQ(facts.json_index->key_count(), c.keys) << c.text;
+  }
 }
 
 TEST(JsonScalarText, DecodesStringsAndKeepsOtherTokens) {

@@ -81,6 +81,41 @@ TEST(ListJsonFields, ABoundedListingSaysWhatItLeftOut) {
   }
 }
 
+// What a listing says of each field, its path as text.
+std::vector<std::string> described(const JsonFields& listed) {
+  std::vector<std::string> out;
+  for (const auto& f : listed.fields) {
+    std::string& line = out.emplace_back();
+    listed.paths->append_path(line, f.path_id);
+    line += " " + std::to_string(f.count) + " " + std::to_string(static_cast<int>(f.kind)) + (f.mac ? " mac" : "") +
+            (f.ip ? " ip" : "");
+    for (const auto& sample : f.samples) line += " |" + sample;
+  }
+  out.push_back(listed.truncated ? "truncated" : "whole");
+  return out;
+}
+
+// From the index a document kept, the listing is the one its scan gives, at
+// every bound, within the table's limits or past them.
+TEST(ListJsonFields, TheKeptIndexListsWhatTheScanLists) {
+  const std::string texts[] = {
+      J("[{'id':1,'ip':'10.0.0.1','mac':'00:1A:2B:3C:4D:5E'},{'id':2,'ip':'10.0.0.2','n':null}]"),
+      J("{'a.b':1,'c':{},'d':{},'e':{},'f':{},'a':{'b':2}}"),
+      J("{'a':{'b':[1,{'c':true}]},'a':{'d':null}}"),
+      J("{'c':{},'d':{},'e':{},'f':{},'g':{},'a':1}"),
+      J("{'t\\tab':{'q\\\"':'x'},'':[]}"),
+  };
+  for (const std::string& text : texts) {
+    json::JsonValueIndex index;
+    ASSERT_TRUE(json::index_json(text, index).ok()) << text;
+    for (const std::size_t max_fields : {std::size_t{1}, std::size_t{2}, std::size_t{3}, kFieldListLimit}) {
+      const auto scanned = list_json_fields(text, max_fields);
+      ASSERT_TRUE(scanned.ok()) << text;
+      EXPECT_EQ(described(list_json_fields(text, index, max_fields)), described(*scanned)) << text << " " << max_fields;
+    }
+  }
+}
+
 // Past the bound no key of the text is kept: the table stays the size of the listing.
 TEST(ListJsonFields, TheTableOfPathsStaysBoundedWhateverTheKeys) {
   std::string text = "{";

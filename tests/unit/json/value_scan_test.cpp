@@ -84,5 +84,41 @@ TEST(JsonValueScan, HoldsWhatTheFullScanHolds) {
   }
 }
 
+// The index a document keeps holds the scan's scalars (their kinds read again
+// from the text), paths and keys, and fails where the scan fails.
+TEST(JsonValueIndex, HoldsTheValuesAndKeysOfTheScan) {
+  std::mt19937 rng(7);
+  JsonValueIndex index;
+  for (int round = 0; round < 500; ++round) {
+    std::string text = rng() % 2 ? "[" : "{\"top\": [";
+    const unsigned n = 1 + static_cast<unsigned>(rng() % 5);
+    for (unsigned i = 0; i < n; ++i) {
+      if (i) text += ",\n";
+      random_value(rng, text, 0);
+    }
+    text += text[0] == '[' ? "]" : "]}";
+    if (rng() % 10 == 0) text.insert(rng() % text.size(), 1, "},:\"["[rng() % 5]);
+
+    JsonValueScan scan;
+    const auto scanned = scan_json_values(text, JsonValueParts{true, false}, scan);
+    const auto indexed = index_json(text, index);
+    ASSERT_EQ(indexed.ok(), scanned.ok()) << text;
+    if (!scanned.ok()) {
+      EXPECT_EQ(indexed.error(), scanned.error()) << text;
+      EXPECT_EQ(index.value_count() + index.key_count(), 0u) << text;
+      continue;
+    }
+    ASSERT_EQ(index.value_count(), scan.values.size()) << text;
+    for (std::size_t i = 0; i < scan.values.size(); ++i) {
+      EXPECT_EQ(index.value(i, text), scan.values[i]) << text;
+      EXPECT_EQ(index.path(index.value(i, text).path_id), scan.path(scan.values[i].path_id)) << text;
+    }
+    std::vector<JsonKeySpan> keys;
+    for (std::size_t k = 0; k < index.key_count(); ++k) keys.push_back(index.key(k, text));
+    EXPECT_EQ(keys, scan.keys) << text;
+    EXPECT_EQ(index.path_count(), scan.path_count()) << text;
+  }
+}
+
 }  // namespace
 }  // namespace velisk::json

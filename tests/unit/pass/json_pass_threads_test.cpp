@@ -117,6 +117,35 @@ TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
   }
 }
 
+// The pass on the index kept at a document's opening, which it does not scan again.
+PassResult indexed_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
+                             engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
+                             engine::TaskRunner& runner) {
+  json::JsonValueIndex index;
+  if (auto indexed = json::index_json(text, index); !indexed) return Err{PassError::bad_json(indexed.error())};
+  return run_indexed_json_pass(text, index, config, table, reporter, limits, runner);
+}
+
+// Run on the kept index, on one thread or on several, the pass gives what it
+// gives on its own scan on one thread, and leaves the same table.
+TEST(JsonPassThreads, TheKeptIndexGivesWhatTheScanGives) {
+  for (unsigned seed = 1; seed <= 80; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed + 1000);
+    const std::string earlier = random_document(rng, 10);
+    const std::string text = random_document(rng, 20 + rng() % 150);
+    const config::AnonConfig config = random_settings(rng);
+    FineRunner runner(2 + rng() % 3, 1 + rng() % 300);
+    Runs scanned;
+    threads_test::Runs<indexed_json_pass> indexed;
+    (void)scanned.pass(earlier, config, engine::sequential_runner());
+    (void)indexed.pass(earlier, config, engine::sequential_runner());
+    const PassResult one = scanned.pass(text, config, engine::sequential_runner());
+    expect_same(one, indexed.pass(text, config, rng() % 2 ? engine::sequential_runner() : runner));
+    EXPECT_EQ(threads_test::entries_of(scanned.table), threads_test::entries_of(indexed.table));
+  }
+}
+
 TEST(JsonPassThreads, AnAnswerThatBeliesItsGuessCostsItsChunkAlone) {
   std::string text = "[";
   for (int i = 0; i < 50; ++i) {
