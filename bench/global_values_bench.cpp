@@ -5,11 +5,14 @@
 // the free-text pass asks for it.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/search/literal_automaton.h"
@@ -56,11 +59,26 @@ bool have_files(benchmark::State& state) {
   return false;
 }
 
+// The build on one thread (arg 0), or with its steps on that many threads.
 void BM_GlobalValuesBuild(benchmark::State& state) {
   if (!have_files(state)) return;
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  search::AutomatonLimits limits;
+  if (threads > 1) {
+    limits.threads = threads;
+    limits.parallel = [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+      std::atomic<std::size_t> next{0};
+      std::vector<std::thread> pool;
+      for (std::size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+          for (std::size_t k; (k = next.fetch_add(1)) < count;) task(k);
+        });
+      for (std::thread& t : pool) t.join();
+    };
+  }
   std::size_t states = 0, bytes = 0;
   for (auto _ : state) {
-    auto built = search::LiteralAutomaton::build(files().values);
+    auto built = search::LiteralAutomaton::build(files().values, limits);
     if (!built) return state.SkipWithError(built.error().message.c_str());
     states = built->state_count();
     bytes = built->memory_bytes();
@@ -69,7 +87,7 @@ void BM_GlobalValuesBuild(benchmark::State& state) {
   state.counters["states"] = static_cast<double>(states);
   state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
 }
-BENCHMARK(BM_GlobalValuesBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GlobalValuesBuild)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 // Every match over the whole text (arg 0), or over each cell of a line, the
 // cells cut at commas and line ends (arg 1).

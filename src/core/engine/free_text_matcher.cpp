@@ -110,6 +110,12 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
     // as it grows, so views of its keys stay valid.
     std::vector<std::string_view> keys;
     KindFilter filter(kinds);
+    // Room for every entry of the kinds at once: hundreds of thousands of
+    // keys rehashed as the map grows cost more than counting them first.
+    std::size_t count = 0;
+    for (const TableEntryView entry : entries) count += filter.accepts(entry.kind);
+    replacements.reserve(count);
+    keys.reserve(count);
     for (const TableEntryView entry : entries) {
       if (!filter.accepts(entry.kind)) continue;
       if (!has_min_chars(split::trimmed(entry.original), kMinGlobalChars)) continue;

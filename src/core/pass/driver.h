@@ -84,6 +84,7 @@ class Driver {
   MappingTable& table() { return table_; }
   // Faults in a large table's memory on the runner's threads (see page_toucher).
   std::function<void(void*, std::size_t)> page_toucher() { return engine::page_toucher(runner_); }
+  engine::TaskRunner& runner() { return runner_; }
 
   // Units 0 … count - 1, unit i starting at byte start_of(i) of the
   // document: one chunk for a run on one thread.

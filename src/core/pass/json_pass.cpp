@@ -352,8 +352,7 @@ class JsonPass {
   }
 
   PassResult run(search::AutomatonLimits limits) {
-    limits.live = &control_.driver_thread();
-    limits.touch = driver_.page_toucher();
+    limits = pass_search_limits(std::move(limits), control_.driver_thread(), driver_.runner());
     const std::uint64_t total = scan_.value_count();
     control_.set_total(total);
     // The check before the first value comes before anything is reserved or

@@ -14,6 +14,18 @@ std::optional<std::string> global_entry_kind(const config::Mode& mode) {
   return std::nullopt;
 }
 
+search::AutomatonLimits pass_search_limits(search::AutomatonLimits limits, Liveness& live, engine::TaskRunner& runner) {
+  limits.live = &live;
+  limits.touch = engine::page_toucher(runner);
+  if (runner.threads() > 1) {
+    limits.threads = runner.threads();
+    limits.parallel = [&runner](std::size_t count, const std::function<void(std::size_t)>& task) {
+      runner.run(count, task, [] {});
+    };
+  }
+  return limits;
+}
+
 Result<engine::FreeTextMatcher, PassError> word_matcher(const config::AnonConfig& config,
                                                         const search::AutomatonLimits& limits) {
   auto words = engine::build_word_matcher(config, limits);

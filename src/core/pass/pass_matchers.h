@@ -9,6 +9,8 @@
 
 #include "core/config/settings.h"
 #include "core/engine/free_text_matcher.h"
+#include "core/engine/task_runner.h"
+#include "core/liveness.h"
 #include "core/mapping/mapping_table.h"
 #include "core/pass/pass.h"
 #include "core/search/literal_automaton.h"
@@ -27,6 +29,11 @@ engine::EntryKinds global_entry_kinds(const std::vector<Rule>& rules) {
     if (auto kind = global_entry_kind(rule.mode)) kinds.insert(std::move(*kind));
   return kinds;
 }
+
+// `limits` for the searches that a pass builds on its driver thread: heeding
+// `live`, their large tables faulted in and their build's steps run on the
+// runner's threads.
+search::AutomatonLimits pass_search_limits(search::AutomatonLimits limits, Liveness& live, engine::TaskRunner& runner);
 
 // The word search and the detections of the settings.
 Result<engine::FreeTextMatcher, PassError> word_matcher(const config::AnonConfig& config,

@@ -707,9 +707,7 @@ Status<PassError> TextPass::collect_global_values() {
 Status<PassError> TextPass::build_matchers() {
   const config::AnonConfig& config = layout_.config;
   // Hundreds of thousands of global values take a while to build: a cancel is heard meanwhile.
-  search::AutomatonLimits limits = limits_;
-  limits.live = &control_.driver_thread();
-  limits.touch = driver_.page_toucher();
+  const search::AutomatonLimits limits = pass_search_limits(limits_, control_.driver_thread(), driver_.runner());
   auto base = word_matcher(config, limits);
   if (!base) return Err{std::move(base.error())};
   layout_.base_matcher = std::move(*base);

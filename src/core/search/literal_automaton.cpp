@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -29,6 +30,11 @@ constexpr const char* kTooLarge = "liste trop grande pour la recherche";
 
 }  // namespace
 
+// The trie is built and resolved level by level, breadth first: every step
+// of a level reads only the levels above it, so the nodes of one level are
+// cut into pieces that the limits' threads take side by side. The numbering
+// goes depth first, subtree by subtree from the second level down. What comes
+// out is the same automaton on any number of threads.
 class AutomatonBuilder {
  public:
   AutomatonBuilder(std::span<const std::string_view> patterns, const AutomatonLimits& limits)
@@ -36,7 +42,9 @@ class AutomatonBuilder {
         max_states_(std::min<std::uint64_t>(limits.max_states, UINT32_MAX - 1)),
         row_budget_(limits.row_bytes),
         live_(limits.live),
-        touch_(limits.touch) {}
+        touch_(limits.touch),
+        parallel_(limits.parallel),
+        threads_(limits.parallel ? std::max<std::size_t>(1, limits.threads) : 1) {}
 
   Result<LiteralAutomaton, AutomatonError> run() {
     try {
@@ -47,10 +55,9 @@ class AutomatonBuilder {
       if (!go_on()) return cancelled;
       if (!build_trie()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
       if (!go_on()) return cancelled;
-      link_failures();
-      if (!go_on()) return cancelled;
+      if (!link_failures()) return cancelled;
       choose_dense();
-      list_deep_edges();
+      if (!list_deep_edges()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
       if (!go_on()) return cancelled;
       if (!number_states()) return Err{AutomatonError{kTooLarge}};
       if (!go_on()) return cancelled;
@@ -67,24 +74,30 @@ class AutomatonBuilder {
 
  private:
   static constexpr std::uint32_t kNone = LiteralAutomaton::kNone;
+  // Fewer nodes than this a piece cost more to hand out than to do.
+  static constexpr std::size_t kMinPiece = 2048;
+  // The numbering's subtrees hang from the nodes of this depth.
+  static constexpr std::uint32_t kUnitDepth = 2;
 
+  // Trivial, with every field written where the node is made or by the step
+  // that fills it: the nodes' room is not zeroed ahead of them.
   struct Node {
-    std::uint32_t lo = 0;       // the sorted patterns that begin with this node's path:
-    std::uint32_t hi = 0;       // [lo, hi) of order_
-    std::uint32_t own_end = 0;  // [lo, own_end): those that end here
-    std::uint32_t depth = 0;
-    std::uint32_t first_child = 0;  // children are consecutive, by ascending class
-    std::uint32_t child_count = 0;
-    std::uint32_t fail = 0;
-    std::uint32_t dict = kNone;  // nearest node on the failure chain that ends patterns
-    std::uint32_t id = 0;
-    std::uint32_t output_index = 0;  // of a deep state with output
-    std::size_t edge_first = 0;      // a deep state's edge classes in edge_classes_
-    std::uint32_t edge_count = 0;
-    std::uint8_t cls = 0;  // class of the byte that leads here
-    bool dense = false;
-    bool output = false;  // ends patterns itself or through `dict`
+    std::uint32_t lo;       // the sorted patterns that begin with this node's path:
+    std::uint32_t hi;       // [lo, hi) of order_ while the trie grows; then the state's number
+    std::uint32_t own_end;  // [lo, own_end): those that end here
+    std::uint32_t depth;
+    std::uint32_t first_child;  // children are consecutive, by ascending class
+    std::uint32_t child_count;
+    std::uint32_t fail;
+    std::uint32_t dict;          // nearest node on the failure chain that ends patterns, or kNone
+    std::uint32_t output_index;  // of a deep state with output
+    std::uint32_t edge_first;    // a deep state's edge classes in edge_classes_
+    std::uint16_t edge_count;
+    std::uint8_t cls;  // class of the byte that leads here
+    bool output;       // ends patterns itself or through `dict`
     bool own() const { return own_end > lo; }
+    std::uint32_t& id() { return hi; }
+    std::uint32_t id() const { return hi; }
   };
 
   // Room for `count` elements, with the kernel told that a large table may be
@@ -98,56 +111,92 @@ class AutomatonBuilder {
     if (filled && touch_ && count * sizeof(T) >= kTouchFrom) touch_(v.data(), count * sizeof(T));
   }
 
-  // The nodes' room is reserved for one node a pattern byte, far more than
-  // a list sharing its prefixes needs: it is faulted in a stretch at a time,
-  // ahead of the nodes that fill it.
-  void touch_nodes_ahead() {
-    constexpr std::size_t kStretch = std::size_t{64} << 20;
-    const std::size_t room = nodes_.capacity() * sizeof(Node);
-    if (!touch_ || room < kTouchFrom || touched_ >= room) return;
-    if (nodes_.size() * sizeof(Node) + kStretch / 2 < touched_) return;
-    const std::size_t to = std::min(room, touched_ + kStretch);
-    touch_(reinterpret_cast<unsigned char*>(nodes_.data()) + touched_, to - touched_);
-    touched_ = to;
-  }
-
-  // False once the liveness said stop.
+  // False once the liveness said stop. Asked on the calling thread only,
+  // between the steps and the levels.
   bool go_on() {
     cancelled_ = cancelled_ || (live_ != nullptr && !live_->alive(0));
     return !cancelled_;
   }
-  bool go_on_at(std::uint32_t u) { return (u & 0xFFFF) != 0 || go_on(); }
+
+  // body(k) for k in [0, count), on the limits' threads when there are several.
+  template <class Body>
+  void each_task(std::size_t count, const Body& body) {
+    if (threads_ <= 1 || count <= 1) {
+      for (std::size_t k = 0; k < count; ++k) body(k);
+      return;
+    }
+    parallel_(count, [&body](std::size_t k) { body(k); });
+  }
+  // How many pieces [begin, end) is cut into.
+  std::size_t piece_count(std::size_t begin, std::size_t end) const {
+    const std::size_t n = end - begin;
+    if (threads_ <= 1 || n < 2 * kMinPiece) return 1;
+    return std::min(n / kMinPiece, threads_ * 4);
+  }
+  static std::size_t piece_start(std::size_t begin, std::size_t end, std::size_t pieces, std::size_t k) {
+    return begin + (end - begin) * k / pieces;
+  }
+  // body(piece, from, to) over the pieces of [begin, end).
+  template <class Body>
+  void each_piece(std::size_t begin, std::size_t end, std::size_t pieces, const Body& body) {
+    each_task(pieces, [&](std::size_t k) {
+      body(k, piece_start(begin, end, pieces, k), piece_start(begin, end, pieces, k + 1));
+    });
+  }
 
   std::string_view pattern_at(std::uint32_t k) const {
     return std::string_view(sorted_).substr(sorted_starts_[k], sorted_starts_[k + 1] - sorted_starts_[k]);
   }
 
   void sort_patterns() {
-    order_.reserve(patterns_.size());
+    // By first byte into buckets, in the order of the list within each, then
+    // each bucket sorted on its own: the buckets one after another are the
+    // list in order.
+    std::array<std::uint32_t, 257> bucket{};
+    for (const std::string_view p : patterns_)
+      if (!p.empty()) ++bucket[static_cast<unsigned char>(p[0]) + 1u];
+    for (unsigned b = 0; b < 256; ++b) bucket[b + 1] += bucket[b];
+    order_.resize(bucket[256]);
+    std::array<std::uint32_t, 256> next{};
+    std::copy_n(bucket.begin(), 256, next.begin());
     for (std::uint32_t i = 0; i < patterns_.size(); ++i)
-      if (!patterns_[i].empty()) order_.push_back(i);
-    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
-      const int c = patterns_[a].compare(patterns_[b]);
-      return c != 0 ? c < 0 : a < b;
+      if (!patterns_[i].empty()) order_[next[static_cast<unsigned char>(patterns_[i][0])]++] = i;
+    each_task(256, [this, &bucket](std::size_t b) {
+      std::sort(order_.begin() + bucket[b], order_.begin() + bucket[b + 1], [this](std::uint32_t x, std::uint32_t y) {
+        const int c = patterns_[x].compare(patterns_[y]);
+        return c != 0 ? c < 0 : x < y;
+      });
     });
     // One copy in sorted order: the trie is built level by level, each level
     // one pass through the patterns in this order.
+    sorted_starts_.resize(order_.size() + 1);
     std::size_t bytes = 0;
-    for (std::uint32_t i : order_) bytes += patterns_[i].size();
-    sorted_.reserve(bytes);
-    sorted_starts_.reserve(order_.size() + 1);
-    for (std::uint32_t i : order_) {
-      sorted_starts_.push_back(sorted_.size());
-      sorted_.append(patterns_[i]);
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      sorted_starts_[k] = bytes;
+      bytes += patterns_[order_[k]].size();
     }
-    sorted_starts_.push_back(sorted_.size());
+    sorted_starts_[order_.size()] = bytes;
+    sorted_.resize(bytes);
+    each_piece(0, order_.size(), piece_count(0, order_.size()), [this](std::size_t, std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k) {
+        const std::string_view p = patterns_[order_[k]];
+        std::memcpy(sorted_.data() + sorted_starts_[k], p.data(), p.size());
+      }
+    });
   }
 
   // Classes in byte order, so that children sorted by byte are sorted by class.
   void assign_classes() {
+    const std::size_t pieces = piece_count(0, sorted_.size() / 64);
+    std::vector<std::array<bool, 256>> used_by(pieces);
+    each_piece(0, sorted_.size(), pieces, [this, &used_by](std::size_t k, std::size_t from, std::size_t to) {
+      std::array<bool, 256> used{};
+      for (std::size_t i = from; i < to; ++i) used[static_cast<unsigned char>(sorted_[i])] = true;
+      used_by[k] = used;
+    });
     std::array<bool, 256> used{};
-    for (std::uint32_t i : order_)
-      for (char ch : patterns_[i]) used[static_cast<unsigned char>(ch)] = true;
+    for (const auto& u : used_by)
+      for (unsigned b = 0; b < 256; ++b) used[b] = used[b] || u[b];
     unsigned count = 0;
     for (unsigned b = 0; b < 256; ++b) count += used[b];
     // Class 0 is for bytes that no pattern holds, when there are any.
@@ -156,41 +205,93 @@ class AutomatonBuilder {
     while ((1u << a_.shift_) < next) ++a_.shift_;
   }
 
+  // Calls child(b, k, j) for each group [k, j) of a node's patterns that
+  // share byte b at its depth; returns where the node's own patterns end.
+  template <class Child>
+  std::uint32_t each_child_group(const Node& n, const Child& child) const {
+    const std::uint32_t d = n.depth;
+    std::uint32_t k = n.lo;
+    while (k < n.hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
+    const std::uint32_t own_end = k;
+    while (k < n.hi) {
+      const char b = pattern_at(k)[d];
+      std::uint32_t j = k + 1;
+      while (j < n.hi && pattern_at(j)[d] == b) ++j;
+      child(b, k, j);
+      k = j;
+    }
+    return own_end;
+  }
+
   // Breadth first, so that a node's children are consecutive and every node
   // comes after the shorter ones its failure link may name.
   bool build_trie() {
-    // At most one node per pattern byte: reserved once, so that the nodes are
-    // never copied while they grow.
+    // At most one node per pattern byte: one allocation, never copied.
     // Huge pages: the nodes of a long list take hundreds of MiB, and faulting
     // them in 4 KiB at a time costs more than building them.
-    reserve_table(nodes_, std::min<std::uint64_t>(sorted_.size() + 1, max_states_), false);
-    touch_nodes_ahead();
-    nodes_.push_back(Node{0, static_cast<std::uint32_t>(order_.size())});
-    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
-      if (!go_on_at(u)) return false;
-      touch_nodes_ahead();
-      const std::uint32_t lo = nodes_[u].lo, hi = nodes_[u].hi, d = nodes_[u].depth;
-      std::uint32_t k = lo;
-      while (k < hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
-      nodes_[u].own_end = k;
-      nodes_[u].first_child = static_cast<std::uint32_t>(nodes_.size());
-      if (k < hi) a_.max_depth_ = std::max(a_.max_depth_, d + 1);
-      while (k < hi) {
-        const char b = pattern_at(k)[d];
-        std::uint32_t j = k + 1;
-        while (j < hi && pattern_at(j)[d] == b) ++j;
-        if (nodes_.size() + 1 > max_states_) return false;
-        Node child;
-        child.lo = k;
-        child.hi = j;
-        child.depth = d + 1;
-        child.cls = a_.classes_[static_cast<unsigned char>(b)];
-        nodes_.push_back(child);
-        k = j;
+    room_ = std::min<std::uint64_t>(sorted_.size() + 1, max_states_);
+    nodes_ = std::make_unique_for_overwrite<Node[]>(room_);
+    memory::advise_huge_pages(nodes_.get(), room_ * sizeof(Node));
+    nodes_[0] = Node{0, static_cast<std::uint32_t>(order_.size()), 0, 0, 0, 0, 0, kNone, 0, 0, 0, 0, false};
+    levels_ = {0, 1};
+    std::vector<std::uint64_t> piece_first;
+    for (std::uint32_t d = 0; levels_[d + 1] > levels_[d]; ++d) {
+      if (!go_on()) return false;
+      const std::size_t b = levels_[d], e = levels_[d + 1];
+      const std::size_t pieces = piece_count(b, e);
+      piece_first.assign(pieces + 1, 0);
+      each_piece(b, e, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+        std::uint64_t children = 0;
+        for (std::size_t u = from; u < to; ++u) {
+          Node& n = nodes_[u];
+          std::uint32_t count = 0;
+          n.own_end = each_child_group(n, [&count](char, std::uint32_t, std::uint32_t) { ++count; });
+          n.first_child = 0;  // set with the children, if any
+          n.child_count = count;
+          children += count;
+        }
+        piece_first[k + 1] = children;
+      });
+      piece_first[0] = e;
+      for (std::size_t k = 0; k < pieces; ++k) piece_first[k + 1] += piece_first[k];
+      const std::uint64_t end = piece_first[pieces];
+      if (end > max_states_) return false;
+      if (end == e) {
+        levels_.push_back(static_cast<std::uint32_t>(end));
+        break;
       }
-      nodes_[u].child_count = static_cast<std::uint32_t>(nodes_.size()) - nodes_[u].first_child;
+      a_.max_depth_ = d + 1;
+      touch_nodes(e, end);
+      each_piece(b, e, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+        auto next = static_cast<std::uint32_t>(piece_first[k]);
+        for (std::size_t u = from; u < to; ++u) {
+          Node& n = nodes_[u];
+          n.first_child = next;
+          each_child_group(n, [&](char byte, std::uint32_t lo, std::uint32_t hi) {
+            const std::uint8_t cls = a_.classes_[static_cast<unsigned char>(byte)];
+            nodes_[next++] = Node{lo, hi, lo, d + 1, 0, 0, 0, kNone, 0, 0, 0, cls, false};
+          });
+        }
+      });
+      levels_.push_back(static_cast<std::uint32_t>(end));
     }
+    node_count_ = levels_.back();
     return true;
+  }
+
+  // The nodes' room is reserved for one node a pattern byte, far more than
+  // a list sharing its prefixes needs: it is faulted in as the levels fill
+  // it, the nodes [from, count) of a level about to be made. Not when the levels are filled on
+  // threads, which fault in their own pieces side by side.
+  // A toucher writes to the pages it faults in: it is never given the nodes
+  // before `from`, already made.
+  void touch_nodes(std::uint64_t from, std::uint64_t count) {
+    constexpr std::size_t kTouchAtLeast = std::size_t{1} << 20;
+    const std::size_t need = count * sizeof(Node);
+    touched_ = std::max<std::size_t>(touched_, from * sizeof(Node));
+    if (!touch_ || threads_ > 1 || room_ * sizeof(Node) < kTouchFrom || need < touched_ + kTouchAtLeast) return;
+    touch_(reinterpret_cast<unsigned char*>(nodes_.get()) + touched_, need - touched_);
+    touched_ = need;
   }
 
   std::uint32_t child(std::uint32_t u, std::uint8_t c) const {
@@ -206,173 +307,328 @@ class AutomatonBuilder {
     return lo < n.first_child + n.child_count && nodes_[lo].cls == c ? lo : kNone;
   }
 
-  void link_failures() {
-    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
-      const Node& n = nodes_[u];
-      for (std::uint32_t v = n.first_child; v < n.first_child + n.child_count; ++v) {
-        std::uint32_t fail = 0;
-        if (u != 0) {
-          for (std::uint32_t f = n.fail;; f = nodes_[f].fail) {
-            const std::uint32_t c = child(f, nodes_[v].cls);
-            if (c != kNone) {
-              fail = c;
-              break;
+  // The children's links of each level from those of the levels above.
+  bool link_failures() {
+    for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
+      if (!go_on()) return false;
+      const std::size_t b = levels_[d], e = levels_[d + 1];
+      each_piece(b, e, piece_count(b, e), [this](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t u = from; u < to; ++u) {
+          const Node& n = nodes_[u];
+          for (std::uint32_t v = n.first_child; v < n.first_child + n.child_count; ++v) {
+            std::uint32_t fail = 0;
+            if (u != 0) {
+              for (std::uint32_t f = n.fail;; f = nodes_[f].fail) {
+                const std::uint32_t c = child(f, nodes_[v].cls);
+                if (c != kNone) {
+                  fail = c;
+                  break;
+                }
+                if (f == 0) break;
+              }
             }
-            if (f == 0) break;
+            Node& m = nodes_[v];
+            m.fail = fail;
+            m.dict = nodes_[fail].own() ? fail : nodes_[fail].dict;
+            m.output = m.own() || nodes_[fail].output;
           }
         }
-        Node& m = nodes_[v];
-        m.fail = fail;
-        m.dict = nodes_[fail].own() ? fail : nodes_[fail].dict;
-        m.output = m.own() || nodes_[fail].output;
-      }
+      });
     }
+    return true;
   }
 
   // Breadth first within the budget; the root always.
   void choose_dense() {
     const std::uint64_t row_bytes = (std::uint64_t{1} << a_.shift_) * sizeof(std::uint32_t);
     const std::uint64_t rows = std::max<std::uint64_t>(1, row_budget_ / row_bytes);
-    for (std::size_t u = 0; u < nodes_.size(); ++u) nodes_[u].dense = u < rows;
+    dense_rows_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(rows, node_count_));
+  }
+  bool dense(std::size_t u) const { return u < dense_rows_; }
+
+  // Calls edge(cls) for the classes on which deep state n leaves for another
+  // deep state, ascending: its own children, and those of the deep states on
+  // its failure chain before the first shallow one, whose row answers every
+  // other class.
+  template <class Edge>
+  void each_deep_edge(const Node& n, const Edge& edge) const {
+    const Node& f = nodes_[n.fail];
+    const bool f_dense = dense(n.fail);
+    std::uint32_t c = n.first_child;
+    const std::uint32_t c_end = n.first_child + n.child_count;
+    std::size_t e = f_dense ? 0 : f.edge_first;
+    const std::size_t e_end = f_dense ? 0 : f.edge_first + f.edge_count;
+    while (c < c_end || e < e_end) {
+      if (e == e_end || (c < c_end && nodes_[c].cls <= edge_classes_[e])) {
+        if (e < e_end && nodes_[c].cls == edge_classes_[e]) ++e;
+        edge(nodes_[c++].cls);
+      } else {
+        edge(edge_classes_[e++]);
+      }
+    }
   }
 
-  // The classes on which a deep state leaves for another deep state: its own
-  // children, and those of the deep states on its failure chain before the
-  // first shallow one, whose row answers every other class.
-  void list_deep_edges() {
-    reserve_table(edge_classes_, 2 * nodes_.size(), false);  // a guess that most lists fit
-    for (Node& n : nodes_) {
-      if (n.dense) continue;
-      const Node& f = nodes_[n.fail];
-      const std::size_t first = edge_classes_.size();
-      std::uint32_t c = n.first_child;
-      const std::uint32_t c_end = n.first_child + n.child_count;
-      std::size_t e = f.dense ? 0 : f.edge_first;
-      const std::size_t e_end = f.dense ? 0 : f.edge_first + f.edge_count;
-      while (c < c_end || e < e_end) {
-        if (e == e_end || (c < c_end && nodes_[c].cls <= edge_classes_[e])) {
-          if (e < e_end && nodes_[c].cls == edge_classes_[e]) ++e;
-          edge_classes_.push_back(nodes_[c++].cls);
-        } else {
-          edge_classes_.push_back(edge_classes_[e++]);
+  bool list_deep_edges() {
+    reserve_table(edge_classes_, 2 * std::size_t{node_count_}, false);  // a guess that most lists fit
+    std::vector<std::uint64_t> piece_first;
+    for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
+      if (!go_on()) return false;
+      const std::size_t b = std::max<std::size_t>(levels_[d], dense_rows_), e = levels_[d + 1];
+      if (b >= e) continue;
+      const std::size_t pieces = piece_count(b, e);
+      piece_first.assign(pieces + 1, 0);
+      each_piece(b, e, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+        std::uint64_t edges = 0;
+        for (std::size_t u = from; u < to; ++u) {
+          Node& n = nodes_[u];
+          std::uint32_t count = 0;
+          each_deep_edge(n, [&count](std::uint8_t) { ++count; });
+          n.edge_count = static_cast<std::uint16_t>(count);
+          edges += count;
         }
-      }
-      n.edge_first = first;
-      n.edge_count = static_cast<std::uint32_t>(edge_classes_.size() - first);
+        piece_first[k + 1] = edges;
+      });
+      piece_first[0] = edge_classes_.size();
+      for (std::size_t k = 0; k < pieces; ++k) piece_first[k + 1] += piece_first[k];
+      if (piece_first[pieces] >= UINT32_MAX) return false;
+      edge_classes_.resize(piece_first[pieces]);
+      each_piece(b, e, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+        auto next = static_cast<std::uint32_t>(piece_first[k]);
+        for (std::size_t u = from; u < to; ++u) {
+          Node& n = nodes_[u];
+          n.edge_first = next;
+          each_deep_edge(n, [&](std::uint8_t cls) { edge_classes_[next++] = cls; });
+        }
+      });
+    }
+    return true;
+  }
+
+  // What a subtree of deep states adds to the numbering: words of blocks
+  // without output and with, and states with output.
+  struct Span {
+    std::uint64_t words[2] = {0, 0};
+    std::uint32_t outputs = 0;
+  };
+
+  // Calls visit(u) on the subtree of u in depth-first order, children in
+  // class order; `stack` is the walk's room.
+  template <class Visit>
+  void depth_first(std::uint32_t u, std::vector<std::uint32_t>& stack, const Visit& visit) const {
+    stack.clear();
+    stack.push_back(u);
+    while (!stack.empty()) {
+      const std::uint32_t v = stack.back();
+      stack.pop_back();
+      visit(v);
+      const Node& n = nodes_[v];
+      // Children pushed last first, so that they come out in class order.
+      for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
     }
   }
 
   // Shallow states without output, shallow with output, deep with output,
   // deep without: see the numbering in the header.
   bool number_states() {
-    std::uint64_t rows[2] = {0, 0}, words[2] = {0, 0};
-    for (const Node& n : nodes_) {
-      if (n.dense)
-        ++rows[n.output];
-      else
-        words[n.output] += LiteralAutomaton::block_size(n.edge_count);
-    }
+    std::uint64_t rows[2] = {0, 0};
+    for (std::uint32_t u = 0; u < dense_rows_; ++u) ++rows[nodes_[u].output];
+    const std::size_t pieces = piece_count(dense_rows_, node_count_);
+    std::vector<Span> piece_words(pieces);
+    each_piece(dense_rows_, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      Span s;
+      for (std::size_t u = from; u < to; ++u)
+        s.words[nodes_[u].output] += LiteralAutomaton::block_size(nodes_[u].edge_count, nodes_[u].output);
+      piece_words[k] = s;
+    });
+    std::uint64_t words[2] = {0, 0};
+    for (const Span& s : piece_words) words[0] += s.words[0], words[1] += s.words[1];
     const std::uint32_t shift = a_.shift_;
     const std::uint64_t dense_end = (rows[0] + rows[1]) << shift;
     if (dense_end + words[0] + words[1] >= kNone) return false;
+    if (node_count_ > dense_rows_ && a_.max_depth_ > LiteralAutomaton::kMaxDeepDepth) return false;
     LiteralAutomaton& a = a_;
     a.dense_end_ = static_cast<std::uint32_t>(dense_end);
     a.output_first_ = static_cast<std::uint32_t>(rows[0] << shift);
     a.output_end_ = static_cast<std::uint32_t>(dense_end + words[1]);
-    a.state_count_ = nodes_.size();
+    a.state_count_ = node_count_;
     deep_words_ = words[0] + words[1];
     std::uint64_t next_row[2] = {0, rows[0]};
-    for (Node& n : nodes_)
-      if (n.dense) n.id = static_cast<std::uint32_t>(next_row[n.output]++ << shift);
+    for (std::uint32_t u = 0; u < dense_rows_; ++u)
+      nodes_[u].id() = static_cast<std::uint32_t>(next_row[nodes_[u].output]++ << shift);
+
     // Deep states depth first: a walk down one pattern reads blocks that lie
     // one after another, where breadth first puts every step in another page.
-    std::uint64_t next_word[2] = {dense_end + words[1], dense_end};
-    std::uint32_t next_output = static_cast<std::uint32_t>(rows[1]);
-    std::vector<std::uint32_t> stack;
-    stack.push_back(0);
-    while (!stack.empty()) {
-      Node& n = nodes_[stack.back()];
-      stack.pop_back();
-      if (!n.dense) {
-        n.id = static_cast<std::uint32_t>(next_word[n.output]);
-        next_word[n.output] += LiteralAutomaton::block_size(n.edge_count);
-        if (n.output) n.output_index = next_output++;
+    // The walk is cut into units, in its order: each node above kUnitDepth
+    // alone, and each subtree from there down. Every unit's span is counted,
+    // then each is numbered from the sum of the spans before it.
+    struct Unit {
+      std::uint32_t node;
+      bool subtree;
+    };
+    std::vector<Unit> units;
+    {
+      std::vector<std::uint32_t> stack;
+      stack.push_back(0);
+      while (!stack.empty()) {
+        const std::uint32_t v = stack.back();
+        stack.pop_back();
+        const Node& n = nodes_[v];
+        if (n.depth == kUnitDepth) {
+          units.push_back({v, true});
+          continue;
+        }
+        units.push_back({v, false});
+        for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
       }
-      // Children pushed last first, so that they come out in class order.
-      for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
     }
+    const auto span_of = [this](std::uint32_t u, Span& s) {
+      const Node& n = nodes_[u];
+      if (dense(u)) return;
+      s.words[n.output] += LiteralAutomaton::block_size(n.edge_count, n.output);
+      s.outputs += n.output;
+    };
+    const std::size_t tasks = std::min(units.size(), threads_ <= 1 ? std::size_t{1} : threads_ * 16);
+    std::vector<Span> spans(units.size());
+    each_piece(0, units.size(), tasks, [&](std::size_t, std::size_t from, std::size_t to) {
+      std::vector<std::uint32_t> stack;
+      for (std::size_t k = from; k < to; ++k) {
+        Span s;
+        if (units[k].subtree)
+          depth_first(units[k].node, stack, [&](std::uint32_t v) { span_of(v, s); });
+        else
+          span_of(units[k].node, s);
+        spans[k] = s;
+      }
+    });
+    // Each span becomes its unit's first numbers.
+    Span next{{dense_end + words[1], dense_end}, static_cast<std::uint32_t>(rows[1])};
+    for (Span& s : spans) {
+      const Span size = s;
+      s = next;
+      next.words[0] += size.words[0];
+      next.words[1] += size.words[1];
+      next.outputs += size.outputs;
+    }
+    const auto number = [this](std::uint32_t u, Span& at) {
+      Node& n = nodes_[u];
+      if (dense(u)) return;
+      // The number of a state with output names the word after its output index.
+      n.id() = static_cast<std::uint32_t>(at.words[n.output] + (n.output ? 1 : 0));
+      at.words[n.output] += LiteralAutomaton::block_size(n.edge_count, n.output);
+      if (n.output) n.output_index = at.outputs++;
+    };
+    each_piece(0, units.size(), tasks, [&](std::size_t, std::size_t from, std::size_t to) {
+      std::vector<std::uint32_t> stack;
+      for (std::size_t k = from; k < to; ++k) {
+        Span at = spans[k];
+        if (units[k].subtree)
+          depth_first(units[k].node, stack, [&](std::uint32_t v) { number(v, at); });
+        else
+          number(units[k].node, at);
+      }
+    });
     return true;
   }
 
   // Every state's transitions, resolved through its failure link to states
-  // filled before it. False once the liveness said stop.
+  // of the levels above, filled before it. False once the liveness said stop.
   bool fill_transitions() {
     LiteralAutomaton& a = a_;
-    const std::uint32_t width = 1u << a.shift_;
     reserve_table(a.dense_, a.dense_end_, true);
     a.dense_.assign(a.dense_end_, 0);
     a.dense_depths_.resize(a.dense_end_ >> a.shift_);
     reserve_table(a.deep_, deep_words_, true);
     a.deep_.resize(deep_words_);
-    for (std::uint32_t u = 0; u < nodes_.size(); ++u) {
-      if (!go_on_at(u)) return false;
-      const Node& n = nodes_[u];
-      const Node& f = nodes_[n.fail];
-      if (n.dense) {
-        a.dense_depths_[n.id >> a.shift_] = n.depth;
-        std::uint32_t* row = a.dense_.data() + n.id;
-        if (u != 0) {
-          if (f.dense) {
-            std::memcpy(row, a.dense_.data() + f.id, width * sizeof(std::uint32_t));
-          } else {
-            for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id, static_cast<std::uint8_t>(c));
-          }
-        }
-        for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c) row[nodes_[c].cls] = nodes_[c].id;
-        continue;
-      }
-      std::uint32_t* block = a.deep_.data() + (n.id - a.dense_end_);
-      block[LiteralAutomaton::kFallback] = f.dense ? f.id : a.deep_[f.id - a.dense_end_];
-      block[LiteralAutomaton::kEdgeCount] = n.edge_count;
-      block[LiteralAutomaton::kDepth] = n.depth;
-      block[LiteralAutomaton::kOutput] = n.output ? n.output_index : kNone;
-      auto* keys = reinterpret_cast<std::uint8_t*>(block + LiteralAutomaton::kHeader);
-      std::uint32_t* targets = block + LiteralAutomaton::kHeader + (n.edge_count + 3) / 4;
-      std::uint32_t c = n.first_child;
-      for (std::uint32_t k = 0; k < n.edge_count; ++k) {
-        const std::uint8_t cls = edge_classes_[n.edge_first + k];
-        keys[k] = cls;
-        if (c < n.first_child + n.child_count && nodes_[c].cls == cls) {
-          targets[k] = nodes_[c++].id;
-        } else {
-          targets[k] = a.deep_step(f.id, cls);  // an edge of the deep failure state
-        }
-      }
+    for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
+      if (!go_on()) return false;
+      const std::size_t b = levels_[d], e = levels_[d + 1];
+      each_piece(b, e, piece_count(b, e), [this](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t u = from; u < to; ++u) fill_state(static_cast<std::uint32_t>(u));
+      });
     }
     return true;
   }
 
+  void fill_state(std::uint32_t u) {
+    LiteralAutomaton& a = a_;
+    const std::uint32_t width = 1u << a.shift_;
+    const Node& n = nodes_[u];
+    const Node& f = nodes_[n.fail];
+    if (dense(u)) {
+      a.dense_depths_[n.id() >> a.shift_] = n.depth;
+      std::uint32_t* row = a.dense_.data() + n.id();
+      if (u != 0) {
+        if (dense(n.fail)) {
+          std::memcpy(row, a.dense_.data() + f.id(), width * sizeof(std::uint32_t));
+        } else {
+          for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id(), static_cast<std::uint8_t>(c));
+        }
+      }
+      for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c) row[nodes_[c].cls] = nodes_[c].id();
+      return;
+    }
+    std::uint32_t* block = a.deep_.data() + (n.id() - a.dense_end_);
+    block[LiteralAutomaton::kFallback] = dense(n.fail) ? f.id() : a.deep_[f.id() - a.dense_end_];
+    block[LiteralAutomaton::kCountDepth] = n.edge_count | n.depth << LiteralAutomaton::kCountBits;
+    if (n.output) block[-1] = n.output_index;
+    auto* keys = reinterpret_cast<std::uint8_t*>(block + LiteralAutomaton::kHeader);
+    std::uint32_t* targets = block + LiteralAutomaton::kHeader + (n.edge_count + 3) / 4;
+    std::uint32_t c = n.first_child;
+    for (std::uint32_t k = 0; k < n.edge_count; ++k) {
+      const std::uint8_t cls = edge_classes_[n.edge_first + k];
+      keys[k] = cls;
+      if (c < n.first_child + n.child_count && nodes_[c].cls == cls) {
+        targets[k] = nodes_[c++].id();
+      } else {
+        targets[k] = a.deep_step(f.id(), cls);  // an edge of the deep failure state
+      }
+    }
+  }
+
   void fill_outputs() {
     LiteralAutomaton& a = a_;
-    std::size_t count = 0;
-    for (const Node& n : nodes_) count += n.output;
+    const std::size_t pieces = piece_count(0, node_count_);
+    std::vector<std::uint64_t> piece_counts(pieces + 1, 0);
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      std::uint64_t states = 0;
+      for (std::size_t u = from; u < to; ++u) states += nodes_[u].output;
+      piece_counts[k + 1] = states;
+    });
+    std::uint64_t count = 0;
+    for (std::size_t k = 0; k < pieces; ++k) count += piece_counts[k + 1];
     reserve_table(a.outputs_, count, true);
     a.outputs_.resize(count);
+    // Each node's own patterns, in node order.
     reserve_table(a.output_patterns_, order_.size(), true);
-    for (const Node& n : nodes_) {
-      if (!n.output) continue;
-      LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id)];
-      o.depth = n.depth;
-      o.first = static_cast<std::uint32_t>(a.output_patterns_.size());
-      o.count = n.own_end - n.lo;
-      for (std::uint32_t k = n.lo; k < n.own_end; ++k) a.output_patterns_.push_back(order_[k]);
-      o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id);
-    }
-    for (LiteralAutomaton::OutputState& o : a.outputs_) {
-      const LiteralAutomaton::OutputState& longest = o.count != 0 ? o : a.outputs_[o.next];
-      o.longest_depth = longest.depth;
-      o.longest_pattern = a.output_patterns_[longest.first];
-    }
+    a.output_patterns_.resize(order_.size());
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      std::uint64_t own = 0;
+      for (std::size_t u = from; u < to; ++u) own += nodes_[u].own_end - nodes_[u].lo;
+      piece_counts[k + 1] = own;
+    });
+    for (std::size_t k = 0; k < pieces; ++k) piece_counts[k + 1] += piece_counts[k];
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      auto first = static_cast<std::uint32_t>(piece_counts[k]);
+      for (std::size_t u = from; u < to; ++u) {
+        const Node& n = nodes_[u];
+        if (!n.output) continue;
+        LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id())];
+        o.depth = n.depth;
+        o.first = first;
+        o.count = n.own_end - n.lo;
+        for (std::uint32_t p = n.lo; p < n.own_end; ++p) a.output_patterns_[first++] = order_[p];
+        o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id());
+      }
+    });
+    each_piece(0, a.outputs_.size(), piece_count(0, a.outputs_.size()),
+               [&a](std::size_t, std::size_t from, std::size_t to) {
+                 for (std::size_t i = from; i < to; ++i) {
+                   LiteralAutomaton::OutputState& o = a.outputs_[i];
+                   const LiteralAutomaton::OutputState& longest = o.count != 0 ? o : a.outputs_[o.next];
+                   o.longest_depth = longest.depth;
+                   o.longest_pattern = a.output_patterns_[longest.first];
+                 }
+               });
   }
 
   void list_start_bytes() {
@@ -399,7 +655,7 @@ class AutomatonBuilder {
         a.pair_first_[pairs] = first;
         a.pair_second_[pairs] = second;
       }
-      ++pairs;
+      if (++pairs > 4) break;  // too many for the filter, whatever follows
     }
     a.pair_count_ = a.start_count_ != 0 && pairs <= 4 ? pairs : 0;
   }
@@ -409,12 +665,18 @@ class AutomatonBuilder {
   std::uint64_t row_budget_;
   Liveness* live_;
   std::function<void(void*, std::size_t)> touch_;
-  std::size_t touched_ = 0;  // bytes of the nodes' room faulted in
+  std::function<void(std::size_t, const std::function<void(std::size_t)>&)> parallel_;
+  std::size_t threads_;
   bool cancelled_ = false;
   std::vector<std::uint32_t> order_;
   std::string sorted_;  // the non-empty patterns in order_, one after another
   std::vector<std::size_t> sorted_starts_;
-  std::vector<Node> nodes_;
+  std::uint64_t room_ = 0;   // nodes
+  std::size_t touched_ = 0;  // bytes of the nodes' room faulted in
+  std::unique_ptr<Node[]> nodes_;
+  std::uint32_t node_count_ = 0;
+  std::vector<std::uint32_t> levels_;  // where each depth's nodes begin, then where the last ends
+  std::uint32_t dense_rows_ = 0;       // the nodes before it have full rows
   std::vector<std::uint8_t> edge_classes_;
   std::uint64_t deep_words_ = 0;
   LiteralAutomaton a_;

@@ -60,6 +60,11 @@ struct AutomatonLimits {
   // other threads: the system zeroes fresh memory page by page, and for
   // hundreds of MiB of states that is much of a build on one thread.
   std::function<void(void* data, std::size_t bytes)> touch{};
+  // When set, runs task(0) … task(count - 1), each once, in any order and on
+  // up to `threads` threads at once, and returns when every one has: the
+  // build's long steps are cut into such tasks. Called on the building thread.
+  std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)> parallel{};
+  std::size_t threads = 1;
 };
 
 class LiteralAutomaton {
@@ -162,10 +167,17 @@ class LiteralAutomaton {
   // States with output are thus one range of numbers.
   //
   // A deep state's block keeps in one place what a step reads: the row that
-  // answers the classes without an edge, the edge count, the state's depth
-  // and output index, the edge classes (ascending, four to a word), their targets.
-  static constexpr std::uint32_t kFallback = 0, kEdgeCount = 1, kDepth = 2, kOutput = 3, kHeader = 4;
-  static constexpr std::uint32_t block_size(std::uint32_t edges) { return kHeader + (edges + 3) / 4 + edges; }
+  // answers the classes without an edge, the edge count and the state's depth
+  // in one word, the edge classes (ascending, four to a word), their targets.
+  // A state with output has its output index in the word before its block.
+  static constexpr std::uint32_t kFallback = 0, kCountDepth = 1, kHeader = 2;
+  static constexpr std::uint32_t kCountBits = 9;  // up to 256 edges
+  static constexpr std::uint32_t kCountMask = (1u << kCountBits) - 1;
+  // The deepest a deep state may be, its depth in the bits above the count.
+  static constexpr std::uint32_t kMaxDeepDepth = UINT32_MAX >> kCountBits;
+  static constexpr std::uint32_t block_size(std::uint32_t edges, bool output) {
+    return (output ? 1 : 0) + kHeader + (edges + 3) / 4 + edges;
+  }
 
   std::uint32_t step(std::uint32_t s, std::uint8_t c) const {
     if (s < dense_end_) [[likely]]
@@ -174,7 +186,7 @@ class LiteralAutomaton {
   }
   std::uint32_t deep_step(std::uint32_t s, std::uint8_t c) const {
     const std::uint32_t* block = deep_.data() + (s - dense_end_);
-    const std::uint32_t n = block[kEdgeCount];
+    const std::uint32_t n = block[kCountDepth] & kCountMask;
     const std::uint32_t words = (n + 3) / 4;
     // Four edge classes at a time: the lowest byte of `x` that is zero is
     // the first edge equal to c (padding past the n-th edge may match too).
@@ -202,10 +214,10 @@ class LiteralAutomaton {
   }
   bool has_output(std::uint32_t s) const { return s - output_first_ < output_end_ - output_first_; }
   std::uint32_t output_index(std::uint32_t s) const {
-    return s < dense_end_ ? (s - output_first_) >> shift_ : deep_[s - dense_end_ + kOutput];
+    return s < dense_end_ ? (s - output_first_) >> shift_ : deep_[s - dense_end_ - 1];
   }
   std::uint32_t depth(std::uint32_t s) const {
-    return s < dense_end_ ? dense_depths_[s >> shift_] : deep_[s - dense_end_ + kDepth];
+    return s < dense_end_ ? dense_depths_[s >> shift_] : deep_[s - dense_end_ + kCountDepth] >> kCountBits;
   }
   // The matches that end at `pos` in state s and are longer than `longer_than`.
   template <class OnMatch>

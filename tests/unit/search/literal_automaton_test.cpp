@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace velisk::search {
@@ -239,6 +242,63 @@ TEST(SearchLiteralAutomatonRandom, AgreesWhenAMatchSpansStretches) {
     EXPECT_EQ(all_of(a, text), all) << text.size();
     EXPECT_EQ(by_end(a, text), all) << text.size();
   }
+}
+
+// A build whose steps run as tasks, on threads or in reverse order, makes
+// the automaton of a build on one thread: the same states, tables and
+// matches, whatever the row budget.
+TEST(SearchLiteralAutomatonLimits, ABuildOnThreadsMakesTheSameAutomaton) {
+  std::mt19937 gen(9001);
+  std::vector<std::string> patterns;
+  for (int i = 0; i < 30000; ++i) {
+    std::string w;
+    // Shared prefixes and suffixes, some patterns inside others, every length.
+    const std::size_t n = 3 + gen() % 12;
+    for (std::size_t k = 0; k < n; ++k) w.push_back("abcdefghij@."[gen() % (k < 3 ? 4 : 12)]);
+    if (i % 7 == 0 && !patterns.empty()) {
+      const std::string& prev = patterns[gen() % patterns.size()];
+      w = prev.substr(gen() % (prev.size() - 2));
+    }
+    patterns.push_back(w);
+  }
+  std::string text;
+  while (text.size() < 8000) {
+    const std::string& p = patterns[gen() % patterns.size()];
+    text += gen() % 3 ? p.substr(0, 1 + gen() % p.size()) : std::string(1, "abcdefghij@. x"[gen() % 14]);
+  }
+  std::size_t batches = 0;
+  const auto reversed = [&batches](std::size_t count, const std::function<void(std::size_t)>& task) {
+    ++batches;
+    for (std::size_t k = count; k > 0; --k) task(k - 1);
+  };
+  const auto threaded = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < count;) task(k);
+      });
+    for (std::thread& t : threads) t.join();
+  };
+  for (std::uint64_t rows : {std::uint64_t{0}, std::uint64_t{64} << 10, std::uint64_t{16} << 20}) {
+    const LiteralAutomaton one = build_ok(patterns, {.row_bytes = rows});
+    const Matches all = all_of(one, text);
+    const Matches leftmost_longest = one.find_leftmost_longest(text);
+    ASSERT_GT(all.size(), 500u);
+    for (const auto& parallel :
+         {std::function<void(std::size_t, const std::function<void(std::size_t)>&)>(reversed), {threaded}}) {
+      AutomatonLimits limits{.row_bytes = rows};
+      limits.parallel = parallel;
+      limits.threads = 4;
+      const LiteralAutomaton many = build_ok(patterns, limits);
+      EXPECT_EQ(many.state_count(), one.state_count()) << rows;
+      EXPECT_EQ(many.memory_bytes(), one.memory_bytes()) << rows;
+      EXPECT_EQ(by_end(many, text), by_end(one, text)) << rows;
+      EXPECT_EQ(all_of(many, text), all) << rows;
+      EXPECT_EQ(many.find_leftmost_longest(text), leftmost_longest) << rows;
+    }
+  }
+  EXPECT_GT(batches, 10u);  // the steps were cut into tasks
 }
 
 TEST(SearchLiteralAutomatonLimits, RefusesAListBeyondItsStatesAsAnError) {
