@@ -6,7 +6,9 @@
 //
 //   node memory_session.mjs <harness> <data file> <settings JSON file> <runs>
 // Prints one JSON line: {afterRunMiB: [...], afterCloseMiB, afterResetMiB, tableSize, runSeconds: [...]}.
-import { readFileSync } from 'node:fs';
+// VELISK_MEMORY_SMAPS=PREFIX copies the harness's /proc/PID/smaps to
+// PREFIX.closed and PREFIX.reset, to see which mappings stay resident.
+import { readFileSync, writeFileSync } from 'node:fs';
 
 import { startHarness } from './harness_session.mjs';
 
@@ -19,6 +21,11 @@ const call = (cmd, args) => session.call(cmd, args);
 function residentMiB() {
   const status = readFileSync(`/proc/${session.pid}/status`, 'utf8');
   return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) / 1024;
+}
+
+function keepSmaps(when) {
+  const prefix = process.env.VELISK_MEMORY_SMAPS;
+  if (prefix) writeFileSync(`${prefix}.${when}`, readFileSync(`/proc/${session.pid}/smaps`));
 }
 
 try {
@@ -41,8 +48,10 @@ try {
   }
   for (const doc of docs) await call('close_doc', { id: doc.id });
   const afterCloseMiB = Math.round(residentMiB());
+  keepSmaps('closed');
   await call('table_reset', {});
   const afterResetMiB = Math.round(residentMiB());
+  keepSmaps('reset');
   await session.close();
   console.log(JSON.stringify({ afterRunMiB, afterCloseMiB, afterResetMiB, tableSize, runSeconds }));
 } catch (e) {

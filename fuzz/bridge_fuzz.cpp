@@ -65,12 +65,17 @@ void check_span_reader(std::string_view text) {
 
 // A call the plain reader takes is the call the general reader reads.
 void check_plain_call(std::string_view text) {
-  if (const auto call = read_plain_call_line(text)) {
+  const auto call = read_plain_call_line(text);
+  if (call) {
     const auto general = nlohmann::json::parse(text, nullptr, false);
     FUZZ_CHECK(general.is_object() && general["id"].is_number_unsigned() && general["cmd"].is_string());
     FUZZ_CHECK(call->id == general["id"].get<std::uint64_t>() && call->cmd == general["cmd"].get<std::string>());
     FUZZ_CHECK(call->args == general.value("args", nlohmann::json::object()));
   }
+  // Reading from a line it may take gives the same call.
+  const auto owned = read_plain_owned_call_line(std::string(text));
+  FUZZ_CHECK(owned.has_value() == call.has_value());
+  if (owned) FUZZ_CHECK(owned->id == call->id && owned->cmd == call->cmd && owned->args == call->args);
   if (const auto args = read_plain_call_args(text)) FUZZ_CHECK(*args == nlohmann::json::parse(text, nullptr, false));
 }
 

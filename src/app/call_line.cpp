@@ -9,11 +9,20 @@ namespace {
 
 using nlohmann::json;
 
+// From this size on, an argument read from a line the reader may take is
+// written over the line itself, which becomes the argument: a restoring's
+// text of 100 MB then costs no fresh memory (every page of it a fault) and no
+// copy.
+constexpr std::size_t kTakenArgBytes = std::size_t{64} << 10;
+
 // The reader of read_plain_call_line: it gives up at the first thing it does
 // not take, and leaves the line to the general reader.
 class PlainCallReader {
  public:
   explicit PlainCallReader(std::string_view line) : text_(line) {}
+  // The longest string argument, if long enough, takes the line's buffer once
+  // the whole call is read; the line is left as it was otherwise.
+  explicit PlainCallReader(std::string& line) : text_(line), owned_(&line) {}
 
   std::optional<nlohmann::json> args() {
     json out;
@@ -57,6 +66,11 @@ class PlainCallReader {
     }
     skip_space();
     if (pos_ != text_.size() || !has_id || !has_cmd) return std::nullopt;
+    if (taken_.bytes != 0) {
+      std::string& line = *owned_;
+      line.resize(velisk::json::decode_json_string_over(line, taken_.pos, 0));
+      call.args[taken_.key].get_ref<std::string&>() = std::move(line);
+    }
     return call;
   }
 
@@ -98,6 +112,31 @@ class PlainCallReader {
     if (pos_ == start || (text_[start] == '0' && pos_ - start > 1)) return false;
     return pos_ == text_.size() || (text_[pos_] != '.' && text_[pos_] != 'e' && text_[pos_] != 'E');
   }
+  // A string value; with a line to take, the longest one from
+  // kTakenArgBytes on is only checked and left for the end.
+  bool member_value(json& out, std::string key) {
+    if (owned_ == nullptr) {
+      std::string value;
+      return string(value) && out.emplace(std::move(key), std::move(value)).second;
+    }
+    skip_space();
+    const auto end = velisk::json::skip_json_string(text_, pos_);
+    if (!end) return false;
+    const std::size_t bytes = *end - pos_;
+    if (bytes < kTakenArgBytes || bytes <= taken_.bytes) {
+      std::string value;
+      (void)velisk::json::read_json_string(text_, pos_, value);
+      pos_ = *end;
+      return out.emplace(std::move(key), std::move(value)).second;
+    }
+    if (!out.emplace(key, std::string()).second) return false;
+    // A longer one came: the one left so far is read as the others are.
+    if (taken_.bytes != 0)
+      (void)velisk::json::read_json_string(text_, taken_.pos, out[taken_.key].get_ref<std::string&>());
+    taken_ = {std::move(key), pos_, bytes};
+    pos_ = *end;
+    return true;
+  }
   // {} or {"key": "value", …} with distinct keys.
   bool string_members(json& out) {
     if (!expect('{')) return false;
@@ -108,9 +147,7 @@ class PlainCallReader {
     }
     for (;;) {
       std::string key;
-      std::string value;
-      if (!string(key) || !expect(':') || !string(value)) return false;
-      if (!out.emplace(std::move(key), std::move(value)).second) return false;
+      if (!string(key) || !expect(':') || !member_value(out, std::move(key))) return false;
       if (peek(',')) {
         ++pos_;
         continue;
@@ -121,6 +158,12 @@ class PlainCallReader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::string* owned_ = nullptr;
+  struct Taken {
+    std::string key;
+    std::size_t pos = 0;    // its opening quote
+    std::size_t bytes = 0;  // its text, quotes included; 0 for none
+  } taken_;
 };
 
 // Notes the top level's `id` and `cmd` as the reader meets them, building
@@ -173,9 +216,14 @@ class TopLevelWatch {
   std::string key_;
 };
 
+// A line that the plain reader does not take.
+Result<platform::Call, CallLineFault> read_general_call_line(std::string_view line);
+
 }  // namespace
 
 std::optional<platform::Call> read_plain_call_line(std::string_view line) { return PlainCallReader(line).call(); }
+
+std::optional<platform::Call> read_plain_owned_call_line(std::string&& line) { return PlainCallReader(line).call(); }
 
 std::optional<nlohmann::json> read_plain_call_args(std::string_view args) { return PlainCallReader(args).args(); }
 
@@ -183,6 +231,18 @@ Result<platform::Call, CallLineFault> read_call_line(std::string_view line) {
   // A restoring's text of many megabytes is read here by spans, not a byte at
   // a time.
   if (auto plain = read_plain_call_line(line)) return std::move(*plain);
+  return read_general_call_line(line);
+}
+
+Result<platform::Call, CallLineFault> read_owned_call_line(std::string&& line) {
+  if (auto plain = PlainCallReader(line).call()) return std::move(*plain);
+  // Not taken: the line is as it came.
+  return read_general_call_line(line);
+}
+
+namespace {
+
+Result<platform::Call, CallLineFault> read_general_call_line(std::string_view line) {
   // Read without a callback, whose time would grow with the square of the
   // objects (see read_json_text). The id and the name are looked for only when
   // the line cannot be read, by a second pass that builds nothing.
@@ -216,4 +276,5 @@ Result<platform::Call, CallLineFault> read_call_line(std::string_view line) {
   return call;
 }
 
+}  // namespace
 }  // namespace velisk

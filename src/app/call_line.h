@@ -23,6 +23,10 @@ struct CallLineFault {
 // command. The id and the name of a line that cannot be read whole are those
 // met before the fault, at the top level.
 Result<platform::Call, CallLineFault> read_call_line(std::string_view line);
+// The same call; a long string argument may take the line's buffer (it is
+// written over with the value, no copy made), and the line is then left in
+// a valid but unspecified state.
+Result<platform::Call, CallLineFault> read_owned_call_line(std::string&& line);
 
 // The common call read straight from its text, its strings by spans: {"id": N,
 // "cmd": "…", "args": {"key": "…", …}}, members in any order, the arguments
@@ -31,6 +35,8 @@ Result<platform::Call, CallLineFault> read_call_line(std::string_view line);
 // integer): read_call_line then reads it with the general reader, and gives
 // the same call for every line this one reads.
 std::optional<platform::Call> read_plain_call_line(std::string_view line);
+// The same, a long string argument taking the line's buffer as read_call_line does.
+std::optional<platform::Call> read_plain_owned_call_line(std::string&& line);
 // The same for a call's arguments alone, {"key": "…", …}, as the window posts
 // them: the object, or nothing for the general reader to read.
 std::optional<nlohmann::json> read_plain_call_args(std::string_view args);

@@ -7,7 +7,9 @@
 #include <cstring>
 #endif
 
+#include "app/run_threads.h"
 #include "core/memory/big_blocks.h"
+#include "core/pseudonyms/octet_table_cache.h"
 
 namespace velisk {
 namespace {
@@ -34,6 +36,14 @@ struct OneArena {
 const OneArena one_arena;
 #endif
 
+// What a thread keeps for the runs of one table as long as it lives.
+void drop_thread_caches() noexcept { OctetTableCache::drop_for_this_thread(); }
+
+void give_back_all() noexcept {
+  memory::release_kept_big_blocks();
+  return_run_memory();
+}
+
 }  // namespace
 
 void return_run_memory() noexcept {
@@ -43,8 +53,15 @@ void return_run_memory() noexcept {
 }
 
 void return_idle_memory() noexcept {
-  memory::release_kept_big_blocks();
-  return_run_memory();
+  // The run threads' caches go first: the blocks they held are then among
+  // those given back. On eight threads they were a third of what a session
+  // kept once its table was reset.
+  try {
+    RunThreads::shared().each_thread(drop_thread_caches, give_back_all);
+  } catch (...) {  // the pool's lock failed: what this thread can give back goes
+    drop_thread_caches();
+    give_back_all();
+  }
 }
 
 }  // namespace velisk

@@ -11,7 +11,8 @@ namespace velisk {
 void return_run_memory() noexcept;
 
 // After documents are closed or the table is emptied: the kept big blocks
-// go back too, since no run may come for a long time.
+// and the caches of the run threads go back too, since no run may come for
+// a long time.
 void return_idle_memory() noexcept;
 
 }  // namespace velisk

@@ -54,7 +54,21 @@ std::size_t RunThreads::started() {
 bool RunThreads::grow(std::size_t width) {
   try {
     if (threads_.capacity() < width) threads_.reserve(width);
-    while (threads_.size() < width) threads_.emplace_back([this](std::stop_token stop) { work(stop); });
+    chore_done_.reserve(width);
+    in_task_.reserve(width);
+    while (threads_.size() < width) {
+      // A thread started now has no chore of the past to run.
+      chore_done_.push_back(chore_round_);
+      in_task_.push_back(false);
+      const std::size_t index = threads_.size();
+      try {
+        threads_.emplace_back([this, index](std::stop_token stop) { work(index, stop); });
+      } catch (...) {
+        chore_done_.pop_back();
+        in_task_.pop_back();
+        throw;
+      }
+    }
   } catch (const std::system_error&) {
     // Short of threads or memory: the batch makes do with those there are.
   } catch (const std::bad_alloc&) {
@@ -76,14 +90,75 @@ void RunThreads::unlink(Batch* batch) {
     }
 }
 
-void RunThreads::work(std::stop_token stop) {
+void RunThreads::do_chore(std::size_t index, std::unique_lock<std::mutex>& lock) {
+  if (chore_done_[index] == chore_round_) return;
+  chore_done_[index] = chore_round_;
+  const std::uint64_t round = chore_round_;
+  // Copied: a newer call may replace them while this thread runs them.
+  std::function<void()> chore = chore_;
+  lock.unlock();
+  if (chore) chore();
+  lock.lock();
+  if (round != chore_round_ || --chores_left_ != 0) return;
+  std::function<void()> after = std::move(after_);
+  after_ = nullptr;
+  lock.unlock();
+  if (after) after();
+  lock.lock();
+  if (round == chore_round_) chore_finished_ = round;
+  chore_ran_.notify_all();
+}
+
+bool RunThreads::chore_waits_only_on_tasks() const {
+  std::size_t in_tasks = 0;
+  for (std::size_t i = 0; i < threads_.size(); ++i) {
+    if (chore_done_[i] == chore_round_) continue;
+    if (!in_task_[i]) return false;
+    ++in_tasks;
+  }
+  return in_tasks > 0;
+}
+
+void RunThreads::each_thread(std::function<void()> chore, std::function<void()> after) {
+  std::unique_lock lock(mutex_);
+  if (t_on_run_thread || threads_.empty()) {
+    lock.unlock();
+    if (chore) chore();
+    if (after) after();
+    return;
+  }
+  lock.unlock();
+  if (chore) chore();
+  lock.lock();
+  ++chore_round_;
+  chores_left_ = threads_.size();
+  chore_ = std::move(chore);
+  after_ = std::move(after);
+  const std::uint64_t round = chore_round_;
+  start_.notify_all();
+  // Threads that are idle answer at once: wait for them, or for the last
+  // chore and what comes after it.
+  chore_ran_.wait(lock,
+                  [&] { return round != chore_round_ || chore_finished_ == round || chore_waits_only_on_tasks(); });
+}
+
+void RunThreads::work(std::size_t index, std::stop_token stop) {
   t_on_run_thread = true;
   std::unique_lock lock(mutex_);
   for (;;) {
     Batch* batch = nullptr;
-    if (!start_.wait(lock, stop, [&] { return (batch = open_batch()) != nullptr; })) return;
+    if (!start_.wait(lock, stop,
+                     [&] { return chore_done_[index] != chore_round_ || (batch = open_batch()) != nullptr; }))
+      return;
+    if (chore_done_[index] != chore_round_) {
+      do_chore(index, lock);
+      // The caller waits for the idle threads alone: one more has answered.
+      chore_ran_.notify_all();
+      continue;
+    }
     const std::size_t k = batch->next++;
     ++batch->running;
+    in_task_[index] = true;
     lock.unlock();
     std::exception_ptr failed;
     try {
@@ -92,6 +167,7 @@ void RunThreads::work(std::stop_token stop) {
       failed = std::current_exception();
     }
     lock.lock();
+    in_task_[index] = false;
     --batch->running;
     if (failed && !batch->failure) batch->failure = std::move(failed);
     if (batch->finished()) batch->done.notify_all();

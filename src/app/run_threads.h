@@ -10,6 +10,7 @@
 // and the threads take tasks from the oldest batch with room first.
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -42,9 +43,25 @@ class RunThreads {
   // The threads started so far.
   std::size_t started();
 
+  // Runs `chore` on the caller's thread and once on each of the pool's
+  // threads, between two tasks, then `after` once, on the thread that ran
+  // the last chore: for caches that live as long as a thread (each thread
+  // drops its own, then what they held is given back). Neither may throw.
+  // The caller waits for the threads that are idle, never for a task: one
+  // held up (a run paused, a long chunk) does its chore when it is done with
+  // it. A newer call before every thread ran the older one's takes its
+  // place. From one of the pool's own threads, or on a pool with no thread,
+  // both run on the caller's alone.
+  void each_thread(std::function<void()> chore, std::function<void()> after);
+
  private:
   struct Batch;
-  void work(std::stop_token stop);
+  void work(std::size_t index, std::stop_token stop);
+  // Runs the chore on thread `index` if it has not run it yet; under mutex_,
+  // which it leaves held again.
+  void do_chore(std::size_t index, std::unique_lock<std::mutex>& lock);
+  // Whether every thread either ran the chore or is in a task. Under mutex_.
+  bool chore_waits_only_on_tasks() const;
   // Starts threads up to `width` (those that the system refuses are done
   // without); false when the pool has none. Under mutex_.
   bool grow(std::size_t width);
@@ -56,6 +73,16 @@ class RunThreads {
   std::condition_variable_any start_;
   Batch* first_ = nullptr;  // the batches running, oldest first; guarded by mutex_
   std::vector<std::jthread> threads_;
+  // Of each thread, by its index: the last chore round it ran, and whether
+  // it is in a task. Guarded by mutex_.
+  std::vector<std::uint64_t> chore_done_;
+  std::vector<bool> in_task_;
+  std::uint64_t chore_round_ = 0;
+  std::uint64_t chore_finished_ = 0;  // the last round whose `after` ran
+  std::size_t chores_left_ = 0;       // threads yet to run the chore of chore_round_
+  std::function<void()> chore_;
+  std::function<void()> after_;
+  std::condition_variable chore_ran_;
 };
 
 }  // namespace velisk

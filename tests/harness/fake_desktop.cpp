@@ -1,6 +1,8 @@
 #include "fake_desktop.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 #include "core/json/json_writer.h"
 
@@ -28,35 +30,38 @@ void MainLoop::run(const std::function<bool()>& done) {
 }
 
 namespace {
-void write_line(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
+// One output line from its parts, written as they are: a restoring's reply
+// holds the whole restored text, which a line put together first copied
+// into fresh memory.
+void write_line(std::initializer_list<std::string_view> parts) {
+  ::flockfile(stdout);
+  for (const std::string_view part : parts) std::fwrite(part.data(), 1, part.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  ::funlockfile(stdout);
 }
 }  // namespace
 
 void StdoutShell::reply(std::uint64_t call_id, bool ok, const std::string& json) {
-  std::string line = "{\"id\":";
-  json::write_u64(line, call_id);
-  line += ok ? ",\"ok\":true,\"result\":" : ",\"ok\":false,\"error\":";
-  line += json;
-  line += '}';
-  write_line(line);
+  std::string head = "{\"id\":";
+  json::write_u64(head, call_id);
+  head += ok ? ",\"ok\":true,\"result\":" : ",\"ok\":false,\"error\":";
+  write_line({head, json, "}"});
   if (pending > 0) --pending;
 }
 
 void StdoutShell::channel_message(std::uint64_t channel, const std::string& json) {
   std::string line = "{\"channel\":";
   json::write_u64(line, channel);
-  line += ",\"message\":" + json + "}";
-  write_line(line);
+  line += ",\"message\":";
+  write_line({line, json, "}"});
 }
 
 void StdoutShell::emit(std::string_view event, const std::string& payload_json) {
   std::string line = "{\"event\":";
   json::write_string(line, event);
-  line += ",\"payload\":" + payload_json + "}";
-  write_line(line);
+  line += ",\"payload\":";
+  write_line({line, payload_json, "}"});
 }
 
 namespace {

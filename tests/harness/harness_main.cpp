@@ -1,10 +1,14 @@
 // velisk-harness: the real state and dispatcher without a window, driven by
 // JSON lines on standard input ({"id", "cmd", "args"}), answering on standard
 // output. At end of input it waits for the replies still due, then exits 0.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "app/app_state.h"
@@ -30,6 +34,52 @@ void reject_line(const std::string& reason) {
   std::fflush(stdout);
 }
 
+// The lines of standard input, read straight into the line a block at a
+// time: a restoring's text of 100 MB comes as one line, which a stream copied
+// from its buffer of a few KiB and doubled step by step, every new page a
+// fault.
+class InputLines {
+ public:
+  // The next line without its line feed; false at the end of input.
+  bool next(std::string& line) {
+    line.clear();
+    if (pos_ < rest_.size()) {
+      const std::string_view rest = std::string_view(rest_).substr(pos_);
+      if (const std::size_t eol = rest.find('\n'); eol != std::string_view::npos) {
+        line.assign(rest.substr(0, eol));
+        pos_ += eol + 1;
+        return true;
+      }
+      line.assign(rest);
+    }
+    rest_.clear();
+    pos_ = 0;
+    while (!ended_) {
+      const std::size_t have = line.size();
+      // Eight times the room when it runs out: the copies of a long line
+      // touch an eighth of its pages again, not as many as it has.
+      if (line.capacity() - have < kBlock) line.reserve(std::max(line.capacity() * 8, have + kBlock));
+      line.resize(have + kBlock);
+      const ssize_t n = ::read(STDIN_FILENO, line.data() + have, kBlock);
+      line.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+      if (n == 0 || (n < 0 && errno != EINTR)) ended_ = true;
+      if (const std::size_t eol = line.find('\n', have); eol != std::string::npos) {
+        rest_.assign(line, eol + 1);
+        line.resize(eol);
+        return true;
+      }
+    }
+    return !line.empty();
+  }
+
+ private:
+  // What a pipe holds: one read takes it whole.
+  static constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::string rest_;  // read past the line given last, from pos_ on
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
 }  // namespace
 
 int main() {
@@ -48,16 +98,15 @@ int main() {
   settle_temp_files(folders::app_data_dir());
   Dispatcher dispatcher(state, desktop, commands::command_table(), harness::harness_commands());
 
-  // Input comes through the C++ stream alone and replies go out through C's: the
-  // stream need not keep in step with C's, and then reads a block at a time.
-  std::ios::sync_with_stdio(false);
   bool input_done = false;
   std::jthread reader([&] {
+    InputLines input;
     std::string line;
-    while (std::getline(std::cin, line)) {
-      loop.post([&, line = std::move(line)] {
+    while (input.next(line)) {
+      loop.post([&, line = std::move(line)]() mutable {
         if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-        auto read = read_call_line(line);
+        // A long argument takes the line's buffer rather than a copy.
+        auto read = read_owned_call_line(std::move(line));
         if (!read) {
           const CallLineFault& fault = read.error();
           if (!fault.id) return reject_line(fault.text);

@@ -154,4 +154,40 @@ std::optional<std::size_t> read_json_string(std::string_view text, std::size_t p
   }
 }
 
+std::optional<std::size_t> skip_json_string(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || text[pos] != '"') return std::nullopt;
+  ++pos;
+  std::string escaped;  // one escape's value at a time
+  for (;;) {
+    const std::size_t end = json_plain_run_end(text, pos);
+    if (!text::is_valid_utf8(text.substr(pos, end - pos))) return std::nullopt;
+    if (end == text.size()) return std::nullopt;
+    if (text[end] == '"') return end + 1;
+    if (text[end] != '\\') return std::nullopt;
+    escaped.clear();
+    const auto next = read_escape(text, end, escaped);
+    if (!next) return std::nullopt;
+    pos = *next;
+  }
+}
+
+std::size_t decode_json_string_over(std::string& text, std::size_t pos, std::size_t to) {
+  const std::size_t start = to;
+  std::string escaped;
+  ++pos;
+  for (;;) {
+    const std::size_t end = json_plain_run_end(text, pos);
+    if (to != pos) std::memmove(text.data() + to, text.data() + pos, end - pos);
+    to += end - pos;
+    if (end == text.size() || text[end] != '\\') return to - start;
+    escaped.clear();
+    const auto next = read_escape(text, end, escaped);
+    if (!next) return to - start;
+    // No longer than the escape it replaces: written before what follows is read.
+    std::memcpy(text.data() + to, escaped.data(), escaped.size());
+    to += escaped.size();
+    pos = *next;
+  }
+}
+
 }  // namespace velisk::json

@@ -21,4 +21,13 @@ std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
 // quote. `out` then holds a part of the value.
 std::optional<std::size_t> read_json_string(std::string_view text, std::size_t pos, std::string& out);
 
+// The same check without the value: the position just past the closing quote,
+// or nothing when read_json_string would give nothing.
+std::optional<std::size_t> skip_json_string(std::string_view text, std::size_t pos);
+// Writes the value of the string at `pos`, one skip_json_string took, over
+// `text` from `to` on (`to` at most `pos`: the value is never longer than its
+// text, so no byte is written before it is read); the value's size. A call's
+// text of many megabytes becomes its argument without fresh memory.
+std::size_t decode_json_string_over(std::string& text, std::size_t pos, std::size_t to);
+
 }  // namespace velisk::json

@@ -95,8 +95,12 @@ std::uint8_t OctetTableCache::map(std::size_t position, std::span<const std::uin
   return t[octet];
 }
 
+namespace {
+thread_local std::shared_ptr<OctetTableCache> t_mine;
+}  // namespace
+
 OctetTableCache& OctetTableCache::for_this_thread(const Seed& seed) {
-  thread_local std::shared_ptr<OctetTableCache> mine;
+  std::shared_ptr<OctetTableCache>& mine = t_mine;
   if (mine && mine->seed() == seed) return *mine;
   static std::mutex lock;
   static std::weak_ptr<OctetTableCache> latest;
@@ -109,5 +113,7 @@ OctetTableCache& OctetTableCache::for_this_thread(const Seed& seed) {
   mine = std::move(shared);
   return *mine;
 }
+
+void OctetTableCache::drop_for_this_thread() noexcept { t_mine.reset(); }
 
 }  // namespace velisk

@@ -47,6 +47,9 @@ class OctetTableCache {
   // while one of them holds it: each thread keeps the one of the seed it met
   // last, so that a run's threads share one and it goes with them.
   static OctetTableCache& for_this_thread(const Seed& seed);
+  // Lets go of this thread's cache: once every thread that held it did, its
+  // tables (up to 32 MiB) are freed. The next look-up builds a new one.
+  static void drop_for_this_thread() noexcept;
 
  private:
   Seed seed_;

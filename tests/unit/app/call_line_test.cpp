@@ -61,6 +61,57 @@ TEST(CallLineTest, ReadsTheCallOrSaysWhyNot) {
 
 // The plain reader takes the common call, strings by spans, and gives what
 // the general reader gives; every other line is left to the general reader.
+// A long argument becomes the line it came in, written over: the same call as
+// read from a view of the line, and no copy of its text. A line that is not
+// read whole is left as it came, for the general reader.
+TEST(CallLineTest, ALongArgumentTakesTheLineItCameIn) {
+  const std::string run(70'000, 'x');
+  const std::string escaped = run + R"(\n\"\\\/\b\f\r\t \u00e9\ud83d\ude00 café)" + run;
+  auto line_of = [](const std::string& args) { return R"({"id":7,"cmd":"reidentify_text","args":{)" + args + "}}"; };
+  struct Case {
+    std::string line;
+    const char* taken;  // the argument that takes the line, or null
+  };
+  const Case cases[] = {
+      {line_of(R"("text":")" + escaped + R"(")"), "text"},
+      {line_of(R"("a":"short","text":")" + run + R"(","b":"\n")"), "text"},
+      // Of two long ones the longer takes the line; the other is read as usual.
+      {line_of(R"("a":")" + run + R"(","b":")" + escaped + R"(")"), "b"},
+      {line_of(R"("a":")" + escaped + R"(","b":")" + run + R"(")"), "a"},
+      {R"({"args":{"text":")" + run + R"("},"cmd":"reidentify_text","id":9})", "text"},
+      {line_of(R"("text":"short")"), nullptr},
+      // Faults after, inside or before the long argument: the general reader's answer.
+      {line_of(R"("text":")" + run + R"(","text":"b")"), nullptr},
+      {line_of(R"("text":")" + run + R"(","n":1)"), nullptr},
+      {line_of(R"("text":")" + run + R"(\ud83d")"), nullptr},
+      {line_of(R"("text":")" + run + "\xC0\xAF\""), nullptr},
+      {line_of(R"("text":")" + run), nullptr},
+      {line_of(R"("text":")" + run + R"("} x)"), nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string where = c.line.substr(0, 60) + "…" + c.line.substr(c.line.size() - 30);
+    const auto view = read_call_line(c.line);
+    std::string line = c.line;
+    const char* buffer = line.data();
+    const auto owned = read_owned_call_line(std::move(line));
+    ASSERT_EQ(owned.ok(), view.ok()) << where;
+    if (!view.ok()) {
+      EXPECT_EQ(owned.error().id, view.error().id) << where;
+      EXPECT_EQ(owned.error().text, view.error().text) << where;
+      continue;
+    }
+    EXPECT_EQ(owned->id, view->id) << where;
+    EXPECT_EQ(owned->cmd, view->cmd) << where;
+    EXPECT_EQ(owned->args, view->args) << where;
+    EXPECT_EQ(owned->args_error, view->args_error) << where;
+    if (c.taken != nullptr) EXPECT_EQ(owned->args[c.taken].get_ref<const std::string&>().data(), buffer) << where;
+    std::string again = c.line;
+    const auto plain = read_plain_owned_call_line(std::move(again));
+    EXPECT_EQ(plain.has_value(), read_plain_call_line(c.line).has_value()) << where;
+    if (plain) EXPECT_EQ(plain->args, view->args) << where;
+  }
+}
+
 TEST(CallLineTest, ThePlainReaderReadsTheCommonCallAsTheGeneralReaderDoes) {
   const std::string big(100'000, 'x');
   struct Case {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -226,6 +228,96 @@ TEST(RunThreads, RunnersShareTheProcessPool) {
   run_on(3);
   run_on(2);
   EXPECT_EQ(RunThreads::shared().started(), after_first);
+}
+
+// What each_thread did: the threads that ran the chore, and how many of them
+// had when `after` ran.
+struct Chores {
+  std::mutex mutex;
+  std::set<std::thread::id> ran_on;
+  int chores = 0;
+  std::atomic<int> afters{0};
+  std::atomic<int> chores_before_after{-1};
+
+  std::function<void()> chore() {
+    return [this] {
+      const std::lock_guard lock(mutex);
+      ran_on.insert(std::this_thread::get_id());
+      ++chores;
+    };
+  }
+  std::function<void()> after() {
+    return [this] {
+      {
+        const std::lock_guard lock(mutex);
+        chores_before_after = chores;
+      }
+      ++afters;
+    };
+  }
+  int count() {
+    const std::lock_guard lock(mutex);
+    return chores;
+  }
+};
+
+TEST(RunThreads, EachThreadRunsTheChoreOnceThenWhatComesAfterOnce) {
+  RunThreads pool;
+  pool.run(
+      4, 40, [](std::size_t) { std::this_thread::yield(); }, kNoWaiting);
+  ASSERT_EQ(pool.started(), 4u);
+  Chores c;
+  pool.each_thread(c.chore(), c.after());
+  // The pool's four threads were idle: all of them, and the caller, ran it.
+  EXPECT_EQ(c.count(), 5);
+  EXPECT_EQ(c.ran_on.size(), 5u);
+  EXPECT_TRUE(c.ran_on.contains(std::this_thread::get_id()));
+  EXPECT_EQ(c.afters.load(), 1);
+  EXPECT_EQ(c.chores_before_after.load(), 5);
+  // The pool still runs batches, and a second round runs on every thread again.
+  std::atomic<int> ran{0};
+  pool.run(
+      4, 20, [&](std::size_t) { ++ran; }, kNoWaiting);
+  EXPECT_EQ(ran.load(), 20);
+  Chores again;
+  pool.each_thread(again.chore(), again.after());
+  EXPECT_EQ(again.count(), 5);
+  EXPECT_EQ(again.afters.load(), 1);
+}
+
+TEST(RunThreads, EachThreadDoesNotWaitForATaskHeldUp) {
+  RunThreads pool;
+  std::atomic<bool> held{false};
+  std::atomic<bool> release{false};
+  std::thread run([&] {
+    pool.run(
+        2, 2,
+        [&](std::size_t k) {
+          if (k != 0) return;
+          held = true;
+          while (!release) std::this_thread::yield();
+        },
+        kNoWaiting);
+  });
+  ASSERT_TRUE(wait_until([&] { return held.load(); }));
+  Chores c;
+  // Returns while a thread is still in its task; what comes after waits for it.
+  pool.each_thread(c.chore(), c.after());
+  EXPECT_EQ(c.afters.load(), 0);
+  release = true;
+  run.join();
+  ASSERT_TRUE(wait_until([&] { return c.afters.load() == 1; }));
+  EXPECT_EQ(c.count(), 3);
+  EXPECT_EQ(c.chores_before_after.load(), 3);
+}
+
+TEST(RunThreads, EachThreadOnAPoolWithoutThreadsRunsOnTheCaller) {
+  RunThreads pool;
+  Chores c;
+  pool.each_thread(c.chore(), c.after());
+  EXPECT_EQ(c.count(), 1);
+  EXPECT_EQ(c.afters.load(), 1);
+  EXPECT_EQ(pool.started(), 0u);
 }
 
 }  // namespace
