@@ -53,6 +53,12 @@ std::string TableIssuer::numbered(std::string_view prefix, std::uint64_t start, 
   return next_numbered_replacement(table_, *g.group, g.kind, prefix, start, keys, original, &g.next);
 }
 
+void TableIssuer::numbered(std::string& out, std::string_view prefix, std::uint64_t start,
+                           const mapping::HashedKey& key, std::string_view original) {
+  KnownGroup& g = group_of(prefix);
+  append_numbered_replacement(out, table_, *g.group, g.kind, prefix, start, key, original, &g.next);
+}
+
 void TableIssuer::prefetch_address(const AddressSpan& span, const AddressHint& hint) const {
   prefetch_address_pseudonym(span, table_, hint);
 }
@@ -61,6 +67,11 @@ void TableIssuer::prefetch_numbered(std::string_view prefix, const MatchKeys& ke
   // A group not asked for yet is not made here: groups come in the order of the calls.
   if (const std::size_t i = known_group(prefix); i < group_count_)
     engine::prefetch_numbered(*groups_[i].group, keys, second);
+}
+
+void TableIssuer::prefetch_numbered(std::string_view prefix, const mapping::HashedKey& key, bool second) const {
+  if (const std::size_t i = known_group(prefix); i < group_count_)
+    engine::prefetch_numbered(*groups_[i].group, key, second);
 }
 
 }  // namespace velisk::engine

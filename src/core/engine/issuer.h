@@ -44,11 +44,15 @@ class TableIssuer final : public Issuer {
                        std::string_view original) override;
   // The same with the match's keys worked out ahead (see MatchKeys).
   std::string numbered(std::string_view prefix, std::uint64_t start, const MatchKeys& keys, std::string_view original);
+  // A value of a numbered column whose key was hashed ahead: its token appended to `out`.
+  void numbered(std::string& out, std::string_view prefix, std::uint64_t start, const mapping::HashedKey& key,
+                std::string_view original);
 
   // Start fetching what the calls above will read, a few calls ahead of
   // them; `second` is the later fetch, once the first one is in.
   void prefetch_address(const AddressSpan& span, const AddressHint& hint) const;
   void prefetch_numbered(std::string_view prefix, const MatchKeys& keys, bool second) const;
+  void prefetch_numbered(std::string_view prefix, const mapping::HashedKey& key, bool second) const;
   // Hashes worked out ahead serve only under the table's own hash key.
   const mapping::HashKey& hash_key() const { return table_.hash_key(); }
 

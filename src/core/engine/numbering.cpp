@@ -219,6 +219,30 @@ std::string next_numbered_replacement(MappingTable& table, TableGroup& group, st
       ahead);
 }
 
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const mapping::HashedKey& key,
+                                      std::string_view original, NextToken* ahead) {
+  return numbered(
+      table, group, kind, text, start, key, original,
+      [&](OtherForms& forms, const mapping::StringMap& index) { forms.add_match(index, key.text, original); }, ahead);
+}
+
+void append_numbered_replacement(std::string& out, MappingTable& table, TableGroup& group, std::string_view kind,
+                                 std::string_view text, std::uint64_t start, const mapping::HashedKey& key,
+                                 std::string_view original, NextToken* ahead) {
+  // Most values were numbered before: their token is copied as it is stored.
+  if (const auto known = group.by_value.find(key)) {
+    out += *known;
+    return;
+  }
+  out += next_numbered_replacement(table, group, kind, text, start, key, original, ahead);
+}
+
+void prefetch_numbered(const TableGroup& group, const mapping::HashedKey& key, bool second) {
+  if (second) return group.by_value.prefetch_keys(key);
+  group.by_value.prefetch(key);
+}
+
 void prefetch_numbered(const TableGroup& group, const MatchKeys& keys, bool second) {
   if (second) return group.by_value.prefetch_keys(keys.key);
   group.by_value.prefetch(keys.key);

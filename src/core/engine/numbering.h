@@ -62,9 +62,20 @@ struct NextToken {
 std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
                                       std::string_view text, std::uint64_t start, const MatchKeys& keys,
                                       std::string_view original, NextToken* ahead = nullptr);
-// Starts fetching what that call reads: with `second`, once the first fetch
+// The same for a value of a numbered column whose key alone was hashed
+// ahead: most values are found under it, and a new token gathers the other
+// forms from the original.
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const mapping::HashedKey& key,
+                                      std::string_view original, NextToken* ahead = nullptr);
+// The same, appended to `out`.
+void append_numbered_replacement(std::string& out, MappingTable& table, TableGroup& group, std::string_view kind,
+                                 std::string_view text, std::uint64_t start, const mapping::HashedKey& key,
+                                 std::string_view original, NextToken* ahead = nullptr);
+// Starts fetching what those calls read: with `second`, once the first fetch
 // is in, the strings that the key's look-up compares with.
 void prefetch_numbered(const TableGroup& group, const MatchKeys& keys, bool second);
+void prefetch_numbered(const TableGroup& group, const mapping::HashedKey& key, bool second);
 
 // The key a cell or JSON value is looked up under (its address key when it is
 // one whole address, else its normalized form or the value itself), computed

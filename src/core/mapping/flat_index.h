@@ -169,6 +169,10 @@ class StringStore {
   void prefetch(Pos pos) const {
     const auto p = reinterpret_cast<std::uintptr_t>(at(pos));
     for (const std::uintptr_t line : {p - 16, p, p + 48}) __builtin_prefetch(reinterpret_cast<const void*>(line));
+    // A loop that does nothing but prefetch is dropped whole by GCC: this
+    // empty statement, which it must keep, keeps the prefetches of the
+    // loops that call this one.
+    asm volatile("" : : "r"(p));
   }
   std::pair<std::string_view, std::uint32_t> get_tagged(Pos pos) const {
     const auto [s, end] = read_string(at(pos));
@@ -394,8 +398,9 @@ class StringMap {
  public:
   explicit StringMap(const HashKey& key = {}) : index_(key) {}
 
-  std::optional<std::string_view> find(std::string_view key) const {
-    const auto at = place(index_.hashed(key));
+  std::optional<std::string_view> find(std::string_view key) const { return find(index_.hashed(key)); }
+  std::optional<std::string_view> find(const HashedKey& key) const {
+    const auto at = place(key);
     if (!at.found) return std::nullopt;
     return value_at(at.index);
   }

@@ -9,6 +9,7 @@
 #include "core/addresses/address.h"
 #include "core/engine/address_hints.h"
 #include "core/engine/replace_value.h"
+#include "core/mapping/lookup_keys.h"
 #include "core/run_tuning.h"
 
 namespace velisk::pass {
@@ -51,6 +52,7 @@ void IssueTape::clear() {
   spans_.clear();
   hints_.clear();
   numbered_.clear();
+  value_keys_.clear();
   hashed_ = false;
   kept_.clear();
   kept_left_ = 0;
@@ -113,7 +115,34 @@ void IssueTape::note_value(const config::Mode& mode, std::string_view value, boo
   const std::uint32_t same = find_same(mode, value, normalize, value_hash(&mode, value));
   // A repeat keeps the first one's text: the look-up compares with it.
   const std::string_view kept = same == kNoSame ? keep(value) : entries_[same].text_view();
-  entries_.push_back({ValueCall{&mode, same, normalize, none}, kept.data(), size32(kept.size()), 0});
+  ValueCall call{&mode, same, 0, kNoSame, normalize, none, false};
+  if (same == kNoSame && hashed_ && std::holds_alternative<config::ModeNumbering>(mode)) note_key(call, kept);
+  entries_.push_back({call, kept.data(), size32(kept.size()), 0});
+}
+
+void IssueTape::note_key(ValueCall& call, std::string_view value) {
+  // The key as ValueKeys finds it; the other forms only a new token needs,
+  // and the ordered step gathers them then.
+  std::string_view key = value;
+  if (auto address = address_key(value)) {
+    key = keep(*address);
+  } else if (call.normalize) {
+    engine::assign_normalized(forms_.normalized, value);
+    key = keep(forms_.normalized);
+  }
+  if (key.data() != value.data()) {
+    call.key_at = size32(value_keys_.size());
+    value_keys_.push_back(key);
+  }
+  call.key_hash = mapping::slot_hash(hash_key_, key.data(), key.size());
+  call.keyed = true;
+}
+
+std::optional<mapping::HashedKey> IssueTape::value_key(std::size_t i) const {
+  const ValueCall* call = value_call(static_cast<std::uint32_t>(i));
+  if (call == nullptr || !call->keyed) return std::nullopt;
+  const std::string_view key = call->key_at == kNoSame ? entries_[i].text_view() : value_keys_[call->key_at];
+  return mapping::HashedKey{key, call->key_hash};
 }
 
 void IssueTape::note_word(const engine::WordPair& pair) { entries_.push_back({WordCall{&pair}}); }
@@ -150,6 +179,8 @@ void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool 
   } else if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
     const Numbered& n = numbered_[numbered->found];
     issuer.prefetch_numbered(n.prefix, n.keys, second);
+  } else if (const auto key = value_key(i)) {
+    issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, *key, second);
   }
 }
 
@@ -160,6 +191,11 @@ bool IssueTape::issue_call(Issuing& in, std::size_t i, const ValueCall& call) {
     return true;
   }
   in.first_at[i] = answers_.size();
+  if (in.hashed && call.keyed) {
+    const auto& numbering = std::get<config::ModeNumbering>(*call.mode);
+    in.issuer.numbered(answers_, numbering.text, numbering.start, *value_key(i), entries_[i].text_view());
+    return !call.none;
+  }
   auto r = in.issuer.value(*call.mode, entries_[i].text_view(), call.normalize);
   if (r) answers_ += *r;
   return r.has_value() != call.none;

@@ -60,8 +60,13 @@ class IssueTape {
   struct ValueCall {
     const config::Mode* mode = nullptr;
     std::uint32_t first_same = kNoSame;  // the chunk's first entry of the same request
+    // A first value of a numbered column: the hash of the key it is looked
+    // up under, and that key in value_keys_ when it is not the value itself.
+    std::uint32_t key_hash = 0;
+    std::uint32_t key_at = kNoSame;
     bool normalize = false;
-    bool none = false;  // guessed: no replacement
+    bool none = false;   // guessed: no replacement
+    bool keyed = false;  // key_hash holds
   };
   struct WordCall {
     const engine::WordPair* pair = nullptr;
@@ -103,6 +108,10 @@ class IssueTape {
   // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address).
   void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const;
   std::uint32_t find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash);
+  // Notes in `call` the key a first value of a numbered column is looked up under, hashed.
+  void note_key(ValueCall& call, std::string_view value);
+  // That key, or none.
+  std::optional<mapping::HashedKey> value_key(std::size_t i) const;
   const ValueCall* value_call(std::uint32_t entry) const { return std::get_if<ValueCall>(&entries_[entry].call); }
   // Each puts its call to the table and appends the answer; false when it belies the guess.
   bool issue_call(Issuing& in, std::size_t i, const ValueCall& call);
@@ -115,8 +124,9 @@ class IssueTape {
   std::vector<AddressSpan> spans_;
   std::vector<AddressHint> hints_;  // one per span
   std::vector<Numbered> numbered_;
-  engine::MatchForms forms_;   // room of the forms of the last match noted
-  mapping::HashKey hash_key_;  // what the noted keys and addresses were hashed with
+  std::vector<std::string_view> value_keys_;  // the keys of values that are not the value itself
+  engine::MatchForms forms_;                  // room of the forms of the last match noted
+  mapping::HashKey hash_key_;                 // what the noted keys and addresses were hashed with
   bool hashed_ = false;
   std::vector<std::unique_ptr<char[]>> kept_;  // copies of texts that live outside the document
   std::size_t kept_left_ = 0;

@@ -110,6 +110,42 @@ TEST(NumberingTest, EveryLookupKeyOfTheOriginalFindsTheFirstToken) {
   EXPECT_EQ(t.entries().size(), 3u);
 }
 
+// A value whose key alone was hashed ahead, its other forms left to a new
+// token, gets what the value's own keys give, and leaves the table alike.
+TEST(NumberingTest, AKeyHashedAheadNumbersAsTheValueKeysDo) {
+  const std::vector<std::string> values = {"Jean  DUPONT",      "jean dupont",
+                                           "Jean  DUPONT",      "00:11:22:33:44:55",
+                                           "00-11-22-33-44-55", "10.0.0.1",
+                                           " 10.0.0.1",         "N7",
+                                           "\x01jean dupont",   "",
+                                           "Zo\xc3\xab",        "ZO\xc3\x8b"};
+  for (const bool normalize : {false, true}) {
+    SCOPED_TRACE(normalize);
+    MappingTable by_value(test_seed()), by_key(test_seed());
+    reserve_existing_tokens(by_value, "N", "N2");
+    reserve_existing_tokens(by_key, "N", "N2");
+    TableGroup& group = by_key.group(numbering_kind("N"));
+    NextToken ahead;
+    for (const std::string& v : values) {
+      SCOPED_TRACE(v);
+      const ValueKeys keys(v, normalize);
+      std::string appended = "<";
+      append_numbered_replacement(appended, by_key, group, numbering_kind("N"), "N", 1,
+                                  mapping::hashed_key(by_key.hash_key(), keys.key()), v, &ahead);
+      EXPECT_EQ(appended, "<" + next_numbered_replacement(by_value, "N", 1, keys));
+    }
+    std::vector<TableEntry> a, b;
+    for (const TableEntryView e : by_value.entries()) a.push_back(e.to_entry());
+    for (const TableEntryView e : by_key.entries()) b.push_back(e.to_entry());
+    EXPECT_EQ(a, b);
+    // Every form was indexed alike: the collapsed form finds the same token.
+    EXPECT_EQ(next_numbered_replacement(by_value, "N", 1, "\x01zo\xc3\xab", "x"),
+              next_numbered_replacement(by_key, "N", 1, "\x01zo\xc3\xab", "x"));
+    EXPECT_EQ(next_numbered_replacement(by_value, "N", 1, "new", "new"),
+              next_numbered_replacement(by_key, "N", 1, "new", "new"));
+  }
+}
+
 TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping) {
   const std::string top = "CLIENT_" + std::to_string(std::numeric_limits<std::uint64_t>::max());
   const std::string below_top = "CLIENT_" + std::to_string(std::numeric_limits<std::uint64_t>::max() - 1);
