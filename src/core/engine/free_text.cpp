@@ -260,7 +260,7 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
         !applied)
       return applied;
   }
-  if (scratch.log != nullptr) scratch.log->claims.push_back({});
+  if (scratch.log != nullptr) scratch.log->call_ends.push_back(scratch.log->claims.size());
   return ok_unit;
 }
 
@@ -268,9 +268,11 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
                       Issuer& issuer, ResultStats& stats, LiveCheck* check) {
   if (text.empty()) return true;
   using Kind = FreeTextLog::Kind;
+  const std::size_t call = at++;
+  if (call >= log.call_ends.size()) return true;
   std::string written;
-  for (; at < log.claims.size() && log.claims[at].kind != Kind::End; ++at) {
-    const FreeTextLog::Claim& c = log.claims[at];
+  for (std::size_t k = call == 0 ? 0 : log.call_ends[call - 1]; k < log.call_ends[call]; ++k) {
+    const FreeTextLog::Claim& c = log.claims[k];
     if (check != nullptr && !check->at(c.start)) return false;
     switch (c.kind) {
       case Kind::Word: {
@@ -297,10 +299,8 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
         map.insert_span(c.start, c.end, issuer.numbered({}, 0, {}, text.substr(c.start, c.end - c.start)));
         ++stats.patterns_replaced;
         break;
-      case Kind::End: break;
     }
   }
-  ++at;  // the End of the call
   return true;
 }
 

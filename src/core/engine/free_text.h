@@ -44,19 +44,23 @@ struct DetectionFinds {
 // What replace_free_text claimed, call after call: enough to claim the same
 // spans again, with the same calls to an issuer, without searching.
 struct FreeTextLog {
-  enum class Kind : std::uint8_t { Word, Global, Address, Numbered, End };
+  enum class Kind : std::uint8_t { Word, Global, Address, Numbered };
   struct Claim {
-    Kind kind = Kind::End;
+    Kind kind = Kind::Word;
     bool inserted = false;   // Address: the pseudonym was written (it was not the address itself)
     std::uint32_t span = 0;  // Address: index in `spans`
     std::size_t start = 0;
     std::size_t end = 0;
     const void* what = nullptr;  // Word: the pair; Global: the replacement
   };
-  std::vector<Claim> claims;  // the claims of each call in order, then an End
+  std::vector<Claim> claims;  // the claims of every call, in order
+  // Where the claims of each call end in `claims`: most calls (a cell with
+  // nothing in it) claim nothing, and cost this one word.
+  std::vector<std::size_t> call_ends;
   std::vector<AddressSpan> spans;
   void clear() {
     claims.clear();
+    call_ends.clear();
     spans.clear();
   }
 };
@@ -103,8 +107,8 @@ Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::stri
 // position map for its folded copy: an identifier would stay in the output.
 Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::string_view text, SpanReplacements& map,
                                         Issuer& issuer, ResultStats& stats, FreeTextScratch& scratch);
-// What one call of replace_free_text over `text` did, as `log` holds it from
-// `at` (moved past it): the same claims, statistics and issuer calls. False
+// What one call of replace_free_text over `text` did, as `log` holds it for
+// call number `at` (moved past it): the same claims, statistics and issuer calls. False
 // when `check` stopped it part-way.
 bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view text, SpanReplacements& map,
                       Issuer& issuer, ResultStats& stats, LiveCheck* check = nullptr);

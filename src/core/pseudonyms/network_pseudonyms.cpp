@@ -5,6 +5,11 @@
 
 #include "core/pseudonyms/octet_table_cache.h"
 
+// The compression function of the BLAKE3 library built with the program,
+// which its hasher calls for each block (blake3_impl.h, not a C++ header).
+extern "C" void blake3_compress_xof(const std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
+                                    std::uint64_t counter, std::uint8_t flags, std::uint8_t out[64]);
+
 namespace velisk {
 namespace {
 
@@ -19,6 +24,25 @@ std::string& entry_text() {
 template <std::size_t N>
 bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
   return std::all_of(a.begin(), a.end(), [v](std::uint8_t b) { return b == v; });
+}
+
+// The keyed BLAKE3 hash of an input of one block at most, its first `n`
+// bytes (64 at most): the single compression the hasher would make, without
+// setting up a hasher (of about 2 KB) for each address.
+void keyed_hash_of_one_block(const Seed& seed, const std::uint8_t* input, std::size_t len, std::uint8_t* out,
+                             std::size_t n) {
+  // The flags of the first and last block of the only chunk, keyed, at the root.
+  constexpr std::uint8_t kChunkStart = 1, kChunkEnd = 2, kRoot = 8, kKeyedHash = 16;
+  std::uint32_t key[8];
+  for (std::size_t i = 0; i < 8; ++i)
+    key[i] = static_cast<std::uint32_t>(seed[4 * i]) | (static_cast<std::uint32_t>(seed[4 * i + 1]) << 8) |
+             (static_cast<std::uint32_t>(seed[4 * i + 2]) << 16) | (static_cast<std::uint32_t>(seed[4 * i + 3]) << 24);
+  std::uint8_t block[64] = {};
+  std::copy_n(input, len, block);
+  std::uint8_t whole[64];
+  blake3_compress_xof(key, block, static_cast<std::uint8_t>(len), 0, kChunkStart | kChunkEnd | kRoot | kKeyedHash,
+                      whole);
+  std::copy_n(whole, n, out);
 }
 
 // The MAC-48 and EUI-64 derivation: locally administered, group bit kept,
@@ -39,10 +63,7 @@ void hardware_candidate(const Seed& seed, std::string_view context, const std::u
   std::copy_n(a, n, input + len);
   len += n;
   u32_le(c);
-  blake3_hasher h;
-  blake3_hasher_init_keyed(&h, seed.data());
-  blake3_hasher_update(&h, input, len);
-  blake3_hasher_finalize(&h, p, n);
+  keyed_hash_of_one_block(seed, input, len, p, n);
   p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
 }
 
@@ -140,11 +161,15 @@ std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position, 
   const std::size_t d_len = 1 + 2 * prefix.size();
   std::uint8_t l = static_cast<std::uint8_t>(segment >> 8);
   std::uint8_t r = static_cast<std::uint8_t>(segment & 0xFF);
+  // The keyed stream's framed input: the context's length and the context,
+  // the position and prefix, then the round and the right byte.
+  std::uint8_t input[4 + 3 + sizeof d + 2] = {3, 0, 0, 0, 'i', 'p', '6'};
+  std::copy_n(d, d_len, input + 7);
   for (std::uint8_t round = 0; round < 4; ++round) {
-    KeyedStream h(table.seed(), "ip6");
-    h.update(d, d_len).update_byte(round).update_byte(r);
+    input[7 + d_len] = round;
+    input[8 + d_len] = r;
     std::uint8_t f;
-    h.read(&f, 1);
+    keyed_hash_of_one_block(table.seed(), input, 9 + d_len, &f, 1);
     const std::uint8_t next_r = static_cast<std::uint8_t>(l ^ f);
     l = r;
     r = next_r;
@@ -202,6 +227,11 @@ AddressHint ip_hint(MappingTable& cache, const IpAddress& address) {
   // Hints are worked out on many threads at once: their octet tables are
   // shared, not built again in a cache of each thread's.
   OctetTableCache& shared = OctetTableCache::for_this_thread(cache.seed());
+  const auto& b = address.storage;
+  if (!address.v6)
+    shared.prefetch(3, std::span(b.data(), 3));
+  else if (is_mapped_ipv4(address))
+    shared.prefetch(3, std::span(b.data() + 12, 3));
   hint.bytes = derive_ip(cache, address, [&](const std::array<std::uint8_t, 4>& o) {
                  return permute_ipv4(o, [&](std::size_t i, std::span<const std::uint8_t> prefix, std::uint8_t v) {
                    return shared.map(i, prefix, v);
@@ -215,10 +245,9 @@ IpAddress pseudonymize_ip(MappingTable& table, const IpAddress& a, std::string_v
   const std::uint32_t map_hash = hint != nullptr && hint->hashed ? hint->map_hash : table.ip_map().hash(a);
   if (const auto* known = table.ip_map().find(a, map_hash)) return *known;
   IpAddress p = a;
-  if (hint != nullptr && hint->set)
-    p.storage = hint->bytes;
-  else
-    p = derive_ip(table, a, [&](const std::array<std::uint8_t, 4>& o) { return pseudonymize_ipv4(table, o); });
+  // Without a hint, derived as one: the shared octet tables are found in one
+  // probe, the last octet's slot fetched ahead.
+  p.storage = hint != nullptr && hint->set ? hint->bytes : ip_hint(table, a).bytes;
   if (p == a) return a;
   table.ip_map().insert(a, p, map_hash);
   std::string& text = entry_text();

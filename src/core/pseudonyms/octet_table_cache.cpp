@@ -27,10 +27,6 @@ inline std::uint32_t mod_small(std::uint32_t x, std::uint32_t m) {
 
 }  // namespace
 
-bool keeps_octet(std::size_t position, std::uint8_t v) {
-  return (position == 0 && (v == 0 || v == 127 || v == 255)) || (position == 3 && (v == 0 || v == 255));
-}
-
 std::uint32_t octet_table_key(std::size_t position, std::span<const std::uint8_t> prefix) {
   std::uint32_t k = static_cast<std::uint32_t>(position);
   for (std::size_t i = 0; i < prefix.size(); ++i) k |= static_cast<std::uint32_t>(prefix[i]) << (8 * (i + 1));
@@ -74,7 +70,7 @@ OctetTableCache::OctetTableCache(const Seed& seed, std::size_t capacity)
 std::uint8_t OctetTableCache::map(std::size_t position, std::span<const std::uint8_t> prefix, std::uint8_t octet) {
   if (keeps_octet(position, octet)) return octet;
   const std::uint32_t key = octet_table_key(position, prefix);
-  const std::size_t start = static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ULL) >> 40) & slot_mask_;
+  const std::size_t start = first_slot(key);
   // Slots are never emptied: an empty one ends the search.
   for (std::size_t i = start;; i = (i + 1) & slot_mask_) {
     const std::uint64_t s = slots_[i].load(std::memory_order_acquire);

@@ -23,7 +23,10 @@ using OctetTable = std::array<std::uint8_t, 256>;
 
 // The octets that stay as they are: at position 0 the values 0, 127 and 255,
 // at position 3 the values 0 and 255.
-bool keeps_octet(std::size_t position, std::uint8_t octet);
+// Inline: every octet of every IPv4 address asks.
+inline bool keeps_octet(std::size_t position, std::uint8_t v) {
+  return (position == 0 && (v == 0 || v == 127 || v == 255)) || (position == 3 && (v == 0 || v == 255));
+}
 
 // The table of one position (0 to 3) under the original octets before it,
 // built from the keyed stream.
@@ -42,6 +45,12 @@ class OctetTableCache {
   // The octet's substitute at `position` under `prefix`; safe from any thread.
   std::uint8_t map(std::size_t position, std::span<const std::uint8_t> prefix, std::uint8_t octet);
   std::size_t size() const { return std::min(used_.load(std::memory_order_relaxed), capacity_); }
+  // Starts fetching the slot that map() reads first for `position` under
+  // `prefix`: the last octet's table is rarely in the cache, and its slot
+  // comes in while the first octets are mapped.
+  void prefetch(std::size_t position, std::span<const std::uint8_t> prefix) const {
+    __builtin_prefetch(&slots_[first_slot(octet_table_key(position, prefix))]);
+  }
 
   // The cache of a seed shared by the threads that ask for it with that seed
   // while one of them holds it: each thread keeps the one of the seed it met
@@ -52,6 +61,10 @@ class OctetTableCache {
   static void drop_for_this_thread() noexcept;
 
  private:
+  std::size_t first_slot(std::uint32_t key) const {
+    return static_cast<std::size_t>((std::uint64_t{key} * 0x9E3779B97F4A7C15ULL) >> 40) & slot_mask_;
+  }
+
   Seed seed_;
   std::size_t capacity_;
   std::size_t slot_mask_;

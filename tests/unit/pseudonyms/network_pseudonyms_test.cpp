@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -190,6 +191,59 @@ TEST(NetworkPseudonymsTest, EntriesHoldTheCanonicalForm) {
   // Seen again: the stored pseudonym, no new entry.
   EXPECT_EQ(pseudonymize_ip(t, ip("2001:db8:0::1"), "other"), p);
   EXPECT_EQ(t.entries().size(), 1u);
+}
+
+// The first candidate of a hardware address is the keyed stream of its
+// context, its bytes and candidate 0, made locally administered with its
+// group bit kept: for both sizes, under several seeds.
+TEST(NetworkPseudonymsTest, HardwareHintsAreTheKeyedStreamsFirstBytes) {
+  for (std::uint8_t s = 0; s < 4; ++s) {
+    Seed seed = fixture_seed();
+    seed[0] = static_cast<std::uint8_t>(seed[0] + 61 * s);
+    seed[31] = static_cast<std::uint8_t>(seed[31] ^ (s << 4));
+    for (const std::size_t size : {std::size_t{6}, std::size_t{8}}) {
+      for (unsigned k = 0; k < 64; ++k) {
+        std::vector<std::uint8_t> a(size);
+        for (std::size_t i = 0; i < size; ++i) a[i] = static_cast<std::uint8_t>(k * 37 + i * 11 + s);
+        std::vector<std::uint8_t> expected(size);
+        KeyedStream(seed, size == 6 ? "mac" : "eui64")
+            .update(a.data(), size)
+            .update_u32_le(0)
+            .read(expected.data(), size);
+        expected[0] = static_cast<std::uint8_t>((expected[0] & 0xFC) | 0x02 | (a[0] & 0x01));
+        const AddressHint hint = hardware_hint(seed, a);
+        ASSERT_TRUE(hint.set);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), hint.bytes.begin())) << "size " << size << ", k " << k;
+      }
+    }
+  }
+}
+
+// Each IPv6 segment goes through four Feistel rounds, each round's byte the
+// first of the keyed stream of the position, the prefix, the round and the
+// right byte: at every position, with prefixes of every length.
+TEST(NetworkPseudonymsTest, Ipv6SegmentsAreFeistelRoundsOfTheKeyedStream) {
+  MappingTable t(fixture_seed());
+  const std::uint16_t prefix[7] = {0x2001, 0x0db8, 0x0000, 0xffff, 0x1234, 0x00ff, 0xab00};
+  for (std::size_t position = 0; position < 8; ++position) {
+    for (const std::uint16_t segment : {0x0000, 0x0001, 0x00ff, 0x8000, 0xa5c3, 0xffff}) {
+      std::uint8_t d[15] = {static_cast<std::uint8_t>(position)};
+      for (std::size_t i = 0; i < position; ++i) {
+        d[1 + 2 * i] = static_cast<std::uint8_t>(prefix[i] >> 8);
+        d[2 + 2 * i] = static_cast<std::uint8_t>(prefix[i] & 0xFF);
+      }
+      std::uint8_t l = static_cast<std::uint8_t>(segment >> 8), r = static_cast<std::uint8_t>(segment & 0xFF);
+      for (std::uint8_t round = 0; round < 4; ++round) {
+        std::uint8_t f = 0;
+        KeyedStream(fixture_seed(), "ip6").update(d, 1 + 2 * position).update_byte(round).update_byte(r).read(&f, 1);
+        const std::uint8_t next = static_cast<std::uint8_t>(l ^ f);
+        l = r;
+        r = next;
+      }
+      EXPECT_EQ(map_ipv6_segment(t, position, std::span(prefix, position), segment), (l << 8) | r)
+          << "position " << position << ", segment " << segment;
+    }
+  }
 }
 
 TEST(NetworkPseudonymsTest, IpPermutationsFollowFromTheSeedAlone) {
