@@ -28,7 +28,11 @@ bool SpanReplacements::span_is_free(std::size_t start, std::size_t end) const {
 
 void SpanReplacements::merge_run() const {
   if (run_.empty()) return;
-  if (sorted_.empty() || sorted_.back().first < run_.front().first) {
+  if (sorted_.empty()) {
+    sorted_.swap(run_);  // the lists trade their room
+    return;
+  }
+  if (sorted_.back().first < run_.front().first) {
     sorted_.insert(sorted_.end(), std::make_move_iterator(run_.begin()), std::make_move_iterator(run_.end()));
   } else {
     merged_.clear();

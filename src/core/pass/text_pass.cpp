@@ -588,19 +588,24 @@ Status<PassError> TextPass::cut() {
   find_header();
   lay_out();
   control_.set_total(layout_.config.global_values ? 2 * records().size() : records().size());
-  // Chunks start where blocks of records do, and hold a bounded number of them.
+  // Chunks of about the same bytes, and of a bounded number of records. On
+  // one thread the call below reads no record.
   const RecordList& list = records();
-  const std::size_t block = list.block_size();
-  chunks_ = driver_.chunks(list.blocks(), [&](std::size_t b) { return list.block_start(b); });
-  std::vector<Chunk> by_bytes = std::move(chunks_);
-  chunks_.clear();
+  RecordList::Cursor cursor(list);
+  std::size_t at = 0;
+  std::uint64_t at_offset = 0;
+  std::vector<Chunk> by_bytes = driver_.chunks(list.size(), [&](std::size_t i) {
+    if (i != at || i == 0) {
+      at = i;
+      at_offset = layout_.offset_of(cursor.at(i));
+    }
+    return at_offset;
+  });
   // A run on one thread is one chunk, whatever its records.
-  const std::size_t most = by_bytes.size() <= 1 ? std::numeric_limits<std::size_t>::max()
-                                                : std::max<std::size_t>(block, tuning::kChunkRecords / block * block);
+  const std::size_t most = by_bytes.size() <= 1 ? std::numeric_limits<std::size_t>::max() : tuning::kChunkRecords;
   for (const Chunk& c : by_bytes) {
-    const std::size_t end = std::min(list.size(), c.end * block);
-    for (std::size_t first = c.first * block; first < end;) {
-      const std::size_t next = end - first > most ? first + most : end;
+    for (std::size_t first = c.first; first < c.end;) {
+      const std::size_t next = c.end - first > most ? first + most : c.end;
       chunks_.push_back({first, next});
       first = next;
     }
