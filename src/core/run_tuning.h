@@ -14,6 +14,14 @@ namespace velisk::tuning {
 // buffers) is a small part of its work. Set with side_by_side.sh a, c and d.
 inline constexpr std::uint64_t kChunkBytes = std::uint64_t{256} << 10;
 
+// A task's share holds at most this many records too: what a chunk keeps
+// from its recording to its appending (the calls to the table, their
+// answers, its output) grows with its records, and the waves in flight hold
+// dozens of chunks. Ten million 3-byte lines (side_by_side.sh lines) make
+// 87,000 records of kChunkBytes; 4,096 keep the waves' memory a
+// small part of the text's, and lines of 100 bytes never meet the bound.
+inline constexpr std::size_t kChunkRecords = 4096;
+
 // Below this size a run stays on one thread: starting the threads, recording
 // and replaying cost more than they save. Set with side_by_side.sh a and d
 // on files of a few MiB.

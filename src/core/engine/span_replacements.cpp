@@ -1,18 +1,19 @@
 #include "core/engine/span_replacements.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/text/utf8.h"
 
 namespace velisk::engine {
 
-bool SpanReplacements::span_is_free(std::size_t start, std::size_t end) const {
-  if (end < start) return false;
+bool SpanReplacements::free_in(const std::vector<SpanEntry>& list, std::size_t start, std::size_t end) {
   // Entries do not overlap one another, so walking down from the last entry
   // that starts before `end`, the first one that starts before `start` is the
   // last that could reach the span.
-  auto it = entries_.lower_bound(SpanKey{end, 0, 0});
-  while (it != entries_.begin()) {
+  auto it = std::lower_bound(list.begin(), list.end(), SpanKey{end, 0, 0},
+                             [](const SpanEntry& e, const SpanKey& k) { return e.first < k; });
+  while (it != list.begin()) {
     --it;
     if (it->first.end > start) return false;
     if (it->first.start < start) return true;
@@ -20,10 +21,36 @@ bool SpanReplacements::span_is_free(std::size_t start, std::size_t end) const {
   return true;
 }
 
+bool SpanReplacements::span_is_free(std::size_t start, std::size_t end) const {
+  if (end < start) return false;
+  return free_in(sorted_, start, end) && free_in(run_, start, end);
+}
+
+void SpanReplacements::merge_run() const {
+  if (run_.empty()) return;
+  if (sorted_.empty()) {
+    sorted_.swap(run_);  // the lists trade their room
+    return;
+  }
+  if (sorted_.back().first < run_.front().first) {
+    sorted_.insert(sorted_.end(), std::make_move_iterator(run_.begin()), std::make_move_iterator(run_.end()));
+  } else {
+    merged_.clear();
+    merged_.reserve(sorted_.size() + run_.size());
+    std::merge(std::make_move_iterator(sorted_.begin()), std::make_move_iterator(sorted_.end()),
+               std::make_move_iterator(run_.begin()), std::make_move_iterator(run_.end()), std::back_inserter(merged_),
+               [](const SpanEntry& a, const SpanEntry& b) { return a.first < b.first; });
+    sorted_.swap(merged_);
+  }
+  run_.clear();
+}
+
 bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::string replacement) {
   if (!span_is_free(start, end)) return false;
-  entries_.emplace(SpanKey{start, end, next_insertion_}, std::move(replacement));
-  ++next_insertion_;
+  const SpanKey key{start, end, next_insertion_++};
+  // A claim before the run's last one starts a new run.
+  if (!run_.empty() && !(run_.back().first < key)) merge_run();
+  run_.push_back(SpanEntry{key, std::move(replacement)});
   return true;
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 // Replacements of byte spans of one text, collected first and applied in one
 // pass, so that offsets found in the source stay valid while they are gathered.
+//
+// A pass claims a record's spans by the million, mostly one or two a record:
+// they are kept in flat lists reused from text to text, never a node each.
+// Claims come in runs in ascending order (a rule's cells, then each search of
+// the free text from the start again): a run is appended to a list of its
+// own, and merged into the sorted entries when the next run starts, so that
+// a long text claimed by several searches costs a merge per search.
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velisk::engine {
 
@@ -15,6 +22,12 @@ struct SpanKey {
   std::size_t end = 0;    // byte offset after the last one (start == end inserts)
   std::uint64_t insertion = 0;
   auto operator<=>(const SpanKey&) const = default;
+};
+
+struct SpanEntry {
+  SpanKey first;
+  std::string second;  // the replacement
+  bool operator==(const SpanEntry&) const = default;
 };
 
 class SpanReplacements {
@@ -26,18 +39,30 @@ class SpanReplacements {
   // bytes wins and a later one is dropped (answer false).
   bool insert_span(std::size_t start, std::size_t end, std::string replacement);
 
-  // Forgets every span, for the next text of a loop.
+  // Forgets every span, for the next text of a loop; the room is kept.
   void clear() {
-    entries_.clear();
+    sorted_.clear();
+    run_.clear();
     next_insertion_ = 0;
   }
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  const std::map<SpanKey, std::string>& entries() const { return entries_; }
+  std::size_t size() const { return sorted_.size() + run_.size(); }
+  bool empty() const { return sorted_.empty() && run_.empty(); }
+  // Every entry in (start, end, insertion) order.
+  const std::vector<SpanEntry>& entries() const {
+    merge_run();
+    return sorted_;
+  }
 
  private:
-  std::map<SpanKey, std::string> entries_;
+  static bool free_in(const std::vector<SpanEntry>& list, std::size_t start, std::size_t end);
+  void merge_run() const;
+
+  // Both in key order: the run's keys all come after the previous run's
+  // last one, not after every sorted entry.
+  mutable std::vector<SpanEntry> sorted_;
+  mutable std::vector<SpanEntry> run_;
+  mutable std::vector<SpanEntry> merged_;  // room of the merge, kept
   std::uint64_t next_insertion_ = 0;
 };
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 
+#include "core/lines/lines.h"
 #include "core/memory/huge_pages.h"
 
 namespace velisk::pass {
@@ -200,6 +202,99 @@ class Cut {
 bool cut_records(std::string_view text, const split::SplitShape& split_shape, std::vector<SplitRecord>& out,
                  Driver& driver) {
   return Cut(text, split_shape, out, driver).run();
+}
+
+std::uint64_t RecordList::block_start(std::size_t b) const {
+  if (lines_) return block_starts_[b];
+  return static_cast<std::uint64_t>(records_[b].text.data() - text_.data());
+}
+
+RecordList::Record RecordList::at(std::size_t i) const {
+  Cursor cursor(*this);
+  return cursor.at(i);
+}
+
+void RecordList::Cursor::seek(std::size_t i) {
+  next_ = i - i % kBlock;
+  pos_ = static_cast<std::size_t>(list_.block_starts_[i / kBlock]);
+  while (next_ < i) read();
+}
+
+void RecordList::Cursor::read() {
+  const std::string_view t = list_.text_;
+  const std::size_t brk = lines::find_line_break(t, pos_);
+  std::size_t term = 0;
+  if (brk < t.size()) term = (t[brk] == '\r' && brk + 1 < t.size() && t[brk + 1] == '\n') ? 2 : 1;
+  line_.text = t.substr(pos_, brk - pos_);
+  line_.terminator = t.substr(brk, term);
+  line_.line_no = ++next_;  // a line's record: its number is its place
+  pos_ = brk + term;
+}
+
+namespace {
+
+// Where every kBlock-th line starts, the text cut into stretches on the
+// driver's threads: their lines are counted first, so that each knows the
+// number of its first line.
+bool cut_lines(std::string_view text, std::vector<std::uint64_t>& starts, std::size_t& count, Driver& driver) {
+  // Stretches of at most a few MiB on one thread too, so that a cancel is heard between them.
+  constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+  const bool one_thread = driver.cut_bytes() == std::numeric_limits<std::uint64_t>::max();
+  std::vector<Stretch> stretches = stretches_of(text, std::min(kPiece, driver.cut_bytes()));
+  RunControl& control = driver.control();
+  driver.tasks(stretches.size(), [&](std::size_t k) {
+    if (one_thread && !control.driver_thread().alive(stretches[k].start)) return;
+    stretches[k].lines = line_breaks(text.substr(stretches[k].start, stretches[k].end - stretches[k].start));
+  });
+  if (!control.go_on()) return false;
+  std::vector<std::uint64_t> before(stretches.size() + 1, 0);
+  for (std::size_t k = 0; k < stretches.size(); ++k) before[k + 1] = before[k] + stretches[k].lines;
+  // A last line without a break is a record too.
+  const bool open_end = !text.empty() && text.back() != '\n' && text.back() != '\r';
+  count = static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0);
+  starts.assign((count + RecordList::kBlock - 1) / RecordList::kBlock, 0);
+  driver.tasks(stretches.size(), [&](std::size_t k) {
+    if (one_thread && !control.driver_thread().alive(stretches[k].start)) return;
+    lines::LineCursor cursor(text, stretches[k].start);
+    const std::size_t end = k + 1 == stretches.size() ? count : static_cast<std::size_t>(before[k + 1]);
+    for (std::size_t i = static_cast<std::size_t>(before[k]); i < end; ++i) {
+      if (i % RecordList::kBlock == 0) {
+        if (!one_thread && control.stopped()) return;
+        starts[i / RecordList::kBlock] = cursor.pos;
+      }
+      if (!lines::next_line(cursor)) break;
+    }
+  });
+  return control.go_on();
+}
+
+}  // namespace
+
+bool cut_record_list(std::string_view text, const split::SplitShape& split_shape, RecordList& out, Driver& driver) {
+  out.text_ = text;
+  out.count_ = 0;
+  out.block_starts_.clear();
+  out.records_.clear();
+  // Without a quote to join lines with, every line is a record.
+  out.lines_ = !split::joins_quoted_lines(split_shape) || std::memchr(text.data(), '"', text.size()) == nullptr;
+  if (out.lines_) return cut_lines(text, out.block_starts_, out.count_, driver);
+  // Room for every record at once: growing the list would copy it and touch
+  // twice its memory. Line feeds are counted (a text of lone CRs grows it).
+  constexpr std::size_t kPiece = std::size_t{8} << 20;
+  std::vector<std::size_t> feeds((text.size() + kPiece - 1) / kPiece, 0);
+  driver.tasks(feeds.size(), [&](std::size_t k) {
+    const std::string_view piece = text.substr(k * kPiece, kPiece);
+    for (const char *p = piece.data(), *end = p + piece.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+      ++feeds[k];
+  });
+  std::size_t all_feeds = 0;
+  for (const std::size_t n : feeds) all_feeds += n;
+  out.records_.reserve(all_feeds + 1);
+  memory::advise_huge_pages(out.records_.data(), out.records_.capacity() * sizeof(SplitRecord));
+  if (!cut_records(text, split_shape, out.records_, driver)) return false;
+  out.count_ = out.records_.size();
+  return true;
 }
 
 }  // namespace velisk::pass

@@ -24,7 +24,6 @@
 #include "core/engine/unrecognized_cells.h"
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
-#include "core/memory/huge_pages.h"
 #include "core/pass/driver.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
@@ -64,14 +63,6 @@ using engine::shift_cell_spans;
 using engine::UnrecognizedCell;
 using Record = split::SplitRecord;
 
-std::size_t line_feeds(std::string_view text) {
-  std::size_t n = 0;
-  for (const char *p = text.data(), *end = p + text.size();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-    ++n;
-  return n;
-}
-
 bool holds_line_break(std::string_view piece) { return holds_byte_of(piece, "\r\n"); }
 bool holds_blank(std::string_view piece) { return holds_byte_of(piece, " \t"); }
 
@@ -90,17 +81,22 @@ struct Layout {
   split::SplitShape output_spec;  // the cut of the output: the source's, narrowed for deleted fixed fields
   std::vector<std::uint64_t> deleted;
   std::vector<const config::ColumnRule*> active;
-  std::vector<std::uint8_t> irregular;  // per record; empty without any column rule
+  RecordList records_list;
+  // With column rules, data records whose field count is not the usual one
+  // are marked irregular as they are written.
+  bool marks_irregular = false;
+  std::uint64_t expected_fields = 0;
+  std::optional<split::SplitShape> unquoted;  // the separator without quotes, when quotes are on
   std::optional<FreeTextMatcher> base_matcher;
   std::optional<FreeTextMatcher> data_matcher;  // with the global values, when they are on
   const FreeTextMatcher* data = nullptr;
   bool copy_all = false;  // nothing to do in any record
 
-  const std::vector<Record>& records() const { return split.records; }
+  const RecordList& records() const { return records_list; }
   std::uint64_t offset_of(const Record& r) const { return static_cast<std::uint64_t>(r.text.data() - text.data()); }
   bool is_header(std::size_t i) const { return split.header_index && *split.header_index == i; }
-  bool is_data(std::size_t i) const {
-    return i >= config.split.skip_lines && !is_header(i) && !split::is_blank(records()[i].text);
+  bool is_data(std::size_t i, const Record& r) const {
+    return i >= config.split.skip_lines && !is_header(i) && !split::is_blank(r.text);
   }
 };
 
@@ -111,13 +107,30 @@ struct RecordParts {
   std::string out;
   ResultStats stats;
   OutputBounds bounds;
+  std::uint64_t read = 0;  // where in the document the records written end
 
   void clear() {
     out.clear();  // its room is written again, not given back and faulted in anew
     stats = {};
     bounds = {};
+    read = 0;
   }
 };
+
+// Grows the output's room ahead of it, to what the input read so far
+// foretells of its length: grown by doubling as it fills, a long output is
+// copied while both copies are held, and its last doubling is mostly room
+// it never fills. Room not written is never backed. `written`: the output's
+// length for the `read` bytes of the document's `total`.
+void plan_room(std::string& out, std::uint64_t written, std::uint64_t read, std::uint64_t total) {
+  if (read == 0 || read >= total) return;
+  const double per_byte = static_cast<double>(written) / static_cast<double>(read);
+  const auto rest = static_cast<std::uint64_t>(per_byte * static_cast<double>(total - read) * 1.0625);
+  // An early guess from a few odd records stays within bounds; later ones correct it.
+  const std::uint64_t foreseen = std::min(written + rest, 4 * total) + 4096;
+  if (foreseen <= out.capacity()) return;
+  memory::reserve_large_pages(out, static_cast<std::size_t>(std::max(foreseen, out.capacity() + out.capacity() / 4)));
+}
 
 // Writes records into their parts, asking the chunk's issuer. A writer that
 // does not render only makes the calls to its issuer, in the order a
@@ -140,7 +153,8 @@ class RecordWriter {
         spaces_(layout.spaces),
         separator_(layout.separator),
         output_spec_(layout.output_spec),
-        deleted_(layout.deleted) {
+        deleted_(layout.deleted),
+        cursor_(layout.records()) {
     if (log_ != nullptr && !render_) scratch_.log = log_;
     scratch_.live = &live_;
   }
@@ -153,9 +167,13 @@ class RecordWriter {
   std::string& out;
   ResultStats& stats;
   OutputBounds& bounds;
+  // Where in the document the records written so far end.
+  std::uint64_t read() const { return read_; }
 
  private:
-  bool alive(std::uint64_t bytes_done) { return live_.alive(bytes_done); }
+  // Asked at every record and cell: the run is asked once per stride of the
+  // input, which still hears a cancel inside a long record.
+  bool alive(std::uint64_t bytes_done) { return paced_.at(bytes_done); }
   // replace_free_text, or its replay from the log.
   // `base`: where the text starts in the document, for the checks inside a long one.
   Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, std::uint64_t base,
@@ -180,6 +198,7 @@ class RecordWriter {
   const Layout& layout_;
   engine::Issuer& issuer_;
   Liveness& live_;
+  LiveCheck paced_{&live_, 0};
   const bool render_;
   engine::FreeTextLog* const log_;
   std::size_t log_at_ = 0;  // the next call's claims, when replaying
@@ -189,6 +208,8 @@ class RecordWriter {
   const std::string_view separator_;
   const split::SplitShape& output_spec_;
   const std::vector<std::uint64_t>& deleted_;
+  RecordList::Cursor cursor_;  // the chunk's records, one after the other
+  std::uint64_t read_ = 0;
 
   // What the current record's written pieces may do to a re-split of it.
   bool may_recut_ = false;
@@ -208,8 +229,9 @@ class RecordWriter {
 };
 
 Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
-  if (layout_.active.empty() || !layout_.is_data(i)) return ok_unit;
-  const Record& r = layout_.records()[i];
+  if (layout_.active.empty()) return ok_unit;
+  const Record& r = cursor_.at(i);
+  if (!layout_.is_data(i, r)) return ok_unit;
   split::split_line(layout_.split.split_shape, r.text, cells_);
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   for (const config::ColumnRule* rule : layout_.active) {
@@ -338,7 +360,9 @@ Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
   const std::uint64_t output_end = out.size();
   out += r.terminator;
   keep_bounds_if_recut(output_start, output_end, undecided, leaves_quote_open());
-  if (i < layout_.irregular.size() && layout_.irregular[i] != 0)
+  if (layout_.marks_irregular && !header &&
+      is_irregular_record(r.text, cells_.cells.size(), cells_.open_quote, layout_.expected_fields,
+                          layout_.unquoted ? &*layout_.unquoted : nullptr))
     add_irregular_record(stats, r.line_no, {output_start, out.size()});
   return ok_unit;
 }
@@ -366,7 +390,8 @@ Status<PassError> RecordWriter::skipped_record(const Record& r) {
 }
 
 Status<PassError> RecordWriter::write(std::size_t i) {
-  const Record& r = layout_.records()[i];
+  const Record& r = cursor_.at(i);
+  read_ = offset_of(r) + r.text.size() + r.terminator.size();
   if (!alive(offset_of(r))) return Err{PassError::cancelled()};
   map_.clear();
   may_recut_ = false;
@@ -516,8 +541,7 @@ std::uint64_t RecordWriter::delete_columns() {
 // of the data records (for the irregular ones) and, with numbering rules,
 // the values already shaped like their tokens, per chunk in the order found.
 struct FieldCounts {
-  std::vector<std::size_t> data_before;     // per chunk: the data records of the chunks before it
-  std::unique_ptr<std::uint64_t[]> counts;  // per data record
+  std::vector<engine::FieldCountTally> tallies;  // per chunk
   std::vector<std::vector<std::pair<const config::ModeNumbering*, std::string>>> tokens;
 };
 
@@ -530,16 +554,14 @@ class TextPass {
   PassResult run();
 
  private:
-  const std::vector<Record>& records() const { return layout_.records(); }
-  std::uint64_t start_of(std::size_t i) const { return layout_.offset_of(records()[i]); }
+  const RecordList& records() const { return layout_.records(); }
 
   Status<PassError> cut();
+  void find_header();
   void lay_out();
   Status<PassError> prepare();
-  Status<PassError> count_fields(FieldCounts& found, bool reserve);
   Status<PassError> count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
                                        UnitPace& pace, bool reserve);
-  Status<PassError> mark_irregular(const FieldCounts& found);
   Status<PassError> collect_global_values();
   Status<PassError> build_matchers();
   Status<PassError> main_pass();
@@ -558,24 +580,51 @@ class TextPass {
 // heard meanwhile.
 Status<PassError> TextPass::cut() {
   const std::string_view text = layout_.text;
-  // Room for every record at once: growing the list would copy it and touch
-  // twice its memory. Line feeds are counted (a text of lone CRs grows it).
-  constexpr std::size_t kPiece = std::size_t{8} << 20;
-  std::vector<std::size_t> feeds((text.size() + kPiece - 1) / kPiece, 0);
-  driver_.tasks(feeds.size(), [&](std::size_t k) { feeds[k] = line_feeds(text.substr(k * kPiece, kPiece)); });
-  std::size_t all_feeds = 0;
-  for (const std::size_t n : feeds) all_feeds += n;
-  layout_.split.records.reserve(all_feeds + 1);
-  memory::advise_huge_pages(layout_.split.records.data(), layout_.split.records.capacity() * sizeof(Record));
-  const auto cutter = [&](const split::SplitShape& shape, std::vector<Record>& out) {
-    return cut_records(text, shape, out, driver_);
+  const auto cutter = [&](const split::SplitShape& shape, std::vector<Record>&) {
+    return cut_record_list(text, shape, layout_.records_list, driver_);
   };
   if (!control_.go_on() || !detect::detect_and_cut(text, layout_.config.split, layout_.split, cutter))
     return Err{PassError::cancelled()};
+  find_header();
   lay_out();
   control_.set_total(layout_.config.global_values ? 2 * records().size() : records().size());
-  chunks_ = driver_.chunks(records().size(), [this](std::size_t i) { return start_of(i); });
+  // Chunks of about the same bytes, and of a bounded number of records. On
+  // one thread the call below reads no record.
+  const RecordList& list = records();
+  RecordList::Cursor cursor(list);
+  std::size_t at = 0;
+  std::uint64_t at_offset = 0;
+  std::vector<Chunk> by_bytes = driver_.chunks(list.size(), [&](std::size_t i) {
+    if (i != at || i == 0) {
+      at = i;
+      at_offset = layout_.offset_of(cursor.at(i));
+    }
+    return at_offset;
+  });
+  // A run on one thread is one chunk, whatever its records.
+  const std::size_t most = by_bytes.size() <= 1 ? std::numeric_limits<std::size_t>::max() : tuning::kChunkRecords;
+  for (const Chunk& c : by_bytes) {
+    for (std::size_t first = c.first; first < c.end;) {
+      const std::size_t next = c.end - first > most ? first + most : c.end;
+      chunks_.push_back({first, next});
+      first = next;
+    }
+  }
   return ok_unit;
+}
+
+// The first record after the skipped ones that is not blank, as the split's
+// detection would name it from a list of records.
+void TextPass::find_header() {
+  layout_.split.header_index.reset();
+  if (!layout_.config.split.has_header) return;
+  RecordList::Cursor cursor(records());
+  for (std::size_t i = layout_.config.split.skip_lines; i < records().size(); ++i) {
+    if (!split::is_blank(cursor.at(i).text)) {
+      layout_.split.header_index = i;
+      return;
+    }
+  }
 }
 
 // What the records' cut and the rules say about the output's layout.
@@ -602,6 +651,8 @@ void TextPass::lay_out() {
 
 // Field counts for the irregular records and, with numbering rules, the
 // tokens the input already holds: one cut of every data record serves both.
+// The counts are tallied, not kept: the main pass splits each record again
+// and tells from its count whether it is irregular.
 Status<PassError> TextPass::prepare() {
   const auto& active = layout_.active;
   if (layout_.deleted.empty() && active.empty()) return ok_unit;
@@ -611,49 +662,42 @@ Status<PassError> TextPass::prepare() {
     return std::holds_alternative<config::ModeNumbering>(rule->mode);
   });
   FieldCounts found;
-  if (auto counted = count_fields(found, reserve); !counted) return counted;
-  for (const auto& tokens : found.tokens)
-    for (const auto& [numbering, token] : tokens) engine::reserve_existing_tokens(table_, numbering->text, token);
-  return mark_irregular(found);
-}
-
-Status<PassError> TextPass::count_fields(FieldCounts& found, bool reserve) {
-  found.data_before.assign(chunks_.size() + 1, 0);
-  auto counted = driver_.read(chunks_, Phase{.counts = false, .points = false},
-                              [&](std::size_t c, const Chunk& chunk, Liveness&, UnitPace&) -> Status<PassError> {
-                                std::size_t n = 0;
-                                for (std::size_t i = chunk.first; i < chunk.end; ++i) n += layout_.is_data(i) ? 1 : 0;
-                                found.data_before[c + 1] = n;
-                                return ok_unit;
-                              });
-  if (!counted) return counted;
-  for (std::size_t c = 0; c < chunks_.size(); ++c) found.data_before[c + 1] += found.data_before[c];
-  // Written once each: left unset rather than zeroed, and in large pages.
-  const std::size_t data = found.data_before.back();
-  found.counts.reset(new std::uint64_t[std::max<std::size_t>(data, 1)]);
-  memory::advise_huge_pages(found.counts.get(), data * sizeof(std::uint64_t));
-  layout_.irregular.assign(records().size(), 0);  // the open quotes first, then the verdicts
+  found.tallies.resize(chunks_.size());
   found.tokens.resize(chunks_.size());
   // Done stays 0 until the table is ready.
-  return driver_.read(chunks_, Phase{.counts = false, .points = reserve},
-                      [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace& pace) {
-                        return count_chunk_fields(found, c, chunk, live, pace, reserve);
-                      });
+  auto counted = driver_.read(chunks_, Phase{.counts = false, .points = reserve},
+                              [&](std::size_t c, const Chunk& chunk, Liveness& live, UnitPace& pace) {
+                                return count_chunk_fields(found, c, chunk, live, pace, reserve);
+                              });
+  if (!counted) return counted;
+  for (const auto& tokens : found.tokens)
+    for (const auto& [numbering, token] : tokens) engine::reserve_existing_tokens(table_, numbering->text, token);
+  engine::FieldCountTally all;
+  for (const engine::FieldCountTally& tally : found.tallies) all.add(tally);
+  std::optional<std::uint64_t> header_count;
+  if (layout_.split.header_index)
+    header_count = split::count_fields(layout_.split.split_shape, records().at(*layout_.split.header_index).text);
+  layout_.expected_fields = expected_field_count(all, header_count);
+  if (layout_.quoted) layout_.unquoted = split::resolve_separator(layout_.split.separator, false);
+  layout_.marks_irregular = true;
+  return ok_unit;
 }
 
 Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c, const Chunk& chunk, Liveness& live,
                                                UnitPace& pace, bool reserve) {
   split::LineSplit cells;
   split::CellText cell;
-  std::size_t k = found.data_before[c];
+  LiveCheck paced(&live, 0);
+  RecordList::Cursor cursor(records());
+  engine::FieldCountTally& tally = found.tallies[c];
   for (std::size_t i = chunk.first; i < chunk.end; ++i) {
     if (!pace.at(i)) return Err{PassError::cancelled()};
-    if (!layout_.is_data(i)) continue;
-    const Record& r = records()[i];
+    const Record& r = cursor.at(i);
+    if (!layout_.is_data(i, r)) continue;
+    const std::uint64_t start = layout_.offset_of(r);
     split::split_line(layout_.split.split_shape, r.text, cells);
-    if (!live.alive(start_of(i) + r.text.size())) return Err{PassError::cancelled()};
-    found.counts[k++] = cells.cells.size();
-    layout_.irregular[i] = cells.open_quote ? 1 : 0;
+    if (!paced.at(start + r.text.size())) return Err{PassError::cancelled()};
+    tally.add(cells.cells.size());
     if (!reserve) continue;
     for (const config::ColumnRule* rule : layout_.active) {
       const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
@@ -661,31 +705,10 @@ Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c
       const split::Span s = cells.cells[rule->index];
       split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
       if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
-      if (!live.alive(start_of(i) + s.end)) return Err{PassError::cancelled()};
+      if (!paced.at(start + s.end)) return Err{PassError::cancelled()};
     }
   }
   return ok_unit;
-}
-
-Status<PassError> TextPass::mark_irregular(const FieldCounts& found) {
-  std::optional<std::uint64_t> header_count;
-  if (layout_.split.header_index)
-    header_count = split::count_fields(layout_.split.split_shape, records()[*layout_.split.header_index].text);
-  const std::uint64_t expected =
-      expected_field_count(std::span<const std::uint64_t>(found.counts.get(), found.data_before.back()), header_count);
-  std::optional<split::SplitShape> unquoted;
-  if (layout_.quoted) unquoted = split::resolve_separator(layout_.split.separator, false);
-  return driver_.read(chunks_, Phase{.counts = false, .points = false},
-                      [&](std::size_t c, const Chunk& chunk, Liveness&, UnitPace&) -> Status<PassError> {
-                        std::size_t k = found.data_before[c];
-                        for (std::size_t i = chunk.first; i < chunk.end; ++i) {
-                          if (!layout_.is_data(i)) continue;
-                          const bool open_quote = layout_.irregular[i] != 0;
-                          layout_.irregular[i] = is_irregular_record(records()[i].text, found.counts[k++], open_quote,
-                                                                     expected, unquoted ? &*unquoted : nullptr);
-                        }
-                        return ok_unit;
-                      });
 }
 
 // Gives every value of the run's columns its table entry before any free
@@ -729,18 +752,25 @@ Status<PassError> TextPass::main_pass() {
   // replacements lengthen it): its room is backed as it fills, in large pages.
   memory::reserve_large_pages(written_.out, layout_.text.size() + layout_.text.size() / 8);
   const std::uint64_t offset = layout_.config.global_values ? records().size() : 0;
+  const std::uint64_t total = layout_.text.size();
   return driver_.issue<RecordParts>(
       chunks_, Phase{.base = offset},
       [&](std::size_t, const Chunk& chunk, ChunkCall& call, RecordParts& parts) -> Status<PassError> {
         RecordWriter writer(layout_, call, parts);
+        // One chunk writes the run's output itself.
+        const bool whole = &parts == &written_;
         for (std::size_t i = chunk.first; i < chunk.end; ++i) {
           if (!call.pace.at(i)) return Err{PassError::cancelled()};
+          if (whole && engine::is_progress_point(i - chunk.first))
+            plan_room(parts.out, parts.out.size(), writer.read(), total);
           if (auto written = writer.write(i); !written) return written;
         }
+        parts.read = writer.read();
         return ok_unit;
       },
       written_,
-      [](RecordParts& into, RecordParts& part) {
+      [total](RecordParts& into, RecordParts& part) {
+        plan_room(into.out, into.out.size() + part.out.size(), part.read, total);
         const std::uint64_t at = into.out.size();
         into.out += part.out;
         engine::append_stats(into.stats, std::move(part.stats), at);
