@@ -38,20 +38,27 @@ void random_value(std::mt19937& rng, std::string& out, int depth) {
   }
 }
 
+// An array of a few random values, at the top or under a member; one in ten
+// has a stray structural byte put in somewhere.
+std::string random_document(std::mt19937& rng) {
+  std::string text = rng() % 2 ? "[" : "{\"top\": [";
+  const unsigned n = 1 + static_cast<unsigned>(rng() % 5);
+  for (unsigned i = 0; i < n; ++i) {
+    if (i) text += ",\n";
+    random_value(rng, text, 0);
+  }
+  text += text[0] == '[' ? "]" : "]}";
+  if (rng() % 10 == 0) text.insert(rng() % text.size(), 1, "},:\"["[rng() % 5]);
+  return text;
+}
+
 // The scan of values holds the full scan's scalars, owners, members and keys,
 // and fails where it fails, whatever parts are asked for.
 TEST(JsonValueScan, HoldsWhatTheFullScanHolds) {
   std::mt19937 rng(99);
   JsonValueScan reused;
   for (int round = 0; round < 500; ++round) {
-    std::string text = rng() % 2 ? "[" : "{\"top\": [";
-    const unsigned n = 1 + static_cast<unsigned>(rng() % 5);
-    for (unsigned i = 0; i < n; ++i) {
-      if (i) text += ",\n";
-      random_value(rng, text, 0);
-    }
-    text += text[0] == '[' ? "]" : "]}";
-    if (rng() % 10 == 0) text.insert(rng() % text.size(), 1, "},:\"["[rng() % 5]);
+    const std::string text = random_document(rng);
 
     const auto full = scan_json(text);
     for (const JsonValueParts parts : {JsonValueParts{}, JsonValueParts{true, false}, JsonValueParts{true, true}}) {
@@ -90,14 +97,7 @@ TEST(JsonValueIndex, HoldsTheValuesAndKeysOfTheScan) {
   std::mt19937 rng(7);
   JsonValueIndex index;
   for (int round = 0; round < 500; ++round) {
-    std::string text = rng() % 2 ? "[" : "{\"top\": [";
-    const unsigned n = 1 + static_cast<unsigned>(rng() % 5);
-    for (unsigned i = 0; i < n; ++i) {
-      if (i) text += ",\n";
-      random_value(rng, text, 0);
-    }
-    text += text[0] == '[' ? "]" : "]}";
-    if (rng() % 10 == 0) text.insert(rng() % text.size(), 1, "},:\"["[rng() % 5]);
+    const std::string text = random_document(rng);
 
     JsonValueScan scan;
     const auto scanned = scan_json_values(text, JsonValueParts{true, false}, scan);
