@@ -104,11 +104,15 @@ TEST(CallLineTest, ALongArgumentTakesTheLineItCameIn) {
     EXPECT_EQ(owned->cmd, view->cmd) << where;
     EXPECT_EQ(owned->args, view->args) << where;
     EXPECT_EQ(owned->args_error, view->args_error) << where;
-    if (c.taken != nullptr) EXPECT_EQ(owned->args[c.taken].get_ref<const std::string&>().data(), buffer) << where;
+    if (c.taken != nullptr) {
+      EXPECT_EQ(owned->args[c.taken].get_ref<const std::string&>().data(), buffer) << where;
+    }
     std::string again = c.line;
     const auto plain = read_plain_owned_call_line(std::move(again));
     EXPECT_EQ(plain.has_value(), read_plain_call_line(c.line).has_value()) << where;
-    if (plain) EXPECT_EQ(plain->args, view->args) << where;
+    if (plain) {
+      EXPECT_EQ(plain->args, view->args) << where;
+    }
   }
 }
 
