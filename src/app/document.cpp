@@ -38,7 +38,7 @@ Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::
   info.normalized = facts.normalized;
 
   auto doc = std::make_shared<const Document>(
-      Document{std::move(name), std::move(text), facts.json, encoding, std::move(facts.json_index)});
+      Document{std::move(name), std::move(text), facts.json, encoding, KeptJsonIndex(std::move(facts.json_index))});
   auto docs = state.documents.lock();
   if (!docs) return Err{std::move(docs.error())};
   (**docs)[info.id] = std::move(doc);

@@ -1,11 +1,14 @@
 #pragma once
 // Documents: texts opened from a file or pasted, held in AppState.documents
 // under an id until the page closes them. A stored document never changes, and
-// every job that works on one holds its own reference to it.
+// every job that works on one holds its own reference to it (its kept JSON
+// index apart, which the first run takes).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/app_error.h"
 #include "core/json/scan.h"
@@ -18,14 +21,47 @@ namespace velisk {
 
 struct AppState;
 
+// The index a JSON document kept from the scan that recognised it, for the
+// first run on it to take: a run lets go of the index before it builds its
+// output, so that the index does not stay beside the output. Later runs, and
+// listings after the run, scan the text again.
+class KeptJsonIndex {
+ public:
+  KeptJsonIndex() = default;
+  explicit KeptJsonIndex(std::shared_ptr<const json::JsonValueIndex> index) : index_(std::move(index)) {}
+  KeptJsonIndex(KeptJsonIndex&& other) noexcept : index_(other.take()) {}
+  KeptJsonIndex& operator=(KeptJsonIndex&& other) noexcept {
+    auto index = other.take();
+    const std::lock_guard lock(mutex_);
+    index_ = std::move(index);
+    return *this;
+  }
+
+  // The index, still kept (none once taken).
+  std::shared_ptr<const json::JsonValueIndex> get() const {
+    const std::lock_guard lock(mutex_);
+    return index_;
+  }
+  // The index, no longer kept: only one caller gets it.
+  std::shared_ptr<const json::JsonValueIndex> take() const {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(index_, nullptr);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::shared_ptr<const json::JsonValueIndex> index_;
+};
+
 struct Document {
   std::string name;  // the file name, or the name the page gave to pasted text
   std::string text;  // decoded, then composed (NFC)
   bool json = false;
   text::TextEncoding encoding = text::TextEncoding::utf8;  // utf8 for pasted text
-  // What the scan that found the text to be JSON learnt of it, so that a run
-  // does not scan it again; none for a text too long for it, or not loaded.
-  std::shared_ptr<const json::JsonValueIndex> json_index{};
+  // What the scan that found the text to be JSON learnt of it, so that the
+  // first run does not scan it again; none for a text too long for it, or not
+  // loaded. Only this cache changes in a stored document.
+  KeptJsonIndex json_index{};
 };
 
 // What the page learns of a new document; only name, text, json flag (with

@@ -94,10 +94,12 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   };
   if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
   const pass::PassFn pass_fn = doc.json ? passes.json : passes.text;
-  const bool indexed = doc.json && doc.json_index && passes.indexed_json;
+  // The run takes the document's index, so that it is freed before the output
+  // is built; a second try, like any later run, scans the text again.
+  auto index = doc.json && passes.indexed_json ? doc.json_index.take() : nullptr;
   const auto run_pass = [&](engine::TaskRunner& on) {
-    return indexed ? passes.indexed_json(doc.text, *doc.json_index, config, *copy, reporter, {}, on)
-                   : pass_fn(doc.text, config, *copy, reporter, {}, on);
+    return index ? passes.indexed_json(doc.text, std::move(index), config, *copy, reporter, {}, on)
+                 : pass_fn(doc.text, config, *copy, reporter, {}, on);
   };
   ThreadRunner runner(ThreadRunner::machine_threads());
   auto done = run_pass(runner);

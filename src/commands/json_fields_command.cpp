@@ -16,9 +16,9 @@ void json_fields(CommandContext& ctx, const platform::Call& call, Reply& reply) 
   if (!doc) return reply.fail(doc.error());
   // The scan alone decides: the document's JSON flag is not consulted. A
   // document that kept the index of its scan is JSON, and is not scanned again.
-  if ((*doc)->json_index) {
+  if (const auto index = (*doc)->json_index.get()) {
     std::string out;
-    replies::write_json_fields(out, engine::list_json_fields((*doc)->text, *(*doc)->json_index));
+    replies::write_json_fields(out, engine::list_json_fields((*doc)->text, *index));
     return reply.ok(std::move(out));
   }
   auto fields = engine::list_json_fields((*doc)->text);

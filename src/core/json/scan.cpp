@@ -5,6 +5,11 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "core/json/path_table.h"
 #include "core/json/separator_counts.h"
 #include "core/json/string_token.h"
@@ -439,6 +444,36 @@ Status<std::uint64_t> index_json(std::string_view text, JsonValueIndex& out) {
   }
   out.path_table_ = scanner.take_table();
   return ok_unit;
+}
+
+namespace {
+
+// The whole pages inside a large list's room go back to the system; the list
+// itself stays as it is, and is freed next. Small lists live among others in
+// malloc's heaps and are left alone.
+template <class T>
+void discard_pages(const std::vector<T>& list) noexcept {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  constexpr std::size_t kWorthIt = std::size_t{1} << 20;
+  const std::size_t bytes = list.capacity() * sizeof(T);
+  if (bytes < kWorthIt) return;
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  if (page_size <= 0) return;
+  const auto page = static_cast<std::uintptr_t>(page_size);
+  const auto begin = reinterpret_cast<std::uintptr_t>(list.data());
+  const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(page - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+  (void)list;
+#endif
+}
+
+}  // namespace
+
+JsonValueIndex::~JsonValueIndex() {
+  discard_pages(values_);
+  discard_pages(keys_);
 }
 
 std::size_t JsonValueIndex::path_count() const { return path_table_ ? path_table_->path_count() : 0; }

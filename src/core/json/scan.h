@@ -136,6 +136,16 @@ class JsonValueIndex {
   // Longer texts keep no index: their runs scan them again.
   static constexpr std::uint64_t kMaxText = UINT32_MAX;
 
+  JsonValueIndex() = default;
+  JsonValueIndex(const JsonValueIndex&) = default;
+  JsonValueIndex(JsonValueIndex&&) noexcept = default;
+  JsonValueIndex& operator=(const JsonValueIndex&) = default;
+  JsonValueIndex& operator=(JsonValueIndex&&) noexcept = default;
+  // Gives the pages of its lists back to the system: a run frees the index
+  // just before it writes its output, and pages kept for reuse would stay
+  // beside the output, where a pass's own scan was reused whole by it.
+  ~JsonValueIndex();
+
   std::size_t value_count() const { return values_.size(); }
   JsonValue value(std::size_t i, std::string_view text) const {
     const Value& v = values_[i];

@@ -60,8 +60,8 @@ bool records_in_table(const config::Mode& mode) {
 // owners and member lists are only in a scan of its own.
 class ScannedUnits {
  public:
-  ScannedUnits(std::string_view text, JsonValueScan& scan, const json::JsonValueIndex* index)
-      : text_(text), scan_(scan), index_(index) {}
+  ScannedUnits(std::string_view text, JsonValueScan& scan, std::shared_ptr<const json::JsonValueIndex> index)
+      : text_(text), scan_(scan), kept_(std::move(index)), index_(kept_.get()) {}
 
   std::size_t value_count() const { return index_ ? index_->value_count() : scan_.values.size(); }
   JsonValue value(std::size_t i) const { return index_ ? index_->value(i, text_) : scan_.values[i]; }
@@ -71,12 +71,18 @@ class ScannedUnits {
   std::size_t path_count() const { return index_ ? index_->path_count() : scan_.path_count(); }
   std::string path(std::uint32_t path_id) const { return index_ ? index_->path(path_id) : scan_.path(path_id); }
   const JsonValueScan& scan() const { return scan_; }
-  // The pass's own scan gives its memory back; a kept index stays the document's.
-  void release() { scan_ = JsonValueScan{}; }
+  // The scan, and the index unless someone else still holds it, give their
+  // memory back before the output takes its own.
+  void release() {
+    scan_ = JsonValueScan{};
+    index_ = nullptr;
+    kept_.reset();
+  }
 
  private:
   std::string_view text_;
   JsonValueScan& scan_;
+  std::shared_ptr<const json::JsonValueIndex> kept_;
   const json::JsonValueIndex* index_;
 };
 
@@ -626,7 +632,7 @@ PassResult run_json_pass(std::string_view text, const config::AnonConfig& config
   return JsonPass(text, config, driver, units, std::move(words).value()).run(limits);
 }
 
-PassResult run_indexed_json_pass(std::string_view text, const json::JsonValueIndex& index,
+PassResult run_indexed_json_pass(std::string_view text, std::shared_ptr<const json::JsonValueIndex> index,
                                  const config::AnonConfig& config, MappingTable& table,
                                  engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
                                  engine::TaskRunner& runner) {
@@ -637,7 +643,7 @@ PassResult run_indexed_json_pass(std::string_view text, const json::JsonValueInd
   RunControl control(reporter);
   Driver driver(runner, table, control, text);
   JsonValueScan none;
-  ScannedUnits units(text, none, &index);
+  ScannedUnits units(text, none, std::move(index));
   return JsonPass(text, config, driver, units, std::move(words).value()).run(limits);
 }
 

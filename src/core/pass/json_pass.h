@@ -17,6 +17,7 @@
 // global-value search that cannot be built, a detection that fails) the table
 // holds what the pass had issued so far: the run hands the pass a copy of its
 // table and drops it on any failure, and that copy is the guarantee.
+#include <memory>
 #include <string_view>
 
 #include "core/config/settings.h"
@@ -44,13 +45,15 @@ PassResult run_json_pass(std::string_view text, const config::AnonConfig& config
 // The same pass on a text whose index was kept when it was opened (made by
 // json::index_json from this very text): the text is not scanned again,
 // unless a rule deletes members, whose member lists the index does not hold.
-PassResult run_indexed_json_pass(std::string_view text, const json::JsonValueIndex& index,
+// The pass lets go of the index before it builds the output, so that an index
+// handed over by its only holder is freed by then.
+PassResult run_indexed_json_pass(std::string_view text, std::shared_ptr<const json::JsonValueIndex> index,
                                  const config::AnonConfig& config, MappingTable& table,
                                  engine::ProgressReporter& reporter, const search::AutomatonLimits& limits = {},
                                  engine::TaskRunner& runner = engine::sequential_runner());
 
 // The indexed pass's shape, for the run to call it beside a PassFn.
-using IndexedJsonPassFn = PassResult (*)(std::string_view text, const json::JsonValueIndex& index,
+using IndexedJsonPassFn = PassResult (*)(std::string_view text, std::shared_ptr<const json::JsonValueIndex> index,
                                          const config::AnonConfig& config, MappingTable& table,
                                          engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
                                          engine::TaskRunner& runner);

@@ -64,5 +64,48 @@ TEST(AnonymizeRedo, CountsWhatTheRunDidAgain) {
   }
 }
 
+// What the fake indexed pass saw of the index it was handed.
+struct IndexSeen {
+  std::size_t calls = 0;
+  long holders = 0;  // of the index, the pass's own reference included
+};
+IndexSeen* g_seen = nullptr;
+
+pass::PassResult seeing_indexed_pass(std::string_view text, std::shared_ptr<const json::JsonValueIndex> index,
+                                     const config::AnonConfig&, MappingTable&, engine::ProgressReporter&,
+                                     const search::AutomatonLimits&, engine::TaskRunner&) {
+  ++g_seen->calls;
+  g_seen->holders = index.use_count();
+  return pass::PassOutput{std::string(text), {}, std::nullopt, {}, 0};
+}
+
+// The first run on a JSON document is handed the index kept at its opening,
+// and is its only holder, so that it can free it before it builds its output;
+// a later run scans the text again, and a listing of the fields still works.
+TEST(AnonymizeRedo, TheFirstRunTakesTheKeptIndex) {
+  auto state = std::make_shared<AppState>(Seed{});
+  ASSERT_TRUE(load_document(*state, "a.json", R"([{"a": "x"}])", text::TextEncoding::utf8, 12, 0));
+  auto doc = get_document(*state, 1);
+  ASSERT_TRUE(doc);
+  ASSERT_NE((*doc)->json_index.get(), nullptr);
+  IndexSeen seen;
+  g_seen = &seen;
+  NullChannel channel;
+  for (int run = 0; run < 2; ++run) {
+    Script script;
+    script.answers = {0};
+    g_script = &script;
+    auto done = run_anonymize_job(*state, 1, config::AnonConfig{}, channel,
+                                  {scripted_pass, scripted_pass, seeing_indexed_pass});
+    g_script = nullptr;
+    ASSERT_TRUE(done) << done.error().text();
+    EXPECT_EQ(script.next, run == 0 ? 0u : 1u) << run;
+    EXPECT_EQ((*doc)->json_index.get(), nullptr) << run;
+  }
+  g_seen = nullptr;
+  EXPECT_EQ(seen.calls, 1u);
+  EXPECT_EQ(seen.holders, 1);
+}
+
 }  // namespace
 }  // namespace velisk::commands

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,9 +122,9 @@ TEST(JsonPassThreads, RandomDocumentsAndSettingsGiveWhatOneThreadGives) {
 PassResult indexed_json_pass(std::string_view text, const config::AnonConfig& config, MappingTable& table,
                              engine::ProgressReporter& reporter, const search::AutomatonLimits& limits,
                              engine::TaskRunner& runner) {
-  json::JsonValueIndex index;
-  if (auto indexed = json::index_json(text, index); !indexed) return Err{PassError::bad_json(indexed.error())};
-  return run_indexed_json_pass(text, index, config, table, reporter, limits, runner);
+  auto index = std::make_shared<json::JsonValueIndex>();
+  if (auto indexed = json::index_json(text, *index); !indexed) return Err{PassError::bad_json(indexed.error())};
+  return run_indexed_json_pass(text, std::move(index), config, table, reporter, limits, runner);
 }
 
 // Run on the kept index, on one thread or on several, the pass gives what it
