@@ -185,8 +185,7 @@ auto value_forms(const ValueKeys& keys) {
   return [&keys](OtherForms& forms, const mapping::StringMap& index) {
     // The key is the normalized form unless it is the value itself or its address key.
     const bool key_is_normalized = !keys.address() && keys.key() != keys.value();
-    forms.add_all(index, keys.key(), keys.value(), key_is_normalized ? keys.key() : std::string_view(),
-                  keys.address());
+    forms.add_all(index, keys.key(), keys.value(), key_is_normalized ? keys.key() : std::string_view(), keys.address());
   };
 }
 
