@@ -1,11 +1,21 @@
 #include "core/engine/issuer.h"
 
+#include <variant>
+
 #include "core/engine/numbering.h"
 #include "core/engine/replace_value.h"
 
 namespace velisk::engine {
 
 std::optional<std::string> TableIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {
+  // A numbered column asks for its group once, not once a cell: its text
+  // lives as long as its rule.
+  if (const auto* numbering = std::get_if<config::ModeNumbering>(&mode)) {
+    KnownGroup& g = group_of(numbering->text);
+    const ValueKeys keys(value, normalize);
+    return next_numbered_replacement(table_, *g.group, g.kind, numbering->text, numbering->start, keys,
+                                     mapping::hashed_key(table_.hash_key(), keys.key()), &g.next);
+  }
   return replace_value(mode, value, table_, normalize);
 }
 

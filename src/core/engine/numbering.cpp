@@ -178,15 +178,28 @@ void ValueKeys::index(TableGroup& group, std::string_view replacement) const {
   forms.index(group.by_value, replacement);
 }
 
+namespace {
+
+// What a new token of a value is indexed under besides its key, as ValueKeys::index.
+auto value_forms(const ValueKeys& keys) {
+  return [&keys](OtherForms& forms, const mapping::StringMap& index) {
+    // The key is the normalized form unless it is the value itself or its address key.
+    const bool key_is_normalized = !keys.address() && keys.key() != keys.value();
+    forms.add_all(index, keys.key(), keys.value(), key_is_normalized ? keys.key() : std::string_view(), keys.address());
+  };
+}
+
+}  // namespace
+
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       const ValueKeys& keys) {
-  // The key is the normalized form unless it is the value itself or its address key.
-  const bool key_is_normalized = !keys.address() && keys.key() != keys.value();
-  return numbered(table, text, start, keys.key(), keys.value(),
-                  [&](OtherForms& forms, const mapping::StringMap& index) {
-                    forms.add_all(index, keys.key(), keys.value(), key_is_normalized ? keys.key() : std::string_view(),
-                                  keys.address());
-                  });
+  return numbered(table, text, start, keys.key(), keys.value(), value_forms(keys));
+}
+
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const ValueKeys& keys,
+                                      const mapping::HashedKey& key, NextToken* ahead) {
+  return numbered(table, group, kind, text, start, key, keys.value(), value_forms(keys), ahead);
 }
 
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,

@@ -115,6 +115,11 @@ std::string peek_numbered_token(const MappingTable& table, std::string_view text
 // next_numbered_replacement for a value under its own lookup key.
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       const ValueKeys& keys);
+// The same with the group known, as for a match's keys above: `key` is
+// keys.key() hashed under the table's hash key, looked for once.
+std::string next_numbered_replacement(MappingTable& table, TableGroup& group, std::string_view kind,
+                                      std::string_view text, std::uint64_t start, const ValueKeys& keys,
+                                      const mapping::HashedKey& key, NextToken* ahead = nullptr);
 
 // Before a run replaces anything: a value made of the text followed by ASCII
 // digits only (CLIENT_7, CLIENT_007) is kept whole, so that no token issued

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine/issuer.h"
 #include "core/engine/numbering.h"
+#include "core/engine/replace_value.h"
 #include "core/mapping/table_text.h"
 
 namespace velisk::engine {
@@ -143,6 +145,38 @@ TEST(NumberingTest, AKeyHashedAheadNumbersAsTheValueKeysDo) {
               next_numbered_replacement(by_key, "N", 1, "\x01zo\xc3\xab", "x"));
     EXPECT_EQ(next_numbered_replacement(by_value, "N", 1, "new", "new"),
               next_numbered_replacement(by_key, "N", 1, "new", "new"));
+  }
+}
+
+// The table's issuer keeps the groups of the texts it numbered, more texts
+// than it keeps included; it answers column values as replace_value does and
+// leaves the table alike, every form indexed.
+TEST(NumberingTest, TheTablesIssuerNumbersColumnValuesAsReplaceValueDoes) {
+  std::vector<config::Mode> modes;
+  for (int i = 0; i < 10; ++i) modes.push_back(config::ModeNumbering{"N" + std::to_string(i) + "_", 1});
+  const std::vector<std::string> values = {
+      "Jean  DUPONT", "jean dupont", "00:11:22:33:44:55", "00-11-22-33-44-55", " 10.0.0.1", "N0_2", "", "Zo\xc3\xab"};
+  for (const bool normalize : {false, true}) {
+    SCOPED_TRACE(normalize);
+    MappingTable by_replace(test_seed()), by_issuer(test_seed());
+    reserve_existing_tokens(by_replace, "N0_", "N0_2");
+    reserve_existing_tokens(by_issuer, "N0_", "N0_2");
+    TableIssuer issuer(by_issuer);
+    // Every text in turn, then back to the first ones, so that kept groups are given up and found again.
+    for (int round = 0; round < 2; ++round)
+      for (std::size_t m = 0; m < modes.size(); ++m)
+        for (std::size_t v = m % 3; v < values.size(); v += 1 + round) {
+          SCOPED_TRACE(values[v]);
+          EXPECT_EQ(issuer.value(modes[m], values[v], normalize),
+                    replace_value(modes[m], values[v], by_replace, normalize));
+        }
+    std::vector<TableEntry> a, b;
+    for (const TableEntryView e : by_replace.entries()) a.push_back(e.to_entry());
+    for (const TableEntryView e : by_issuer.entries()) b.push_back(e.to_entry());
+    EXPECT_EQ(a, b);
+    for (const std::string_view form : {"\x01jean dupont", "mac:00:11:22:33:44:55", "ip:10.0.0.1", "new"})
+      EXPECT_EQ(next_numbered_replacement(by_replace, "N0_", 1, form, "x"),
+                next_numbered_replacement(by_issuer, "N0_", 1, form, "x"));
   }
 }
 
