@@ -119,15 +119,16 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
 
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
                        Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
+  std::string written;  // reused: the map keeps a copy
   for (const AddressSpan& span : spans) {
     if (!check.at(span.start)) return;
     // A claimed stretch costs no derivation and leaves nothing in the table.
     if (!map.span_is_free(span.start, span.end)) continue;
     const std::string_view original = text.substr(span.start, span.end - span.start);
-    std::string written;
+    written.clear();
     issuer.address(written, span, original);
     // An address the generators keep is not written.
-    const bool inserted = written != original && map.insert_span(span.start, span.end, std::move(written));
+    const bool inserted = written != original && map.insert_span(span.start, span.end, written);
     if (inserted) ++stats.patterns_replaced;
     if (log != nullptr) {
       log->claims.push_back({FreeTextLog::Kind::Address, inserted, static_cast<std::uint32_t>(log->spans.size()),
@@ -144,8 +145,7 @@ void replace_numbered_detections(const config::PatternRule& rule, std::string_vi
   for (const PatternMatch& m : found) {
     if (!check.at(m.start)) return;
     if (!map.span_is_free(m.start, m.end)) continue;  // no number is issued for it
-    std::string token = issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start));
-    map.insert_span(m.start, m.end, std::move(token));
+    map.insert_span(m.start, m.end, issuer.numbered(prefix, rule.start, m.key, text.substr(m.start, m.end - m.start)));
     ++stats.patterns_replaced;
     if (log != nullptr) log->claims.push_back({FreeTextLog::Kind::Numbered, true, 0, m.start, m.end, nullptr});
   }
@@ -290,8 +290,7 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
         written.clear();
         issuer.address(written, log.spans[c.span], text.substr(c.start, c.end - c.start));
         if (c.inserted) {
-          map.insert_span(c.start, c.end, std::move(written));
-          written = std::string();
+          map.insert_span(c.start, c.end, written);
           ++stats.patterns_replaced;
         }
         break;

@@ -1,11 +1,46 @@
 #include "core/engine/span_replacements.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "core/text/utf8.h"
 
 namespace velisk::engine {
+
+SpanReplacements::SpanReplacements(const SpanReplacements& other) { *this = other; }
+
+SpanReplacements& SpanReplacements::operator=(const SpanReplacements& other) {
+  if (this == &other) return *this;
+  clear();
+  other.merge_run();
+  sorted_.reserve(other.sorted_.size());
+  for (const SpanEntry& e : other.sorted_) sorted_.push_back(SpanEntry{e.first, keep(e.second)});
+  next_insertion_ = other.next_insertion_;
+  return *this;
+}
+
+std::string_view SpanReplacements::keep(std::string_view text) {
+  if (text.empty()) return {};
+  // The first blocks are small, for the maps that hold a handful of spans;
+  // each new one doubles, up to a size that a long text fills a few of.
+  constexpr std::size_t kFirstBlock = 256;
+  constexpr std::size_t kLargestBlock = std::size_t{64} << 10;
+  while (block_ < blocks_.size() && blocks_[block_].size - used_ < text.size()) {
+    ++block_;
+    used_ = 0;
+  }
+  if (block_ == blocks_.size()) {
+    const std::size_t grown = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
+    const std::size_t size = std::max(grown, text.size());
+    blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
+    used_ = 0;
+  }
+  char* at = blocks_[block_].bytes.get() + used_;
+  std::memcpy(at, text.data(), text.size());
+  used_ += text.size();
+  return {at, text.size()};
+}
 
 bool SpanReplacements::free_in(const std::vector<SpanEntry>& list, std::size_t start, std::size_t end) {
   // Entries do not overlap one another, so walking down from the last entry
@@ -45,12 +80,12 @@ void SpanReplacements::merge_run() const {
   run_.clear();
 }
 
-bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::string replacement) {
+bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::string_view replacement) {
   if (!span_is_free(start, end)) return false;
   const SpanKey key{start, end, next_insertion_++};
   // A claim before the run's last one starts a new run.
   if (!run_.empty() && !(run_.back().first < key)) merge_run();
-  run_.push_back(SpanEntry{key, std::move(replacement)});
+  run_.push_back(SpanEntry{key, keep(replacement)});
   return true;
 }
 
@@ -68,11 +103,11 @@ void rebuild_text(const SpanReplacements& replacements, std::string_view text, s
   output.append(text.substr(pos));
 }
 
-std::string apply_replacements(SpanReplacements replacements, std::string_view text) {
+std::string apply_replacements(const SpanReplacements& replacements, std::string_view text) {
   if (replacements.empty()) return std::string(text);
   std::string output;
   output.reserve(text.size() + 16);
-  rebuild_text(std::move(replacements), text, output);
+  rebuild_text(replacements, text, output);
   return output;
 }
 

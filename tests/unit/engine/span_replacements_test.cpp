@@ -87,5 +87,32 @@ TEST(EngineSpanReplacementsRandom, FreeMeansNoOverlapWithAnyEntry) {
   }
 }
 
+// The texts live in room kept from text to text: they must survive the room
+// growing, being reused after clear(), and a copy outliving its source's reuse.
+TEST(EngineSpanReplacementsRoom, TextsSurviveGrowthReuseAndCopies) {
+  const std::string source(10000, '.');
+  SpanReplacements spans;
+  for (int round = 0; round < 3; ++round) {
+    spans.clear();
+    std::string expected;
+    // Claimed back to front in two runs, so that the runs are merged.
+    for (const std::size_t half : {std::size_t{500}, std::size_t{0}}) {
+      std::string run_text;
+      for (std::size_t i = half; i < half + 500; ++i) {
+        const std::string text(i % 7 == 0 ? 300 : i % 13, static_cast<char>('a' + (i + round) % 26));
+        ASSERT_TRUE(spans.insert_span(i * 10, i * 10 + 5, text));
+        run_text += text + ".....";
+      }
+      expected = run_text + expected;
+    }
+    const SpanReplacements copy = spans;
+    spans.clear();
+    const std::string wide(70000, static_cast<char>('z' - round));
+    ASSERT_TRUE(spans.insert_span(0, source.size(), wide));
+    EXPECT_EQ(apply_replacements(copy, source), expected);
+    EXPECT_EQ(apply_replacements(spans, source), wide);
+  }
+}
+
 }  // namespace
 }  // namespace velisk::engine
