@@ -25,8 +25,15 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     const rig = await openPage({ handlers: bootHandlers(), colorScheme: scheme, viewport });
     await rig.page.evaluate(script);
     await rig.page.evaluate(([lang, dialog]) => window.__lookDemo(lang, { dialog }), [lang, dialog]);
-    // Let the entrance animations end before the picture.
-    await rig.page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+    // Let the entrance animations end before the picture (a spinner's never does).
+    await rig.page.evaluate(() =>
+      Promise.all(
+        document
+          .getAnimations()
+          .filter((a) => a.effect?.getComputedTiming().endTime !== Infinity)
+          .map((a) => a.finished),
+      ),
+    );
     await rig.page.screenshot({ path: path.join(out, `${name}.png`) });
     if (rig.errors.length) console.error(name, rig.errors);
     await rig.close();
