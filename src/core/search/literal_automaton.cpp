@@ -55,6 +55,7 @@ class AutomatonBuilder {
       if (!go_on()) return cancelled;
       if (!build_trie()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
       if (!go_on()) return cancelled;
+      list_own_patterns();
       if (!link_failures()) return cancelled;
       choose_dense();
       if (!list_deep_edges()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
@@ -83,20 +84,28 @@ class AutomatonBuilder {
   // that fills it: the nodes' room is not zeroed ahead of them. Small: a long
   // list has millions of nodes, all held at once beside the tables they
   // become. What a node's level tells (its depth) is not kept in it.
+  //
+  // A field that one step no longer needs holds what a later step writes:
+  // while the trie grows, [lo, hi) are the sorted patterns that begin with the
+  // node's path and [lo, own_end) those that end there; once it has grown, lo
+  // is where the node's own patterns begin in output_patterns_ (they end
+  // where the next node's begin), own_end gives way to the failure link, and
+  // hi to the state's number. Children are consecutive, by ascending class,
+  // and follow those of the node before: they end where the next node's
+  // begin. One node past the last closes both lists.
   struct Node {
-    std::uint32_t lo;       // the sorted patterns that begin with this node's path:
-    std::uint32_t hi;       // [lo, hi) of order_ while the trie grows; then the state's number
-    std::uint32_t own_end;  // [lo, own_end): those that end here
-    // Children are consecutive, by ascending class, and follow those of the
-    // node before: they end where the next node's begin (one node past the
-    // last closes the list).
+    std::uint32_t lo;
+    std::uint32_t hi;
+    union {
+      std::uint32_t own_end;
+      std::uint32_t fail;
+    };
     std::uint32_t first_child;
-    std::uint32_t fail;
     std::uint32_t edge_first;  // a deep state's edge classes in edge_classes_
     std::uint16_t edge_count;
     std::uint8_t cls;  // class of the byte that leads here
     bool output;       // ends patterns itself or through its failure chain
-    bool own() const { return own_end > lo; }
+    bool own() const { return this[1].lo > lo; }
     std::uint32_t& id() { return hi; }
     std::uint32_t id() const { return hi; }
     std::uint32_t child_end() const { return this[1].first_child; }
@@ -233,7 +242,7 @@ class AutomatonBuilder {
     room_ = std::min<std::uint64_t>(sorted_.size() + 1, max_states_);
     nodes_ = std::make_unique_for_overwrite<Node[]>(room_ + 1);  // and the one past the last
     memory::advise_huge_pages(nodes_.get(), (room_ + 1) * sizeof(Node));
-    nodes_[0] = Node{0, static_cast<std::uint32_t>(order_.size()), 0, 0, 0, 0, 0, 0, false};
+    nodes_[0] = Node{0, static_cast<std::uint32_t>(order_.size()), {0}, 0, 0, 0, 0, false};
     levels_ = {0, 1};
     std::vector<std::uint64_t> piece_first;
     for (std::uint32_t d = 0; levels_[d + 1] > levels_[d]; ++d) {
@@ -269,7 +278,7 @@ class AutomatonBuilder {
           n.first_child = next;
           each_child_group(n, d, [&](char byte, std::uint32_t lo, std::uint32_t hi) {
             const std::uint8_t cls = a_.classes_[static_cast<unsigned char>(byte)];
-            nodes_[next++] = Node{lo, hi, lo, 0, 0, 0, 0, cls, false};
+            nodes_[next++] = Node{lo, hi, {lo}, 0, 0, 0, cls, false};
           });
         }
       });
@@ -307,8 +316,37 @@ class AutomatonBuilder {
     return lo < n.child_end() && nodes_[lo].cls == c ? lo : kNone;
   }
 
+  // Each node's own patterns, in node order, into the automaton's list; the
+  // sorted copy has served its purpose.
+  void list_own_patterns() {
+    sorted_ = {};
+    sorted_starts_ = {};
+    LiteralAutomaton& a = a_;
+    reserve_table(a.output_patterns_, order_.size(), true);
+    a.output_patterns_.resize(order_.size());
+    const std::size_t pieces = piece_count(0, node_count_);
+    std::vector<std::uint64_t> piece_first(pieces + 1, 0);
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      std::uint64_t own = 0;
+      for (std::size_t u = from; u < to; ++u) own += nodes_[u].own_end - nodes_[u].lo;
+      piece_first[k + 1] = own;
+    });
+    for (std::size_t k = 0; k < pieces; ++k) piece_first[k + 1] += piece_first[k];
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      auto first = static_cast<std::uint32_t>(piece_first[k]);
+      for (std::size_t u = from; u < to; ++u) {
+        Node& n = nodes_[u];
+        const std::uint32_t lo = n.lo;
+        n.lo = first;
+        for (std::uint32_t p = lo; p < n.own_end; ++p) a.output_patterns_[first++] = order_[p];
+      }
+    });
+    nodes_[node_count_].lo = static_cast<std::uint32_t>(piece_first[pieces]);
+  }
+
   // The children's links of each level from those of the levels above.
   bool link_failures() {
+    nodes_[0].fail = 0;
     for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
       if (!go_on()) return false;
       const std::size_t b = levels_[d], e = levels_[d + 1];
@@ -599,17 +637,7 @@ class AutomatonBuilder {
     for (std::size_t k = 0; k < pieces; ++k) count += piece_counts[k + 1];
     reserve_table(a.outputs_, count, true);
     a.outputs_.resize(count);
-    // Each node's own patterns, in node order.
-    reserve_table(a.output_patterns_, order_.size(), true);
-    a.output_patterns_.resize(order_.size());
-    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
-      std::uint64_t own = 0;
-      for (std::size_t u = from; u < to; ++u) own += nodes_[u].own_end - nodes_[u].lo;
-      piece_counts[k + 1] = own;
-    });
-    for (std::size_t k = 0; k < pieces; ++k) piece_counts[k + 1] += piece_counts[k];
-    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
-      auto first = static_cast<std::uint32_t>(piece_counts[k]);
+    each_piece(0, node_count_, pieces, [&](std::size_t, std::size_t from, std::size_t to) {
       auto depth = static_cast<std::uint32_t>(std::upper_bound(levels_.begin(), levels_.end(), from) - levels_.begin());
       for (std::size_t u = from; u < to; ++u) {
         while (u >= levels_[depth]) ++depth;  // depth + 1 here
@@ -617,9 +645,8 @@ class AutomatonBuilder {
         if (!n.output) continue;
         LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id())];
         o.depth = depth - 1;
-        o.first = first;
-        o.count = n.own_end - n.lo;
-        for (std::uint32_t p = n.lo; p < n.own_end; ++p) a.output_patterns_[first++] = order_[p];
+        o.first = n.lo;
+        o.count = nodes_[u + 1].lo - n.lo;
       }
     });
     // The output state of the longest shorter suffix that has patterns of
