@@ -806,6 +806,8 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
     done = scan_stretches<8>(text, emit);
   else if (text.size() >= 4 * kMinStretch)
     done = scan_stretches<4>(text, emit);
+  else if (text.size() >= 2 * kMinStretch)
+    done = scan_stretches<2>(text, emit);
   if (done) return;
   out.resize(before);
   for_each_match(text, emit);
