@@ -53,6 +53,14 @@ struct GlobalSearch {
   search::LiteralAutomaton automaton;
   std::vector<GlobalValue> values;
   std::vector<char> text;  // the bytes the values view; moving it keeps them in place
+
+  // Moved, never copied: a copy's values would view the original's text.
+  GlobalSearch() = default;
+  GlobalSearch(GlobalSearch&&) = default;
+  GlobalSearch& operator=(GlobalSearch&&) = default;
+  GlobalSearch(const GlobalSearch&) = delete;
+  GlobalSearch& operator=(const GlobalSearch&) = delete;
+  ~GlobalSearch() = default;
 };
 
 struct FreeTextMatcher {
