@@ -102,18 +102,15 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
                            SpanReplacements& map, ResultStats& stats, FreeTextScratch& scratch, LiveCheck& check) {
   const GlobalSearch& global = *matcher.global_search;
   select_matches(global.automaton, text, folded, scratch, check);
-  // The searched span of a whole-character match that neither starts nor
-  // ends with white space (no key does) is the key of its source text: the
-  // copy is folded and collapsed as the key is.
-  const std::string_view searched = folded != nullptr ? folded->text() : text;
+  // The searched span of a whole-character match is its pattern, the key of
+  // its value: the copy is folded and collapsed as the keys are.
   for (const Candidate& c : scratch.candidates) {
     if (!check.at(c.source_start)) return;
-    const auto it = global.replacements.find(searched.substr(c.start, c.end - c.start));
-    if (it == global.replacements.end()) continue;
-    if (!map.insert_span(c.source_start, c.source_end, it->second)) continue;
+    const std::string_view& replacement = global.values[c.pattern].replacement;
+    if (!map.insert_span(c.source_start, c.source_end, replacement)) continue;
     ++stats.global_replaced;
     if (scratch.log != nullptr)
-      scratch.log->claims.push_back({FreeTextLog::Kind::Global, true, 0, c.source_start, c.source_end, &it->second});
+      scratch.log->claims.push_back({FreeTextLog::Kind::Global, true, 0, c.source_start, c.source_end, &replacement});
   }
 }
 
@@ -283,7 +280,7 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
         break;
       }
       case Kind::Global:
-        map.insert_span(c.start, c.end, *static_cast<const std::string*>(c.what));
+        map.insert_span(c.start, c.end, *static_cast<const std::string_view*>(c.what));
         ++stats.global_replaced;
         break;
       case Kind::Address:

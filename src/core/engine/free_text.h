@@ -51,7 +51,7 @@ struct FreeTextLog {
     std::uint32_t span = 0;  // Address: index in `spans`
     std::size_t start = 0;
     std::size_t end = 0;
-    const void* what = nullptr;  // Word: the pair; Global: the replacement
+    const void* what = nullptr;  // Word: the pair; Global: the replacement's std::string_view
   };
   std::vector<Claim> claims;  // the claims of every call, in order
   // Where the claims of each call end in `claims`: most calls (a cell with

@@ -1,5 +1,7 @@
 #include "core/engine/free_text_matcher.h"
 
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -41,6 +43,37 @@ class KindFilter {
   const EntryKinds& kinds_;
   std::string_view last_;
   bool accepted_ = false;
+};
+
+// The keys taken so far, by their place in the text of the values being
+// gathered: one probe table of value numbers, no string of its own.
+class KeySet {
+ public:
+  explicit KeySet(std::size_t count) {
+    std::size_t room = 16;
+    while (room < 2 * count) room *= 2;
+    slots_.assign(count == 0 ? 0 : room, 0);
+  }
+  // Takes the key text[at, end) as the next value's, unless a value has it:
+  // `ends` holds the ends of each value's key and replacement.
+  bool insert(const std::vector<char>& text, const std::vector<std::size_t>& ends, std::size_t at) {
+    const std::string_view all(text.data(), text.size());
+    const std::string_view key = all.substr(at);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) {
+        slots_[i] = static_cast<std::uint32_t>(ends.size() / 2 + 1);
+        return true;
+      }
+      const std::size_t k = 2 * (slot - 1);
+      const std::size_t start = k == 0 ? 0 : ends[k - 1];
+      if (all.substr(start, ends[k] - start) == key) return false;
+    }
+  }
+
+ private:
+  std::vector<std::uint32_t> slots_;  // value number + 1, or 0 for none
 };
 
 using MatcherResult = Result<FreeTextMatcher, FreeTextError>;
@@ -105,29 +138,55 @@ Result<FreeTextMatcher, FreeTextError> build_global_matcher(FreeTextMatcher matc
                                                             const search::AutomatonLimits& limits) {
   constexpr const char* kWhat = "valeurs globales impossibles à préparer : ";
   return guarded(kWhat, [&]() -> MatcherResult {
-    GlobalReplacements replacements;
-    // The patterns are the keys themselves: the map's nodes keep their place
-    // as it grows, so views of its keys stay valid.
-    std::vector<std::string_view> keys;
     KindFilter filter(kinds);
     // Room for every entry of the kinds at once: hundreds of thousands of
-    // keys rehashed as the map grows cost more than counting them first.
-    std::size_t count = 0;
-    for (const TableEntryView entry : entries) count += filter.accepts(entry.kind);
-    replacements.reserve(count);
-    keys.reserve(count);
+    // values grown into cost more than counting them first.
+    std::size_t count = 0, bytes = 0;
+    for (const TableEntryView entry : entries)
+      if (filter.accepts(entry.kind)) {
+        ++count;
+        bytes += entry.original.size() + entry.replacement.size();
+      }
+    GlobalSearch global;
+    global.text.reserve(bytes);
+    std::vector<std::size_t> ends;  // where each value's key, then its replacement, ends in the text
+    ends.reserve(2 * count);
+    KeySet seen(count);
     for (const TableEntryView entry : entries) {
       if (!filter.accepts(entry.kind)) continue;
       if (!has_min_chars(split::trimmed(entry.original), kMinGlobalChars)) continue;
-      auto [it, inserted] =
-          replacements.try_emplace(collapse_whitespace(entry.original, matcher.normalize), entry.replacement);
-      if (!inserted) continue;  // the first entry of a key wins
-      keys.push_back(it->first);
+      const std::size_t at = global.text.size();
+      if (matcher.normalize) {
+        const std::string key = collapse_whitespace(entry.original, true);
+        global.text.insert(global.text.end(), key.begin(), key.end());
+      } else {
+        global.text.insert(global.text.end(), entry.original.begin(), entry.original.end());
+      }
+      if (!seen.insert(global.text, ends, at)) {  // the first entry of a key wins
+        global.text.resize(at);
+        continue;
+      }
+      ends.push_back(global.text.size());
+      global.text.insert(global.text.end(), entry.replacement.begin(), entry.replacement.end());
+      ends.push_back(global.text.size());
     }
-    if (replacements.empty()) return std::move(matcher);
+    if (ends.empty()) return std::move(matcher);
+    seen = KeySet(0);
+    global.values.reserve(ends.size() / 2);
+    std::vector<std::string_view> keys;
+    keys.reserve(ends.size() / 2);
+    const std::string_view text(global.text.data(), global.text.size());
+    for (std::size_t k = 0, at = 0; k < ends.size(); k += 2) {
+      const std::string_view key = text.substr(at, ends[k] - at);
+      global.values.push_back({key, text.substr(ends[k], ends[k + 1] - ends[k])});
+      keys.push_back(key);
+      at = ends[k + 1];
+    }
+    ends = {};
     auto automaton = build_search(std::move(keys), limits, kWhat);
     if (!automaton) return Err{std::move(automaton.error())};
-    matcher.global_search = GlobalSearch{std::move(automaton).value(), std::move(replacements)};
+    global.automaton = std::move(automaton).value();
+    matcher.global_search = std::move(global);
     return std::move(matcher);
   });
 }

@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/config/settings.h"
@@ -38,16 +37,30 @@ struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-// collapse_whitespace(original, normalize) -> replacement.
-using GlobalReplacements = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+// A global value: the key that the search looks for and the replacement
+// of the first table entry that has it, both held in the search's one block
+// of text.
+struct GlobalValue {
+  std::string_view key;  // collapse_whitespace(original, normalize)
+  std::string_view replacement;
+};
 
 struct GlobalSearch {
-  // Patterns: the keys. With normalize on, the text is searched folded and
-  // with its white space collapsed as the keys are, so that a value is found
-  // however its spaces and case are written; a match finds its replacement
-  // through the key of the matched text.
+  // Pattern i is the key of values[i]. With normalize on, the text is
+  // searched folded and with its white space collapsed as the keys are, so
+  // that a value is found however its spaces and case are written.
   search::LiteralAutomaton automaton;
-  GlobalReplacements replacements;
+  std::vector<GlobalValue> values;
+  std::vector<char> text;  // the bytes the values view; moving it keeps them in place
+
+  // Moved, never copied: a copy's values would view the original's text.
+  GlobalSearch() = default;
+  GlobalSearch(GlobalSearch&&) = default;
+  GlobalSearch& operator=(GlobalSearch&&) = default;
+  GlobalSearch(const GlobalSearch&) = delete;
+  GlobalSearch& operator=(const GlobalSearch&) = delete;
+  ~GlobalSearch() = default;
 };
 
 struct FreeTextMatcher {

@@ -55,6 +55,7 @@ class AutomatonBuilder {
       if (!go_on()) return cancelled;
       if (!build_trie()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
       if (!go_on()) return cancelled;
+      list_own_patterns();
       if (!link_failures()) return cancelled;
       choose_dense();
       if (!list_deep_edges()) return cancelled_ ? cancelled : Err{AutomatonError{kTooLarge}};
@@ -80,24 +81,34 @@ class AutomatonBuilder {
   static constexpr std::uint32_t kUnitDepth = 2;
 
   // Trivial, with every field written where the node is made or by the step
-  // that fills it: the nodes' room is not zeroed ahead of them.
+  // that fills it: the nodes' room is not zeroed ahead of them. Small: a long
+  // list has millions of nodes, all held at once beside the tables they
+  // become. What a node's level tells (its depth) is not kept in it.
+  //
+  // A field that one step no longer needs holds what a later step writes:
+  // while the trie grows, [lo, hi) are the sorted patterns that begin with the
+  // node's path and [lo, own_end) those that end there; once it has grown, lo
+  // is where the node's own patterns begin in output_patterns_ (they end
+  // where the next node's begin), own_end gives way to the failure link, and
+  // hi to the state's number. Children are consecutive, by ascending class,
+  // and follow those of the node before: they end where the next node's
+  // begin. One node past the last closes both lists.
   struct Node {
-    std::uint32_t lo;       // the sorted patterns that begin with this node's path:
-    std::uint32_t hi;       // [lo, hi) of order_ while the trie grows; then the state's number
-    std::uint32_t own_end;  // [lo, own_end): those that end here
-    std::uint32_t depth;
-    std::uint32_t first_child;  // children are consecutive, by ascending class
-    std::uint32_t child_count;
-    std::uint32_t fail;
-    std::uint32_t dict;          // nearest node on the failure chain that ends patterns, or kNone
-    std::uint32_t output_index;  // of a deep state with output
-    std::uint32_t edge_first;    // a deep state's edge classes in edge_classes_
+    std::uint32_t lo;
+    std::uint32_t hi;
+    union {
+      std::uint32_t own_end;
+      std::uint32_t fail;
+    };
+    std::uint32_t first_child;
+    std::uint32_t edge_first;  // a deep state's edge classes in edge_classes_
     std::uint16_t edge_count;
     std::uint8_t cls;  // class of the byte that leads here
-    bool output;       // ends patterns itself or through `dict`
-    bool own() const { return own_end > lo; }
+    bool output;       // ends patterns itself or through its failure chain
+    bool own() const { return this[1].lo > lo; }
     std::uint32_t& id() { return hi; }
     std::uint32_t id() const { return hi; }
+    std::uint32_t child_end() const { return this[1].first_child; }
   };
 
   // Room for `count` elements, with the kernel told that a large table may be
@@ -208,8 +219,7 @@ class AutomatonBuilder {
   // Calls child(b, k, j) for each group [k, j) of a node's patterns that
   // share byte b at its depth; returns where the node's own patterns end.
   template <class Child>
-  std::uint32_t each_child_group(const Node& n, const Child& child) const {
-    const std::uint32_t d = n.depth;
+  std::uint32_t each_child_group(const Node& n, std::uint32_t d, const Child& child) const {
     std::uint32_t k = n.lo;
     while (k < n.hi && pattern_at(k).size() == d) ++k;  // the shorter sort first
     const std::uint32_t own_end = k;
@@ -230,9 +240,9 @@ class AutomatonBuilder {
     // Huge pages: the nodes of a long list take hundreds of MiB, and faulting
     // them in 4 KiB at a time costs more than building them.
     room_ = std::min<std::uint64_t>(sorted_.size() + 1, max_states_);
-    nodes_ = std::make_unique_for_overwrite<Node[]>(room_);
-    memory::advise_huge_pages(nodes_.get(), room_ * sizeof(Node));
-    nodes_[0] = Node{0, static_cast<std::uint32_t>(order_.size()), 0, 0, 0, 0, 0, kNone, 0, 0, 0, 0, false};
+    nodes_ = std::make_unique_for_overwrite<Node[]>(room_ + 1);  // and the one past the last
+    memory::advise_huge_pages(nodes_.get(), (room_ + 1) * sizeof(Node));
+    nodes_[0] = Node{0, static_cast<std::uint32_t>(order_.size()), {0}, 0, 0, 0, 0, false};
     levels_ = {0, 1};
     std::vector<std::uint64_t> piece_first;
     for (std::uint32_t d = 0; levels_[d + 1] > levels_[d]; ++d) {
@@ -245,9 +255,7 @@ class AutomatonBuilder {
         for (std::size_t u = from; u < to; ++u) {
           Node& n = nodes_[u];
           std::uint32_t count = 0;
-          n.own_end = each_child_group(n, [&count](char, std::uint32_t, std::uint32_t) { ++count; });
-          n.first_child = 0;  // set with the children, if any
-          n.child_count = count;
+          n.own_end = each_child_group(n, d, [&count](char, std::uint32_t, std::uint32_t) { ++count; });
           children += count;
         }
         piece_first[k + 1] = children;
@@ -256,7 +264,8 @@ class AutomatonBuilder {
       for (std::size_t k = 0; k < pieces; ++k) piece_first[k + 1] += piece_first[k];
       const std::uint64_t end = piece_first[pieces];
       if (end > max_states_) return false;
-      if (end == e) {
+      if (end == e) {  // leaves only: their children, none, end where the nodes do
+        for (std::size_t u = b; u <= e; ++u) nodes_[u].first_child = static_cast<std::uint32_t>(e);
         levels_.push_back(static_cast<std::uint32_t>(end));
         break;
       }
@@ -267,9 +276,9 @@ class AutomatonBuilder {
         for (std::size_t u = from; u < to; ++u) {
           Node& n = nodes_[u];
           n.first_child = next;
-          each_child_group(n, [&](char byte, std::uint32_t lo, std::uint32_t hi) {
+          each_child_group(n, d, [&](char byte, std::uint32_t lo, std::uint32_t hi) {
             const std::uint8_t cls = a_.classes_[static_cast<unsigned char>(byte)];
-            nodes_[next++] = Node{lo, hi, lo, d + 1, 0, 0, 0, kNone, 0, 0, 0, cls, false};
+            nodes_[next++] = Node{lo, hi, {lo}, 0, 0, 0, cls, false};
           });
         }
       });
@@ -296,7 +305,7 @@ class AutomatonBuilder {
 
   std::uint32_t child(std::uint32_t u, std::uint8_t c) const {
     const Node& n = nodes_[u];
-    std::uint32_t lo = n.first_child, hi = n.first_child + n.child_count;
+    std::uint32_t lo = n.first_child, hi = n.child_end();
     while (lo < hi) {
       const std::uint32_t mid = lo + (hi - lo) / 2;
       if (nodes_[mid].cls < c)
@@ -304,18 +313,47 @@ class AutomatonBuilder {
       else
         hi = mid;
     }
-    return lo < n.first_child + n.child_count && nodes_[lo].cls == c ? lo : kNone;
+    return lo < n.child_end() && nodes_[lo].cls == c ? lo : kNone;
+  }
+
+  // Each node's own patterns, in node order, into the automaton's list; the
+  // sorted copy has served its purpose.
+  void list_own_patterns() {
+    sorted_ = {};
+    sorted_starts_ = {};
+    LiteralAutomaton& a = a_;
+    reserve_table(a.output_patterns_, order_.size(), true);
+    a.output_patterns_.resize(order_.size());
+    const std::size_t pieces = piece_count(0, node_count_);
+    std::vector<std::uint64_t> piece_first(pieces + 1, 0);
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      std::uint64_t own = 0;
+      for (std::size_t u = from; u < to; ++u) own += nodes_[u].own_end - nodes_[u].lo;
+      piece_first[k + 1] = own;
+    });
+    for (std::size_t k = 0; k < pieces; ++k) piece_first[k + 1] += piece_first[k];
+    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
+      auto first = static_cast<std::uint32_t>(piece_first[k]);
+      for (std::size_t u = from; u < to; ++u) {
+        Node& n = nodes_[u];
+        const std::uint32_t lo = n.lo;
+        n.lo = first;
+        for (std::uint32_t p = lo; p < n.own_end; ++p) a.output_patterns_[first++] = order_[p];
+      }
+    });
+    nodes_[node_count_].lo = static_cast<std::uint32_t>(piece_first[pieces]);
   }
 
   // The children's links of each level from those of the levels above.
   bool link_failures() {
+    nodes_[0].fail = 0;
     for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
       if (!go_on()) return false;
       const std::size_t b = levels_[d], e = levels_[d + 1];
       each_piece(b, e, piece_count(b, e), [this](std::size_t, std::size_t from, std::size_t to) {
         for (std::size_t u = from; u < to; ++u) {
           const Node& n = nodes_[u];
-          for (std::uint32_t v = n.first_child; v < n.first_child + n.child_count; ++v) {
+          for (std::uint32_t v = n.first_child; v < n.child_end(); ++v) {
             std::uint32_t fail = 0;
             if (u != 0) {
               for (std::uint32_t f = n.fail;; f = nodes_[f].fail) {
@@ -329,7 +367,6 @@ class AutomatonBuilder {
             }
             Node& m = nodes_[v];
             m.fail = fail;
-            m.dict = nodes_[fail].own() ? fail : nodes_[fail].dict;
             m.output = m.own() || nodes_[fail].output;
           }
         }
@@ -355,7 +392,7 @@ class AutomatonBuilder {
     const Node& f = nodes_[n.fail];
     const bool f_dense = dense(n.fail);
     std::uint32_t c = n.first_child;
-    const std::uint32_t c_end = n.first_child + n.child_count;
+    const std::uint32_t c_end = n.child_end();
     std::size_t e = f_dense ? 0 : f.edge_first;
     const std::size_t e_end = f_dense ? 0 : f.edge_first + f.edge_count;
     while (c < c_end || e < e_end) {
@@ -423,7 +460,7 @@ class AutomatonBuilder {
       visit(v);
       const Node& n = nodes_[v];
       // Children pushed last first, so that they come out in class order.
-      for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
+      for (std::uint32_t c = n.child_end(); c > n.first_child; --c) stack.push_back(c - 1);
     }
   }
 
@@ -452,6 +489,10 @@ class AutomatonBuilder {
     a.output_end_ = static_cast<std::uint32_t>(dense_end + words[1]);
     a.state_count_ = node_count_;
     deep_words_ = words[0] + words[1];
+    // The deep states' blocks now, so that the numbering writes each output
+    // index in the word before its block, where a scan reads it.
+    reserve_table(a.deep_, deep_words_, true);
+    a.deep_.resize(deep_words_);
     std::uint64_t next_row[2] = {0, rows[0]};
     for (std::uint32_t u = 0; u < dense_rows_; ++u)
       nodes_[u].id() = static_cast<std::uint32_t>(next_row[nodes_[u].output]++ << shift);
@@ -473,12 +514,12 @@ class AutomatonBuilder {
         const std::uint32_t v = stack.back();
         stack.pop_back();
         const Node& n = nodes_[v];
-        if (n.depth == kUnitDepth) {
+        if (kUnitDepth + 1 < levels_.size() && v >= levels_[kUnitDepth] && v < levels_[kUnitDepth + 1]) {
           units.push_back({v, true});
           continue;
         }
         units.push_back({v, false});
-        for (std::uint32_t c = n.first_child + n.child_count; c > n.first_child; --c) stack.push_back(c - 1);
+        for (std::uint32_t c = n.child_end(); c > n.first_child; --c) stack.push_back(c - 1);
       }
     }
     const auto span_of = [this](std::uint32_t u, Span& s) {
@@ -515,7 +556,7 @@ class AutomatonBuilder {
       // The number of a state with output names the word after its output index.
       n.id() = static_cast<std::uint32_t>(at.words[n.output] + (n.output ? 1 : 0));
       at.words[n.output] += LiteralAutomaton::block_size(n.edge_count, n.output);
-      if (n.output) n.output_index = at.outputs++;
+      if (n.output) a_.deep_[n.id() - a_.dense_end_ - 1] = at.outputs++;
     };
     each_piece(0, units.size(), tasks, [&](std::size_t, std::size_t from, std::size_t to) {
       std::vector<std::uint32_t> stack;
@@ -537,25 +578,24 @@ class AutomatonBuilder {
     reserve_table(a.dense_, a.dense_end_, true);
     a.dense_.assign(a.dense_end_, 0);
     a.dense_depths_.resize(a.dense_end_ >> a.shift_);
-    reserve_table(a.deep_, deep_words_, true);
-    a.deep_.resize(deep_words_);
     for (std::size_t d = 0; d + 1 < levels_.size(); ++d) {
       if (!go_on()) return false;
       const std::size_t b = levels_[d], e = levels_[d + 1];
-      each_piece(b, e, piece_count(b, e), [this](std::size_t, std::size_t from, std::size_t to) {
-        for (std::size_t u = from; u < to; ++u) fill_state(static_cast<std::uint32_t>(u));
+      each_piece(b, e, piece_count(b, e), [this, d](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t u = from; u < to; ++u)
+          fill_state(static_cast<std::uint32_t>(u), static_cast<std::uint32_t>(d));
       });
     }
     return true;
   }
 
-  void fill_state(std::uint32_t u) {
+  void fill_state(std::uint32_t u, std::uint32_t depth) {
     LiteralAutomaton& a = a_;
     const std::uint32_t width = 1u << a.shift_;
     const Node& n = nodes_[u];
     const Node& f = nodes_[n.fail];
     if (dense(u)) {
-      a.dense_depths_[n.id() >> a.shift_] = n.depth;
+      a.dense_depths_[n.id() >> a.shift_] = depth;
       std::uint32_t* row = a.dense_.data() + n.id();
       if (u != 0) {
         if (dense(n.fail)) {
@@ -564,20 +604,19 @@ class AutomatonBuilder {
           for (std::uint32_t c = 0; c < width; ++c) row[c] = a.step(f.id(), static_cast<std::uint8_t>(c));
         }
       }
-      for (std::uint32_t c = n.first_child; c < n.first_child + n.child_count; ++c) row[nodes_[c].cls] = nodes_[c].id();
+      for (std::uint32_t c = n.first_child; c < n.child_end(); ++c) row[nodes_[c].cls] = nodes_[c].id();
       return;
     }
     std::uint32_t* block = a.deep_.data() + (n.id() - a.dense_end_);
     block[LiteralAutomaton::kFallback] = dense(n.fail) ? f.id() : a.deep_[f.id() - a.dense_end_];
-    block[LiteralAutomaton::kCountDepth] = n.edge_count | n.depth << LiteralAutomaton::kCountBits;
-    if (n.output) block[-1] = n.output_index;
+    block[LiteralAutomaton::kCountDepth] = n.edge_count | depth << LiteralAutomaton::kCountBits;
     auto* keys = reinterpret_cast<std::uint8_t*>(block + LiteralAutomaton::kHeader);
     std::uint32_t* targets = block + LiteralAutomaton::kHeader + (n.edge_count + 3) / 4;
     std::uint32_t c = n.first_child;
     for (std::uint32_t k = 0; k < n.edge_count; ++k) {
       const std::uint8_t cls = edge_classes_[n.edge_first + k];
       keys[k] = cls;
-      if (c < n.first_child + n.child_count && nodes_[c].cls == cls) {
+      if (c < n.child_end() && nodes_[c].cls == cls) {
         targets[k] = nodes_[c++].id();
       } else {
         targets[k] = a.deep_step(f.id(), cls);  // an edge of the deep failure state
@@ -598,28 +637,36 @@ class AutomatonBuilder {
     for (std::size_t k = 0; k < pieces; ++k) count += piece_counts[k + 1];
     reserve_table(a.outputs_, count, true);
     a.outputs_.resize(count);
-    // Each node's own patterns, in node order.
-    reserve_table(a.output_patterns_, order_.size(), true);
-    a.output_patterns_.resize(order_.size());
-    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
-      std::uint64_t own = 0;
-      for (std::size_t u = from; u < to; ++u) own += nodes_[u].own_end - nodes_[u].lo;
-      piece_counts[k + 1] = own;
-    });
-    for (std::size_t k = 0; k < pieces; ++k) piece_counts[k + 1] += piece_counts[k];
-    each_piece(0, node_count_, pieces, [&](std::size_t k, std::size_t from, std::size_t to) {
-      auto first = static_cast<std::uint32_t>(piece_counts[k]);
+    each_piece(0, node_count_, pieces, [&](std::size_t, std::size_t from, std::size_t to) {
+      auto depth = static_cast<std::uint32_t>(std::upper_bound(levels_.begin(), levels_.end(), from) - levels_.begin());
       for (std::size_t u = from; u < to; ++u) {
+        while (u >= levels_[depth]) ++depth;  // depth + 1 here
         const Node& n = nodes_[u];
         if (!n.output) continue;
         LiteralAutomaton::OutputState& o = a.outputs_[a.output_index(n.id())];
-        o.depth = n.depth;
-        o.first = first;
-        o.count = n.own_end - n.lo;
-        for (std::uint32_t p = n.lo; p < n.own_end; ++p) a.output_patterns_[first++] = order_[p];
-        o.next = n.dict == kNone ? kNone : a.output_index(nodes_[n.dict].id());
+        o.depth = depth - 1;
+        o.first = n.lo;
+        o.count = nodes_[u + 1].lo - n.lo;
       }
     });
+    // The output state of the longest shorter suffix that has patterns of
+    // its own: the failure state's, or the one it names, a level above.
+    for (std::size_t d = 1; d + 1 < levels_.size(); ++d) {
+      const std::size_t b = levels_[d], e = levels_[d + 1];
+      each_piece(b, e, piece_count(b, e), [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t u = from; u < to; ++u) {
+          const Node& n = nodes_[u];
+          if (!n.output) continue;
+          const Node& f = nodes_[n.fail];
+          std::uint32_t next = kNone;
+          if (f.output) {
+            const std::uint32_t at = a.output_index(f.id());
+            next = f.own() ? at : a.outputs_[at].next;
+          }
+          a.outputs_[a.output_index(n.id())].next = next;
+        }
+      });
+    }
     each_piece(0, a.outputs_.size(), piece_count(0, a.outputs_.size()),
                [&a](std::size_t, std::size_t from, std::size_t to) {
                  for (std::size_t i = from; i < to; ++i) {
@@ -759,6 +806,8 @@ void LiteralAutomaton::find_all(std::string_view text, std::vector<LiteralMatch>
     done = scan_stretches<8>(text, emit);
   else if (text.size() >= 4 * kMinStretch)
     done = scan_stretches<4>(text, emit);
+  else if (text.size() >= 2 * kMinStretch)
+    done = scan_stretches<2>(text, emit);
   if (done) return;
   out.resize(before);
   for_each_match(text, emit);

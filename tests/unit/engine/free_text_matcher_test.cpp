@@ -121,7 +121,8 @@ struct GlobalCase {
   bool normalize;
   std::vector<TableEntry> entries;
   EntryKinds kinds;
-  std::vector<std::pair<std::string, std::string>> replacements;  // none: no global search
+  std::vector<std::pair<std::string, std::string>>
+      replacements;  // key and replacement by pattern; none: no global search
   std::string text;
   std::uint32_t found;  // matches of the search in the text
 };
@@ -143,8 +144,9 @@ TEST_P(EngineGlobalMatcher, TakesQualifyingValuesFirstKeyFirst) {
     return;
   }
   ASSERT_TRUE(built->global_search);
-  const GlobalReplacements expected(c.replacements.begin(), c.replacements.end());
-  EXPECT_EQ(built->global_search->replacements, expected);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const GlobalValue& v : built->global_search->values) values.emplace_back(v.key, v.replacement);
+  EXPECT_EQ(values, c.replacements);
   EXPECT_EQ(found(built->global_search->automaton, c.text).size(), c.found);
 }
 
@@ -217,7 +219,9 @@ TEST(EngineGlobalMatcherRules, NoQualifyingValueKeepsTheEarlierSearch) {
   other.append_entry({"num:CLIENT_", "C9", "ab"});
   auto second = build_global_matcher(std::move(first).value(), other.entries(), kClients);
   ASSERT_TRUE(second.ok() && second->global_search);
-  EXPECT_EQ(second->global_search->replacements.at("Durand"), "C1");
+  ASSERT_EQ(second->global_search->values.size(), 1u);
+  EXPECT_EQ(second->global_search->values[0].key, "Durand");
+  EXPECT_EQ(second->global_search->values[0].replacement, "C1");
 }
 
 TEST(EngineGlobalMatcherRules, ValuesTheSearchCannotHoldAreAnError) {

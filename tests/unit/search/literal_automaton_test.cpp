@@ -236,8 +236,8 @@ TEST(SearchLiteralAutomatonRandom, AgreesOnDeepListsInEveryLayout) {
 TEST(SearchLiteralAutomatonRandom, AgreesWhenAMatchSpansStretches) {
   const std::vector<std::string> patterns = {std::string(40, 'a'), "aa", "ab"};
   const LiteralAutomaton a = build_ok(patterns);
-  for (const std::string& text :
-       {std::string(100, 'a'), std::string(700, 'a') + "b", "x" + std::string(70, 'a') + "b"}) {
+  for (const std::string& text : {std::string(100, 'a'), std::string(700, 'a') + "b", "x" + std::string(70, 'a') + "b",
+                                  std::string(50, 'a') + "b", "ab" + std::string(41, 'a')}) {
     const Matches all = naive_all(patterns, text);
     EXPECT_EQ(all_of(a, text), all) << text.size();
     EXPECT_EQ(by_end(a, text), all) << text.size();
