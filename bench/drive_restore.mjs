@@ -53,8 +53,11 @@ function replyOf(id) {
   const head = Buffer.from(`{"id":${id},`);
   return new Promise((resolve) => {
     lineDone = (line) => {
-      const first = line.parts[0];
-      if (first && first.length >= head.length && head.equals(first.subarray(0, head.length))) {
+      // The line's start, which a chunk may have cut.
+      const first = [];
+      for (let k = 0, n = 0; k < line.parts.length && n < head.length; n += line.parts[k++].length) first.push(line.parts[k]);
+      const start = Buffer.concat(first).subarray(0, head.length);
+      if (head.equals(start)) {
         lineDone = null;
         resolve(line);
       }
