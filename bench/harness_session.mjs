@@ -11,7 +11,7 @@ import { createInterface } from 'node:readline';
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
 
 // CPU seconds a process has used so far, its ended threads included.
-function cpuSecondsOf(pid) {
+export function cpuSecondsOf(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
     // After the name in parentheses: state is field 3, utime 14, stime 15.
@@ -23,7 +23,7 @@ function cpuSecondsOf(pid) {
 }
 
 // The peak resident memory of a running process in KiB, or null.
-function peakKiBOf(pid) {
+export function peakKiBOf(pid) {
   try {
     const found = /^VmHWM:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
     return found ? Number(found[1]) : null;
@@ -32,14 +32,20 @@ function peakKiBOf(pid) {
   }
 }
 
-// `peak`: close() reports the harness's peak resident memory in KiB, read
-// once its last reply is in.
-export function startHarness(harness, { peak = false, prefix = 'velisk-bench-' } = {}) {
+// The harness started in a fresh home, its standard input and output piped.
+export function spawnHarness(harness, prefix = 'velisk-bench-') {
   const home = mkdtempSync(join(tmpdir(), prefix));
   const child = spawn(harness, [], {
     env: { ...process.env, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'), GSETTINGS_BACKEND: 'memory' },
     stdio: ['pipe', 'pipe', 'inherit'],
   });
+  return { home, child };
+}
+
+// `peak`: close() reports the harness's peak resident memory in KiB, read
+// once its last reply is in.
+export function startHarness(harness, { peak = false, prefix = 'velisk-bench-' } = {}) {
+  const { home, child } = spawnHarness(harness, prefix);
   const exited = new Promise((resolve) => child.on('close', resolve));
   const waiting = new Map();
   let nextId = 0;

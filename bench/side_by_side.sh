@@ -375,14 +375,18 @@ restore_in_process() {
 }
 # restore_call WHO HARNESS DIR: one harness session, the table imported, then
 # the answer restored twice through reidentify_text: the first call builds
-# the restoring's index, the second finds it kept.
+# the restoring's index, the second finds it kept. A call's wall time runs
+# from the first byte of its request written to the last byte of its reply
+# read, its CPU time is the harness's alone; the client makes the request's
+# bytes before the clock starts and reads the reply as JSON after it stops
+# (bench/drive_restore.mjs). The note names the restored text's SHA-256.
 restore_call() {
   local who="$1" harness="$2" dir="$3" line
   line=$(node bench/drive_restore.mjs "$harness" "$dir/table.csv" "$dir/text.txt" 2) || return 1
   node -e '
     const [who, line] = process.argv.slice(1);
     const r = JSON.parse(line);
-    const note = `${r.tableSize} entries, ${r.replaced} restored`;
+    const note = `${r.tableSize} entries, ${r.replaced} restored, reply ${r.replyBytes} B, text sha256 ${r.textSha256.slice(0, 12)}`;
     console.log([`${who}, 1st call`, r.calls[0].toFixed(3), r.cpu[0].toFixed(3), r.peakKiB ?? 0, note].join("\t"));
     console.log([`${who}, 2nd call`, r.calls[1].toFixed(3), r.cpu[1].toFixed(3), r.peakKiB ?? 0, note].join("\t"));
   ' "$who" "$line"
@@ -399,7 +403,8 @@ if has restore; then
   rm -f "$data/tool.out"
 fi
 
-# answer_session WHO HARNESS DIR: 3 calls of reidentify_text in one session.
+# answer_session WHO HARNESS DIR: 3 calls of reidentify_text in one session,
+# each timed as restore_call times its calls.
 answer_session() {
   local who="$1" harness="$2" dir="$3" line
   line=$(node bench/drive_restore.mjs "$harness" "$dir/table.csv" "$dir/text.txt" 3) || return 1

@@ -17,6 +17,18 @@ Reply::~Reply() {
 
 void Reply::ok(std::string json) { send(true, std::move(json)); }
 
+void Reply::ok_with_text(std::string head, std::shared_ptr<const std::string> text, std::string tail) {
+  if (sent_) return;
+  sent_ = true;
+  if (shell_->on_main_thread()) {
+    shell_->reply_with_text(call_id_, head, *text, tail);
+    return;
+  }
+  shell_->post([shell = shell_, id = call_id_, head = std::move(head), text = std::move(text), tail = std::move(tail)] {
+    shell->reply_with_text(id, head, *text, tail);
+  });
+}
+
 void Reply::fail(const AppError& error) { send(false, error.to_json()); }
 
 void Reply::reject_text(std::string_view text) {

@@ -19,7 +19,10 @@ class Reply {
   Reply& operator=(Reply&&) = delete;
   ~Reply();
 
-  void ok(std::string json);                // the result as JSON
+  void ok(std::string json);  // the result as JSON
+  // The result as JSON `head`, `text` as a JSON string, then `tail`: the
+  // text is shared until it is written out, not copied into the reply.
+  void ok_with_text(std::string head, std::shared_ptr<const std::string> text, std::string tail);
   void fail(const AppError& error);         // rejected with {code, detail}
   void reject_text(std::string_view text);  // rejected with a plain text
   bool sent() const { return sent_; }

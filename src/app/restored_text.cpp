@@ -6,7 +6,10 @@ namespace velisk {
 
 Status<AppError> hold_restored_text(AppState& state, std::uint32_t id, std::string text) {
   // Made before the lock: a long text is not copied while others wait.
-  auto shared = std::make_shared<const std::string>(std::move(text));
+  return hold_restored_text(state, id, std::make_shared<const std::string>(std::move(text)));
+}
+
+Status<AppError> hold_restored_text(AppState& state, std::uint32_t id, SharedText shared) {
   auto held = state.restored.lock();
   if (!held) return Err{std::move(held.error())};
   if ((*held)->id > id) return ok_unit;

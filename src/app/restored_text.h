@@ -17,6 +17,8 @@ using SharedText = std::shared_ptr<const std::string>;
 // one came from a later call (a larger id): the page shows the reply of its
 // latest call only.
 Status<AppError> hold_restored_text(AppState& state, std::uint32_t id, std::string text);
+// The same with a text shared with its reply.
+Status<AppError> hold_restored_text(AppState& state, std::uint32_t id, SharedText text);
 
 // The text of restoring `id`, shared: `notFound` unless it is the one held,
 // as a result id is answered once its result is gone.

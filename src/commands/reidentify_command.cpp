@@ -49,11 +49,14 @@ void reidentify_text(CommandContext& ctx, const platform::Call& call, Reply& rep
   auto result = reidentify_job(std::move(text), ctx.state);
   return_run_memory();
   if (!result) return reply.fail(result.error());
-  std::string out;
-  replies::write_reidentify_result(out, id, *result);
+  std::string head, tail;
+  replies::write_reidentify_head(head, id);
+  replies::write_reidentify_tail(tail, *result);
+  // The text held is the one the reply writes out: it is not copied into the reply.
+  auto text_kept = std::make_shared<const std::string>(std::move(result->text));
   // Held before the reply leaves: a copy asked for on its arrival finds it.
-  if (auto kept = hold_restored_text(*ctx.state, id, std::move(result->text)); !kept) return reply.fail(kept.error());
-  reply.ok(std::move(out));
+  if (auto kept = hold_restored_text(*ctx.state, id, text_kept); !kept) return reply.fail(kept.error());
+  reply.ok_with_text(std::move(head), std::move(text_kept), std::move(tail));
 }
 
 }  // namespace velisk::commands

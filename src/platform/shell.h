@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/json/json_writer.h"
+
 namespace velisk::platform {
 
 class Shell {
@@ -17,6 +19,18 @@ class Shell {
   // The one reply to the page's call `call_id`: the result JSON when ok, else the
   // rejection value as JSON (an {code, detail} object or a string).
   virtual void reply(std::uint64_t call_id, bool ok, const std::string& json) = 0;
+  // The reply of a result whose bulk is one long text: `head`, the text as a
+  // JSON string, then `tail`. A shell that can write it out in pieces skips
+  // the result's copy; this one replies with the parts put together.
+  virtual void reply_with_text(std::uint64_t call_id, const std::string& head, std::string_view text,
+                               const std::string& tail) {
+    std::string json;
+    json.reserve(head.size() + text.size() + tail.size() + 2);
+    json += head;
+    json::write_string(json, text);
+    json += tail;
+    reply(call_id, true, json);
+  }
   // A message on the page's channel `channel`.
   virtual void channel_message(std::uint64_t channel, const std::string& json) = 0;
   // An event by name ("menu", "update-progress", drops).

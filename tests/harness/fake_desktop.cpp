@@ -30,6 +30,10 @@ void MainLoop::run(const std::function<bool()>& done) {
 }
 
 namespace {
+// What a piece of a long reply's text takes, escaped, before it is written:
+// the room a pipe is given (see the harness's main).
+constexpr std::size_t kReplyPieceBytes = std::size_t{1} << 20;
+
 // One output line from its parts, written as they are: a restoring's reply
 // holds the whole restored text, which a line put together first copied
 // into fresh memory.
@@ -47,6 +51,26 @@ void StdoutShell::reply(std::uint64_t call_id, bool ok, const std::string& json)
   json::write_u64(head, call_id);
   head += ok ? ",\"ok\":true,\"result\":" : ",\"ok\":false,\"error\":";
   write_line({head, json, "}"});
+  if (pending > 0) --pending;
+}
+
+void StdoutShell::reply_with_text(std::uint64_t call_id, const std::string& head, std::string_view text,
+                                  const std::string& tail) {
+  std::string start = "{\"id\":";
+  json::write_u64(start, call_id);
+  start += ",\"ok\":true,\"result\":";
+  ::flockfile(stdout);
+  std::fwrite(start.data(), 1, start.size(), stdout);
+  std::fwrite(head.data(), 1, head.size(), stdout);
+  // The text is escaped a piece at a time into one buffer, which stays in
+  // the cache, and written from there: no copy of the whole reply is made.
+  std::string piece;
+  json::write_string_pieces(text, kReplyPieceBytes, piece,
+                            [](std::string_view p) { std::fwrite(p.data(), 1, p.size(), stdout); });
+  std::fwrite(tail.data(), 1, tail.size(), stdout);
+  std::fputs("}\n", stdout);
+  std::fflush(stdout);
+  ::funlockfile(stdout);
   if (pending > 0) --pending;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,8 @@ class StdoutShell : public platform::Shell {
   void post(std::function<void()> fn) override { loop_.post(std::move(fn)); }
   bool on_main_thread() const override { return loop_.on_loop_thread(); }
   void reply(std::uint64_t call_id, bool ok, const std::string& json) override;
+  void reply_with_text(std::uint64_t call_id, const std::string& head, std::string_view text,
+                       const std::string& tail) override;
   void channel_message(std::uint64_t channel, const std::string& json) override;
   void emit(std::string_view event, const std::string& payload_json) override;
 

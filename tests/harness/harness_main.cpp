@@ -1,6 +1,7 @@
 // velisk-harness: the real state and dispatcher without a window, driven by
 // JSON lines on standard input ({"id", "cmd", "args"}), answering on standard
 // output. At end of input it waits for the replies still due, then exits 0.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "app/temp_journal.h"
 #include "commands/command_table.h"
 #include "core/json/json_writer.h"
+#include "core/memory/huge_pages.h"
 #include "fake_desktop.h"
 #include "harness_commands.h"
 #include "platform/random.h"
@@ -25,6 +27,14 @@
 using namespace velisk;
 
 namespace {
+
+// The room asked for the pipes of standard input and output: a restoring's
+// text of 100 MB then crosses in a sixteenth of the turns between the two
+// sides that the system's default room takes.
+constexpr std::size_t kPipeBytes = std::size_t{1} << 20;
+
+// A hint only: what is not a pipe, or a room the system refuses, stays as it is.
+void widen_pipe(int fd) { (void)::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kPipeBytes)); }
 
 void reject_line(const std::string& reason) {
   std::string line = "{\"id\":null,\"ok\":false,\"error\":";
@@ -56,11 +66,17 @@ class InputLines {
     pos_ = 0;
     while (!ended_) {
       const std::size_t have = line.size();
+      // A long line is read a pipe's room at a time, in fewer calls.
+      const std::size_t block = have < kLongBlock ? kBlock : kLongBlock;
       // Eight times the room when it runs out: the copies of a long line
       // touch an eighth of its pages again, not as many as it has.
-      if (line.capacity() - have < kBlock) line.reserve(std::max(line.capacity() * 8, have + kBlock));
-      line.resize(have + kBlock);
-      const ssize_t n = ::read(STDIN_FILENO, line.data() + have, kBlock);
+      if (line.capacity() - have < block) {
+        line.reserve(std::max(line.capacity() * 8, have + block));
+        // Its fresh pages are faulted in far faster as huge pages.
+        memory::advise_huge_pages(line.data() + have, line.capacity() - have);
+      }
+      line.resize(have + block);
+      const ssize_t n = ::read(STDIN_FILENO, line.data() + have, block);
       line.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
       if (n == 0 || (n < 0 && errno != EINTR)) ended_ = true;
       if (const std::size_t eol = line.find('\n', have); eol != std::string::npos) {
@@ -75,6 +91,7 @@ class InputLines {
  private:
   // What a pipe holds: one read takes it whole.
   static constexpr std::size_t kBlock = std::size_t{64} << 10;
+  static constexpr std::size_t kLongBlock = kPipeBytes;
   std::string rest_;  // read past the line given last, from pos_ on
   std::size_t pos_ = 0;
   bool ended_ = false;
@@ -83,6 +100,8 @@ class InputLines {
 }  // namespace
 
 int main() {
+  widen_pipe(STDIN_FILENO);
+  widen_pipe(STDOUT_FILENO);
   harness::MainLoop loop;
   loop.bind_to_this_thread();
   harness::FakeDesktop desktop(loop);

@@ -67,6 +67,23 @@ test('an answer about a real run comes back with its real values and its reports
   });
 });
 
+test('a long answer comes back whole, with every byte that its reply escapes', async () => {
+  await withSession(async (s) => {
+    await pseudonymised(s);
+    // Megabytes of lines, each with quotes, backslashes, control bytes and
+    // characters of two to four bytes, so that the reply's long string holds
+    // them on both sides of wherever it is cut to be written.
+    const line = 'CLIENT_1 "cité" \\ \t\u0001\u001f CLIENT_2 é€\u{1F600}\r\n';
+    const lines = Math.ceil(3_000_000 / line.length);
+    const answer = line.repeat(lines);
+    const r = await s.ok('reidentify_text', { text: answer });
+    const restored = line.replace('CLIENT_1', 'Dupont').replace('CLIENT_2', 'Martin <i>&</i>').repeat(lines);
+    assert.equal(r.text.length, restored.length);
+    assert.ok(r.text === restored, 'the restored text differs');
+    assert.deepEqual({ ...withoutId(r), text: '' }, { text: '', replaced: 2 * lines, unknown: [], near: [], ambiguous: [] });
+  });
+});
+
 test('an empty text or an empty table gives an ordinary reply', async () => {
   await withSession(async (s) => {
     const empty = { text: '', replaced: 0, unknown: [], near: [], ambiguous: [] };

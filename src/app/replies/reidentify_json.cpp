@@ -5,20 +5,24 @@
 
 namespace velisk::replies {
 
-void write_reidentify_result(std::string& out, std::uint32_t restored_id, const reid::ReidentifyResult& result) {
-  out.reserve(out.size() + result.text.size() + 64);
-  json::ObjectWriter o(out);
-  json::write_u64(o.key("restoredId"), restored_id);
-  // The restored text is the reply's bulk: written by runs.
-  json::write_string(o.key("text"), result.text);
-  json::write_u64(o.key("replaced"), result.replaced);
+void write_reidentify_head(std::string& out, std::uint32_t restored_id) {
+  out += "{\"restoredId\":";
+  json::write_u64(out, restored_id);
+  out += ",\"text\":";
+}
+
+void write_reidentify_tail(std::string& out, const reid::ReidentifyResult& result) {
+  out += ",\"replaced\":";
+  json::write_u64(out, result.replaced);
+  out += ",\"unknown\":";
   {
-    json::ArrayWriter list(o.key("unknown"));
+    json::ArrayWriter list(out);
     for (const auto& u : result.unknown) json::write_string(list.item(), u);
     list.end();
   }
+  out += ",\"near\":";
   {
-    json::ArrayWriter list(o.key("near"));
+    json::ArrayWriter list(out);
     for (const auto& n : result.near) {
       json::ObjectWriter item(list.item());
       json::write_string(item.key("found"), n.found);
@@ -27,8 +31,9 @@ void write_reidentify_result(std::string& out, std::uint32_t restored_id, const 
     }
     list.end();
   }
+  out += ",\"ambiguous\":";
   {
-    json::ArrayWriter list(o.key("ambiguous"));
+    json::ArrayWriter list(out);
     for (const auto& a : result.ambiguous) {
       json::ObjectWriter item(list.item());
       json::write_string(item.key("replacement"), a.replacement);
@@ -37,7 +42,15 @@ void write_reidentify_result(std::string& out, std::uint32_t restored_id, const 
     }
     list.end();
   }
-  o.end();
+  out += '}';
+}
+
+void write_reidentify_result(std::string& out, std::uint32_t restored_id, const reid::ReidentifyResult& result) {
+  out.reserve(out.size() + result.text.size() + 64);
+  write_reidentify_head(out, restored_id);
+  // The restored text is the reply's bulk: written by runs.
+  json::write_string(out, result.text);
+  write_reidentify_tail(out, result);
 }
 
 }  // namespace velisk::replies

@@ -6,17 +6,18 @@
 
 namespace velisk::json {
 
-void write_string(std::string& out, std::string_view text) {
+std::size_t append_escaped(std::string& out, std::string_view text, std::size_t pos, std::size_t limit) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.reserve(out.size() + text.size() + 2);
   // Runs that need no escape are found 16 bytes at a time: a restored text
   // leaves as one string of many megabytes.
-  out.push_back('"');
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t end = json_plain_run_end(text, pos);
+  while (pos < text.size() && out.size() < limit) {
+    // A run is looked for no further than the piece has room for, so that
+    // a text without escapes is not scanned again for every piece.
+    const std::size_t room = limit - out.size();
+    const std::size_t end =
+        json_plain_run_end(text.substr(0, room < text.size() - pos ? pos + room : text.size()), pos);
     out.append(text.data() + pos, end - pos);
-    if (end == text.size()) break;
+    if (end == text.size() || out.size() >= limit) return end;
     const auto c = static_cast<unsigned char>(text[end]);
     switch (c) {
       case '"': out.append("\\\""); break;
@@ -33,6 +34,13 @@ void write_string(std::string& out, std::string_view text) {
     }
     pos = end + 1;
   }
+  return pos;
+}
+
+void write_string(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + 2);
+  out.push_back('"');
+  (void)append_escaped(out, text, 0, SIZE_MAX);
   out.push_back('"');
 }
 

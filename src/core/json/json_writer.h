@@ -1,6 +1,7 @@
 #pragma once
 // Our own compact JSON writer: appends to a caller's buffer, keeps member order,
 // copies non-ASCII text as UTF-8 and escapes only what JSON requires.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,12 @@
 namespace velisk::json {
 
 void write_string(std::string& out, std::string_view text);
+// The text of write_string(text) handed to `put` in pieces of `piece_bytes`
+// or a few bytes more (the last one may be shorter), each written into
+// `buffer`, which is reused from piece to piece: a text of many megabytes
+// leaves without a copy of it all.
+template <class Put>
+void write_string_pieces(std::string_view text, std::size_t piece_bytes, std::string& buffer, Put&& put);
 void write_u64(std::string& out, std::uint64_t value);
 void write_i64(std::string& out, std::int64_t value);
 void write_bool(std::string& out, bool value);
@@ -76,5 +83,24 @@ class Writer {
   std::string levels_;
   bool after_key_ = false;
 };
+
+// Appends the escaped text of text[pos…] until `out` holds at least `limit`
+// bytes or the text ends; the position reached.
+std::size_t append_escaped(std::string& out, std::string_view text, std::size_t pos, std::size_t limit);
+
+template <class Put>
+void write_string_pieces(std::string_view text, std::size_t piece_bytes, std::string& buffer, Put&& put) {
+  buffer.clear();
+  buffer.push_back('"');
+  std::size_t pos = 0;
+  for (;;) {
+    pos = append_escaped(buffer, text, pos, piece_bytes);
+    if (pos == text.size()) break;
+    put(std::string_view(buffer));
+    buffer.clear();
+  }
+  buffer.push_back('"');
+  put(std::string_view(buffer));
+}
 
 }  // namespace velisk::json

@@ -137,12 +137,6 @@ struct Findings {
   std::set<std::string_view> unknown;
   std::set<Pair> near;
   std::set<Pair> ambiguous;
-
-  void merge(Findings&& other) {
-    unknown.merge(other.unknown);
-    near.merge(other.near);
-    ambiguous.merge(other.ambiguous);
-  }
 };
 
 // A stretch of the input that reads as the target's replacement once
@@ -413,21 +407,57 @@ std::vector<std::size_t> piece_starts(std::string_view text, std::size_t bytes, 
   return starts;
 }
 
-ReidentifyResult result_of(std::string text, std::uint64_t replaced, Findings& found) {
-  ReidentifyResult r;
-  r.text = std::move(text);
-  r.replaced = replaced;
-  r.unknown.assign(found.unknown.begin(), found.unknown.end());
-  r.near.reserve(found.near.size());
-  for (const auto& [near, expected] : found.near) r.near.push_back({std::string(near), std::string(expected)});
-  r.ambiguous.reserve(found.ambiguous.size());
-  for (const auto& [replacement, original] : found.ambiguous)
-    r.ambiguous.push_back({std::string(replacement), std::string(original)});
-  return r;
+// The union of sorted sets, in order and without duplicates: a merge of
+// their runs, rather than inserting every element of each into one tree.
+template <class T, class Make>
+void merge_sorted(const std::vector<const std::set<T>*>& sets, Make&& make) {
+  using Iter = typename std::set<T>::const_iterator;
+  std::vector<std::pair<Iter, Iter>> heads;
+  heads.reserve(sets.size());
+  for (const std::set<T>* set : sets)
+    if (!set->empty()) heads.emplace_back(set->begin(), set->end());
+  // A min-heap of the runs by their next element.
+  auto later = [](const std::pair<Iter, Iter>& a, const std::pair<Iter, Iter>& b) { return *b.first < *a.first; };
+  std::make_heap(heads.begin(), heads.end(), later);
+  const T* last = nullptr;
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    auto& run = heads.back();
+    if (!last || *last < *run.first) {
+      last = &*run.first;
+      make(*last);
+    }
+    if (++run.first == run.second) {
+      heads.pop_back();
+    } else {
+      std::push_heap(heads.begin(), heads.end(), later);
+    }
+  }
 }
+
+// The three lists of a result from the findings of every piece, sorted and
+// without duplicates, each one a task of its own: `list` 0, 1 or 2.
+void gather_list(std::size_t list, const std::vector<Findings*>& found, ReidentifyResult& r) {
+  if (list == 0) {
+    std::vector<const std::set<std::string_view>*> sets;
+    for (const Findings* f : found) sets.push_back(&f->unknown);
+    merge_sorted(sets, [&](std::string_view u) { r.unknown.emplace_back(u); });
+    return;
+  }
+  std::vector<const std::set<Pair>*> sets;
+  for (const Findings* f : found) sets.push_back(list == 1 ? &f->near : &f->ambiguous);
+  if (list == 1) {
+    merge_sorted(sets, [&](const Pair& p) { r.near.push_back({std::string(p.first), std::string(p.second)}); });
+  } else {
+    merge_sorted(sets, [&](const Pair& p) { r.ambiguous.push_back({std::string(p.first), std::string(p.second)}); });
+  }
+}
+
+constexpr std::size_t kLists = 3;
 
 // The text restored in pieces on the runner's threads, each piece written
 // at its place in the output; a text of one piece on the caller's thread.
+// The lists of what was found are gathered beside the writing.
 template <class Entries>
 ReidentifyResult restore_in_pieces(std::string_view text, const RestoreParts& ix, const Entries& entries,
                                    const std::vector<std::size_t>& starts, engine::TaskRunner& runner) {
@@ -448,22 +478,26 @@ ReidentifyResult restore_in_pieces(std::string_view text, const RestoreParts& ix
     runner.run(count, restore, [] {});
 
   std::vector<std::size_t> at(count + 1, 0);
-  std::uint64_t replaced = 0;
-  Findings found;
+  ReidentifyResult r;
+  std::vector<Findings*> found(count);
   for (std::size_t k = 0; k < count; ++k) {
     at[k + 1] = at[k] + pieces[k]->spans().output_size(piece_text(k));
-    replaced += pieces[k]->spans().size();
-    found.merge(std::move(pieces[k]->findings()));
+    r.replaced += pieces[k]->spans().size();
+    found[k] = &pieces[k]->findings();
   }
-  std::string out;
-  reserve_long_text(out, at[count]);
-  out.resize(at[count]);
-  auto write = [&](std::size_t k) { pieces[k]->spans().write(piece_text(k), out.data() + at[k]); };
-  if (count == 1)
-    write(0);
-  else
-    runner.run(count, write, [] {});
-  return result_of(std::move(out), replaced, found);
+  reserve_long_text(r.text, at[count]);
+  r.text.resize(at[count]);
+  auto write = [&](std::size_t k) {
+    if (k < kLists) return gather_list(k, found, r);
+    k -= kLists;
+    pieces[k]->spans().write(piece_text(k), r.text.data() + at[k]);
+  };
+  if (count == 1) {
+    for (std::size_t k = 0; k < kLists + 1; ++k) write(k);
+  } else {
+    runner.run(count + kLists, write, [] {});
+  }
+  return r;
 }
 
 template <class Entries>

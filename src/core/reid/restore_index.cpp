@@ -1,12 +1,15 @@
 #include "core/reid/restore_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/addresses/address.h"
 #include "core/reid/restore_parts.h"
@@ -157,6 +160,9 @@ class Builder {
     // The folded replacements one after another, in table order; a copy of
     // its own only for the few that hold a character above U+007F.
     std::string folded;
+    std::size_t bytes = 0;
+    for (std::uint32_t t : literal_order_) bytes += p_.targets[t].replacement.size();
+    folded.reserve(bytes);
     std::vector<std::size_t> ends;
     ends.reserve(literal_order_.size());
     for (std::uint32_t t : literal_order_) {
@@ -169,26 +175,30 @@ class Builder {
       ends.push_back(folded.size());
     }
     // Folded replacement -> its pattern, whose target is none when two
-    // replacements differ only in letter case.
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    index.reserve(literal_order_.size());
+    // replacements differ only in letter case. The patterns are found by
+    // open addressing in one flat array of pattern numbers: a million
+    // replacements took a second in a map of a node each.
     std::vector<std::string_view> patterns;
     patterns.reserve(literal_order_.size());
+    const std::size_t slot_count = std::bit_ceil(literal_order_.size() * 2);
+    std::vector<std::uint32_t> slots(slot_count, kNoTarget);
     p_.folded_targets.reserve(literal_order_.size());
     p_.folded_usable.reserve(literal_order_.size());
     std::vector<std::uint32_t> first;  // by pattern, its first target
     for (std::size_t k = 0, at = 0; k < literal_order_.size(); at = ends[k++]) {
       const std::uint32_t t = literal_order_[k];
       const std::string_view key = std::string_view(folded).substr(at, ends[k] - at);
-      auto [it, fresh] = index.try_emplace(key, static_cast<std::uint32_t>(patterns.size()));
-      if (fresh) {
+      std::size_t slot = std::hash<std::string_view>{}(key) & (slot_count - 1);
+      while (slots[slot] != kNoTarget && patterns[slots[slot]] != key) slot = (slot + 1) & (slot_count - 1);
+      if (slots[slot] == kNoTarget) {
+        slots[slot] = static_cast<std::uint32_t>(patterns.size());
         patterns.push_back(key);
         first.push_back(t);
         p_.folded_targets.push_back(p_.targets[t]);
         p_.folded_usable.push_back(true);
-      } else if (first[it->second] != t) {
-        p_.folded_targets[it->second] = Target{};
-        p_.folded_usable[it->second] = false;
+      } else if (const std::uint32_t pattern = slots[slot]; first[pattern] != t) {
+        p_.folded_targets[pattern] = Target{};
+        p_.folded_usable[pattern] = false;
       }
     }
     p_.folded = automaton(patterns);

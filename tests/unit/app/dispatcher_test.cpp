@@ -136,6 +136,20 @@ TEST(DispatcherTest, SynchronousCommandsReplyBeforeDispatchReturns) {
   EXPECT_FALSE(dispatcher.dispatch(call(3, "__throw_x")));
 }
 
+TEST(DispatcherTest, ARestoringRepliesItsTextAsOneJsonResultToAShellThatTakesWholeReplies) {
+  TestDesktop desktop;
+  Dispatcher dispatcher(std::make_shared<AppState>(Seed{}), desktop, commands::command_table());
+  platform::Call c = call(4, "reidentify_text");
+  c.args = {{"text", "a \"b\"\\\nCLIENT_1 \u00e9\x01"}};
+  ASSERT_TRUE(dispatcher.dispatch(std::move(c)));
+  desktop.shell_.drain_until(1);
+  ASSERT_TRUE(desktop.shell_.sent[0].ok);
+  EXPECT_EQ(desktop.shell_.sent[0].id, 4u);
+  EXPECT_EQ(desktop.shell_.sent[0].json, R"({"restoredId":1,"text":"a \"b\"\\\nCLIENT_1 )"
+                                         "\u00e9"
+                                         R"(\u0001","replaced":0,"unknown":[],"near":[],"ambiguous":[]})");
+}
+
 TEST(DispatcherTest, TableResetDrawsANewSeedAndCountsTheChange) {
   TestDesktop desktop;
   auto state = std::make_shared<AppState>(Seed{});

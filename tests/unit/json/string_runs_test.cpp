@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "core/json/json_writer.h"
@@ -131,6 +135,39 @@ TEST(JsonStringRunsTest, WritesWhatAnEscapeByteByByteWrites) {
       ASSERT_TRUE(json::read_json_string(ours, 1, back));
       EXPECT_EQ(back, text);
     }
+  }
+}
+
+TEST(JsonStringRunsTest, WritesInPiecesWhatAnEscapeByteByByteWrites) {
+  std::string every_byte;
+  for (int c = 0; c < 256; ++c) every_byte.push_back(static_cast<char>(c));
+  const std::string run(37, 'z');
+  const std::string long_text = every_byte + run + "\u00e9\u20ac\n" + std::string(300, 'y') + every_byte;
+  struct Case {
+    std::string text;
+    std::size_t piece_bytes;
+  };
+  const Case cases[] = {
+      {"", 1},         {"", 64},       {"plain", 1},           {"plain", 3},
+      {"plain", 100},  {run, 16},      {run + "\"" + run, 37}, {every_byte, 1},
+      {every_byte, 5}, {long_text, 7}, {long_text, 64},        {long_text, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> pieces;
+    std::string buffer;
+    json::write_string_pieces(c.text, c.piece_bytes, buffer,
+                              [&](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string joined;
+    for (const std::string& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, escaped_by_bytes(c.text)) << c.text << " by " << c.piece_bytes;
+    // Every piece but the last is full, and none is more than an escape past full.
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      EXPECT_LE(pieces[k].size(), c.piece_bytes + 6) << k;
+      if (k + 1 < pieces.size()) {
+        EXPECT_GE(pieces[k].size(), c.piece_bytes) << k;
+      }
+    }
+    EXPECT_LE(pieces.size(), joined.size() / c.piece_bytes + 1) << c.text << " by " << c.piece_bytes;
   }
 }
 
