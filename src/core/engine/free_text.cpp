@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -117,9 +118,9 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
+// `written` is the caller's: the map keeps a copy.
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
-                       Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
-  std::string written;  // reused: the map keeps a copy
+                       Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check, std::string& written) {
   for (const AddressSpan& span : spans) {
     if (!check.at(span.start)) return;
     // A claimed stretch costs no derivation and leaves nothing in the table.
@@ -139,7 +140,7 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
 }
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                 const std::vector<PatternMatch>& found, SpanReplacements& map, Issuer& issuer,
+                                 std::span<const PatternMatch> found, SpanReplacements& map, Issuer& issuer,
                                  ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
@@ -199,18 +200,20 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats, FreeTextLog* log, LiveCheck* check) {
+                                       ResultStats& stats, FreeTextLog* log, LiveCheck* check, std::string* written) {
   LiveCheck unchecked;
   LiveCheck& live = check != nullptr ? *check : unchecked;
+  std::string own;
+  std::string& address_text = written != nullptr ? *written : own;
   if (live.stopped()) return cancelled_search();
   for (std::size_t i = 0; i < finds.found; ++i) {
     const config::PatternRule& rule = matcher.patterns[i];
     if (rule.kind == config::PatternKind::mac)
-      replace_addresses(finds.hardware, text, map, issuer, stats, log, live);
+      replace_addresses(finds.hardware, text, map, issuer, stats, log, live, address_text);
     else if (rule.kind == config::PatternKind::ip)
-      replace_addresses(finds.ips, text, map, issuer, stats, log, live);
+      replace_addresses(finds.ips, text, map, issuer, stats, log, live, address_text);
     else
-      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats, log, live);
+      replace_numbered_detections(rule, text, finds.numbered[i].matches(), map, issuer, stats, log, live);
     if (live.stopped()) return cancelled_search();
   }
   if (finds.error) return Err{*finds.error};
@@ -256,7 +259,8 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
     find_detections(matcher, text, scratch.detections, &finding);
     if (finding.stopped()) return cancelled_search();
     LiveCheck issuing = check();
-    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing);
+    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing,
+                                        &scratch.address_text);
         !applied)
       return applied;
   }
@@ -270,7 +274,8 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
   using Kind = FreeTextLog::Kind;
   const std::size_t call = at++;
   if (call >= log.call_ends.size()) return true;
-  std::string written;
+  // An address's written form, from one call to the next on this thread.
+  thread_local std::string written;
   for (std::size_t k = call == 0 ? 0 : log.call_ends[call - 1]; k < log.call_ends[call]; ++k) {
     const FreeTextLog::Claim& c = log.claims[k];
     if (check != nullptr && !check->at(c.start)) return false;
