@@ -1,6 +1,7 @@
 #include "core/engine/free_text.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -156,6 +157,21 @@ bool is_address_kind(config::PatternKind kind) {
   return kind == config::PatternKind::mac || kind == config::PatternKind::ip;
 }
 
+// Whether a text may hold a detection, or is not ASCII: every e-mail address
+// holds a '@', every phone number, IBAN and NIR an ASCII digit, every
+// hardware or IP address a ':', '-' or '.'. Most cells of a table (names,
+// words) hold none and are valid UTF-8 as ASCII: nothing needs to look at them.
+bool may_hold_detection(std::string_view text) {
+  static constexpr auto kNeeded = [] {
+    std::array<bool, 256> t{};
+    for (unsigned c = '0'; c <= '9'; ++c) t[c] = true;
+    for (unsigned char c : {'@', ':', '-', '.'}) t[c] = true;
+    for (unsigned c = 0x80; c < 256; ++c) t[c] = true;
+    return t;
+  }();
+  return std::any_of(text.begin(), text.end(), [](char c) { return kNeeded[static_cast<unsigned char>(c)]; });
+}
+
 }  // namespace
 
 // What each detection finds depends on the text alone, so the addresses of
@@ -166,6 +182,13 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
   if (finds.numbered.size() < rules) finds.numbered.resize(rules);
   finds.found = 0;
   finds.error.reset();
+  if (!may_hold_detection(text)) {
+    for (std::size_t i = 0; i < rules; ++i) finds.numbered[i].clear();
+    finds.hardware.clear();
+    finds.ips.clear();
+    finds.found = rules;
+    return;
+  }
   bool scanned = false;
   std::optional<DetectionText> checked;
   for (; finds.found < rules; ++finds.found) {
