@@ -1,7 +1,9 @@
 #include "core/engine/free_text.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -114,9 +116,9 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
+// `written` is the caller's: the map keeps a copy.
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
-                       Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
-  std::string written;  // reused: the map keeps a copy
+                       Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check, std::string& written) {
   for (const AddressSpan& span : spans) {
     if (!check.at(span.start)) return;
     // A claimed stretch costs no derivation and leaves nothing in the table.
@@ -136,7 +138,7 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
 }
 
 void replace_numbered_detections(const config::PatternRule& rule, std::string_view text,
-                                 const std::vector<PatternMatch>& found, SpanReplacements& map, Issuer& issuer,
+                                 std::span<const PatternMatch> found, SpanReplacements& map, Issuer& issuer,
                                  ResultStats& stats, FreeTextLog* log, LiveCheck& check) {
   const std::string_view prefix = rule.text.empty() ? default_prefix(rule.kind) : std::string_view(rule.text);
   for (const PatternMatch& m : found) {
@@ -152,6 +154,21 @@ bool is_address_kind(config::PatternKind kind) {
   return kind == config::PatternKind::mac || kind == config::PatternKind::ip;
 }
 
+// Whether a text may hold a detection, or is not ASCII: every e-mail address
+// holds a '@', every phone number, IBAN and NIR an ASCII digit, every
+// hardware or IP address a ':', '-' or '.'. Most cells of a table (names,
+// words) hold none and are valid UTF-8 as ASCII: nothing needs to look at them.
+bool may_hold_detection(std::string_view text) {
+  static constexpr auto kNeeded = [] {
+    std::array<bool, 256> t{};
+    for (unsigned c = '0'; c <= '9'; ++c) t[c] = true;
+    for (unsigned char c : {'@', ':', '-', '.'}) t[c] = true;
+    for (unsigned c = 0x80; c < 256; ++c) t[c] = true;
+    return t;
+  }();
+  return std::any_of(text.begin(), text.end(), [](char c) { return kNeeded[static_cast<unsigned char>(c)]; });
+}
+
 }  // namespace
 
 // What each detection finds depends on the text alone, so the addresses of
@@ -162,6 +179,13 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
   if (finds.numbered.size() < rules) finds.numbered.resize(rules);
   finds.found = 0;
   finds.error.reset();
+  if (!may_hold_detection(text)) {
+    for (std::size_t i = 0; i < rules; ++i) finds.numbered[i].clear();
+    finds.hardware.clear();
+    finds.ips.clear();
+    finds.found = rules;
+    return;
+  }
   bool scanned = false;
   std::optional<DetectionText> checked;
   for (; finds.found < rules; ++finds.found) {
@@ -196,18 +220,20 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats, FreeTextLog* log, LiveCheck* check) {
+                                       ResultStats& stats, FreeTextLog* log, LiveCheck* check, std::string* written) {
   LiveCheck unchecked;
   LiveCheck& live = check != nullptr ? *check : unchecked;
+  std::string own;
+  std::string& address_text = written != nullptr ? *written : own;
   if (live.stopped()) return cancelled_search();
   for (std::size_t i = 0; i < finds.found; ++i) {
     const config::PatternRule& rule = matcher.patterns[i];
     if (rule.kind == config::PatternKind::mac)
-      replace_addresses(finds.hardware, text, map, issuer, stats, log, live);
+      replace_addresses(finds.hardware, text, map, issuer, stats, log, live, address_text);
     else if (rule.kind == config::PatternKind::ip)
-      replace_addresses(finds.ips, text, map, issuer, stats, log, live);
+      replace_addresses(finds.ips, text, map, issuer, stats, log, live, address_text);
     else
-      replace_numbered_detections(rule, text, finds.numbered[i], map, issuer, stats, log, live);
+      replace_numbered_detections(rule, text, finds.numbered[i].matches(), map, issuer, stats, log, live);
     if (live.stopped()) return cancelled_search();
   }
   if (finds.error) return Err{*finds.error};
@@ -253,7 +279,8 @@ Status<FreeTextError> replace_free_text(const FreeTextMatcher& matcher, std::str
     find_detections(matcher, text, scratch.detections, &finding);
     if (finding.stopped()) return cancelled_search();
     LiveCheck issuing = check();
-    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing);
+    if (auto applied = apply_detections(matcher, text, scratch.detections, map, issuer, stats, scratch.log, &issuing,
+                                        &scratch.address_text);
         !applied)
       return applied;
   }
@@ -267,7 +294,8 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
   using Kind = FreeTextLog::Kind;
   const std::size_t call = at++;
   if (call >= log.call_ends.size()) return true;
-  std::string written;
+  // An address's written form, from one call to the next on this thread.
+  thread_local std::string written;
   for (std::size_t k = call == 0 ? 0 : log.call_ends[call - 1]; k < log.call_ends[call]; ++k) {
     const FreeTextLog::Claim& c = log.claims[k];
     if (check != nullptr && !check->at(c.start)) return false;

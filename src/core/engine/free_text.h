@@ -31,7 +31,7 @@ namespace velisk::engine {
 struct DetectionFinds {
   // The matches of the numbered detection at each index of the matcher's
   // detections (none at the index of mac or ip).
-  std::vector<std::vector<PatternMatch>> numbered;
+  std::vector<PatternMatchList> numbered;
   std::vector<AddressSpan> hardware;  // for mac
   std::vector<AddressSpan> ips;       // for ip
   // The detections, in configuration order, whose matches are known: all of
@@ -80,6 +80,7 @@ struct FreeTextScratch {
   std::vector<search::LiteralMatch> matches;
   std::vector<Candidate> candidates;
   DetectionFinds detections;
+  std::string address_text;    // an address's written form, from one address to the next
   FreeTextLog* log = nullptr;  // when set, each call that succeeds appends its claims there
   // When set, a long text is searched with this check, and a call that it
   // stops fails as cancelled; `live_base` is where the text starts in the
@@ -97,9 +98,11 @@ struct FreeTextScratch {
 // issuing fails as cancelled.
 void find_detections(const FreeTextMatcher& matcher, std::string_view text, DetectionFinds& finds,
                      LiveCheck* check = nullptr);
+// `written`, when given, holds each address's written form in turn.
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,
                                        const DetectionFinds& finds, SpanReplacements& map, Issuer& issuer,
-                                       ResultStats& stats, FreeTextLog* log = nullptr, LiveCheck* check = nullptr);
+                                       ResultStats& stats, FreeTextLog* log = nullptr, LiveCheck* check = nullptr,
+                                       std::string* written = nullptr);
 
 // Records the new word and detection replacements through `issuer` and counts
 // words_replaced, global_replaced and patterns_replaced. Fails when a

@@ -25,6 +25,16 @@ class KeyedStream {
   void read(std::uint8_t* out, std::size_t size);
 
  private:
+  // Writes output block `counter` (64 bytes) into `out`.
+  void output_block(std::uint64_t counter, std::uint8_t* out);
+
+  // Most inputs (an address, an octet's prefix) fit in one block: BLAKE3 then
+  // makes a single compression per output block, done here from the block
+  // kept, without setting up the hasher. A longer input goes to the hasher.
+  Seed seed_;
+  std::array<std::uint8_t, 64> block_{};  // the input while it fits, zeros after it
+  std::size_t block_len_ = 0;
+  bool hashing_ = false;  // the input outgrew block_ and went to hasher_
   blake3_hasher hasher_;
   std::uint64_t position_ = 0;             // of the stream, for the next read
   std::array<std::uint8_t, 64> buffer_{};  // one output block

@@ -113,33 +113,58 @@ Status<PatternError> iterate(const Regex& re, std::string_view text, LiveCheck& 
   return ok_unit;
 }
 
-// The phone key: 0 and the subscriber number for the international forms.
-std::string phone_key(std::string_view match) {
-  const std::string d = digits_only(match);
-  std::string_view rest = d;
-  if (rest.size() >= 2 && rest.substr(0, 2) == "00") rest.remove_prefix(2);
+// The phone key, written over `key`: its digits, or 0 and the subscriber
+// number for the international forms.
+void assign_phone_key(std::string& key, std::string_view match) {
+  key.clear();
+  for (char c : match)
+    if (is_ascii_digit(c)) key.push_back(c);
+  const std::string_view d = key;
+  const std::size_t rest = d.starts_with("00") ? 2 : 0;
   std::size_t country = 0;
-  if (rest.size() >= 3 && rest.substr(0, 3) == "330")
+  if (d.substr(rest).starts_with("330"))
     country = 3;
-  else if (rest.size() >= 2 && rest.substr(0, 2) == "33")
+  else if (d.substr(rest).starts_with("33"))
     country = 2;
-  if (country == 0) return d;
-  std::string key(1, '0');
-  key.append(rest.substr(country));
-  return key;
+  if (country == 0) return;
+  // The leading 0 takes the place of the last digit dropped.
+  key.erase(0, rest + country - 1);
+  key[0] = '0';
 }
 
-}  // namespace
-
-std::string ascii_alnum_upper(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// The ASCII letters (upper-cased) and digits of `text`, written over `out`.
+void assign_alnum_upper(std::string& out, std::string_view text) {
+  out.clear();
   for (char c : text) {
     if (is_ascii_digit(c))
       out.push_back(c);
     else if (is_ascii_letter(c))
       out.push_back(static_cast<char>(c & ~0x20));
   }
+}
+
+// The e-mail key, written over `key`: the match case-folded. Most addresses
+// are ASCII, folded in place without a text of their own.
+void assign_email_key(std::string& key, std::string_view match) {
+  key.resize(match.size());
+  if (text::fold_ascii_run(match, 0, text::kNoAsciiStop, key.data()) != match.size()) key = text::fold_case(match);
+}
+
+}  // namespace
+
+PatternMatch& PatternMatchList::add(std::size_t start, std::size_t end) {
+  if (size_ == items_.size()) items_.emplace_back();
+  PatternMatch& m = items_[size_++];
+  m.start = start;
+  m.end = end;
+  m.key.clear();
+  return m;
+}
+
+std::string ascii_alnum_upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  assign_alnum_upper(out, text);
   return out;
 }
 
@@ -198,27 +223,28 @@ bool nir_key_valid(std::string_view text) {
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_email_matches(std::string_view text, std::vector<PatternMatch>& out, LiveCheck& check) {
+static Found find_email_matches(std::string_view text, PatternMatchList& out, LiveCheck& check) {
   std::size_t pos = 0;
   while (const auto m = patterns::next_email_match(text, pos)) {
     if (!check.at(m->start)) break;
     pos = m->end;
     if (!text::is_whole_word(text, m->start, m->end)) continue;
-    out.push_back({m->start, m->end, text::fold_case(text.substr(m->start, m->end - m->start))});
+    assign_email_key(out.add(m->start, m->end).key, text.substr(m->start, m->end - m->start));
   }
   return ok_unit;
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_phone_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
+static Found find_phone_matches(const DetectionText& facts, PatternMatchList& out, LiveCheck& check) {
   const std::string_view text = facts.text;
-  auto re = get(compiled().phone);
-  if (!re) return Err(re.error());
   const std::size_t n = text.size();
   auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
   // A match starts at its first digit or at the '+' before it, and holds ten
-  // characters at least.
+  // characters at least. Most texts have no room for one: the engine is not
+  // asked for them.
   if (n < 10 || facts.first_digit == n) return ok_unit;
+  auto re = get(compiled().phone);
+  if (!re) return Err(re.error());
   const std::size_t digit = facts.first_digit;
   const std::size_t first = digit > 0 ? digit - 1 : 0;
   return iterate(
@@ -238,20 +264,20 @@ static Found find_phone_matches(const DetectionText& facts, std::vector<PatternM
       [&](const Span& s) {
         if (s.start > 0 && (text[s.start - 1] == '+' || is_ascii_digit(text[s.start - 1]))) return;
         if (s.end < n && is_ascii_digit(text[s.end])) return;
-        out.push_back({s.start, s.end, phone_key(text.substr(s.start, s.end - s.start))});
+        assign_phone_key(out.add(s.start, s.end).key, text.substr(s.start, s.end - s.start));
       });
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
+static Found find_iban_matches(const DetectionText& facts, PatternMatchList& out, LiveCheck& check) {
   const std::string_view text = facts.text;
-  auto re = get(compiled().iban);
-  if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // A match begins two letters before a pair of ASCII digits; the letters of
   // (?i)[A-Z] end in an ASCII letter, in 0xAA (KELVIN SIGN) or in 0xBF (LONG S).
   // Two groups of four at least follow the digits.
   if (n < 12 || facts.first_digit == n) return ok_unit;
+  auto re = get(compiled().iban);
+  if (!re) return Err(re.error());
   const std::size_t digit = facts.first_digit;
   return iterate(
       **re, text, check,
@@ -270,11 +296,13 @@ static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMa
       },
       [&](const Span& s) {
         std::string_view cand = text.substr(s.start, s.end - s.start);
+        PatternMatch& m = out.add(s.start, s.start);
         while (true) {
-          std::string c = ascii_alnum_upper(cand);
+          std::string& c = m.key;
+          assign_alnum_upper(c, cand);
           if (c.size() >= 15 && c.size() <= 34 && iban_check_valid(c)) {
-            out.push_back({s.start, s.start + cand.size(), std::move(c)});
-            break;
+            m.end = s.start + cand.size();
+            return;
           }
           // Drop the last group and its separator, and try what is left.
           std::size_t e = cand.size();
@@ -284,17 +312,18 @@ static Found find_iban_matches(const DetectionText& facts, std::vector<PatternMa
           if (sep <= 7) break;
           cand = cand.substr(0, sep);
         }
+        out.drop_last();
       });
 }
 
 // The text was checked to be UTF-8 by the caller.
-static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMatch>& out, LiveCheck& check) {
+static Found find_nir_matches(const DetectionText& facts, PatternMatchList& out, LiveCheck& check) {
   const std::string_view text = facts.text;
-  auto re = get(compiled().nir);
-  if (!re) return Err(re.error());
   const std::size_t n = text.size();
   // Every character of a NIR is ASCII, and it has fifteen at least.
   if (n < 15 || facts.first_digit == n) return ok_unit;
+  auto re = get(compiled().nir);
+  if (!re) return Err(re.error());
   const std::size_t digit = facts.first_digit;
   return iterate(
       **re, text, check,
@@ -311,12 +340,11 @@ static Found find_nir_matches(const DetectionText& facts, std::vector<PatternMat
       [&](const Span& s) {
         const std::string_view m = text.substr(s.start, s.end - s.start);
         if (!nir_key_valid(m)) return;
-        std::string key;
+        std::string& key = out.add(s.start, s.end).key;
         for (char c : m) {
           if (c == ' ') continue;
           key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         }
-        out.push_back({s.start, s.end, std::move(key)});
       });
 }
 
@@ -327,8 +355,8 @@ Status<PatternError> check_detection_text(std::string_view text) {
 
 DetectionText::DetectionText(std::string_view t) : text(t), first_digit(first_ascii_digit(t)) {}
 
-Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
-                                             std::vector<PatternMatch>& out, LiveCheck* check) {
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text, PatternMatchList& out,
+                                             LiveCheck* check) {
   using K = config::PatternKind;
   out.clear();
   LiveCheck unchecked;
@@ -342,6 +370,14 @@ Status<PatternError> find_valid_text_matches(config::PatternKind kind, const Det
     case K::ip: break;
   }
   return ok_unit;
+}
+
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
+                                             std::vector<PatternMatch>& out, LiveCheck* check) {
+  PatternMatchList list;
+  auto found = find_valid_text_matches(kind, text, list, check);
+  out.assign(list.matches().begin(), list.matches().end());
+  return found;
 }
 
 Status<PatternError> find_valid_text_matches(config::PatternKind kind, std::string_view text,
@@ -371,7 +407,7 @@ std::optional<std::string> whole_detection_key(std::string_view value) {
   };
   if (value.empty()) return std::nullopt;
   std::optional<DetectionText> text;
-  std::vector<PatternMatch> found;
+  PatternMatchList found;
   for (const K kind : {K::email, K::phoneFr, K::iban, K::nir}) {
     if (!may_start(kind)) continue;
     if (!text) {
@@ -379,7 +415,9 @@ std::optional<std::string> whole_detection_key(std::string_view value) {
       text.emplace(value);
     }
     if (!find_valid_text_matches(kind, *text, found)) continue;
-    if (found.size() == 1 && found[0].start == 0 && found[0].end == value.size()) return std::move(found[0].key);
+    if (found.size() != 1) continue;
+    const PatternMatch& m = found.matches()[0];
+    if (m.start == 0 && m.end == value.size()) return m.key;
   }
   return std::nullopt;
 }

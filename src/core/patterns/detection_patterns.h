@@ -5,6 +5,7 @@
 // numbered replacement.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,24 @@ struct PatternMatch {
   std::size_t end = 0;  // exclusive
   std::string key;
   bool operator==(const PatternMatch&) const = default;
+};
+
+// Matches written over the room of earlier ones: the first `size` hold,
+// those after keep their keys' room for the next search, so that a search
+// per text allocates nothing once the room has grown.
+class PatternMatchList {
+ public:
+  std::span<const PatternMatch> matches() const { return {items_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  // A match at the end, its key cleared with its room kept.
+  PatternMatch& add(std::size_t start, std::size_t end);
+  // Takes back the last match added.
+  void drop_last() { --size_; }
+
+ private:
+  std::vector<PatternMatch> items_;
+  std::size_t size_ = 0;
 };
 
 // Why a detection could not run to its end. The caller must not go on as if
@@ -50,6 +69,9 @@ struct DetectionText {
 // found until then in `out`: the caller reads check->stopped().
 Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text,
                                              std::vector<PatternMatch>& out, LiveCheck* check = nullptr);
+// The same into `out`, cleared first, the room of its keys kept.
+Status<PatternError> find_valid_text_matches(config::PatternKind kind, const DetectionText& text, PatternMatchList& out,
+                                             LiveCheck* check = nullptr);
 
 // The key the detections give `value` when the whole of it is one e-mail
 // address, French phone number, IBAN or NIR: what a table read back indexes

@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/mapping/keyed_derivation.h"
 #include "core/pseudonyms/octet_table_cache.h"
-
-// The compression function of the BLAKE3 library built with the program,
-// which its hasher calls for each block (blake3_impl.h, not a C++ header).
-extern "C" void blake3_compress_xof(const std::uint32_t cv[8], const std::uint8_t block[64], std::uint8_t block_len,
-                                    std::uint64_t counter, std::uint8_t flags, std::uint8_t out[64]);
 
 namespace velisk {
 namespace {
@@ -26,44 +22,13 @@ bool all_bytes(const std::array<std::uint8_t, N>& a, std::uint8_t v) {
   return std::all_of(a.begin(), a.end(), [v](std::uint8_t b) { return b == v; });
 }
 
-// The keyed BLAKE3 hash of an input of one block at most, its first `n`
-// bytes (64 at most): the single compression the hasher would make, without
-// setting up a hasher (of about 2 KB) for each address.
-void keyed_hash_of_one_block(const Seed& seed, const std::uint8_t* input, std::size_t len, std::uint8_t* out,
-                             std::size_t n) {
-  // The flags of the first and last block of the only chunk, keyed, at the root.
-  constexpr std::uint8_t kChunkStart = 1, kChunkEnd = 2, kRoot = 8, kKeyedHash = 16;
-  std::uint32_t key[8];
-  for (std::size_t i = 0; i < 8; ++i)
-    key[i] = static_cast<std::uint32_t>(seed[4 * i]) | (static_cast<std::uint32_t>(seed[4 * i + 1]) << 8) |
-             (static_cast<std::uint32_t>(seed[4 * i + 2]) << 16) | (static_cast<std::uint32_t>(seed[4 * i + 3]) << 24);
-  std::uint8_t block[64] = {};
-  std::copy_n(input, len, block);
-  std::uint8_t whole[64];
-  blake3_compress_xof(key, block, static_cast<std::uint8_t>(len), 0, kChunkStart | kChunkEnd | kRoot | kKeyedHash,
-                      whole);
-  std::copy_n(whole, n, out);
-}
-
 // The MAC-48 and EUI-64 derivation: locally administered, group bit kept,
 // retried past broadcast, earlier pseudonyms and the original itself.
 // Candidate `c` of a hardware address: locally administered, group bit kept.
 void hardware_candidate(const Seed& seed, std::string_view context, const std::uint8_t* a, std::size_t n,
                         std::uint32_t c, std::uint8_t* p) {
-  // The keyed stream's framed input in one piece, and its first bytes read
-  // straight from the hash: one call each, for every address of a run.
-  std::uint8_t input[4 + 8 + 8 + 4];
-  std::size_t len = 0;
-  const auto u32_le = [&](std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) input[len++] = static_cast<std::uint8_t>(v >> (8 * k));
-  };
-  u32_le(static_cast<std::uint32_t>(context.size()));
-  std::copy(context.begin(), context.end(), input + len);
-  len += context.size();
-  std::copy_n(a, n, input + len);
-  len += n;
-  u32_le(c);
-  keyed_hash_of_one_block(seed, input, len, p, n);
+  KeyedStream stream(seed, context);
+  stream.update(a, n).update_u32_le(c).read(p, n);
   p[0] = static_cast<std::uint8_t>((p[0] & 0xFC) | 0x02 | (a[0] & 0x01));
 }
 
@@ -161,15 +126,10 @@ std::uint16_t map_ipv6_segment(const MappingTable& table, std::size_t position, 
   const std::size_t d_len = 1 + 2 * prefix.size();
   std::uint8_t l = static_cast<std::uint8_t>(segment >> 8);
   std::uint8_t r = static_cast<std::uint8_t>(segment & 0xFF);
-  // The keyed stream's framed input: the context's length and the context,
-  // the position and prefix, then the round and the right byte.
-  std::uint8_t input[4 + 3 + sizeof d + 2] = {3, 0, 0, 0, 'i', 'p', '6'};
-  std::copy_n(d, d_len, input + 7);
   for (std::uint8_t round = 0; round < 4; ++round) {
-    input[7 + d_len] = round;
-    input[8 + d_len] = r;
+    KeyedStream stream(table.seed(), "ip6");
     std::uint8_t f;
-    keyed_hash_of_one_block(table.seed(), input, 9 + d_len, &f, 1);
+    stream.update(d, d_len).update_byte(round).update_byte(r).read(&f, 1);
     const std::uint8_t next_r = static_cast<std::uint8_t>(l ^ f);
     l = r;
     r = next_r;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine/numbering.h"
+#include "core/text/case_map.h"
 
 namespace velisk::engine {
 namespace {
@@ -290,6 +291,39 @@ TEST(EngineFreeTextRules, NothingFoundLeavesMapTableAndCountsUnchanged) {
   EXPECT_EQ(table.entries().size(), 0u);
   EXPECT_EQ(table.group_count(), 0u);
   EXPECT_EQ(stats, ResultStats{});
+}
+
+// A pass over many texts keeps its scratch: the keys of the matches and the
+// written form of an address are written over the room the texts before
+// left, not into new strings for each text.
+TEST(EngineFreeTextRules, AScratchKeptFromTextToTextKeepsTheRoomOfKeysAndAddresses) {
+  config::AnonConfig config;
+  config.patterns = {detect(PatternKind::email), detect(PatternKind::mac)};
+  auto matcher = build_word_matcher(config);
+  ASSERT_TRUE(matcher.ok());
+  MappingTable table(test_seed());
+  ResultStats stats;
+  FreeTextScratch scratch;
+  TableIssuer issuer(table);
+  const char* room_of_key = nullptr;
+  const char* room_of_address = nullptr;
+  const std::vector<std::string> texts = {"Ecrire a Jeanne.Lamartine-Dupont@exemple-long.fr, poste 00:11:22:33:44:55",
+                                          "ou a Marc.Delacroix-Martin@exemple-long.fr, poste 66:77:88:99:aa:bb"};
+  for (const std::string& text : texts) {
+    SpanReplacements map;
+    ASSERT_TRUE(replace_free_text(*matcher, text, map, issuer, stats, scratch).ok()) << text;
+    ASSERT_EQ(map.entries().size(), 2u) << text;
+    const auto matches = scratch.detections.numbered[0].matches();
+    ASSERT_EQ(matches.size(), 1u) << text;
+    EXPECT_EQ(matches[0].key, text::fold_case(text.substr(matches[0].start, matches[0].end - matches[0].start)));
+    if (room_of_key != nullptr) {
+      EXPECT_EQ(matches[0].key.data(), room_of_key);
+      EXPECT_EQ(scratch.address_text.data(), room_of_address);
+    }
+    room_of_key = matches[0].key.data();
+    room_of_address = scratch.address_text.data();
+  }
+  EXPECT_EQ(stats.patterns_replaced, 4u);
 }
 
 // A detection that cannot run to its end fails the pass: the identifiers it

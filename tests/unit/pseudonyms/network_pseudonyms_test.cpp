@@ -75,6 +75,33 @@ TEST(KeyedStreamTest, MatchesTheReferenceTool) {
   }
 }
 
+// Inputs about one block long, given in one piece or several, read in
+// pieces that cross output blocks: the stream is the keyed hash of the framed
+// input, whatever its length.
+TEST(KeyedStreamTest, InputsAroundOneBlockGiveTheKeyedHash) {
+  const Seed seed = fixture_seed();
+  for (std::size_t size = 50; size <= 70; ++size) {
+    std::vector<std::uint8_t> data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + size);
+    // The framing: the context's length, little-endian, then the context.
+    std::vector<std::uint8_t> framed = {3, 0, 0, 0, 'c', 't', 'x'};
+    framed.insert(framed.end(), data.begin(), data.end());
+    blake3_hasher h;
+    blake3_hasher_init_keyed(&h, seed.data());
+    blake3_hasher_update(&h, framed.data(), framed.size());
+    std::vector<std::uint8_t> want(200);
+    blake3_hasher_finalize(&h, want.data(), want.size());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{72}}) {
+      KeyedStream s(seed, "ctx");
+      s.update(data.data(), size / 2).update(data.data() + size / 2, size - size / 2);
+      std::vector<std::uint8_t> got(want.size());
+      for (std::size_t done = 0; done < got.size(); done += std::min(piece, got.size() - done))
+        s.read(got.data() + done, std::min(piece, got.size() - done));
+      EXPECT_EQ(got, want) << "input of " << framed.size() << " bytes, read " << piece << " at a time";
+    }
+  }
+}
+
 TEST(NetworkPseudonymsTest, MatchTheIndependentVectors) {
   MappingTable t(fixture_seed());
   for (const auto& v : kPseudonymVectors) {
