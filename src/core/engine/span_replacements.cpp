@@ -81,6 +81,13 @@ void SpanReplacements::merge_run() const {
 }
 
 bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::string_view replacement) {
+  // A claim after every one before it, as a rule's cells come: nothing to
+  // look up, and it goes on the run. The entries do not overlap, so none
+  // ends after the last one's end.
+  if (sorted_.empty() && start <= end && (run_.empty() || run_.back().first.end <= start)) {
+    run_.push_back(SpanEntry{SpanKey{start, end, next_insertion_++}, keep(replacement)});
+    return true;
+  }
   if (!span_is_free(start, end)) return false;
   const SpanKey key{start, end, next_insertion_++};
   // A claim before the run's last one starts a new run.
