@@ -29,6 +29,7 @@
 #include "core/pass/pass_matchers.h"
 #include "core/pass/record_cut.h"
 #include "core/split/cell_text.h"
+#include "core/split/kept_splits.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
 
@@ -108,6 +109,9 @@ struct RecordParts {
   ResultStats stats;
   OutputBounds bounds;
   std::uint64_t read = 0;  // where in the document the records written end
+  // The cells of a chunk's records as its recording cut them, for its
+  // writing: clear() leaves them, since the parts are cleared in between.
+  split::KeptSplits cuts;
 
   void clear() {
     out.clear();  // its room is written again, not given back and faulted in anew
@@ -157,6 +161,14 @@ class RecordWriter {
         cursor_(layout.records()) {
     if (log_ != nullptr && !render_) scratch_.log = log_;
     scratch_.live = &live_;
+    // A recorded chunk is written again from the cells its recording cut.
+    if (log_ != nullptr) {
+      kept_ = &parts.cuts;
+      if (render_)
+        kept_->rewind();
+      else
+        kept_->clear();
+    }
   }
 
   // The main pass's work for record `i`.
@@ -179,6 +191,8 @@ class RecordWriter {
   Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, std::uint64_t base,
                            engine::SpanReplacements& map);
   std::uint64_t offset_of(const Record& r) const { return layout_.offset_of(r); }
+  // Fills cells_ with record `i`'s cells.
+  void cut_cells(std::size_t i, const Record& r);
 
   Status<PassError> skipped_record(const Record& r);
   Status<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
@@ -210,6 +224,7 @@ class RecordWriter {
   const std::vector<std::uint64_t>& deleted_;
   RecordList::Cursor cursor_;  // the chunk's records, one after the other
   std::uint64_t read_ = 0;
+  split::KeptSplits* kept_ = nullptr;  // kept by a recording, taken by its writing
 
   // What the current record's written pieces may do to a re-split of it.
   bool may_recut_ = false;
@@ -283,8 +298,8 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
     cell_.end = t.end;
     cell_.quoted = false;
     if (quoted_ && !value.empty() && value.front() == '"') {
-      split::cell_text(r.text, c.start, c.end, true, cell_);
-      value = cell_.text;
+      split::cell_value(r.text, c.start, c.end, true, cell_);
+      value = cell_.value;
     }
     if (value.empty()) continue;
     cell_map_.clear();
@@ -302,9 +317,9 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
 Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const Record& r) {
   if (rule.index >= cells_.cells.size()) return ok_unit;
   const split::Span c = cells_.cells[rule.index];
-  split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-  if (cell_.text.empty()) return ok_unit;
-  std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.text, layout_.config.normalize);
+  split::cell_value(r.text, c.start, c.end, quoted_, cell_);
+  if (cell_.value.empty()) return ok_unit;
+  std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.value, layout_.config.normalize);
   if (!replacement) {
     if (std::holds_alternative<config::ModeFakeMac>(rule.mode) || std::holds_alternative<config::ModeFakeIp>(rule.mode))
       note_unrecognized(rule, r);
@@ -321,9 +336,16 @@ Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const
   return ok_unit;
 }
 
+void RecordWriter::cut_cells(std::size_t i, const Record& r) {
+  const auto id = static_cast<std::uint32_t>(i);
+  if (kept_ != nullptr && render_ && kept_->take(id, cells_)) return;
+  split::split_line(layout_.split.split_shape, r.text, cells_);
+  if (kept_ != nullptr && !render_) kept_->keep(id, r.text.size(), cells_);
+}
+
 Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
   const std::uint64_t output_start = out.size();
-  split::split_line(layout_.split.split_shape, r.text, cells_);
+  cut_cells(i, r);
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   taken_.assign(cells_.cells.size(), 0);
   const std::uint64_t removed = delete_columns();
@@ -508,7 +530,7 @@ void RecordWriter::note_unrecognized(const config::ColumnRule& rule, const Recor
   // is not in the output to decide on; one noted by an earlier rule is noted.
   if (!map_.span_is_free(cell.start, cell.end)) return;
   if (!unrecognized_.empty() && unrecognized_.back().start == cell.start) return;
-  cell.value = cell_.text;
+  cell.value = cell_.value;
   cell.is_mac = std::holds_alternative<config::ModeFakeMac>(rule.mode);
   unrecognized_.push_back(std::move(cell));
 }
@@ -678,7 +700,9 @@ Status<PassError> TextPass::prepare() {
   if (layout_.split.header_index)
     header_count = split::count_fields(layout_.split.split_shape, records().at(*layout_.split.header_index).text);
   layout_.expected_fields = expected_field_count(all, header_count);
-  if (layout_.quoted) layout_.unquoted = split::resolve_separator(layout_.split.separator, false);
+  // Where every line is a record, none spans lines that a lost quote joined.
+  if (layout_.quoted && !records().every_line_a_record())
+    layout_.unquoted = split::resolve_separator(layout_.split.separator, false);
   layout_.marks_irregular = true;
   return ok_unit;
 }
@@ -703,8 +727,9 @@ Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c
       const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
       if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
       const split::Span s = cells.cells[rule->index];
-      split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
-      if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
+      split::cell_value(r.text, s.start, s.end, layout_.quoted, cell);
+      if (engine::has_token_shape(numbering->text, cell.value))
+        found.tokens[c].emplace_back(numbering, std::string(cell.value));
       if (!paced.at(start + s.end)) return Err{PassError::cancelled()};
     }
   }
