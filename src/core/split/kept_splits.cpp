@@ -12,6 +12,7 @@ void KeptSplits::keep(std::uint32_t id, std::uint64_t record_size, const LineSpl
   const std::size_t n = split.cells.size();
   if (record_size > std::numeric_limits<std::uint32_t>::max() || n >= kOpenQuote || n == 0) return;
   const std::size_t at = words_.size();
+  last_ = at;
   words_.resize(at + 2 + 2 * n);
   std::uint32_t* w = words_.data() + at;
   w[0] = id;

@@ -16,6 +16,7 @@ class KeptSplits {
   void clear() {
     words_.clear();
     at_ = 0;
+    last_ = 0;
   }
   // Reads from the first cut kept again.
   void rewind() { at_ = 0; }
@@ -23,6 +24,10 @@ class KeptSplits {
   // Keeps the cut of record `id`, `record_size` bytes long. A record too long
   // for the compact offsets is not kept: it is cut again.
   void keep(std::uint32_t id, std::uint64_t record_size, const LineSplit& split);
+  // Drops the cut of record `id` when it is the last one kept.
+  void forget(std::uint32_t id) {
+    if (last_ < words_.size() && words_[last_] == id) words_.resize(last_);
+  }
   // Fills `out` with the next cut kept when it is record `id`'s; else false,
   // and the record is to be cut afresh.
   bool take(std::uint32_t id, LineSplit& out);
@@ -32,6 +37,7 @@ class KeptSplits {
   // then each cell's start and end. A separator is the bytes between two cells.
   std::vector<std::uint32_t> words_;
   std::size_t at_ = 0;
+  std::size_t last_ = 0;  // where the last cut kept starts
 };
 
 }  // namespace velisk::split
