@@ -510,9 +510,10 @@ void RecordWriter::plan_record(std::size_t i, const Record& r, std::size_t calls
     plans_->calls.resize(calls_at);
     return;
   }
-  for (const auto& [key, piece] : map_.entries())
-    if (key.insertion < deletions_)
-      plans_->deletions.push_back({static_cast<std::uint32_t>(key.start), static_cast<std::uint32_t>(key.end)});
+  if (deletions_ > 0)
+    for (const auto& [key, piece] : map_.entries())
+      if (key.insertion < deletions_)
+        plans_->deletions.push_back({static_cast<std::uint32_t>(key.start), static_cast<std::uint32_t>(key.end)});
   plans_->plans.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(plans_->calls.size()),
                            static_cast<std::uint32_t>(plans_->deletions.size()), static_cast<std::uint32_t>(removed)});
   kept_->forget(static_cast<std::uint32_t>(i));
