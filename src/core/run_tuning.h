@@ -18,9 +18,10 @@ inline constexpr std::uint64_t kChunkBytes = std::uint64_t{256} << 10;
 // from its recording to its appending (the calls to the table, their
 // answers, its output) grows with its records, and the waves in flight hold
 // dozens of chunks. Ten million 3-byte lines (side_by_side.sh lines) make
-// 87,000 records of kChunkBytes; 4,096 keep the waves' memory a
-// small part of the text's, and lines of 100 bytes never meet the bound.
-inline constexpr std::size_t kChunkRecords = 4096;
+// 87,000 records of kChunkBytes; 2,048 keep the waves' memory a small part
+// of the text's (peak 125 MiB with 4,096, 113 with 2,048, for a 29 MiB
+// text), and lines of 128 bytes never meet the bound.
+inline constexpr std::size_t kChunkRecords = 2048;
 
 // Below this size a run stays on one thread: starting the threads, recording
 // and replaying cost more than they save. Set with side_by_side.sh a and d

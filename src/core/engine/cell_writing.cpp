@@ -16,6 +16,13 @@ bool holds_byte_of(std::string_view text, std::string_view bytes) {
 bool needs_quotes(std::string_view replacement, bool cell_was_quoted, bool quotes_on, std::string_view separator) {
   if (cell_was_quoted) return true;
   if (!quotes_on) return false;
+  if (separator.size() == 1) {
+    // The usual separator of one byte: every byte looked at once, for all four.
+    const char sep = separator[0];
+    for (const char c : replacement)
+      if (c == '"' || c == '\r' || c == '\n' || c == sep) return true;
+    return false;
+  }
   return holds_byte_of(replacement, "\"\r\n") ||
          (!separator.empty() && replacement.find(separator) != std::string_view::npos);
 }

@@ -81,12 +81,30 @@ void SpanReplacements::merge_run() const {
 }
 
 bool SpanReplacements::insert_span(std::size_t start, std::size_t end, std::string_view replacement) {
+  // A claim after every one before it, as a rule's cells come: nothing to
+  // look up, and it goes on the run. The entries do not overlap, so none
+  // ends after the last one's end.
+  if (sorted_.empty() && start <= end && (run_.empty() || run_.back().first.end <= start)) {
+    append_to_run(start, end, replacement);
+    return true;
+  }
   if (!span_is_free(start, end)) return false;
-  const SpanKey key{start, end, next_insertion_++};
+  const SpanKey key{start, end, next_insertion_};
   // A claim before the run's last one starts a new run.
   if (!run_.empty() && !(run_.back().first < key)) merge_run();
-  run_.push_back(SpanEntry{key, keep(replacement)});
+  append_to_run(start, end, replacement);
   return true;
+}
+
+// Written field by field in place: an entry built aside and copied in is read
+// back wider than it was written, which stalls on every claim.
+void SpanReplacements::append_to_run(std::size_t start, std::size_t end, std::string_view replacement) {
+  const std::string_view kept = keep(replacement);
+  SpanEntry& e = run_.emplace_back();
+  e.first.start = start;
+  e.first.end = end;
+  e.first.insertion = next_insertion_++;
+  e.second = kept;
 }
 
 void rebuild_text(const SpanReplacements& replacements, std::string_view text, std::string& output) {

@@ -75,6 +75,7 @@ class SpanReplacements {
 
   static bool free_in(const std::vector<SpanEntry>& list, std::size_t start, std::size_t end);
   void merge_run() const;
+  void append_to_run(std::size_t start, std::size_t end, std::string_view replacement);
   // A copy of `text` in the blocks; blocks never move, so the views stay valid until clear().
   std::string_view keep(std::string_view text);
 

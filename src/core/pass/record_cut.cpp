@@ -9,6 +9,10 @@
 #include "core/lines/lines.h"
 #include "core/memory/huge_pages.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velisk::pass {
 namespace {
 
@@ -220,9 +224,57 @@ void RecordList::Cursor::seek(std::size_t i) {
   while (next_ < i) read();
 }
 
+namespace {
+
+// Bit k set when byte `at` + k of `t` is a CR or an LF; none past its end.
+std::uint64_t break_bits(std::string_view t, std::size_t at) {
+  const char* const p = t.data() + at;
+  const std::size_t left = t.size() - at;
+#if defined(__SSE2__)
+  if (left >= 64) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const auto m =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+      bits |= std::uint64_t{m} << (16 * k);
+    }
+    return bits;
+  }
+#endif
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < std::min<std::size_t>(left, 64); ++k)
+    if (p[k] == '\n' || p[k] == '\r') bits |= std::uint64_t{1} << k;
+  return bits;
+}
+
+}  // namespace
+
+// Short lines are found in a window of 64 bytes whose breaks are known, not
+// by a search set up anew for each.
+std::size_t RecordList::Cursor::next_break() {
+  const std::string_view t = list_.text_;
+  std::size_t from = pos_;
+  if (from >= t.size()) return t.size();
+  if (from < window_ || from - window_ >= 64) {
+    window_ = from;
+    breaks_ = break_bits(t, window_);
+  }
+  for (;;) {
+    const std::uint64_t ahead = breaks_ & (~std::uint64_t{0} << (from - window_));
+    if (ahead != 0) return window_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    if (t.size() - window_ <= 64) return t.size();
+    window_ += 64;
+    breaks_ = break_bits(t, window_);
+    from = window_;
+  }
+}
+
 void RecordList::Cursor::read() {
   const std::string_view t = list_.text_;
-  const std::size_t brk = lines::find_line_break(t, pos_);
+  const std::size_t brk = next_break();
   std::size_t term = 0;
   if (brk < t.size()) term = (t[brk] == '\r' && brk + 1 < t.size() && t[brk + 1] == '\n') ? 2 : 1;
   line_.text = t.substr(pos_, brk - pos_);

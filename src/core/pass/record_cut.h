@@ -11,6 +11,7 @@
 // would otherwise keep far more memory in their records than in their text.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,8 @@ class RecordList {
   bool empty() const { return count_ == 0; }
   // Records come in blocks of block_size(): block b starts at byte block_start(b).
   std::size_t block_size() const { return lines_ ? kBlock : 1; }
+  // Every line is a record: no record holds a line break.
+  bool every_line_a_record() const { return lines_; }
   std::size_t blocks() const { return lines_ ? block_starts_.size() : records_.size(); }
   std::uint64_t block_start(std::size_t b) const;
   // Record `i`, read afresh: for the odd record, a Cursor for a run of them.
@@ -63,12 +66,16 @@ class RecordList::Cursor {
 
  private:
   void seek(std::size_t i);
-  void read();  // the line at pos_, record next_
+  void read();               // the line at pos_, record next_
+  std::size_t next_break();  // the first line break at or after pos_, or the text's end
 
   const RecordList& list_;
   std::size_t next_ = 0;  // the record at pos_
   std::size_t pos_ = 0;
   Record line_;
+  // The line breaks of the 64 bytes from window_ (a bit each).
+  std::size_t window_ = std::numeric_limits<std::size_t>::max();
+  std::uint64_t breaks_ = 0;
 };
 
 // Cuts `text` into `out`, as cut_records does.

@@ -28,7 +28,9 @@
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
 #include "core/pass/record_cut.h"
+#include "core/pass/record_plans.h"
 #include "core/split/cell_text.h"
+#include "core/split/kept_splits.h"
 #include "core/split/split_line.h"
 #include "core/split/trim.h"
 
@@ -108,6 +110,10 @@ struct RecordParts {
   ResultStats stats;
   OutputBounds bounds;
   std::uint64_t read = 0;  // where in the document the records written end
+  // The cells of a chunk's records as its recording cut them, for its
+  // writing: clear() leaves them, since the parts are cleared in between.
+  split::KeptSplits cuts;
+  RecordPlans plans;
 
   void clear() {
     out.clear();  // its room is written again, not given back and faulted in anew
@@ -157,6 +163,18 @@ class RecordWriter {
         cursor_(layout.records()) {
     if (log_ != nullptr && !render_) scratch_.log = log_;
     scratch_.live = &live_;
+    // A recorded chunk is written again from the cells its recording cut.
+    if (log_ != nullptr) {
+      kept_ = &parts.cuts;
+      plans_ = &parts.plans;
+      if (render_) {
+        kept_->rewind();
+        plans_->next = 0;
+      } else {
+        kept_->clear();
+        plans_->clear();
+      }
+    }
   }
 
   // The main pass's work for record `i`.
@@ -179,13 +197,22 @@ class RecordWriter {
   Status<PassError> search(const FreeTextMatcher& matcher, std::string_view text, std::uint64_t base,
                            engine::SpanReplacements& map);
   std::uint64_t offset_of(const Record& r) const { return layout_.offset_of(r); }
+  // Fills cells_ with record `i`'s cells.
+  void cut_cells(std::size_t i, const Record& r);
 
   Status<PassError> skipped_record(const Record& r);
   Status<PassError> free_text(const FreeTextMatcher& matcher, const Record& r);
   Status<PassError> cell_free_text(const FreeTextMatcher& matcher, const Record& r);
   Status<PassError> record_steps(std::size_t i, const Record& r);
   std::uint64_t delete_columns();
-  Status<PassError> apply_rule(const config::ColumnRule& rule, const Record& r);
+  // `k`: the rule's place among the active ones.
+  Status<PassError> apply_rule(std::size_t k, const Record& r);
+  // Notes record `i`'s plan when it is plain; `calls_at`: where its calls start.
+  void plan_record(std::size_t i, const Record& r, std::size_t calls_at, std::uint64_t removed);
+  Status<PassError> write_planned(const Record& r, const RecordPlans::Plan& plan);
+  // Gives a replacement its written form in a cell of a delimited record; sets
+  // what it may do to a re-split of the record.
+  void form_piece(std::string& replacement, bool cell_quoted, bool& breaks, bool& recut) const;
   void note_unrecognized(const config::ColumnRule& rule, const Record& r);
   std::uint64_t value_end(std::size_t cell_index) const;
   bool write_replacement(std::string replacement, const Record& r, std::size_t cell_index);
@@ -210,6 +237,8 @@ class RecordWriter {
   const std::vector<std::uint64_t>& deleted_;
   RecordList::Cursor cursor_;  // the chunk's records, one after the other
   std::uint64_t read_ = 0;
+  split::KeptSplits* kept_ = nullptr;  // kept by a recording, taken by its writing
+  RecordPlans* plans_ = nullptr;       // likewise
 
   // What the current record's written pieces may do to a re-split of it.
   bool may_recut_ = false;
@@ -226,6 +255,10 @@ class RecordWriter {
   std::vector<std::uint8_t> taken_;  // per cell: deleted, or written by a rule or the free-text pass
   std::vector<split::Span> expected_;
   split::LineSplit recut_;
+  // A planned record's written pieces: (start, end) in the record, then their
+  // texts one after the other in piece_text_.
+  std::vector<std::pair<RecordPlans::Span, std::uint32_t>> pieces_;
+  std::string piece_text_;
 };
 
 Status<PassError> RecordWriter::enter_rule_values(std::size_t i) {
@@ -283,8 +316,8 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
     cell_.end = t.end;
     cell_.quoted = false;
     if (quoted_ && !value.empty() && value.front() == '"') {
-      split::cell_text(r.text, c.start, c.end, true, cell_);
-      value = cell_.text;
+      split::cell_value(r.text, c.start, c.end, true, cell_);
+      value = cell_.value;
     }
     if (value.empty()) continue;
     cell_map_.clear();
@@ -299,16 +332,22 @@ Status<PassError> RecordWriter::cell_free_text(const FreeTextMatcher& matcher, c
   return ok_unit;
 }
 
-Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const Record& r) {
+Status<PassError> RecordWriter::apply_rule(std::size_t k, const Record& r) {
+  const config::ColumnRule& rule = *layout_.active[k];
   if (rule.index >= cells_.cells.size()) return ok_unit;
   const split::Span c = cells_.cells[rule.index];
-  split::cell_text(r.text, c.start, c.end, quoted_, cell_);
-  if (cell_.text.empty()) return ok_unit;
-  std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.text, layout_.config.normalize);
+  split::cell_value(r.text, c.start, c.end, quoted_, cell_);
+  if (cell_.value.empty()) return ok_unit;
+  std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.value, layout_.config.normalize);
+  const bool planning = plans_ != nullptr && !render_;
+  if (planning)
+    plans_->calls.push_back(
+        {static_cast<std::uint32_t>(c.start), static_cast<std::uint32_t>(c.end), static_cast<std::uint16_t>(k), false});
   if (!replacement) {
     if (std::holds_alternative<config::ModeFakeMac>(rule.mode) || std::holds_alternative<config::ModeFakeIp>(rule.mode))
       note_unrecognized(rule, r);
   } else if (write_replacement(std::move(*replacement), r, rule.index)) {
+    if (planning) plans_->calls.back().written = true;
     // Rules run in column order: an earlier rule of this column that found no
     // address noted the cell last, and it is now written.
     if (!unrecognized_.empty() && unrecognized_.back().start >= c.start) unrecognized_.pop_back();
@@ -321,19 +360,27 @@ Status<PassError> RecordWriter::apply_rule(const config::ColumnRule& rule, const
   return ok_unit;
 }
 
+void RecordWriter::cut_cells(std::size_t i, const Record& r) {
+  const auto id = static_cast<std::uint32_t>(i);
+  if (kept_ != nullptr && render_ && kept_->take(id, cells_)) return;
+  split::split_line(layout_.split.split_shape, r.text, cells_);
+  if (kept_ != nullptr && !render_) kept_->keep(id, r.text.size(), cells_);
+}
+
 Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
   const std::uint64_t output_start = out.size();
-  split::split_line(layout_.split.split_shape, r.text, cells_);
+  cut_cells(i, r);
   if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
   taken_.assign(cells_.cells.size(), 0);
   const std::uint64_t removed = delete_columns();
   deletions_ = map_.size();
   const bool header = layout_.is_header(i);
+  const std::size_t calls_at = plans_ != nullptr ? plans_->calls.size() : 0;
   if (!header) {
     stats.columns_deleted += removed;
     ++stats.records;
-    for (const config::ColumnRule* rule : layout_.active)
-      if (auto applied = apply_rule(*rule, r); !applied) return applied;
+    for (std::size_t k = 0; k < layout_.active.size(); ++k)
+      if (auto applied = apply_rule(k, r); !applied) return applied;
   }
   // The header's cells get the words and detections, not the global values.
   const FreeTextMatcher& matcher = header ? *layout_.base_matcher : *layout_.data;
@@ -346,6 +393,12 @@ Status<PassError> RecordWriter::record_steps(std::size_t i, const Record& r) {
     }
   }
   if (!render_) {
+    if (plans_ != nullptr) {
+      if (!header && !matcher.holds_anything())
+        plan_record(i, r, calls_at, removed);
+      else
+        plans_->calls.resize(calls_at);
+    }
     unrecognized_.clear();
     return ok_unit;
   }
@@ -397,6 +450,8 @@ Status<PassError> RecordWriter::write(std::size_t i) {
   may_recut_ = false;
   line_break_ = false;
   deletions_ = 0;
+  if (plans_ != nullptr && render_)
+    if (const RecordPlans::Plan* plan = plans_->take(static_cast<std::uint32_t>(i))) return write_planned(r, *plan);
   if (layout_.copy_all || split::is_blank(r.text)) {
     if (render_) {
       out += r.text;
@@ -431,16 +486,110 @@ std::uint64_t RecordWriter::value_end(std::size_t cell_index) const {
   return cell_.end;
 }
 
+void RecordWriter::form_piece(std::string& replacement, bool cell_quoted, bool& breaks, bool& recut) const {
+  const bool quote = needs_quotes(replacement, cell_quoted, quoted_, separator_);
+  if (quote) replacement = quoted_form(replacement);
+  // With quotes on, a piece left unquoted holds no quote, no line break and
+  // no separator: only a separator of several bytes needs a look.
+  const bool plain = quoted_ && !quote;
+  breaks = !plain && holds_line_break(replacement);
+  recut = (!plain || separator_.size() > 1) && may_recut(replacement, quote);
+}
+
+// A record is plain when its cells are delimited, no free text is searched
+// in it, and nothing but its written pieces is noted of it: its writing needs
+// only the table's answers put in their cells.
+void RecordWriter::plan_record(std::size_t i, const Record& r, std::size_t calls_at, std::uint64_t removed) {
+  const bool plain = !fixed_ && !spaces_ && unrecognized_.empty() && !cells_.open_quote &&
+                     r.text.size() <= std::numeric_limits<std::uint32_t>::max() &&
+                     layout_.active.size() <= std::numeric_limits<std::uint16_t>::max() &&
+                     !(layout_.marks_irregular &&
+                       is_irregular_record(r.text, cells_.cells.size(), cells_.open_quote, layout_.expected_fields,
+                                           layout_.unquoted ? &*layout_.unquoted : nullptr));
+  if (!plain) {
+    plans_->calls.resize(calls_at);
+    return;
+  }
+  if (deletions_ > 0)
+    for (const auto& [key, piece] : map_.entries())
+      if (key.insertion < deletions_)
+        plans_->deletions.push_back({static_cast<std::uint32_t>(key.start), static_cast<std::uint32_t>(key.end)});
+  plans_->plans.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(plans_->calls.size()),
+                           static_cast<std::uint32_t>(plans_->deletions.size()), static_cast<std::uint32_t>(removed)});
+  kept_->forget(static_cast<std::uint32_t>(i));
+}
+
+// What record_steps writes for a plain record, from its plan: the same calls
+// in the same order, the same pieces at the same places.
+Status<PassError> RecordWriter::write_planned(const Record& r, const RecordPlans::Plan& plan) {
+  if (!alive(offset_of(r) + r.text.size())) return Err{PassError::cancelled()};
+  const std::uint64_t output_start = out.size();
+  stats.columns_deleted += plan.columns_deleted;
+  ++stats.records;
+  pieces_.clear();
+  piece_text_.clear();
+  for (std::uint32_t c = plans_->calls_start(plan); c < plan.calls_end; ++c) {
+    const RecordPlans::Call& call = plans_->calls[c];
+    const config::ColumnRule& rule = *layout_.active[call.rule];
+    split::cell_value(r.text, call.cell_start, call.cell_end, quoted_, cell_);
+    std::optional<std::string> replacement = issuer_.value(rule.mode, cell_.value, layout_.config.normalize);
+    // Without an answer the replay is out of step, and the run is done again.
+    if (!call.written || !replacement) continue;
+    bool breaks = false;
+    bool recut = false;
+    form_piece(*replacement, cell_.quoted, breaks, recut);
+    line_break_ = line_break_ || breaks;
+    may_recut_ = may_recut_ || recut;
+    pieces_.push_back({{static_cast<std::uint32_t>(cell_.start), static_cast<std::uint32_t>(cell_.end)},
+                       static_cast<std::uint32_t>(replacement->size())});
+    piece_text_ += *replacement;
+    if (std::holds_alternative<config::ModeClear>(rule.mode))
+      ++stats.cells_cleared;
+    else
+      ++stats.cells_replaced;
+  }
+  // The pieces and the removed columns, in the record's order: none overlaps another.
+  const RecordPlans::Span* d = plans_->deletions.data() + plans_->deletions_start(plan);
+  const RecordPlans::Span* const d_end = plans_->deletions.data() + plan.deletions_end;
+  std::size_t pos = 0;
+  std::size_t text_at = 0;
+  for (std::size_t p = 0; p < pieces_.size() || d != d_end;) {
+    if (d != d_end && (p == pieces_.size() || d->start < pieces_[p].first.start)) {
+      out.append(r.text.substr(pos, d->start - pos));
+      pos = d->end;
+      ++d;
+      continue;
+    }
+    const auto& [span, size] = pieces_[p++];
+    out.append(r.text.substr(pos, span.start - pos));
+    out.append(piece_text_, text_at, size);
+    text_at += size;
+    pos = span.end;
+  }
+  out.append(r.text.substr(pos));
+  const std::uint64_t output_end = out.size();
+  out += r.terminator;
+  if (!line_break_ && !may_recut_) return ok_unit;
+  // A piece that may change the record's cut: its spans and cells as record_steps has them.
+  const RecordPlans::Span* del = plans_->deletions.data() + plans_->deletions_start(plan);
+  for (; del != d_end; ++del) (void)map_.insert_span(del->start, del->end, std::string_view());
+  deletions_ = map_.size();
+  text_at = 0;
+  for (const auto& [span, size] : pieces_) {
+    (void)map_.insert_span(span.start, span.end, std::string_view(piece_text_).substr(text_at, size));
+    text_at += size;
+  }
+  split::split_line(layout_.split.split_shape, r.text, cells_);
+  keep_bounds_if_recut(output_start, output_end, false, false);
+  return ok_unit;
+}
+
 bool RecordWriter::write_replacement(std::string replacement, const Record& r, std::size_t cell_index) {
   const split::Span c = cells_.cells[cell_index];
   if (!fixed_) {
-    const bool quote = needs_quotes(replacement, cell_.quoted, quoted_, separator_);
-    if (quote) replacement = quoted_form(replacement);
-    // With quotes on, a piece left unquoted holds no quote, no line break and
-    // no separator: only a separator of several bytes needs a look.
-    const bool plain = quoted_ && !quote;
-    const bool breaks = !plain && holds_line_break(replacement);
-    const bool recut = (!plain || separator_.size() > 1) && may_recut(replacement, quote);
+    bool breaks = false;
+    bool recut = false;
+    form_piece(replacement, cell_.quoted, breaks, recut);
     if (!map_.insert_span(cell_.start, value_end(cell_index), std::move(replacement))) return false;
     taken_[cell_index] = 1;
     line_break_ = line_break_ || breaks;
@@ -508,7 +657,7 @@ void RecordWriter::note_unrecognized(const config::ColumnRule& rule, const Recor
   // is not in the output to decide on; one noted by an earlier rule is noted.
   if (!map_.span_is_free(cell.start, cell.end)) return;
   if (!unrecognized_.empty() && unrecognized_.back().start == cell.start) return;
-  cell.value = cell_.text;
+  cell.value = cell_.value;
   cell.is_mac = std::holds_alternative<config::ModeFakeMac>(rule.mode);
   unrecognized_.push_back(std::move(cell));
 }
@@ -678,7 +827,9 @@ Status<PassError> TextPass::prepare() {
   if (layout_.split.header_index)
     header_count = split::count_fields(layout_.split.split_shape, records().at(*layout_.split.header_index).text);
   layout_.expected_fields = expected_field_count(all, header_count);
-  if (layout_.quoted) layout_.unquoted = split::resolve_separator(layout_.split.separator, false);
+  // Where every line is a record, none spans lines that a lost quote joined.
+  if (layout_.quoted && !records().every_line_a_record())
+    layout_.unquoted = split::resolve_separator(layout_.split.separator, false);
   layout_.marks_irregular = true;
   return ok_unit;
 }
@@ -703,8 +854,9 @@ Status<PassError> TextPass::count_chunk_fields(FieldCounts& found, std::size_t c
       const auto* numbering = std::get_if<config::ModeNumbering>(&rule->mode);
       if (numbering == nullptr || rule->index >= cells.cells.size()) continue;
       const split::Span s = cells.cells[rule->index];
-      split::cell_text(r.text, s.start, s.end, layout_.quoted, cell);
-      if (engine::has_token_shape(numbering->text, cell.text)) found.tokens[c].emplace_back(numbering, cell.text);
+      split::cell_value(r.text, s.start, s.end, layout_.quoted, cell);
+      if (engine::has_token_shape(numbering->text, cell.value))
+        found.tokens[c].emplace_back(numbering, std::string(cell.value));
       if (!paced.at(start + s.end)) return Err{PassError::cancelled()};
     }
   }

@@ -7,17 +7,21 @@
 
 namespace velisk::split {
 
-void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes, CellText& out) {
+void cell_value(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes, CellText& out) {
   end = std::min<std::uint64_t>(end, record.size());
   start = std::min(start, end);
   const TrimmedSpan t = trim_white_space(record, start, end);
   out.start = t.start;
   out.end = t.end;
-  out.text.clear();
   const std::string_view v = record.substr(t.start, t.end - t.start);
   if (quotes && v.size() >= 2 && v.front() == '"' && v.back() == '"') {
     out.quoted = true;
     const std::string_view inner = v.substr(1, v.size() - 2);
+    if (std::memchr(inner.data(), '"', inner.size()) == nullptr) {
+      out.value = inner;
+      return;
+    }
+    out.text.clear();
     std::size_t i = 0;
     while (i < inner.size()) {
       const void* q = std::memchr(inner.data() + i, '"', inner.size() - i);
@@ -30,10 +34,17 @@ void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, 
       // A doubled quote stands for one; a single one inside stays as it is.
       i = (p + 1 < inner.size() && inner[p + 1] == '"') ? p + 2 : p + 1;
     }
+    out.value = out.text;
   } else {
     out.quoted = false;
-    out.text.assign(v);
+    out.value = v;
   }
+}
+
+void cell_text(std::string_view record, std::uint64_t start, std::uint64_t end, bool quotes, CellText& out) {
+  cell_value(record, start, end, quotes, out);
+  if (out.value.data() != out.text.data()) out.text.assign(out.value);
+  out.value = out.text;
 }
 
 }  // namespace velisk::split

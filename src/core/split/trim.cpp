@@ -43,7 +43,7 @@ bool white_space_before(std::string_view s, std::size_t begin, std::size_t pos, 
 
 }  // namespace
 
-TrimmedSpan trim_white_space(std::string_view text, std::size_t start, std::size_t end) {
+TrimmedSpan trim_white_space_at_ends(std::string_view text, std::size_t start, std::size_t end) {
   std::size_t len = 0;
   while (start < end && white_space_at(text, start, end, len)) start += len;
   while (end > start && white_space_before(text, start, end, len)) end -= len;

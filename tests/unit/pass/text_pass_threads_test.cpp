@@ -174,6 +174,56 @@ TEST(TextPassThreads, UnclosedQuotesGiveWhatOneThreadGives) {
   }
 }
 
+// Records that only rules touch are written again from what their recording
+// noted: answers that must be quoted, that hold a line break or the
+// separator, cells of removed columns, several rules on one column.
+TEST(TextPassThreads, RecordsOnlyRulesTouchGiveWhatOneThreadGives) {
+  using config::ModeClear;
+  using config::ModeDelete;
+  using config::ModeFixed;
+  using config::ModeNumbering;
+  struct Case {
+    config::Separator separator;
+    std::string sep;
+    bool quotes;
+    std::vector<ColumnRule> rules;
+  };
+  const std::vector<Case> cases = {
+      {config::SepSemicolon{},
+       ";",
+       true,
+       {{0, std::nullopt, ModeNumbering{"A;B_", 1}}, {2, std::nullopt, ModeFixed{"l1\nl2"}}}},
+      {config::SepSemicolon{},
+       ";",
+       false,
+       {{1, std::nullopt, ModeNumbering{"Q\"_", 1}}, {2, std::nullopt, ModeFixed{"x;y"}}}},
+      {config::SepComma{},
+       ",",
+       true,
+       {{0, std::nullopt, ModeDelete{}},
+        {0, std::nullopt, ModeNumbering{"D_", 1}},
+        {1, std::nullopt, ModeClear{}},
+        {1, std::nullopt, ModeNumbering{"T_", 3}},
+        {3, std::nullopt, ModeFixed{"r\r"}}}},
+      {config::SepCustom{"::"},
+       "::",
+       true,
+       {{1, std::nullopt, ModeDelete{}}, {2, std::nullopt, ModeNumbering{"C::_", 1}}}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::mt19937 rng(static_cast<unsigned>(k + 7));
+    const Case& c = cases[k];
+    config::AnonConfig config;
+    config.split = config::SplitConfig{c.separator, k % 2 == 0, 0, c.quotes};
+    config.columns = c.rules;
+    FineRunner runner(3, 1 + rng() % 200);
+    Runs one, many;
+    threads_test::expect_threads_agree(one, many, random_document(rng, c.sep, 10), random_document(rng, c.sep, 400),
+                                       random_document(rng, c.sep, 10), config, runner, expect_same);
+  }
+}
+
 TEST(TextPassThreads, AnAnswerThatBeliesItsGuessCostsItsChunkAlone) {
   std::string text;
   for (int i = 0; i < 50; ++i)
