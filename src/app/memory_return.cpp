@@ -9,6 +9,7 @@
 
 #include "app/run_threads.h"
 #include "core/memory/big_blocks.h"
+#include "core/memory/free_pages.h"
 #include "core/pseudonyms/octet_table_cache.h"
 
 namespace velisk {
@@ -46,11 +47,7 @@ void give_back_all() noexcept {
 
 }  // namespace
 
-void return_run_memory() noexcept {
-#if defined(__GLIBC__)
-  (void)::malloc_trim(0);
-#endif
-}
+void return_run_memory() noexcept { memory::return_free_heap_pages(); }
 
 void return_idle_memory() noexcept {
   // The run threads' caches go first: the blocks they held are then among

@@ -11,8 +11,11 @@ namespace velisk::tuning {
 // A task's share of a run: about this many bytes of records, values or keys.
 // Small enough that 8 threads get even shares of a few MiB and a cancel is
 // seen within one share; large enough that a task's set-up (its writer, its
-// buffers) is a small part of its work. Set with side_by_side.sh a, c and d.
-inline constexpr std::uint64_t kChunkBytes = std::uint64_t{256} << 10;
+// buffers) is a small part of its work. What the waves in flight hold (the
+// tapes, the free-text logs and the parts of dozens of chunks) is about ten
+// times their bytes of text: at 256 KiB it was a fifth of the peak of every
+// rule at once. Set with side_by_side.sh a, c, d and dall.
+inline constexpr std::uint64_t kChunkBytes = std::uint64_t{128} << 10;
 
 // A task's share holds at most this many records too: what a chunk keeps
 // from its recording to its appending (the calls to the table, their

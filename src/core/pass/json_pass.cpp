@@ -29,6 +29,7 @@
 #include "core/json/value_edits.h"
 #include "core/liveness.h"
 #include "core/memory/big_buffer.h"
+#include "core/memory/free_pages.h"
 #include "core/pass/driver.h"
 #include "core/pass/issue_tape.h"
 #include "core/pass/pass_matchers.h"
@@ -387,9 +388,12 @@ class JsonPass {
     parts_.stats.records = total;
     parts_.stats.new_entries = table_.entries().size() - entries_before;
     // Everything is decided: the scan and the search give their memory back
-    // before the output takes its own.
+    // before the output takes its own, and so do the pages malloc keeps of
+    // what the chunks of values and keys held, so that none of them stays
+    // in use beside the output.
     scan_.release();
     doc_.matcher = engine::FreeTextMatcher{};
+    memory::return_free_heap_pages();
     return PassOutput{rebuild(), std::move(parts_.stats), std::nullopt, {}, driver_.chunks_redone()};
   }
 
