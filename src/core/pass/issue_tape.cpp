@@ -201,6 +201,9 @@ void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool 
   } else if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
     const Numbered& n = numbered_[numbered->found];
     issuer.prefetch_numbered(numberings_[n.numbering].prefix, n.match_keys(), second);
+  } else if (const MissedForms* missed = missed_forms(i)) {
+    // A new token is indexed under the other forms too.
+    issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, missed->keys, second);
   } else if (const auto key = value_key(i)) {
     issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, *key, second);
   }
@@ -272,6 +275,12 @@ void IssueTape::note_forms(std::uint32_t entry, const mapping::HashedKey& key) {
     m.keys.forms[i] = mapping::hashed_key(hash_key_, form.data() == original.data() ? original : keep(form));
   }
   missed_.push_back(m);
+}
+
+const IssueTape::MissedForms* IssueTape::missed_forms(std::size_t i) const {
+  const auto at = std::lower_bound(missed_.begin(), missed_.end(), i,
+                                   [](const MissedForms& m, std::size_t entry) { return m.entry < entry; });
+  return at != missed_.end() && at->entry == i ? &*at : nullptr;
 }
 
 void IssueTape::look_up(const MappingTable& table) {

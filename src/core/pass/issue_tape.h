@@ -149,6 +149,8 @@ class IssueTape {
   void note_key(ValueCall& call, std::string_view value);
   // Notes the other forms of a value that look_up did not find under `key`.
   void note_forms(std::uint32_t entry, const mapping::HashedKey& key);
+  // The forms noted for entry `i`, or none.
+  const MissedForms* missed_forms(std::size_t i) const;
   // That key, or none.
   std::optional<mapping::HashedKey> value_key(std::size_t i) const;
   const ValueCall* value_call(std::uint32_t entry) const { return std::get_if<ValueCall>(&entries_[entry].call); }
