@@ -193,17 +193,19 @@ engine::MatchKeys IssueTape::Numbered::match_keys() const {
   return out;
 }
 
-void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const {
+void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second, std::size_t& missed) const {
   if (i >= entries_.size()) return;
+  while (missed < missed_.size() && missed_[missed].entry < i) ++missed;
   const Call& call = entries_[i].call;
   if (const auto* address = std::get_if<AddressCall>(&call)) {
     if (!second) issuer.prefetch_address(spans_[address->found], hints_[address->found]);
   } else if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
     const Numbered& n = numbered_[numbered->found];
     issuer.prefetch_numbered(numberings_[n.numbering].prefix, n.match_keys(), second);
-  } else if (const MissedForms* missed = missed_forms(i)) {
+  } else if (missed < missed_.size() && missed_[missed].entry == i) {
     // A new token is indexed under the other forms too.
-    issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, missed->keys, second);
+    issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, missed_[missed].keys,
+                             second);
   } else if (const auto key = value_key(i)) {
     issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, *key, second);
   }
@@ -277,12 +279,6 @@ void IssueTape::note_forms(std::uint32_t entry, const mapping::HashedKey& key) {
   missed_.push_back(m);
 }
 
-const IssueTape::MissedForms* IssueTape::missed_forms(std::size_t i) const {
-  const auto at = std::lower_bound(missed_.begin(), missed_.end(), i,
-                                   [](const MissedForms& m, std::size_t entry) { return m.entry < entry; });
-  return at != missed_.end() && at->entry == i ? &*at : nullptr;
-}
-
 void IssueTape::look_up(const MappingTable& table) {
   pending_.clear();
   missed_.clear();
@@ -302,12 +298,8 @@ void IssueTape::look_up(const MappingTable& table) {
     if (known_count < known.size()) known[known_count++] = {text, group};
     return group;
   };
-  struct Probe {
-    std::uint32_t entry;
-    const TableGroup* group;  // none before the table numbers with that text
-    mapping::HashedKey key;
-  };
-  std::vector<Probe> probes;
+  std::vector<Probe>& probes = probes_;
+  probes.clear();
   for (std::size_t i = 0; hashed && i < entries_.size(); ++i) {
     const Call& call = entries_[i].call;
     if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
@@ -358,8 +350,10 @@ IssueTape::Outcome IssueTape::issue(engine::TableIssuer& issuer, Liveness& live)
   // Only the calls that ask the table are fetched for, a few of them ahead.
   const auto pending_at = [this](std::size_t p) { return p < pending_.size() ? pending_[p] : entries_.size(); };
   std::size_t p = 0;  // pending_[p]: the first entry from the one issued on that asks the table
+  // The first of missed_ from the entries the two fetches ahead are at.
+  std::size_t slot_missed = 0, string_missed = 0;
   if (in.hashed)
-    for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, pending_at(j), false);
+    for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, pending_at(j), false, slot_missed);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // The texts may lie outside the document: the check is told no position.
     if (i % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
@@ -374,8 +368,8 @@ IssueTape::Outcome IssueTape::issue(engine::TableIssuer& issuer, Liveness& live)
       ++p;
       ++calls_put_;
       if (in.hashed) {
-        prefetch(issuer, pending_at(p - 1 + tuning::kSlotLookAhead), false);
-        prefetch(issuer, pending_at(p - 1 + tuning::kStringLookAhead), true);
+        prefetch(issuer, pending_at(p - 1 + tuning::kSlotLookAhead), false, slot_missed);
+        prefetch(issuer, pending_at(p - 1 + tuning::kStringLookAhead), true, string_missed);
       }
     }
     const std::size_t before = answers_.size();

@@ -142,15 +142,14 @@ class IssueTape {
   std::string_view keep(std::string_view text);
   // Whether issuing entry `i` asks the table: not a repeat in the chunk nor found ahead.
   bool asks_table(std::size_t i) const;
-  // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address).
-  void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const;
+  // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address);
+  // `missed`, the first of missed_ from an earlier entry on, is moved to `i`.
+  void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second, std::size_t& missed) const;
   std::uint32_t find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash);
   // Notes in `call` the key a first value of a numbered column is looked up under, hashed.
   void note_key(ValueCall& call, std::string_view value);
   // Notes the other forms of a value that look_up did not find under `key`.
   void note_forms(std::uint32_t entry, const mapping::HashedKey& key);
-  // The forms noted for entry `i`, or none.
-  const MissedForms* missed_forms(std::size_t i) const;
   // That key, or none.
   std::optional<mapping::HashedKey> value_key(std::size_t i) const;
   const ValueCall* value_call(std::uint32_t entry) const { return std::get_if<ValueCall>(&entries_[entry].call); }
@@ -177,6 +176,13 @@ class IssueTape {
   // The entries that ask the table, in order; set by look_up, else by issue.
   std::vector<std::uint32_t> pending_;
   std::vector<MissedForms> missed_;  // in entry order
+  // The numbered keys look_up looks for: its room, kept from chunk to chunk.
+  struct Probe {
+    std::uint32_t entry = 0;
+    const TableGroup* group = nullptr;  // none before the table numbers with that text
+    mapping::HashedKey key;
+  };
+  std::vector<Probe> probes_;
   bool looked_up_ = false;
   std::size_t calls_put_ = 0;
   // Open addressing over the value entries of this chunk: entry index + 1, 0 when free.
