@@ -212,12 +212,6 @@ void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool 
 }
 
 bool IssueTape::issue_call(Issuing& in, std::size_t i, const ValueCall& call) {
-  if (call.first_same != kNoSame) {
-    // A value asked again in the chunk: the table would answer what it answered first.
-    answers_.append(answers_, in.first_at[call.first_same], entries_[call.first_same].answer_size);
-    return true;
-  }
-  in.first_at[i] = answers_.size();
   if (in.hashed && call.keyed) {
     const auto& numbering = std::get<config::ModeNumbering>(*call.mode);
     if (in.missed < missed_.size() && missed_[in.missed].entry == i) {
@@ -346,39 +340,42 @@ IssueTape::Outcome IssueTape::issue(engine::TableIssuer& issuer, Liveness& live)
   }
   // The keys and addresses were hashed by a table of the same seed; should
   // this one hash otherwise, they are hashed again here.
-  Issuing in{issuer, hashed_ && hash_key_ == issuer.hash_key(), std::vector<std::size_t>(entries_.size()), {}, 0};
-  // Only the calls that ask the table are fetched for, a few of them ahead.
+  Issuing in{issuer, hashed_ && hash_key_ == issuer.hash_key(), {}, 0};
+  // Only the calls that ask the table are put, and fetched for a few ahead:
+  // those found ahead and the chunk's repeats are answered as they are read.
   const auto pending_at = [this](std::size_t p) { return p < pending_.size() ? pending_[p] : entries_.size(); };
-  std::size_t p = 0;  // pending_[p]: the first entry from the one issued on that asks the table
   // The first of missed_ from the entries the two fetches ahead are at.
   std::size_t slot_missed = 0, string_missed = 0;
   if (in.hashed)
     for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, pending_at(j), false, slot_missed);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  answer_at_.resize(pending_.size());
+  for (std::size_t p = 0; p < pending_.size(); ++p) {
     // The texts may lie outside the document: the check is told no position.
-    if (i % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
+    if (p % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
+    if (in.hashed) {
+      prefetch(issuer, pending_at(p + tuning::kSlotLookAhead), false, slot_missed);
+      prefetch(issuer, pending_at(p + tuning::kStringLookAhead), true, string_missed);
+    }
+    const std::size_t i = pending_[p];
     Entry& e = entries_[i];
-    if (e.known != nullptr) {
-      // Found ahead: the table would answer what it holds, and change nothing.
-      in.first_at[i] = answers_.size();
-      answers_.append(e.known, e.answer_size);
-      continue;
-    }
-    if (p < pending_.size() && pending_[p] == i) {
-      ++p;
-      ++calls_put_;
-      if (in.hashed) {
-        prefetch(issuer, pending_at(p - 1 + tuning::kSlotLookAhead), false, slot_missed);
-        prefetch(issuer, pending_at(p - 1 + tuning::kStringLookAhead), true, string_missed);
-      }
-    }
     const std::size_t before = answers_.size();
+    answer_at_[p] = before;
+    ++calls_put_;
     const bool as_guessed = std::visit([&](const auto& call) { return issue_call(in, i, call); }, e.call);
     if (answers_.size() - before > std::numeric_limits<std::uint32_t>::max()) return Outcome::Belied;
     e.answer_size = size32(answers_.size() - before);
     if (!as_guessed) return Outcome::Belied;
   }
+  // Every answer is in: they stay where they are.
+  for (std::size_t p = 0; p < pending_.size(); ++p) entries_[pending_[p]].known = answers_.data() + answer_at_[p];
   return Outcome::Issued;
+}
+
+std::string_view IssueTape::answer_of(const Entry& e) const {
+  const ValueCall* call = std::get_if<ValueCall>(&e.call);
+  // A value asked again in the chunk: the table would answer what it answered first.
+  const Entry& first = call != nullptr && call->first_same != kNoSame ? entries_[call->first_same] : e;
+  return {first.known, first.answer_size};
 }
 
 std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {

@@ -62,7 +62,7 @@ class IssueTape {
     Belied,   // an answer contradicted the guess noted with its call: the calls after it were not put
     Stopped,  // `live` said stop
   };
-  // Puts every noted call to `issuer` in order and keeps the answers;
+  // Puts every noted call to `issuer` in order, once, and keeps the answers;
   // `live` is asked every kIssueCallsPerCheck calls.
   Outcome issue(engine::TableIssuer& issuer, Liveness& live);
   // How many calls the last issue put to the table.
@@ -98,7 +98,7 @@ class IssueTape {
     const char* text = nullptr;  // the value, or the original
     std::uint32_t text_size = 0;
     std::uint32_t answer_size = 0;
-    const char* known = nullptr;  // the answer found by look_up, answer_size long
+    const char* known = nullptr;  // the answer, answer_size long: found by look_up, or once issued
     std::string_view text_view() const { return {text, text_size}; }
   };
 
@@ -127,8 +127,7 @@ class IssueTape {
   // What issuing the calls shares from one call to the next.
   struct Issuing {
     engine::TableIssuer& issuer;
-    bool hashed;                        // the noted hashes hold under the issuer's key
-    std::vector<std::size_t> first_at;  // where each first value request's answer starts
+    bool hashed;  // the noted hashes hold under the issuer's key
     std::string written;
     std::size_t missed = 0;  // the first of missed_ not issued yet
   };
@@ -140,6 +139,8 @@ class IssueTape {
   };
 
   std::string_view keep(std::string_view text);
+  // The answer of an entry once issued.
+  std::string_view answer_of(const Entry& e) const;
   // Whether issuing entry `i` asks the table: not a repeat in the chunk nor found ahead.
   bool asks_table(std::size_t i) const;
   // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address);
@@ -175,7 +176,8 @@ class IssueTape {
   std::string answers_;
   // The entries that ask the table, in order; set by look_up, else by issue.
   std::vector<std::uint32_t> pending_;
-  std::vector<MissedForms> missed_;  // in entry order
+  std::vector<std::size_t> answer_at_;  // where the answer of each of pending_ starts in answers_
+  std::vector<MissedForms> missed_;     // in entry order
   // The numbered keys look_up looks for: its room, kept from chunk to chunk.
   struct Probe {
     std::uint32_t entry = 0;
@@ -203,21 +205,19 @@ class IssueTape::Reader {
     const Kind* call = std::get_if<Kind>(&e.call);
     if (call == nullptr) return nullptr;
     ++at_;
-    answer_at_ = answer_end_;
-    answer_end_ += e.answer_size;
+    answer_ = tape_.answer_of(e);
     entry = &e;
     return call;
   }
   // The answer of the entry `next` gave last.
-  std::string_view answer() const { return {tape_.answers_.data() + answer_at_, answer_end_ - answer_at_}; }
+  std::string_view answer() const { return answer_; }
   bool finished() const { return at_ == tape_.entries_.size(); }
   const AddressSpan& span(const AddressCall& call) const { return tape_.spans_[call.found]; }
 
  private:
   const IssueTape& tape_;
   std::size_t at_ = 0;
-  std::size_t answer_at_ = 0;   // where the last entry's answer starts
-  std::size_t answer_end_ = 0;  // and ends, where the next one's starts
+  std::string_view answer_;
 };
 
 class RecordingIssuer final : public engine::Issuer {
