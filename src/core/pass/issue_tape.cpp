@@ -294,12 +294,10 @@ void IssueTape::look_up(const MappingTable& table) {
   };
   std::vector<Probe>& probes = probes_;
   probes.clear();
+  // Only the values of numbered columns: they come back again and again,
+  // where most of a detection's matches are new and would be looked for twice.
   for (std::size_t i = 0; hashed && i < entries_.size(); ++i) {
-    const Call& call = entries_[i].call;
-    if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
-      const Numbered& n = numbered_[numbered->found];
-      probes.push_back({size32(i), group_of(numberings_[n.numbering].prefix), n.keys[0].key()});
-    } else if (const auto* value = std::get_if<ValueCall>(&call); value != nullptr && value->keyed && !value->none) {
+    if (const auto* value = value_call(size32(i)); value != nullptr && value->keyed && !value->none) {
       const auto& numbering = std::get<config::ModeNumbering>(*value->mode);
       probes.push_back({size32(i), group_of(numbering.text), *value_key(i)});
     }

@@ -7,8 +7,8 @@
 // in the order a single pass gives them; then the chunk is run again against
 // a ReplayingIssuer, which hands back those answers in the same order.
 //
-// A numbered value or match whose key the table holds already gets the token
-// it holds, and asking changes nothing: such calls are looked up beforehand,
+// A numbered column's value whose key the table holds already gets the token
+// it holds, and asking changes nothing: such values are looked up beforehand,
 // on every thread while nothing writes to the table, and the ordered step
 // puts only the others.
 //
@@ -52,7 +52,7 @@ class IssueTape {
     hashed_ = true;
   }
 
-  // Looks the noted numbered values and matches up in `table`, the one the
+  // Looks the noted values of numbered columns up in `table`, the one the
   // tape is then issued to, which nothing may change meanwhile; those found
   // are answered without asking it again.
   void look_up(const MappingTable& table);

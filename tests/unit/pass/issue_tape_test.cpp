@@ -84,9 +84,9 @@ TEST(IssueTape, KeysTheTableHoldsAreAnsweredAheadAndTheRestInOrder) {
   EXPECT_EQ(entries_of(looked), entries_of(whole));
   EXPECT_EQ(looked.find_group("num:N_")->next_number, whole.find_group("num:N_")->next_number);
   // Put whole, every call but the chunk's repeat asks the table; looked up
-  // ahead, only "cid", the two "eve" and "dan" do.
+  // ahead, the values "ann" and "bob" do not (matches are not looked up).
   EXPECT_EQ(put.calls_put, 7u);
-  EXPECT_EQ(ahead.calls_put, 4u);
+  EXPECT_EQ(ahead.calls_put, 5u);
 }
 
 }  // namespace
