@@ -7,8 +7,9 @@
 // itself, on the caller's thread, which reports as it goes. A run on several
 // threads has chunks of about kChunkBytes, and a phase that asks the table
 // goes through waves of them in three steps: recorded on every thread, their
-// tapes put to the table in order on one, written again on every thread with
-// the table's answers; then appended in order. The steps of successive waves
+// tapes looked up in the table on every thread, then put to it in order on
+// one, written again on every thread with the table's answers; then appended
+// in order. The steps of successive waves
 // overlap. When the table belies what a chunk's recording guessed, that
 // chunk alone is done again against the table, in its place in the order.
 //
@@ -213,6 +214,7 @@ class Driver::Waves {
     const std::size_t recorded = size_of(step);
     const std::size_t written = writes_ ? size_of(step - 2) : 0;
     for (std::size_t k = 0; k < recorded; ++k) slot(step, k).reset();
+    look_up_wave(step - 1);
     // The table's step and the appending are tasks of their own: the
     // table's, on one thread alone, sets the pace of the run.
     d_.runner_.run(
@@ -253,6 +255,20 @@ class Driver::Waves {
     RecordingIssuer recorder(s.tape, d_.table_.seed());
     work(wave, k, recorder, false, &s.log);
     s.out_of_step = false;  // a recording is told nothing it could be belied by
+  }
+
+  // Before the table's step of a wave, while nothing writes to the table:
+  // every chunk's values that the table holds are answered on its thread.
+  void look_up_wave(std::size_t wave) {
+    const std::size_t count = size_of(wave);
+    if (count == 0 || !d_.control_.go_on()) return;
+    d_.runner_.run(
+        count,
+        [&](std::size_t k) {
+          Slot<Parts>& s = slot(wave, k);
+          if (!s.error) s.tape.look_up(d_.table_);
+        },
+        [this] { (void)d_.control_.report(); });
   }
 
   void issue_wave(std::size_t wave) {

@@ -1,6 +1,7 @@
 #include "core/pass/issue_tape.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -52,12 +53,16 @@ void IssueTape::clear() {
   spans_.clear();
   hints_.clear();
   numbered_.clear();
+  numberings_.clear();
   value_keys_.clear();
   hashed_ = false;
   kept_.clear();
   kept_left_ = 0;
   kept_next_ = nullptr;
   answers_.clear();
+  pending_.clear();
+  missed_.clear();
+  looked_up_ = false;
   std::fill(slots_.begin(), slots_.end(), 0);
   slot_count_ = 0;
 }
@@ -160,39 +165,60 @@ void IssueTape::note_numbered(std::string_view prefix, std::uint64_t start, std:
   entries_.push_back({NumberedCall{size32(numbered_.size())}, text.data(), size32(text.size()), 0});
   // The forms and every hash are the match's alone: worked out here, on the
   // recording thread, they spare the thread that issues in order.
-  Numbered n{prefix, start, {}};
-  n.keys.key = mapping::hashed_key(hash_key_, keep(key));
+  Numbered& n = numbered_.emplace_back();
+  const auto hashed = [this](std::string_view form) {
+    return HashedText{form.data(), size32(form.size()), mapping::slot_hash(hash_key_, form.data(), form.size())};
+  };
+  n.keys[0] = hashed(keep(key));
   forms_.collect(key, original);
   for (std::size_t i = 0; i < forms_.count; ++i) {
     const std::string_view form = forms_.texts[i];
-    n.keys.forms[i] = mapping::hashed_key(hash_key_, form.data() == original.data() ? text : keep(form));
+    n.keys[i + 1] = hashed(form.data() == original.data() ? text : keep(form));
   }
-  n.keys.count = forms_.count;
-  numbered_.push_back(n);
+  n.count = size32(forms_.count);
+  // A detection's text lives as long as its rule: it is known by where it lies.
+  std::size_t at = 0;
+  while (at < numberings_.size() && (numberings_[at].prefix.data() != prefix.data() ||
+                                     numberings_[at].prefix.size() != prefix.size() || numberings_[at].start != start))
+    ++at;
+  if (at == numberings_.size()) numberings_.push_back({prefix, start});
+  n.numbering = size32(at);
 }
 
-void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const {
+engine::MatchKeys IssueTape::Numbered::match_keys() const {
+  engine::MatchKeys out;
+  out.key = keys[0].key();
+  for (std::size_t i = 0; i < count; ++i) out.forms[i] = keys[i + 1].key();
+  out.count = count;
+  return out;
+}
+
+void IssueTape::prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second, std::size_t& missed) const {
   if (i >= entries_.size()) return;
+  while (missed < missed_.size() && missed_[missed].entry < i) ++missed;
   const Call& call = entries_[i].call;
   if (const auto* address = std::get_if<AddressCall>(&call)) {
     if (!second) issuer.prefetch_address(spans_[address->found], hints_[address->found]);
   } else if (const auto* numbered = std::get_if<NumberedCall>(&call)) {
     const Numbered& n = numbered_[numbered->found];
-    issuer.prefetch_numbered(n.prefix, n.keys, second);
+    issuer.prefetch_numbered(numberings_[n.numbering].prefix, n.match_keys(), second);
+  } else if (missed < missed_.size() && missed_[missed].entry == i) {
+    // A new token is indexed under the other forms too.
+    issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, missed_[missed].keys,
+                             second);
   } else if (const auto key = value_key(i)) {
     issuer.prefetch_numbered(std::get<config::ModeNumbering>(*value_call(size32(i))->mode).text, *key, second);
   }
 }
 
 bool IssueTape::issue_call(Issuing& in, std::size_t i, const ValueCall& call) {
-  if (call.first_same != kNoSame) {
-    // A value asked again in the chunk: the table would answer what it answered first.
-    answers_.append(answers_, in.first_at[call.first_same], entries_[call.first_same].answer_size);
-    return true;
-  }
-  in.first_at[i] = answers_.size();
   if (in.hashed && call.keyed) {
     const auto& numbering = std::get<config::ModeNumbering>(*call.mode);
+    if (in.missed < missed_.size() && missed_[in.missed].entry == i) {
+      answers_ +=
+          in.issuer.numbered(numbering.text, numbering.start, missed_[in.missed++].keys, entries_[i].text_view());
+      return !call.none;
+    }
     in.issuer.numbered(answers_, numbering.text, numbering.start, *value_key(i), entries_[i].text_view());
     return !call.none;
   }
@@ -222,33 +248,132 @@ bool IssueTape::issue_call(Issuing& in, std::size_t i, const AddressCall& call) 
 
 bool IssueTape::issue_call(Issuing& in, std::size_t i, const NumberedCall& call) {
   const Numbered& n = numbered_[call.found];
+  const Numbering& numbering = numberings_[n.numbering];
   const std::string_view original = entries_[i].text_view();
-  answers_ += in.hashed ? in.issuer.numbered(n.prefix, n.start, n.keys, original)
-                        : in.issuer.numbered(n.prefix, n.start, n.keys.key.text, original);
+  answers_ += in.hashed ? in.issuer.numbered(numbering.prefix, numbering.start, n.match_keys(), original)
+                        : in.issuer.numbered(numbering.prefix, numbering.start, n.keys[0].key().text, original);
   return true;
+}
+
+bool IssueTape::asks_table(std::size_t i) const {
+  if (entries_[i].known != nullptr) return false;
+  const ValueCall* call = value_call(size32(i));
+  return call == nullptr || call->first_same == kNoSame;
+}
+
+void IssueTape::note_forms(std::uint32_t entry, const mapping::HashedKey& key) {
+  // As a new token's look-up gathers them: from the value as it was written.
+  const std::string_view original = entries_[entry].text_view();
+  forms_.collect(key.text, original);
+  MissedForms m{entry, {key, {}, forms_.count}};
+  for (std::size_t i = 0; i < forms_.count; ++i) {
+    const std::string_view form = forms_.texts[i];
+    m.keys.forms[i] = mapping::hashed_key(hash_key_, form.data() == original.data() ? original : keep(form));
+  }
+  missed_.push_back(m);
+}
+
+void IssueTape::look_up(const MappingTable& table) {
+  pending_.clear();
+  missed_.clear();
+  looked_up_ = true;
+  const bool hashed = hashed_ && hash_key_ == table.hash_key();
+  // The groups of the numbering texts met, known by where the text lies.
+  struct Known {
+    std::string_view text;
+    const TableGroup* group = nullptr;
+  };
+  std::array<Known, 8> known{};
+  std::size_t known_count = 0;
+  const auto group_of = [&](std::string_view text) {
+    for (std::size_t g = 0; g < known_count; ++g)
+      if (known[g].text.data() == text.data() && known[g].text.size() == text.size()) return known[g].group;
+    const TableGroup* group = table.find_group(engine::numbering_kind(text));
+    if (known_count < known.size()) known[known_count++] = {text, group};
+    return group;
+  };
+  std::vector<Probe>& probes = probes_;
+  probes.clear();
+  // Only the values of numbered columns: they come back again and again,
+  // where most of a detection's matches are new and would be looked for twice.
+  for (std::size_t i = 0; hashed && i < entries_.size(); ++i) {
+    if (const auto* value = value_call(size32(i)); value != nullptr && value->keyed && !value->none) {
+      const auto& numbering = std::get<config::ModeNumbering>(*value->mode);
+      probes.push_back({size32(i), group_of(numbering.text), *value_key(i)});
+    }
+  }
+  // The slots of the keys a few probes ahead are fetched while this one is
+  // looked for, then the strings they hold.
+  const auto fetch = [&](std::size_t j, bool second) {
+    if (j >= probes.size() || probes[j].group == nullptr) return;
+    if (second)
+      probes[j].group->by_value.prefetch_keys(probes[j].key);
+    else
+      probes[j].group->by_value.prefetch(probes[j].key);
+  };
+  for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) fetch(j, false);
+  for (std::size_t j = 0; j < probes.size(); ++j) {
+    fetch(j + tuning::kSlotLookAhead, false);
+    fetch(j + tuning::kStringLookAhead, true);
+    Entry& e = entries_[probes[j].entry];
+    const TableGroup* group = probes[j].group;
+    if (const auto token = group ? group->by_value.find(probes[j].key) : std::nullopt) {
+      e.known = token->data();
+      e.answer_size = size32(token->size());
+    } else if (std::holds_alternative<ValueCall>(e.call)) {
+      note_forms(probes[j].entry, probes[j].key);
+    }
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (asks_table(i)) pending_.push_back(size32(i));
 }
 
 IssueTape::Outcome IssueTape::issue(engine::TableIssuer& issuer, Liveness& live) {
   answers_.clear();
+  calls_put_ = 0;
+  if (!looked_up_) {
+    pending_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (asks_table(i)) pending_.push_back(size32(i));
+  }
   // The keys and addresses were hashed by a table of the same seed; should
   // this one hash otherwise, they are hashed again here.
-  Issuing in{issuer, hashed_ && hash_key_ == issuer.hash_key(), std::vector<std::size_t>(entries_.size()), {}};
+  Issuing in{issuer, hashed_ && hash_key_ == issuer.hash_key(), {}, 0};
+  // Only the calls that ask the table are put, and fetched for a few ahead:
+  // those found ahead and the chunk's repeats are answered as they are read.
+  const auto pending_at = [this](std::size_t p) { return p < pending_.size() ? pending_[p] : entries_.size(); };
+  // The first of missed_ from the entries the two fetches ahead are at.
+  std::size_t slot_missed = 0, string_missed = 0;
   if (in.hashed)
-    for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, j, false);
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (in.hashed) {
-      prefetch(issuer, i + tuning::kSlotLookAhead, false);
-      prefetch(issuer, i + tuning::kStringLookAhead, true);
-    }
+    for (std::size_t j = 0; j < tuning::kSlotLookAhead; ++j) prefetch(issuer, pending_at(j), false, slot_missed);
+  answer_at_.resize(pending_.size());
+  for (std::size_t p = 0; p < pending_.size(); ++p) {
     // The texts may lie outside the document: the check is told no position.
-    if (i % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
+    if (p % tuning::kIssueCallsPerCheck == tuning::kIssueCallsPerCheck - 1 && !live.alive(0)) return Outcome::Stopped;
+    if (in.hashed) {
+      prefetch(issuer, pending_at(p + tuning::kSlotLookAhead), false, slot_missed);
+      prefetch(issuer, pending_at(p + tuning::kStringLookAhead), true, string_missed);
+    }
+    const std::size_t i = pending_[p];
+    Entry& e = entries_[i];
     const std::size_t before = answers_.size();
-    const bool as_guessed = std::visit([&](const auto& call) { return issue_call(in, i, call); }, entries_[i].call);
+    answer_at_[p] = before;
+    ++calls_put_;
+    const bool as_guessed = std::visit([&](const auto& call) { return issue_call(in, i, call); }, e.call);
     if (answers_.size() - before > std::numeric_limits<std::uint32_t>::max()) return Outcome::Belied;
-    entries_[i].answer_size = size32(answers_.size() - before);
+    e.answer_size = size32(answers_.size() - before);
     if (!as_guessed) return Outcome::Belied;
   }
+  // Every answer is in: they stay where they are.
+  for (std::size_t p = 0; p < pending_.size(); ++p) entries_[pending_[p]].known = answers_.data() + answer_at_[p];
   return Outcome::Issued;
+}
+
+std::string_view IssueTape::answer_of(const Entry& e) const {
+  const ValueCall* call = std::get_if<ValueCall>(&e.call);
+  // A value asked again in the chunk: the table would answer what it answered first.
+  const Entry& first = call != nullptr && call->first_same != kNoSame ? entries_[call->first_same] : e;
+  return {first.known, first.answer_size};
 }
 
 std::optional<std::string> RecordingIssuer::value(const config::Mode& mode, std::string_view value, bool normalize) {

@@ -7,6 +7,11 @@
 // in the order a single pass gives them; then the chunk is run again against
 // a ReplayingIssuer, which hands back those answers in the same order.
 //
+// A numbered column's value whose key the table holds already gets the token
+// it holds, and asking changes nothing: such values are looked up beforehand,
+// on every thread while nothing writes to the table, and the ordered step
+// puts only the others.
+//
 // What a record does next depends on whether a value got a replacement and
 // whether an address was kept as written, never on the replacement's text:
 // the recording guesses both from the value, and the table's answers are
@@ -14,6 +19,7 @@
 // would have left it up to that answer: the chunk is then done again against
 // the table. A replay that asks other questions than were recorded puts the
 // run out of step.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,14 +52,21 @@ class IssueTape {
     hashed_ = true;
   }
 
+  // Looks the noted values of numbered columns up in `table`, the one the
+  // tape is then issued to, which nothing may change meanwhile; those found
+  // are answered without asking it again.
+  void look_up(const MappingTable& table);
+
   enum class Outcome : std::uint8_t {
     Issued,   // every call put to the table, its answer kept
     Belied,   // an answer contradicted the guess noted with its call: the calls after it were not put
     Stopped,  // `live` said stop
   };
-  // Puts every noted call to `issuer` in order and keeps the answers;
+  // Puts every noted call to `issuer` in order, once, and keeps the answers;
   // `live` is asked every kIssueCallsPerCheck calls.
   Outcome issue(engine::TableIssuer& issuer, Liveness& live);
+  // How many calls the last issue put to the table.
+  std::size_t calls_put() const { return calls_put_; }
 
   // What each kind of call noted, besides its text.
   static constexpr std::uint32_t kNoSame = 0xFFFFFFFF;
@@ -85,31 +98,59 @@ class IssueTape {
     const char* text = nullptr;  // the value, or the original
     std::uint32_t text_size = 0;
     std::uint32_t answer_size = 0;
+    const char* known = nullptr;  // the answer, answer_size long: found by look_up, or once issued
     std::string_view text_view() const { return {text, text_size}; }
   };
 
   class Reader;
 
  private:
+  // A text the tape points to, with its hash under hash_key_.
+  struct HashedText {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+    mapping::HashedKey key() const { return {{data, size}, hash}; }
+  };
+  // A detection's match: its key, then the other forms (see MatchKeys), and
+  // its numbering among numberings_.
   struct Numbered {
+    std::array<HashedText, 4> keys{};
+    std::uint32_t count = 0;  // other forms
+    std::uint32_t numbering = 0;
+    engine::MatchKeys match_keys() const;
+  };
+  struct Numbering {
     std::string_view prefix;
     std::uint64_t start = 0;
-    engine::MatchKeys keys;
   };
   // What issuing the calls shares from one call to the next.
   struct Issuing {
     engine::TableIssuer& issuer;
-    bool hashed;                        // the noted hashes hold under the issuer's key
-    std::vector<std::size_t> first_at;  // where each first value request's answer starts
+    bool hashed;  // the noted hashes hold under the issuer's key
     std::string written;
+    std::size_t missed = 0;  // the first of missed_ not issued yet
+  };
+  // The other forms of a numbered value that look_up did not find, which a
+  // new token is indexed under: gathered there, they spare the ordered step.
+  struct MissedForms {
+    std::uint32_t entry = 0;
+    engine::MatchKeys keys;
   };
 
   std::string_view keep(std::string_view text);
-  // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address).
-  void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second) const;
+  // The answer of an entry once issued.
+  std::string_view answer_of(const Entry& e) const;
+  // Whether issuing entry `i` asks the table: not a repeat in the chunk nor found ahead.
+  bool asks_table(std::size_t i) const;
+  // Starts fetching what issuing entry `i` reads (see TableIssuer::prefetch_address);
+  // `missed`, the first of missed_ from an earlier entry on, is moved to `i`.
+  void prefetch(const engine::TableIssuer& issuer, std::size_t i, bool second, std::size_t& missed) const;
   std::uint32_t find_same(const config::Mode& mode, std::string_view value, bool normalize, std::size_t hash);
   // Notes in `call` the key a first value of a numbered column is looked up under, hashed.
   void note_key(ValueCall& call, std::string_view value);
+  // Notes the other forms of a value that look_up did not find under `key`.
+  void note_forms(std::uint32_t entry, const mapping::HashedKey& key);
   // That key, or none.
   std::optional<mapping::HashedKey> value_key(std::size_t i) const;
   const ValueCall* value_call(std::uint32_t entry) const { return std::get_if<ValueCall>(&entries_[entry].call); }
@@ -124,6 +165,7 @@ class IssueTape {
   std::vector<AddressSpan> spans_;
   std::vector<AddressHint> hints_;  // one per span
   std::vector<Numbered> numbered_;
+  std::vector<Numbering> numberings_;         // the few of the detections, in the order met
   std::vector<std::string_view> value_keys_;  // the keys of values that are not the value itself
   engine::MatchForms forms_;                  // room of the forms of the last match noted
   mapping::HashKey hash_key_;                 // what the noted keys and addresses were hashed with
@@ -132,6 +174,19 @@ class IssueTape {
   std::size_t kept_left_ = 0;
   char* kept_next_ = nullptr;
   std::string answers_;
+  // The entries that ask the table, in order; set by look_up, else by issue.
+  std::vector<std::uint32_t> pending_;
+  std::vector<std::size_t> answer_at_;  // where the answer of each of pending_ starts in answers_
+  std::vector<MissedForms> missed_;     // in entry order
+  // The numbered keys look_up looks for: its room, kept from chunk to chunk.
+  struct Probe {
+    std::uint32_t entry = 0;
+    const TableGroup* group = nullptr;  // none before the table numbers with that text
+    mapping::HashedKey key;
+  };
+  std::vector<Probe> probes_;
+  bool looked_up_ = false;
+  std::size_t calls_put_ = 0;
   // Open addressing over the value entries of this chunk: entry index + 1, 0 when free.
   std::vector<std::uint32_t> slots_;
   std::size_t slot_count_ = 0;
@@ -150,21 +205,19 @@ class IssueTape::Reader {
     const Kind* call = std::get_if<Kind>(&e.call);
     if (call == nullptr) return nullptr;
     ++at_;
-    answer_at_ = answer_end_;
-    answer_end_ += e.answer_size;
+    answer_ = tape_.answer_of(e);
     entry = &e;
     return call;
   }
   // The answer of the entry `next` gave last.
-  std::string_view answer() const { return {tape_.answers_.data() + answer_at_, answer_end_ - answer_at_}; }
+  std::string_view answer() const { return answer_; }
   bool finished() const { return at_ == tape_.entries_.size(); }
   const AddressSpan& span(const AddressCall& call) const { return tape_.spans_[call.found]; }
 
  private:
   const IssueTape& tape_;
   std::size_t at_ = 0;
-  std::size_t answer_at_ = 0;   // where the last entry's answer starts
-  std::size_t answer_end_ = 0;  // and ends, where the next one's starts
+  std::string_view answer_;
 };
 
 class RecordingIssuer final : public engine::Issuer {
