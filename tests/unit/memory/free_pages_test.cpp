@@ -36,7 +36,7 @@ TEST(MemoryFreePages, FreedHeapPagesLeaveTheMemoryInUse) {
   ASSERT_TRUE(give_back_big_block(probe.data));
 
   constexpr std::size_t kBlock = std::size_t{64} << 10;  // well below malloc's own mapping threshold
-  constexpr std::size_t kBlocks = 768;                    // 48 MiB
+  constexpr std::size_t kBlocks = 768;                   // 48 MiB
   std::vector<char*> freed;
   freed.reserve(kBlocks);
   for (std::size_t i = 0; i < kBlocks; ++i) {
