@@ -66,7 +66,7 @@ class KeySet {
         slots_[i] = static_cast<std::uint32_t>(ends.size() / 2 + 1);
         return true;
       }
-      const std::size_t k = 2 * (slot - 1);
+      const std::size_t k = 2 * std::size_t{slot - 1};
       const std::size_t start = k == 0 ? 0 : ends[k - 1];
       if (all.substr(start, ends[k] - start) == key) return false;
     }
