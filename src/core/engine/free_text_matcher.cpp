@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/mapping/flat_index.h"
 #include "core/mapping/lookup_keys.h"
 #include "core/split/trim.h"
 #include "core/text/case_map.h"
@@ -46,34 +47,34 @@ class KindFilter {
 };
 
 // The keys taken so far, by their place in the text of the values being
-// gathered: one probe table of value numbers, no string of its own.
+// gathered: the table's probe slots of value numbers, no string of its own.
 class KeySet {
  public:
-  explicit KeySet(std::size_t count) {
-    std::size_t room = 16;
-    while (room < 2 * count) room *= 2;
-    slots_.assign(count == 0 ? 0 : room, 0);
-  }
+  explicit KeySet(std::size_t count) { slots_.reserve(count); }
   // Takes the key text[at, end) as the next value's, unless a value has it:
   // `ends` holds the ends of each value's key and replacement.
   bool insert(const std::vector<char>& text, const std::vector<std::size_t>& ends, std::size_t at) {
     const std::string_view all(text.data(), text.size());
     const std::string_view key = all.substr(at);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
-      const std::uint32_t slot = slots_[i];
-      if (slot == 0) {
-        slots_[i] = static_cast<std::uint32_t>(ends.size() / 2 + 1);
-        return true;
-      }
-      const std::size_t k = 2 * std::size_t{slot - 1};
+    const auto h = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    const std::uint32_t hash = h != 0 ? h : 1;
+    slots_.make_room();
+    const auto place = slots_.find(hash, [&](const Slot& slot) {
+      const std::size_t k = 2 * std::size_t{slot.value};
       const std::size_t start = k == 0 ? 0 : ends[k - 1];
-      if (all.substr(start, ends[k] - start) == key) return false;
-    }
+      return all.substr(start, ends[k] - start) == key;
+    });
+    if (place.found) return false;
+    slots_.fill(place.index, {hash, static_cast<std::uint32_t>(ends.size() / 2)});
+    return true;
   }
 
  private:
-  std::vector<std::uint32_t> slots_;  // value number + 1, or 0 for none
+  struct Slot {
+    std::uint32_t hash;   // 0 for none
+    std::uint32_t value;  // its number among the values gathered
+  };
+  mapping::OpenSlots<Slot> slots_;
 };
 
 using MatcherResult = Result<FreeTextMatcher, FreeTextError>;
