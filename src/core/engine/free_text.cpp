@@ -169,6 +169,88 @@ bool may_hold_detection(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return kNeeded[static_cast<unsigned char>(c)]; });
 }
 
+bool is_checked_kind(config::PatternKind kind) {
+  return kind == config::PatternKind::iban || kind == config::PatternKind::nir;
+}
+
+// Drops the matches at the indexes `drop` holds (ascending) from `spans`.
+void drop_spans(std::vector<AddressSpan>& spans, std::span<const std::size_t> drop) {
+  std::size_t kept = 0, next = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (next < drop.size() && drop[next] == i) {
+      ++next;
+      continue;
+    }
+    spans[kept++] = spans[i];
+  }
+  spans.resize(kept);
+}
+
+// Two detections may find one identifier, or pieces of it: a phone number
+// inside an IBAN, a MAC written with dashes whose first five groups read as a
+// phone number. Claimed in configuration order, the first would cut the
+// other and leave the rest of it in clear; settled here, an identifier is
+// replaced whole by one of them: the match that starts first, at one start
+// the longer, at one span a checked kind (IBAN, NIR) before the others, then
+// the configured order. Matches that overlap nothing stay as they are.
+void settle_overlaps(const FreeTextMatcher& matcher, DetectionFinds& finds) {
+  auto& all = finds.settling;
+  all.clear();
+  const auto rules = static_cast<std::uint32_t>(finds.found);
+  const auto hardware_list = static_cast<std::uint32_t>(finds.numbered.size());
+  bool hardware_added = false, ips_added = false;
+  const auto rank_of = [rules](std::uint32_t rule, config::PatternKind kind) {
+    return is_checked_kind(kind) ? rule : rules + rule;
+  };
+  for (std::uint32_t r = 0; r < rules; ++r) {
+    const config::PatternKind kind = matcher.patterns[r].kind;
+    const std::uint32_t rank = rank_of(r, kind);
+    if (kind == config::PatternKind::mac || kind == config::PatternKind::ip) {
+      const bool hardware = kind == config::PatternKind::mac;
+      bool& added = hardware ? hardware_added : ips_added;
+      if (added) continue;  // a second rule of the kind claims nothing the first did not
+      added = true;
+      const std::vector<AddressSpan>& spans = hardware ? finds.hardware : finds.ips;
+      const std::uint32_t list = hardware ? hardware_list : hardware_list + 1;
+      for (std::size_t i = 0; i < spans.size(); ++i)
+        all.push_back({spans[i].start, spans[i].end, list, static_cast<std::uint32_t>(i), rank});
+      continue;
+    }
+    const auto matches = finds.numbered[r].matches();
+    for (std::size_t i = 0; i < matches.size(); ++i)
+      all.push_back({matches[i].start, matches[i].end, r, static_cast<std::uint32_t>(i), rank});
+  }
+  if (all.size() < 2) return;
+  using Found = DetectionFinds::Found;
+  std::sort(all.begin(), all.end(), [](const Found& a, const Found& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end != b.end) return a.end > b.end;
+    return a.rank < b.rank;
+  });
+  finds.dropped.clear();
+  std::size_t claimed_end = 0;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (k > 0 && all[k].start < claimed_end) {
+      finds.dropped.push_back(all[k]);
+      continue;
+    }
+    claimed_end = all[k].end;
+  }
+  if (finds.dropped.empty()) return;
+  std::sort(finds.dropped.begin(), finds.dropped.end(),
+            [](const Found& a, const Found& b) { return a.list != b.list ? a.list < b.list : a.item < b.item; });
+  for (std::size_t k = 0; k < finds.dropped.size();) {
+    const std::uint32_t list = finds.dropped[k].list;
+    finds.drop_items.clear();
+    for (; k < finds.dropped.size() && finds.dropped[k].list == list; ++k)
+      finds.drop_items.push_back(finds.dropped[k].item);
+    if (list < hardware_list)
+      finds.numbered[list].drop_at(finds.drop_items);
+    else
+      drop_spans(list == hardware_list ? finds.hardware : finds.ips, finds.drop_items);
+  }
+}
+
 }  // namespace
 
 // What each detection finds depends on the text alone, so the addresses of
@@ -216,6 +298,7 @@ void find_detections(const FreeTextMatcher& matcher, std::string_view text, Dete
     }
     if (check != nullptr && check->stopped()) return;
   }
+  settle_overlaps(matcher, finds);
 }
 
 Status<FreeTextError> apply_detections(const FreeTextMatcher& matcher, std::string_view text,

@@ -39,6 +39,17 @@ struct DetectionFinds {
   std::size_t found = 0;
   std::optional<FreeTextError> error;
   AddressScanScratch address_scan;
+  // Room for settling the matches of different detections that overlap.
+  struct Found {
+    std::size_t start;
+    std::size_t end;
+    std::uint32_t list;  // an index of `numbered`, or numbered.size() for hardware, + 1 for ips
+    std::uint32_t item;
+    std::uint32_t rank;  // checked kinds first, then configuration order
+  };
+  std::vector<Found> settling;
+  std::vector<Found> dropped;
+  std::vector<std::size_t> drop_items;
 };
 
 // What replace_free_text claimed, call after call: enough to claim the same

@@ -1,6 +1,7 @@
 #include "core/patterns/detection_patterns.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/patterns/email_scan.h"
 #include "core/patterns/regex.h"
@@ -159,6 +160,20 @@ PatternMatch& PatternMatchList::add(std::size_t start, std::size_t end) {
   m.end = end;
   m.key.clear();
   return m;
+}
+
+void PatternMatchList::drop_at(std::span<const std::size_t> sorted_indexes) {
+  std::size_t kept = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (next < sorted_indexes.size() && sorted_indexes[next] == i) {
+      ++next;
+      continue;
+    }
+    if (kept != i) std::swap(items_[kept], items_[i]);
+    ++kept;
+  }
+  size_ = kept;
 }
 
 std::string ascii_alnum_upper(std::string_view text) {

@@ -35,6 +35,9 @@ class PatternMatchList {
   PatternMatch& add(std::size_t start, std::size_t end);
   // Takes back the last match added.
   void drop_last() { --size_; }
+  // Drops the matches at the given indexes (ascending), the others keeping
+  // their order; every key keeps its room.
+  void drop_at(std::span<const std::size_t> sorted_indexes);
 
  private:
   std::vector<PatternMatch> items_;

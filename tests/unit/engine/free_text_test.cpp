@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -504,6 +505,82 @@ TEST(EngineFreeTextRules, EachSearchOfALongTextStopsWhenTold) {
     EXPECT_TRUE(stopped.done.error().cancelled) << row.name;
     EXPECT_LT(stopped.map.size(), units / 2) << row.name;
   }
+}
+
+// Two detections that find one identifier, or a piece of it, never cut it:
+// the whole identifier gets one replacement, whatever the configured order.
+TEST(EngineFreeTextRules, OverlappingDetectionsReplaceTheIdentifierWhole) {
+  struct Row {
+    std::string text;
+    std::string prefix;  // of the replacement; empty for an address pseudonym
+  };
+  const std::vector<Row> rows = {
+      {"DE89 3704 0044 0532 0130 00", "IBAN_"},
+      {"DE89-3704-0044-0532-0130-00", "IBAN_"},
+      {"de89 3704 0044 0532 0130 00", "IBAN_"},
+      {"DE89370400440532013000", "IBAN_"},
+      {"NL91 ABNA 0417 1643 00", "IBAN_"},
+      {"nl91-abna-0417-1643-00", "IBAN_"},
+      {"FR05 0434 5664 95U4 11PD IZP7 B52", "IBAN_"},
+      {"fr05 0434 5664 95u4 11pd izp7 b52", "IBAN_"},
+      {"GB82 WEST 1234 5698 7654 32", "IBAN_"},
+      {"ES91 2100 0418 4502 0005 1332", "IBAN_"},
+      {"IT60 X054 2811 1010 0000 0123 456", "IBAN_"},
+      {"01-30-49-31-15-BD", ""},
+      {"01-30-49-31-15-bd", ""},
+      {"06-12-34-56-78-9a", ""},
+      {"06-12-34-56-78-9a-bc-de", ""},
+  };
+  // Phone first, as the defaults run them, and phone last.
+  std::vector<PatternRule> reversed = all_detections();
+  std::reverse(reversed.begin(), reversed.end());
+  for (const std::vector<PatternRule>& patterns : {all_detections(), reversed}) {
+    config::AnonConfig config;
+    config.patterns = patterns;
+    auto matcher = build_word_matcher(config);
+    ASSERT_TRUE(matcher.ok());
+    for (const Row& row : rows) {
+      MappingTable table(test_seed());
+      SpanReplacements map;
+      ResultStats stats;
+      const std::string text = "compte " + row.text + ", merci";
+      ASSERT_TRUE(replace_free_text(*matcher, text, map, table, stats).ok()) << row.text;
+      ASSERT_EQ(map.entries().size(), 1u) << row.text << " -> " << apply_replacements(map, text);
+      const SpanEntry& e = map.entries()[0];
+      EXPECT_EQ(text.substr(e.first.start, e.first.end - e.first.start), row.text);
+      if (!row.prefix.empty()) {
+        EXPECT_TRUE(e.second.starts_with(row.prefix)) << e.second;
+      }
+      EXPECT_EQ(e.second.find("TEL_"), std::string_view::npos) << row.text << " -> " << e.second;
+      if (!row.prefix.empty()) {
+        EXPECT_EQ(table.entries().size(), 1u) << row.text;
+      }
+      EXPECT_EQ(stats.patterns_replaced, 1u) << row.text;
+    }
+  }
+}
+
+// Matches that overlap nothing are claimed and numbered as before: in the
+// configured order, each detection's matches in text order.
+TEST(EngineFreeTextRules, DetectionsThatDoNotOverlapKeepTheirNumbering) {
+  config::AnonConfig config;
+  config.patterns = all_detections();
+  auto matcher = build_word_matcher(config);
+  ASSERT_TRUE(matcher.ok());
+  MappingTable table(test_seed());
+  SpanReplacements map;
+  ResultStats stats;
+  const std::string text =
+      "GB82 WEST 1234 5698 7654 32 ou 06 12 34 56 78, 01 30 49 31 15, a@b.fr, 01:30:49:31:15:bd, " + kFrIban;
+  ASSERT_TRUE(replace_free_text(*matcher, text, map, table, stats).ok());
+  const std::string written = apply_replacements(map, text);
+  EXPECT_TRUE(written.starts_with("IBAN_1 ou TEL_1, TEL_2, EMAIL_1, ")) << written;
+  EXPECT_TRUE(written.ends_with(", IBAN_2")) << written;
+  EXPECT_EQ(written.find("01:30:49:31:15:bd"), std::string::npos) << written;
+  std::vector<std::string> order;
+  for (const auto& e : table.entries()) order.push_back(std::string(e.to_entry().replacement));
+  order.resize(5);  // the MAC's pseudonym after them
+  EXPECT_EQ(order, (std::vector<std::string>{"EMAIL_1", "TEL_1", "TEL_2", "IBAN_1", "IBAN_2"}));
 }
 
 }  // namespace
