@@ -22,6 +22,7 @@
 #include "core/reid/restore_index.h"
 #include "fuzz_check.h"
 #include "unit/pass/fine_runner.h"
+#include "unit/pass/run_threads_input.h"
 
 using namespace velisk;
 
@@ -31,40 +32,6 @@ class NullChannel final : public engine::ProgressChannel {
  public:
   void send(engine::ProgressEvent) override {}
 };
-
-config::Mode mode_of(std::uint8_t b) {
-  switch (b % 8) {
-    case 0: return config::ModeNumbering{"CLI_", 1};
-    case 1: return config::ModeNumbering{"N_", 5};
-    case 2: return config::ModeRandom{b & 8 ? config::Charset::letters : config::Charset::digits};
-    case 3: return config::ModeFakeMac{};
-    case 4: return config::ModeFakeIp{};
-    case 5: return config::ModeMask{"*"};
-    case 6: return config::ModeFixed{"X"};
-    default: return config::ModeDelete{};
-  }
-}
-
-config::AnonConfig settings_of(std::uint8_t options, std::uint8_t modes, bool json) {
-  config::AnonConfig c;
-  if (json) {
-    c.json_rules = {{"[].nom", mode_of(modes)}, {"[].ip", mode_of(modes >> 3)}};
-  } else {
-    static const config::Separator kSeparators[] = {config::SepSemicolon{}, config::SepComma{}, config::SepTab{},
-                                                    config::SepAuto{}};
-    c.split = config::SplitConfig{kSeparators[(options >> 2) & 3], (options & 16) != 0, 0, (options & 32) != 0};
-    c.columns = {{0, std::nullopt, mode_of(modes)}, {2, std::nullopt, mode_of(modes >> 3)}};
-  }
-  c.global_values = (options & 64) != 0;
-  if (options & 128) {
-    c.words = {{"Marie", "PRENOM"}};
-    for (config::PatternKind kind :
-         {config::PatternKind::email, config::PatternKind::phoneFr, config::PatternKind::iban, config::PatternKind::nir,
-          config::PatternKind::mac, config::PatternKind::ip})
-      c.patterns.push_back({kind, true, "", 1});
-  }
-  return c;
-}
 
 Seed fixed_seed() {
   Seed s;
@@ -81,15 +48,11 @@ std::vector<TableEntry> entries_of(const MappingTable& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text = fuzz::as_text(data, size);
-  const std::uint8_t options = fuzz::take_byte(text);
-  const std::uint8_t modes = fuzz::take_byte(text);
-  const std::uint8_t cut = fuzz::take_byte(text);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  const bool json = first != std::string_view::npos && (text[first] == '[' || text[first] == '{');
-  const config::AnonConfig config = settings_of(options, modes, json);
-  const pass::PassFn run_pass = json ? pass::run_json_pass : pass::run_text_pass;
-  FineRunner runner(2 + options % 3, 1 + cut);
+  const threads_input::Input input = threads_input::read_input(fuzz::as_text(data, size));
+  const std::string_view text = input.document;
+  const config::AnonConfig& config = input.config;
+  const pass::PassFn run_pass = input.json ? pass::run_json_pass : pass::run_text_pass;
+  FineRunner runner(input.threads, input.chunk_bytes);
 
   std::atomic<bool> cancel{false};
   NullChannel channel;

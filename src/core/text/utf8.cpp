@@ -127,17 +127,36 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
+std::size_t sequence_length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+// The start of the character whose bytes hold `pos`, or `pos` itself. A
+// continuation byte that no lead before it reaches is a character of its
+// own: widening it into the byte before would swallow a separator or a
+// letter that is no part of it. A character has at most three continuation
+// bytes; damaged text may have longer runs, which are cut anywhere after the
+// third.
+std::size_t character_start(std::string_view text, std::size_t pos) {
+  std::size_t p = pos;
+  for (int k = 0; k < 3 && p > 0 && is_utf8_continuation(text[p]); ++k) --p;
+  if (p == pos || is_utf8_continuation(text[p])) return pos;
+  return p + sequence_length(static_cast<unsigned char>(text[p])) > pos ? p : pos;
+}
+
+}  // namespace
+
 std::size_t floor_char_boundary(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
-  // A character has at most three continuation bytes; damaged text may have
-  // longer runs, which are cut anywhere after the third.
-  for (int k = 0; k < 3 && pos > 0 && is_utf8_continuation(text[pos]); ++k) --pos;
-  return pos;
+  return character_start(text, pos);
 }
 
 std::size_t ceil_char_boundary(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return text.size();
-  for (int k = 0; k < 3 && pos < text.size() && is_utf8_continuation(text[pos]); ++k) ++pos;
+  const std::size_t start = character_start(text, pos);
+  if (start == pos) return pos;
+  const std::size_t limit = start + sequence_length(static_cast<unsigned char>(text[start]));
+  while (pos < text.size() && pos < limit && is_utf8_continuation(text[pos])) ++pos;
   return pos;
 }
 

@@ -172,6 +172,34 @@ TEST(TextUtf8Boundary, FloorAndCeilStayOnCharacters) {
   }
 }
 
+// A continuation byte that no lead reaches is a character of its own: the
+// byte before it (a separator) stays out of it.
+TEST(TextUtf8Boundary, ALoneContinuationByteIsACharacterOfItsOwn) {
+  struct Case {
+    std::string text;
+    std::size_t pos;
+    std::size_t floor;
+    std::size_t ceil;
+  };
+  const Case cases[] = {
+      {";\x83"
+       "92",
+       1, 1, 1},  // after an ASCII byte
+      {";\x83\x83"
+       "9",
+       2, 2, 2},                   // a run of them
+      {"\xC3\xA9\x83;", 2, 2, 2},  // past what its lead reaches
+      {"\xC3\xA9\x83;", 1, 0, 2},  // inside the character before it
+      {"\xE2\x82\xAC\x83", 3, 3, 3},
+      {"\xE2\x82;", 1, 0, 2},  // a character cut short
+      {"\x80\x80\x80\x80\x80", 4, 4, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(floor_char_boundary(c.text, c.pos), c.floor) << c.pos;
+    EXPECT_EQ(ceil_char_boundary(c.text, c.pos), c.ceil) << c.pos;
+  }
+}
+
 TEST(TextUtf8Append, WritesScalarValuesAndReplacesTheRest) {
   std::string out;
   append_utf8(out, U'A');
