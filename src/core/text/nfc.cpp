@@ -33,14 +33,18 @@ struct CutBeforeBoundary {
 };
 
 // The composed text when it differs from `text`.
-std::optional<std::string> compose(std::string_view text, std::size_t piece_bytes) {
+std::optional<std::string> compose(std::string_view text, std::size_t piece_bytes,
+                                   std::span<const std::size_t> cuts = {}) {
   if (surely_composed(text)) return std::nullopt;
   const icu::Normalizer2& normalizer = nfc_normalizer();
   piece_bytes = std::min(piece_bytes, kIcuPieceBytes);
   std::optional<std::string> out;
   std::size_t start = 0;
+  std::size_t next_cut = 0;
   while (start < text.size()) {
-    const std::size_t end = icu_piece_end(text, start, piece_bytes, CutBeforeBoundary{&normalizer});
+    while (next_cut < cuts.size() && cuts[next_cut] <= start) ++next_cut;
+    const std::string_view upto = next_cut < cuts.size() ? text.substr(0, cuts[next_cut]) : text;
+    const std::size_t end = icu_piece_end(upto, start, piece_bytes, CutBeforeBoundary{&normalizer});
     const std::string_view piece = text.substr(start, end - start);
     const icu::StringPiece icu_piece(piece.data(), static_cast<int32_t>(piece.size()));
     UErrorCode status = U_ZERO_ERROR;
@@ -103,6 +107,13 @@ bool surely_composed(std::string_view text) {
 
 bool nfc(std::string& text, std::size_t piece_bytes) {
   auto composed = compose(text, piece_bytes);
+  if (!composed) return false;
+  text = std::move(*composed);
+  return true;
+}
+
+bool nfc(std::string& text, std::span<const std::size_t> cuts, std::size_t piece_bytes) {
+  auto composed = compose(text, piece_bytes, cuts);
   if (!composed) return false;
   text = std::move(*composed);
   return true;

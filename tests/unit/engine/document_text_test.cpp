@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/engine/json_scalar_text.h"
+#include "core/json/scan.h"
 
 namespace velisk::engine {
 namespace {
@@ -66,6 +67,41 @@ TEST(JsonScalarText, DecodesStringsAndKeepsOtherTokens) {
   for (const auto& item : scan->items) texts.push_back(json_scalar_text(doc, item));
   const std::vector<std::optional<std::string>> expected = {"a\xC3\xA9\n", "1.2.3", "true", std::nullopt, "bad\\x", ""};
   EXPECT_EQ(texts, expected);
+}
+
+// A raw combining mark after an escape stays beside it: composing it with
+// the escape's last letter would leave no escape and no JSON. Elsewhere the
+// text is composed as ever.
+TEST(PrepareDocumentText, ACombiningMarkAfterAJsonEscapeIsNotComposedWithIt) {
+  const std::string kAcute = "\xcc\x81";    // U+0301
+  const std::string kCedilla = "\xcc\xa7";  // U+0327
+  const char* escapes[] = {"\\n",     "\\t",    "\\r",     "\\b",     "\\f",     "\\\"",
+                           "\\\\",    "\\/",    "\\u003e", "\\u003E", "\\u00e9", "\\uD83D\\uDE00",
+                           "\\u004a", "\\u0063"};
+  for (const char* escape : escapes) {
+    for (const std::string& mark : {kAcute, kCedilla}) {
+      const std::string piece = std::string(escape) + mark;
+      for (const std::string& doc :
+           {"{\"" + piece + "\": 1}", "[\"x" + piece + "y\"]", "{\"k\": [\"" + piece + "\", \"e" + kAcute + "\"]}"}) {
+        std::string text = doc;
+        const DocumentFacts facts = prepare_document_text(text);
+        EXPECT_TRUE(facts.json) << doc << " -> " << text;
+        EXPECT_TRUE(json::check_json(text).ok()) << doc << " -> " << text;
+        EXPECT_NE(text.find(piece), std::string::npos) << doc << " -> " << text;
+        // A raw e and its mark elsewhere are still composed.
+        if (doc.find("\"e" + kAcute + "\"") != std::string::npos) {
+          EXPECT_NE(text.find("\"\xc3\xa9\""), std::string::npos) << doc << " -> " << text;
+        }
+      }
+    }
+  }
+}
+
+// A text that is no JSON as it came is composed whole, escapes or not.
+TEST(PrepareDocumentText, ATextThatIsNoJsonIsComposedWhole) {
+  std::string text = "[\\n\xcc\x81, not json";
+  EXPECT_TRUE(prepare_document_text(text).normalized);
+  EXPECT_EQ(text, "[\\\xc5\x84, not json");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/replies/progress_json.h"
+#include "core/engine/document_text.h"
 #include "core/json/scan.h"
 
 namespace velisk::json {
@@ -495,6 +497,68 @@ TEST(JsonPass, CountsTheEntriesItAdds) {
   // No value gets ID_2, which the data holds; the value ID_2 itself is numbered like any other.
   EXPECT_EQ(r->output, R"([{"n": "ID_1"}, {"n": "ID_3"}, {"n": "ID_3"}, {"n": "ID_4"}])");
   EXPECT_EQ(r->stats.new_entries, 3u);
+}
+
+// Valid JSON in, valid JSON out: documents made of escapes, raw combining
+// marks (after escapes too), identifiers and plain text, in keys and
+// values, composed as a new document is and run with rules and every
+// detection, always come out as JSON.
+TEST(JsonPassProperty, EveryRunOfAValidDocumentWritesValidJson) {
+  const std::vector<std::string> pieces = {"\\n",
+                                           "\\t",
+                                           "\\r",
+                                           "\\b",
+                                           "\\f",
+                                           "\\\"",
+                                           "\\\\",
+                                           "\\/",
+                                           "\\u003e",
+                                           "\\u00E9",
+                                           "\\u004a",
+                                           "\\uD83D\\uDE00",
+                                           "\xcc\x81",
+                                           "\xcc\xa7",
+                                           "\xcc\xb8",
+                                           "e",
+                                           "<",
+                                           "Marie",
+                                           " ",
+                                           "10.0.0.1",
+                                           "jean@exemple.fr",
+                                           "06 12 34 56 78",
+                                           "00-11-22-33-44-55",
+                                           "\xe6\x97\xa5",
+                                           "\xc3\xa9",
+                                           "DE89 3704 0044 0532 0130 00"};
+  const Mode modes[] = {kNumbering,           config::ModeMask{"*"}, config::ModeFixed{"X"},
+                        config::ModeDelete{}, config::ModeFakeIp{},  config::ModeClear{}};
+  std::mt19937 rng(46);
+  const auto string_of = [&] {
+    std::string s = "\"";
+    for (std::size_t n = rng() % 6; n > 0; --n) s += pieces[rng() % pieces.size()];
+    return s + "\"";
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string doc = "[";
+    for (std::size_t r = 1 + rng() % 4; r > 0; --r) {
+      doc +=
+          "{\"nom\": " + string_of() + ", " + string_of() + ": " + string_of() + ", \"ip\": [" + string_of() + ", 1]}";
+      if (r > 1) doc += ", ";
+    }
+    doc += "]";
+    ASSERT_TRUE(check_json(doc).ok()) << doc;
+    std::string text = doc;
+    ASSERT_TRUE(engine::prepare_document_text(text).json) << doc << " -> " << text;
+    config::AnonConfig c = with_rules({{"[].nom", modes[rng() % std::size(modes)]}, {"[].ip", modes[rng() % 6]}});
+    c.words = {{"Marie", "PRENOM"}};
+    for (PatternKind kind : {PatternKind::email, PatternKind::phoneFr, PatternKind::iban, PatternKind::nir,
+                             PatternKind::mac, PatternKind::ip})
+      c.patterns.push_back({kind, true, "", 1});
+    PassRun run;
+    const auto done = run(text, c);
+    ASSERT_TRUE(done.ok()) << doc;
+    EXPECT_TRUE(check_json(done->output).ok()) << doc << "\n -> " << done->output;
+  }
 }
 
 }  // namespace
