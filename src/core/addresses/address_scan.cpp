@@ -254,10 +254,14 @@ void scan_ipv6_run(std::string_view s, std::size_t r0, std::size_t r1, std::vect
         }
       }
     }
-    // Just after the next single ':'.
+    // Just after the next single ':', or after the first ':' of ":::": a
+    // label's colon before an address that opens with "::" (v:::1), which
+    // the address written there may well do.
     std::size_t p = w + 1;
     for (; p < r1; ++p) {
-      if (s[p - 1] == ':' && s[p] != ':' && (p - 1 == w || s[p - 2] != ':')) break;
+      if (s[p - 1] != ':' || (p - 1 != w && s[p - 2] == ':')) continue;
+      if (s[p] != ':') break;
+      if (p + 1 < r1 && s[p + 1] == ':' && (p + 2 >= r1 || s[p + 2] != ':')) break;
     }
     if (p >= r1) return;
     for (std::size_t i = w; i < p; ++i) colons -= s[i] == ':';

@@ -10,6 +10,7 @@
 #include "core/addresses/address_scan.h"
 #include "core/engine/issuer.h"
 #include "core/patterns/detection_patterns.h"
+#include "core/pseudonyms/network_pseudonyms.h"
 #include "core/text/whole_word.h"
 
 namespace velisk::engine {
@@ -116,6 +117,12 @@ void replace_global_values(const FreeTextMatcher& matcher, std::string_view text
   }
 }
 
+// Whether the generators keep the address found: its pseudonym is itself,
+// however the text spells it.
+bool is_kept_address(const FoundAddress& a) {
+  return a.is_hardware() ? keeps_hardware_address(a.hardware.bytes()) : keeps_ip_address(a.ip);
+}
+
 // `written` is the caller's: the map keeps a copy.
 void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view text, SpanReplacements& map,
                        Issuer& issuer, ResultStats& stats, FreeTextLog* log, LiveCheck& check, std::string& written) {
@@ -126,8 +133,10 @@ void replace_addresses(const std::vector<AddressSpan>& spans, std::string_view t
     const std::string_view original = text.substr(span.start, span.end - span.start);
     written.clear();
     issuer.address(written, span, original);
-    // An address the generators keep is not written.
-    const bool inserted = written != original && map.insert_span(span.start, span.end, written);
+    // An address the generators keep is not written, nor spelled anew: its
+    // text stays as it stood.
+    const bool inserted =
+        written != original && !is_kept_address(span.address) && map.insert_span(span.start, span.end, written);
     if (inserted) ++stats.patterns_replaced;
     if (log != nullptr) {
       log->claims.push_back({FreeTextLog::Kind::Address, inserted, static_cast<std::uint32_t>(log->spans.size()),

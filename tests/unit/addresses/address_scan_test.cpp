@@ -88,6 +88,11 @@ TEST(ScanAddressesTest, EdgeCases) {
        true,
        {{4, 21, M, "00:11:22:33:44:55"}, {25, 33, V4, "10.1.2.3"}, {37, 40, V6, "::1"}}},
       {"10.0.0.1 and 10.0.0.1", true, false, {}},
+      // A label's colon before an address that opens with "::".
+      {"v:::ffff:10.0.0.1,", false, true, {{2, 17, V6, "::ffff:10.0.0.1"}}},
+      {"1:::1", false, true, {{2, 5, V6, "::1"}}},
+      {"fe80:::ffff:1.2.3.4", false, true, {{5, 19, V6, "::ffff:1.2.3.4"}}},
+      {"v::::1", false, true, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(scan(c.text, c.hw, c.ip), c.expect) << c.text;
 }
@@ -147,8 +152,11 @@ std::vector<AddressSpan> plain_ipv6_scan(std::string_view s) {
   auto run_char = [&](std::size_t i) {
     return std::isxdigit(static_cast<unsigned char>(s[i])) || s[i] == ':' || s[i] == '.';
   };
+  // After a single ':', or after the first ':' of exactly three (a label's
+  // colon before "::").
   auto single_colon_before = [&](std::size_t p, std::size_t w) {
-    return s[p - 1] == ':' && s[p] != ':' && (p - 1 == w || s[p - 2] != ':');
+    if (s[p - 1] != ':' || (p - 1 != w && s[p - 2] == ':')) return false;
+    return s[p] != ':' || (p + 1 < s.size() && s[p + 1] == ':' && (p + 2 >= s.size() || s[p + 2] != ':'));
   };
   for (std::size_t p = 0; p < s.size();) {
     if (!run_char(p)) {
