@@ -13,10 +13,31 @@ namespace velisk::text {
 namespace {
 
 constexpr std::size_t kSniffBytes = 4096;
+constexpr std::size_t kFewZeros = 8;
+
+// Whether the code units pair every surrogate: no high one without a low
+// one after it, no low one alone.
+bool is_well_formed_utf16(std::string_view bytes, ByteOrder order) {
+  const std::size_t hi = order == ByteOrder::LittleEndian ? 1 : 0;
+  bool open = false;  // a high surrogate waits for its low one
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto top = static_cast<unsigned char>(bytes[i + hi]);
+    const bool high = top >= 0xD8 && top <= 0xDB;
+    const bool low = top >= 0xDC && top <= 0xDF;
+    if (low != open) return false;
+    open = high;
+  }
+  return !open;
+}
 
 // UTF-16 without a mark, recognised by zero bytes on one side of the code
-// units only: at most 5 % zeros on one side, at least 40 % on the other, in
-// the first 4,096 bytes whatever the length of the file.
+// units, in the first 4,096 bytes whatever the length of the file: at most
+// 5 % zeros on one side and at least 40 % on the other; or, whatever the
+// share, zeros on one side only (eight at least, four times as many as on
+// the other) in text that is well-formed UTF-16 throughout. A text in a
+// script beyond Latin has few zero bytes, those of its ASCII characters, all
+// on one side; no real UTF-8 or Windows-1252 text holds a zero byte at all,
+// and a stray one or two in such a text leave it to its own reading.
 std::optional<ByteOrder> sniff_utf16(std::string_view bytes) {
   const std::size_t n = bytes.size();
   if (n < 4 || n % 2 != 0) return std::nullopt;
@@ -29,6 +50,9 @@ std::optional<ByteOrder> sniff_utf16(std::string_view bytes) {
   }
   if (20 * h <= l / 2 && 10 * g >= 2 * l) return ByteOrder::LittleEndian;
   if (10 * h >= 2 * l && 20 * g <= l / 2) return ByteOrder::BigEndian;
+  if (g >= kFewZeros && 4 * h <= g && is_well_formed_utf16(bytes, ByteOrder::LittleEndian))
+    return ByteOrder::LittleEndian;
+  if (h >= kFewZeros && 4 * g <= h && is_well_formed_utf16(bytes, ByteOrder::BigEndian)) return ByteOrder::BigEndian;
   return std::nullopt;
 }
 

@@ -90,8 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                    TextEncoding::utf8, 6}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// The even/odd zero counts on their thresholds, over 40 bytes (20 units):
-// little-endian needs h ≤ 1 and g ≥ 8, big-endian h ≥ 8 and g ≤ 1.
+// The even/odd zero counts on their thresholds, over 40 bytes (20 units)
+// of well-formed UTF-16: little-endian needs h ≤ 1 and g ≥ 8, or g ≥ 8 and
+// 4h ≤ g (zeros on one side only, whatever their share); big-endian the same
+// with h and g swapped.
 struct SniffCase {
   int even_zeros;
   int odd_zeros;
@@ -109,14 +111,111 @@ TEST_P(TextDecodeSniff, CountsZerosOnEachSide) {
       << "h=" << c.even_zeros << " g=" << c.odd_zeros;
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, TextDecodeSniff,
-                         ::testing::Values(SniffCase{0, 8, TextEncoding::utf16LeNoBom},
-                                           SniffCase{1, 8, TextEncoding::utf16LeNoBom},
-                                           SniffCase{2, 8, TextEncoding::utf8}, SniffCase{1, 7, TextEncoding::utf8},
-                                           SniffCase{8, 0, TextEncoding::utf16BeNoBom},
-                                           SniffCase{8, 1, TextEncoding::utf16BeNoBom},
-                                           SniffCase{7, 1, TextEncoding::utf8}, SniffCase{8, 2, TextEncoding::utf8},
-                                           SniffCase{8, 8, TextEncoding::utf8}));
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, TextDecodeSniff,
+    ::testing::Values(SniffCase{0, 8, TextEncoding::utf16LeNoBom}, SniffCase{1, 8, TextEncoding::utf16LeNoBom},
+                      SniffCase{2, 8, TextEncoding::utf16LeNoBom}, SniffCase{2, 9, TextEncoding::utf16LeNoBom},
+                      SniffCase{3, 8, TextEncoding::utf8}, SniffCase{1, 7, TextEncoding::utf8},
+                      SniffCase{0, 7, TextEncoding::utf8}, SniffCase{8, 0, TextEncoding::utf16BeNoBom},
+                      SniffCase{8, 1, TextEncoding::utf16BeNoBom}, SniffCase{8, 2, TextEncoding::utf16BeNoBom},
+                      SniffCase{7, 1, TextEncoding::utf8}, SniffCase{8, 3, TextEncoding::utf8},
+                      SniffCase{7, 0, TextEncoding::utf8}, SniffCase{8, 8, TextEncoding::utf8},
+                      SniffCase{0, 0, TextEncoding::utf8}));
+
+// Eight zeros on one side of 4,096 bytes, a share far below 40 %, read as
+// UTF-16 in either order.
+TEST(TextDecode, EightZerosOnOneSideOfAWholeSampleAreUtf16) {
+  for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+    std::string bytes(4096, 'a');
+    for (std::size_t k = 0; k < 8; ++k) bytes[k * 500 + (order == ByteOrder::LittleEndian ? 1 : 0)] = '\0';
+    EXPECT_EQ(decode_text(bytes).encoding,
+              order == ByteOrder::LittleEndian ? TextEncoding::utf16LeNoBom : TextEncoding::utf16BeNoBom);
+    bytes[2001] = bytes[2000] = '\0';  // zeros on both sides: not UTF-16
+    bytes[3001] = bytes[3000] = '\0';
+    bytes[1001] = bytes[1000] = '\0';
+    EXPECT_NE(decode_text(bytes).encoding,
+              order == ByteOrder::LittleEndian ? TextEncoding::utf16LeNoBom : TextEncoding::utf16BeNoBom);
+  }
+}
+
+// UTF-16 without a mark in scripts beyond Latin, whose zero bytes are few,
+// those of the ASCII characters: read as UTF-16, every line whole.
+TEST(TextDecode, Utf16WithoutAMarkIsReadAsUtf16WhateverItsScript) {
+  struct Script {
+    const char* name;
+    std::string line;  // one line of the text, without its identifiers
+  };
+  const Script scripts[] = {
+      {"japanese", "\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xae\xe9\x80\xa3\xe7\xb5\xa1\xe5\x85\x88\xe3\x81\xaf"},
+      {"chinese", "\xe4\xbc\x9a\xe8\xae\xae\xe8\x81\x94\xe7\xb3\xbb\xe4\xba\xba\xe4\xb8\x89\xe4\xba\x8c"},
+      {"greek",
+       "\xce\x95\xcf\x80\xce\xb9\xce\xba\xce\xbf\xce\xb9\xce\xbd\xcf\x89\xce\xbd\xce\xaf\xce\xb1 "
+       "\xce\xbc\xce\xb5 \xcf\x84\xce\xbf\xce\xbd"},
+      {"russian",
+       "\xd0\xa1\xd0\xb2\xd1\x8f\xd0\xb7\xd0\xb0\xd1\x82\xd1\x8c\xd1\x81\xd1\x8f \xd1\x81 "
+       "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd\xd0\xbe\xd0\xbc"},
+  };
+  for (const Script& script : scripts) {
+    for (const bool with_identifiers : {true, false}) {
+      std::string text;
+      for (int k = 0; k < 40; ++k) {
+        text += script.line;
+        if (with_identifiers) text += " jean" + std::to_string(k) + "@exemple.fr 06 12 34 56 " + std::to_string(10 + k);
+        text += "\n";
+      }
+      for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+        std::string bytes;
+        append_utf16(bytes, text, order);
+        const DecodedText d = decode_text(bytes);
+        EXPECT_EQ(encoding_json_name(d.encoding),
+                  encoding_json_name(order == ByteOrder::LittleEndian ? TextEncoding::utf16LeNoBom
+                                                                      : TextEncoding::utf16BeNoBom))
+            << script.name << " " << with_identifiers;
+        EXPECT_EQ(d.text, text) << script.name << " " << with_identifiers;
+      }
+    }
+  }
+}
+
+// Texts without zero bytes keep their reading, and zero bytes on one side
+// of text that is no well-formed UTF-16 are not read as UTF-16.
+TEST(TextDecode, TextsWithoutZeroBytesKeepTheirReading) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"utf8_japanese", "\xe4\xbc\x9a\xe8\xad\xb0 jean@exemple.fr\n\xe3\x81\xaf\n", TextEncoding::utf8},
+      {"utf8_russian", "\xd0\xa1\xd0\xb2\xd1\x8f\xd0\xb7\xd1\x8c 06 12 34 56 78\n", TextEncoding::utf8},
+      {"utf8_greek", "\xce\x95\xcf\x80\xce\xb9 \xce\xbc\xce\xb5\n", TextEncoding::utf8},
+      {"utf8_french",
+       "Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+       "e\n",
+       TextEncoding::utf8},
+      {"ascii_even_length", "nom;prenom\nDupont;Jean\n", TextEncoding::utf8},
+      {"windows1252_french",
+       "Caf\xe9 cr\xe8me br\xfbl\xe9"
+       "e \x80 5\n",
+       TextEncoding::windows1252},
+      {"windows1252_quotes",
+       "\x93"
+       "Bonjour\x94 \x96 \xe0 bient\xf4t\n",
+       TextEncoding::windows1252},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(encoding_json_name(decode_text(c.bytes).encoding), encoding_json_name(c.encoding)) << c.name;
+}
+
+// Few zeros on one side make UTF-16 only of well-formed UTF-16: a lone low
+// surrogate (DC00) there leaves the text to the other readings.
+TEST(TextDecode, FewZerosOnOneSideNeedWellFormedUtf16) {
+  std::string bytes = std::string("a\0b\0c\0d\0e\0f\0g\0h\0", 16) + std::string(32, 'a');
+  EXPECT_EQ(decode_text(bytes).encoding, TextEncoding::utf16LeNoBom);
+  bytes[17] = '\xdc';
+  bytes[16] = '\0';
+  EXPECT_NE(decode_text(bytes).encoding, TextEncoding::utf16LeNoBom);
+}
 
 TEST(TextDecode, OnlyTheFirst4096BytesDecideUtf16) {
   // A little-endian start of 4,096 bytes of letters, then zeros on the "wrong" side.
