@@ -132,6 +132,32 @@ class RestoredSpans {
 
 using Pair = std::pair<std::string_view, std::string_view>;
 
+// Stretches of the input, added in any order and overlapping or not, then
+// asked whether they overlap a given one.
+class Stretches {
+ public:
+  void add(std::size_t start, std::size_t end) { spans_.push_back({start, end}); }
+  // Once all are added: sorted by start, with the furthest end so far.
+  void seal() {
+    std::sort(spans_.begin(), spans_.end());
+    reach_.resize(spans_.size());
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < spans_.size(); ++i) reach_[i] = far = std::max(far, spans_[i].second);
+  }
+  bool overlaps(std::size_t start, std::size_t end) const {
+    if (spans_.empty()) return false;
+    // Those that start before `end`; one of them overlaps when the furthest
+    // end among them passes `start`.
+    const auto before = std::lower_bound(spans_.begin(), spans_.end(), std::pair{end, std::size_t{0}});
+    if (before == spans_.begin()) return false;
+    return reach_[static_cast<std::size_t>(before - spans_.begin()) - 1] > start;
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;
+  std::vector<std::size_t> reach_;
+};
+
 // What restoring reports besides the text, as views into the input and the index.
 struct Findings {
   std::set<std::string_view> unknown;
@@ -180,7 +206,10 @@ class Restorer {
     return *folded_;
   }
 
-  void report_ambiguous(const Target& t) {
+  // A stretch held back as ambiguous is that alone: no later pass reports
+  // it as unknown or as a near miss.
+  void report_ambiguous(const Target& t, std::size_t start, std::size_t end) {
+    held_.add(start, end);
     found_.ambiguous.insert({t.replacement, original(t.entry)});
     if (t.others != kNoTarget)
       for (std::uint32_t o : ix_.others[t.others]) found_.ambiguous.insert({t.replacement, original(o)});
@@ -202,7 +231,7 @@ class Restorer {
     if (!found) return;
     const Target& t = ix_.targets[*found];
     if (t.others != kNoTarget) {
-      if (spans_.is_free(span.start, span.end)) report_ambiguous(t);
+      if (spans_.is_free(span.start, span.end)) report_ambiguous(t, span.start, span.end);
       return;
     }
     spans_.insert(span.start, span.end, original(t.entry));
@@ -260,7 +289,7 @@ class Restorer {
         if (!bounded) continue;
         const auto [start, end] = plain_->to_source(m.start, m.end);
         if (t.others != kNoTarget) {
-          if (spans_.is_free(start, end)) report_ambiguous(t);
+          if (spans_.is_free(start, end)) report_ambiguous(t, start, end);
           continue;
         }
         spans_.insert(start, end, b.originals[i]);
@@ -287,19 +316,28 @@ class Restorer {
       const Target& t = ix_.folded_targets[m.pattern];
       if (t.numbered) {
         if (!is_token_bounded(text, m.start, m.end)) return;
-        if (t.others != kNoTarget) return report_ambiguous(t);
+        if (t.others != kNoTarget) return report_ambiguous(t, start, end);
         spans_.insert(start, end, original(t.entry));
         return;
       }
       if (!text::is_whole_word(text, m.start, m.end)) return;
       const std::string_view found = input_.substr(start, end - start);
-      if (t.others != kNoTarget && spelled_as(found, t)) return report_ambiguous(t);
+      if (t.others != kNoTarget && spelled_as(found, t)) return report_ambiguous(t, start, end);
       found_.near.insert({found, t.replacement});
     });
   }
 
   // Numbering tokens not restored: unknown, or near misses of a replacement.
+  // A token is in one list at most: a stretch held back as ambiguous is
+  // neither, and one that some prefix reads as a near miss is not unknown.
   void prefix_pass() {
+    held_.seal();
+    Stretches near_spans;
+    struct Unknown {
+      std::size_t start;
+      std::size_t end;
+    };
+    std::vector<Unknown> unknown;
     std::string token;
     for (const PrefixSearch& p : ix_.prefixes) {
       const UnescapedText* searched = p.folded ? &folded() : &*plain_;
@@ -313,6 +351,7 @@ class Restorer {
         if (!is_token_bounded(text, m->start, m->end)) continue;
         const auto [start, end] = searched->to_source(m->start, m->end);
         if (!spans_.is_free(start, end)) continue;
+        if (held_.overlaps(start, end)) continue;
         token.resize(prefix.size());
         token.append(text.substr(m->digits_start, m->end - m->digits_start));
         if (ix_.shorts.contains(token)) continue;  // left to the ambiguous pass
@@ -321,11 +360,15 @@ class Restorer {
           const Target& t = ix_.targets[it->second];
           if (t.others != kNoTarget && spelled_as(found, t)) continue;  // reported already
           found_.near.insert({found, t.replacement});
+          near_spans.add(start, end);
         } else {
-          found_.unknown.insert(found);
+          unknown.push_back({start, end});
         }
       }
     }
+    near_spans.seal();
+    for (const Unknown& u : unknown)
+      if (!near_spans.overlaps(u.start, u.end)) found_.unknown.insert(input_.substr(u.start, u.end - u.start));
   }
 
   void ambiguous_pass() {
@@ -333,7 +376,7 @@ class Restorer {
     ix_.short_search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       if (!text::is_whole_word(text, m.start, m.end)) return;
       const auto [start, end] = plain_->to_source(m.start, m.end);
-      if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]]);
+      if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]], start, end);
     });
   }
 
@@ -344,6 +387,7 @@ class Restorer {
   std::optional<UnescapedText> folded_;
   RestoredSpans spans_;
   Findings found_;
+  Stretches held_;  // held back as ambiguous
 };
 
 // A byte of the searched copy comes from at most this many bytes of the text.

@@ -147,8 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"mot", "ÉCOLE_1", "Jaurès"}, {"num:CLIENT_", "CLIENT_1", "Lyon"}},
                     "İ école_1 ÉCOLE_1 ΣCLIENT_1 «CLIENT_1»",
                     {"İ école_1 Jaurès ΣCLIENT_1 «Lyon»", 2, {}, Near{{"école_1", "ÉCOLE_1"}}}},
-        RestoreCase{
-            "damaged_text_reads_as_replacement_characters", kClient, "CLIENT_1 \xff", {"Lyon \xEF\xBF\xBD", 1}}),
+        RestoreCase{"damaged_text_reads_as_replacement_characters", kClient, "CLIENT_1 \xff", {"Lyon \xEF\xBF\xBD", 1}},
+        // A token is in one list at most: held back as standing for two
+        // values, it is not also unknown under a prefix that reads it.
+        RestoreCase{"ambiguous_token_is_not_also_unknown",
+                    {{"num:NOM", "NOM_1", "Carole"}, {"num:NOM_", "NOM_1", "Alice"}, {"num:NOM_", "NOM_2", "Bob"}},
+                    "NOM_1 NOM_2 NOM_3",
+                    {"NOM_1 Bob NOM_3", 1, Unknown{"NOM_3"}, {}, Ambiguous{{"NOM_1", "Alice"}, {"NOM_1", "Carole"}}}},
+        RestoreCase{"ambiguous_token_in_another_case_is_not_also_unknown",
+                    {{"num:NOM", "NOM_1", "Carole"}, {"num:NOM_", "NOM_1", "Alice"}},
+                    "nom_1",
+                    {"nom_1", 0, {}, {}, Ambiguous{{"NOM_1", "Alice"}, {"NOM_1", "Carole"}}}},
+        // A near miss under one prefix is not unknown under another.
+        RestoreCase{"near_miss_is_not_also_unknown",
+                    {{"num:NOM_", "NOM_1", "Alice"}, {"num:NOM", "NOM7", "Zoe"}},
+                    "nom 1",
+                    {"nom 1", 0, {}, Near{{"nom 1", "NOM_1"}}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
