@@ -73,12 +73,27 @@ struct OtherForms {
 // The number tried after `n`. Past the largest number the search goes on
 // from `restart`, the start, rather than wrapping to 0 below it; should it
 // come round to the top again, every number from the start up is taken, and
-// it goes on from 0.
-std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
+// it goes on from 0. `wrapped` is set at the first wrap.
+std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart, bool& wrapped) {
   if (n != std::numeric_limits<std::uint64_t>::max()) return n + 1;
+  wrapped = true;
   const std::uint64_t next = restart;
   restart = 0;
   return next;
+}
+
+thread_local std::uint64_t tried_on_thread = 0;
+
+// Where a search for a new number begins, and where it goes on past the top.
+// Once the counter has wrapped it goes on from where it stands: raised to
+// the start again, every new value would walk over all the numbers issued
+// since the wrap.
+std::uint64_t first_number(const TableGroup* group, std::uint64_t start) {
+  if (group == nullptr) return start;
+  return group->wrapped ? group->next_number : std::max(group->next_number, start);
+}
+std::uint64_t restart_number(const TableGroup* group, std::uint64_t start) {
+  return group != nullptr && group->wrapped ? 0 : start;
 }
 
 // The next number from max(counter, start) whose token is neither reserved
@@ -88,8 +103,8 @@ std::uint64_t number_after(std::uint64_t n, std::uint64_t& restart) {
 template <class Meanwhile>
 std::string issue_token(const MappingTable& table, std::string_view kind, TableGroup& group, std::string_view text,
                         std::uint64_t start, Meanwhile meanwhile, NextToken* ahead = nullptr) {
-  group.next_number = std::max(group.next_number, start);
-  std::uint64_t restart = start;
+  group.next_number = first_number(&group, start);
+  std::uint64_t restart = restart_number(&group, start);
   std::string token;
   mapping::HashedKey candidate;
   if (ahead != nullptr && ahead->set && ahead->number == group.next_number) {
@@ -101,7 +116,8 @@ std::string issue_token(const MappingTable& table, std::string_view kind, TableG
   }
   meanwhile();
   for (;;) {
-    group.next_number = number_after(group.next_number, restart);
+    ++tried_on_thread;
+    group.next_number = number_after(group.next_number, restart, group.wrapped);
     if (!table.is_reserved_token(kind, token) && group.used.insert(candidate)) break;
     build_token(token, text, group.next_number);
     candidate = group.used.announce(token);
@@ -143,6 +159,8 @@ std::string numbered(MappingTable& table, std::string_view text, std::uint64_t s
 }
 
 }  // namespace
+
+std::uint64_t numbers_tried_on_thread() { return tried_on_thread; }
 
 std::string numbering_kind(std::string_view text) {
   std::string kind;
@@ -265,10 +283,11 @@ void prefetch_numbered(const TableGroup& group, const MatchKeys& keys, bool seco
 std::string peek_numbered_token(const MappingTable& table, std::string_view text, std::uint64_t start) {
   const std::string kind = numbering_kind(text);
   const TableGroup* group = table.find_group(kind);
-  std::uint64_t n = std::max(group ? group->next_number : 0, start);
-  std::uint64_t restart = start;
+  std::uint64_t n = first_number(group, start);
+  std::uint64_t restart = restart_number(group, start);
+  bool wrapped = false;
   std::string token;
-  for (;; n = number_after(n, restart)) {
+  for (;; n = number_after(n, restart, wrapped)) {
     build_token(token, text, n);
     if ((!group || !group->used.contains(token)) && !table.is_reserved_token(kind, token)) return token;
   }

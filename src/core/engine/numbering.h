@@ -25,6 +25,10 @@ std::string numbering_kind(std::string_view text);
 std::string next_numbered_replacement(MappingTable& table, std::string_view text, std::uint64_t start,
                                       std::string_view key, std::string_view original);
 
+// How many numbers the new tokens issued on this thread tried, taken or
+// skipped: what shows numbering to stay linear in the values.
+std::uint64_t numbers_tried_on_thread();
+
 // The lookup keys besides its own key that a new token of a detection's
 // match is indexed under, in order: the match itself, its normalized form,
 // its address key, each left out when it equals the key. The room of the

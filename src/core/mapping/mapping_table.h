@@ -103,6 +103,9 @@ struct TableGroup {
   mapping::StringMap by_value;  // lookup key of an original value -> its replacement
   mapping::StringSet used;      // the replacements issued for this kind
   std::uint64_t next_number = 0;
+  // The counter went past 2^64 - 1 and on from a lower number: it stands
+  // below the start from then on, and is not raised to the start again.
+  bool wrapped = false;
 };
 
 using MacBytes = std::array<std::uint8_t, 6>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -216,6 +217,44 @@ TEST(NumberingTest, PastTheLargestNumberTheCounterGoesOnFromStartWithoutWrapping
       EXPECT_EQ(foreseen, tokens.back()) << c.rows << " " << value;
     }
     EXPECT_EQ(tokens, c.tokens) << c.rows << " from " << c.start;
+  }
+}
+
+// Each new value tries the numbers after the one before it, once the
+// counter has wrapped past 2^64 - 1 as before: numbering stays linear.
+TEST(NumberingTest, PastTheWrapEachNewValueTriesFewNumbers) {
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t start;
+    std::vector<std::string> reserved;
+    std::vector<std::string> first;  // the first tokens issued
+  };
+  const Case cases[] = {
+      {kTop - 1, {}, {"ID" + std::to_string(kTop - 1), "ID" + std::to_string(kTop), "ID0", "ID1", "ID2"}},
+      {kTop, {}, {"ID" + std::to_string(kTop), "ID0", "ID1"}},
+      {kTop - 2,
+       {"ID1"},
+       {"ID" + std::to_string(kTop - 2), "ID" + std::to_string(kTop - 1), "ID" + std::to_string(kTop), "ID0", "ID2",
+        "ID3"}},
+      {1, {}, {"ID1", "ID2", "ID3"}},
+  };
+  constexpr std::size_t kValues = 3000;
+  for (const Case& c : cases) {
+    MappingTable t(test_seed());
+    for (const std::string& r : c.reserved) reserve_existing_tokens(t, "ID", r);
+    const std::uint64_t before = numbers_tried_on_thread();
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < kValues; ++i) {
+      const std::string v = "v" + std::to_string(i);
+      const std::string foreseen = peek_numbered_token(t, "ID", c.start);
+      tokens.push_back(next_numbered_replacement(t, "ID", c.start, v, v));
+      ASSERT_EQ(foreseen, tokens.back()) << c.start << " " << i;
+    }
+    const std::uint64_t tried = numbers_tried_on_thread() - before;
+    EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.begin() + c.first.size()), c.first) << c.start;
+    EXPECT_LE(tried, kValues + 4 * c.reserved.size() + 4) << c.start;
+    std::sort(tokens.begin(), tokens.end());
+    EXPECT_EQ(std::adjacent_find(tokens.begin(), tokens.end()), tokens.end()) << c.start;
   }
 }
 
