@@ -46,6 +46,48 @@ test('a blank answer or an empty table is refused with a warning before any call
   }
 });
 
+// A replacement held back because the table gives it to two values says
+// so, in both languages, apart from those held back as too short.
+test('a replacement standing for two values is reported as such, not as too short', async () => {
+  const texts = {
+    fr: ['tient lieu de plusieurs valeurs', 'trop court'],
+    en: ['stands for several values', 'too short'],
+  };
+  for (const lang of ['fr', 'en']) {
+    const rig = await restoreView({
+      table: 3,
+      storage: { lang },
+      handlers: {
+        reidentify_text: ({ text }) =>
+          reply({
+            text,
+            ambiguous: [
+              { replacement: 'ABC', original: 'Xavier' },
+              { replacement: 'MOT_2', original: 'Nice' },
+              { replacement: 'MOT_2', original: 'Paris' },
+            ],
+          }),
+      },
+    });
+    try {
+      const { page } = rig;
+      await page.fill('#reid-input', 'Meeting in MOT_2, ABC.');
+      await page.click('#reid-run');
+      await page.waitForSelector('#reid-shared');
+      const [shared, short] = texts[lang];
+      const sharedText = await page.textContent('#reid-shared');
+      assert.ok(sharedText.includes(shared), `${lang}: ${sharedText}`);
+      assert.ok(!sharedText.includes(short), `${lang}: ${sharedText}`);
+      assert.deepEqual(await page.locator('#reid-shared .chip').allTextContents(), ['MOT_2 → Nice · Paris']);
+      assert.ok((await page.textContent('#reid-ambiguous')).includes(short), lang);
+      assert.deepEqual(await page.locator('#reid-ambiguous .chip').allTextContents(), ['ABC → Xavier']);
+      assert.deepEqual(rig.errors, []);
+    } finally {
+      await rig.close();
+    }
+  }
+});
+
 test('the restore sends the answer as typed and reports what it could not restore, 50 chips at most', async () => {
   const unknown = Array.from({ length: 60 }, (_, i) => `NOM_${String(i + 1).padStart(2, '0')}`);
   const answer = '  <img src=x onerror="window.__hit=1">NOM_1 écrit à MAIL_1\n';

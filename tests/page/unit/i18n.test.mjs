@@ -25,8 +25,8 @@ const GROUPS = {
   table: 'title count+ keepPrivate saveEncrypted saveCsv view new projectHelp empty encryptTitle encryptHelp saveTitle saved savedEncrypted openTitle replaceTitle replaceHelp replaceOk decryptTitle decryptHelp loaded+ newTitle newHelp newOk newDone kindNum kindRand kind_mot kind_mac kind_ip kind_eui64 ignoredSame+ viewLimit colReplacement colOriginal colKind',
   history: 'nothingUndo nothingRedo',
   password: 'placeholder repeat empty mismatch short warning',
-  reid: 'title help noTableShort openTable inputTitle importFile placeholder run outputTitle outputPlaceholder replaced+ unknown+ near+ ambiguous+ emptyInput noTable openTitle saveTitle saved',
-  words: 'title help wordPlaceholder replacementPlaceholder remove empty add ignoreCase ignoreCaseHelp note autosaved back',
+  reid: 'title help noTableShort openTable inputTitle importFile placeholder run outputTitle outputPlaceholder replaced+ unknown+ near+ ambiguous+ shared+ emptyInput noTable openTitle saveTitle saved',
+  words: 'title help wordPlaceholder replacementPlaceholder remove empty duplicate add ignoreCase ignoreCaseHelp note autosaved back',
   profiles: 'title help import saveTitle namePlaceholder save saveNote listTitle empty apply export delete applyNamed exportNamed deleteNamed deleteTitle deleteHelp nameMissing saved applied exportTitle exported importTitle imported columns+ fields+ patterns+ words+',
   errors: 'fileNotFound permissionDenied io notFound cancelled needPassword wrongPassword emptyPassword corrupted badTable badJson badProfile tooBig clipboard irregularPending unrecognizedPending pathNotAllowed detail other updaterNotConfigured update noColumns',
   guide: 'title s1Title s1 s2Title s2 s3Title s3 s4Title s4 s5Title s5 s6Title s6',
@@ -49,9 +49,9 @@ function listedKeys() {
 
 const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
-test('both tables hold the 405 listed entries and the legal-notice label, nothing else', () => {
+test('both tables hold the 408 listed entries and the legal-notice label, nothing else', () => {
   const listed = listedKeys();
-  assert.equal(listed.length, 405);
+  assert.equal(listed.length, 408);
   const expected = [...listed, ...EXTRA_KEYS].sort();
   assert.deepEqual(Object.keys(fr).sort(), expected);
   assert.deepEqual(Object.keys(en).sort(), expected);

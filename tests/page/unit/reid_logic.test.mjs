@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  restorationFrom, unknownChips, nearChips, ambiguousChips, LIST_LIMIT, READ_ONLY_FROM, answerFigures, pastedAnswer,
+  restorationFrom, unknownChips, nearChips, ambiguousChips, sharedChips, LIST_LIMIT, READ_ONLY_FROM, answerFigures, pastedAnswer,
 } from '../../../ui/src/views/reidentify/reid_logic.js';
 
 test('the record keeps the text sent and the reply, and each list shows at most 50 chips', () => {
@@ -24,6 +24,25 @@ test('the record keeps the text sent and the reply, and each list shows at most 
   assert.deepEqual(unknownChips(reid), unknown.slice(0, 50).map((id) => [id]));
   assert.deepEqual(nearChips(reid), [['NOM 1', ' ≈ ', 'NOM_1']]);
   assert.deepEqual(ambiguousChips(reid), [['A', ' → ', 'Anne']]);
+});
+
+// A replacement held back because the table gives it to several values is
+// told apart from the short ones: it is not too short.
+test('a replacement standing for several values is its own list', () => {
+  const reid = restorationFrom('in', {
+    text: 'in',
+    ambiguous: [
+      { replacement: 'ABC', original: 'Xavier' },
+      { replacement: 'MOT_2', original: 'Nice' },
+      { replacement: 'MOT_2', original: 'Paris' },
+      { replacement: 'NOM_1', original: 'Alice' },
+      { replacement: 'NOM_1', original: 'Carole' },
+    ],
+  });
+  assert.deepEqual(ambiguousChips(reid), [['ABC', ' → ', 'Xavier']]);
+  assert.deepEqual(sharedChips(reid), [['MOT_2', ' → ', 'Nice', ' · ', 'Paris'], ['NOM_1', ' → ', 'Alice', ' · ', 'Carole']]);
+  assert.equal(reid.shared.length, 2);
+  assert.equal(restorationFrom('x', { text: 'x' }).shared.length, 0);
 });
 
 test('a reply missing its lists gives empty lists, not a failure later', () => {

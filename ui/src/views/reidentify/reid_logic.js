@@ -9,7 +9,19 @@ const listOf = (value) => (Array.isArray(value) ? value : []);
 // `input` is the text that was sent; `reply` the core's ReidentifyResult.
 // `output` is the page's one copy of the restored text, for display and for
 // the web view's copy; the core's copy and save name `restoredId` instead.
+// The replacements held back come in two lists: those the table gives to
+// several original values (`shared`, one record per replacement with all its
+// originals) and the short ones (`ambiguous`).
 export function restorationFrom(input, reply) {
+  const held = listOf(reply?.ambiguous);
+  const originals = new Map();
+  for (const a of held) {
+    const key = String(a?.replacement);
+    if (!originals.has(key)) originals.set(key, []);
+    originals.get(key).push(String(a?.original));
+  }
+  const shared = [];
+  for (const [replacement, list] of originals) if (list.length > 1) shared.push({ replacement, originals: list });
   return {
     input,
     restoredId: Number.isInteger(reply?.restoredId) ? reply.restoredId : null,
@@ -17,7 +29,8 @@ export function restorationFrom(input, reply) {
     replaced: Number.isFinite(reply?.replaced) ? reply.replaced : 0,
     unknown: listOf(reply?.unknown),
     near: listOf(reply?.near),
-    ambiguous: listOf(reply?.ambiguous),
+    ambiguous: held.filter((a) => originals.get(String(a?.replacement)).length === 1),
+    shared,
   };
 }
 
@@ -32,6 +45,9 @@ export function nearChips(reid) {
 }
 export function ambiguousChips(reid) {
   return reid.ambiguous.slice(0, LIST_LIMIT).map((a) => [String(a.replacement), ' → ', String(a.original)]);
+}
+export function sharedChips(reid) {
+  return reid.shared.slice(0, LIST_LIMIT).map((s) => [s.replacement, ' → ', ...s.originals.flatMap((o, i) => (i === 0 ? [o] : [' · ', o]))]);
 }
 
 // From this many characters an answer is shown read-only and drawn in part

@@ -6,7 +6,7 @@ import { setView } from '../../app/navigation.js';
 import { translate } from '../../i18n/index.js';
 import { icon } from '../../widgets/icons.js';
 import { snapshotNow, snapshotLater } from '../../undo/history.js';
-import { newWordRow } from './words_logic.js';
+import { newWordRow, duplicateReplacements } from './words_logic.js';
 
 function addRow() {
   const words = state.config.words;
@@ -25,13 +25,38 @@ function removeRow(index) {
   });
 }
 
-function wordRow(rule, index) {
+// The rows whose replacement another word holds, told before the run: each
+// such field is marked, and a note under the rows names the replacements.
+function duplicatesNote(words) {
+  const duplicates = duplicateReplacements(words);
+  const names = [...new Set([...duplicates].map((i) => words[i].replacement))];
+  return { duplicates, text: names.length > 0 ? translate('words.duplicate', { list: names.join(', ') }) : '' };
+}
+
+// Typing renders nothing (the field keeps its caret): the marks of duplicates
+// are set on the page as they change.
+function refreshDuplicates() {
+  const { duplicates, text } = duplicatesNote(state.config.words);
+  state.config.words.forEach((_, index) => {
+    const input = document.getElementById(`replacement-${index}`);
+    if (!input) return;
+    if (duplicates.has(index)) input.setAttribute('aria-invalid', 'true');
+    else input.removeAttribute('aria-invalid');
+  });
+  const note = document.getElementById('words-duplicates');
+  if (!note) return;
+  note.hidden = text === '';
+  note.querySelector('span').textContent = text;
+}
+
+function wordRow(rule, index, duplicates) {
   // Typing stores the value without a render, so the field keeps its caret.
   const bind = (key) => (event) => {
     const row = state.config.words[index];
     if (!row) return;
     row[key] = event.target.value;
     snapshotLater();
+    refreshDuplicates();
   };
   return buildElement(
     'div',
@@ -53,6 +78,7 @@ function wordRow(rule, index) {
       spellcheck: false,
       placeholder: translate('words.replacementPlaceholder'),
       value: rule.replacement ?? '',
+      'aria-invalid': duplicates.has(index) ? 'true' : null,
       oninput: bind('replacement'),
     }),
     buildElement('button', { class: 'icon-btn', title: translate('words.remove'), onclick: () => removeRow(index) }, icon('trash')),
@@ -61,6 +87,7 @@ function wordRow(rule, index) {
 
 export function renderWordsView() {
   const words = state.config.words;
+  const { duplicates, text: duplicateText } = duplicatesNote(words);
   return buildElement(
     'section',
     { class: 'view view-narrow', id: 'view-words' },
@@ -77,8 +104,14 @@ export function renderWordsView() {
         'div',
         { class: 'card-body stack' },
         words.length > 0
-          ? buildElement('div', { class: 'stack word-rows' }, words.map(wordRow))
+          ? buildElement('div', { class: 'stack word-rows' }, words.map((rule, index) => wordRow(rule, index, duplicates)))
           : buildElement('p', { class: 'muted empty' }, translate('words.empty')),
+        buildElement(
+          'div',
+          { class: 'alert warn', id: 'words-duplicates', role: 'status', hidden: duplicateText === '' },
+          icon('alert'),
+          buildElement('span', {}, duplicateText),
+        ),
         buildElement('div', { class: 'row' }, buildElement('button', { class: 'btn', id: 'word-add', onclick: addRow }, icon('plus'), translate('words.add'))),
         buildElement(
           'label',
