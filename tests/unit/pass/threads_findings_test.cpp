@@ -61,18 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A masked cell that opens with a lone continuation byte: the
         // separator before it stays.
-        Finding{"lone_continuation_byte_after_separator",
-                "bm9tO21hYztpcDtjb2RlO21haWw7bm90ZTt2aWRlO3N1cHAKQW5uZSBNYXJ0aW47MDA6MUE6MkI6M0M6NEQ6NUU7MTAuMC4wLjE7NDcx"
-                "MTthbm5lQGV4LmZyO3NlY3JldDtwbGVpbjt4MQpCcnVubyBQZXRpdDswMDoxYToyYjozYzo0ZDo1ZjuDOTIuMTY4LjEuMjA7NDcxMTti"
-                "cnVub0BleC5mcjthdXRyZTtwbGVpbjt4MgpBbm5lIE1hcnRpbjswMDoxQToyQjozQzo0RDo1RTsxMC4wLjAuMTswODE1O2FubmVAZXgu"
-                "ZnI7c2VjcmV0O3BsZWluO3gzCg==",
-                "00:1a:2b:3c:4d:5f;************;4711;"},
-        Finding{"stray_bytes_in_cells",
-                "bm9tO21hYztpcDtjb2RlO21haWw7bm90ZTt2aWRlO3N1cHAKQW5uZSFNYXJ0aW47RAABYSxiLAoxY14yLDMKMSydLDMKNCw1LDYNCjAz"
-                "OjAwOjAwOjAwwTAwOjAxLHgseQpwbGVpbjt4MQpCcnVubyBQZXRpdDswMDoxYToyYjozYzo0ZDo1ZjFBOjJCOjNDOjREOjVFOzEwLjAu"
-                "MC4xOzA4MTU7YW5uZUBleC5mcjtzZnIKTWFyaWU7ImRpYnJ1bm9AZXguQToyQjozQzo0RDo1RTsxMC4wLjAuMTtwODE1O2FubmVAZXgu"
-                "ZnI7c2VjcmV0O3BsZWluO3gzCg==",
-                ""}),
+        Finding{
+            "lone_continuation_byte_after_separator",
+            "bm9tO21hYztpcDtjb2RlO21haWw7bm90ZTt2aWRlO3N1cHAKQW5uZSBNYXJ0aW47MDA6MUE6MkI6M0M6NEQ6NUU7MTAuMC4wLjE7NDcx"
+            "MTthbm5lQGV4LmZyO3NlY3JldDtwbGVpbjt4MQpCcnVubyBQZXRpdDswMDoxYToyYjozYzo0ZDo1ZjuDOTIuMTY4LjEuMjA7NDcxMTti"
+            "cnVub0BleC5mcjthdXRyZTtwbGVpbjt4MgpBbm5lIE1hcnRpbjswMDoxQToyQjozQzo0RDo1RTsxMC4wLjAuMTswODE1O2FubmVAZXgu"
+            "ZnI7c2VjcmV0O3BsZWluO3gzCg==",
+            "00:1a:2b:3c:4d:5f;************;4711;"},
+        Finding{
+            "stray_bytes_in_cells",
+            "bm9tO21hYztpcDtjb2RlO21haWw7bm90ZTt2aWRlO3N1cHAKQW5uZSFNYXJ0aW47RAABYSxiLAoxY14yLDMKMSydLDMKNCw1LDYNCjAz"
+            "OjAwOjAwOjAwwTAwOjAxLHgseQpwbGVpbjt4MQpCcnVubyBQZXRpdDswMDoxYToyYjozYzo0ZDo1ZjFBOjJCOjNDOjREOjVFOzEwLjAu"
+            "MC4xOzA4MTU7YW5uZUBleC5mcjtzZnIKTWFyaWU7ImRpYnJ1bm9AZXguQToyQjozQzo0RDo1RTsxMC4wLjAuMTtwODE1O2FubmVAZXgu"
+            "ZnI7c2VjcmV0O3BsZWluO3gzCg==",
+            ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
