@@ -2,10 +2,13 @@
 // rate at which network pseudonyms are derived.
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "core/engine/numbering.h"
 #include "core/mapping/lookup_keys.h"
 #include "core/mapping/mapping_table.h"
 #include "core/pseudonyms/network_pseudonyms.h"
@@ -164,3 +167,23 @@ BENCHMARK(BM_PseudonymizeIpv4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PseudonymizeIpv6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// New values numbered from a start of 0 or just below 2^64: past the wrap,
+// each value must cost what one costs below it (linear in the values).
+void BM_NumberValuesFromStart(benchmark::State& state) {
+  const std::uint64_t start = state.range(0) == 0 ? 1 : std::numeric_limits<std::uint64_t>::max() - 1;
+  const auto values = static_cast<std::size_t>(state.range(1));
+  std::vector<std::string> originals;
+  originals.reserve(values);
+  for (std::size_t i = 0; i < values; ++i) originals.push_back("client " + std::to_string(i));
+  for (auto _ : state) {
+    MappingTable t(bench_seed());
+    for (const std::string& v : originals)
+      benchmark::DoNotOptimize(engine::next_numbered_replacement(t, "CLIENT_", start, v, v));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * values));
+}
+BENCHMARK(BM_NumberValuesFromStart)
+    ->ArgsProduct({{0, 1}, {10'000, 40'000}})
+    ->ArgNames({"near_top", "values"})
+    ->Unit(benchmark::kMillisecond);
