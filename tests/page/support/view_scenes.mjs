@@ -84,6 +84,7 @@ export const SCENES = [
       reid: {
         input: REID_INPUT, restoredId: 1, output: REID_INPUT.replaceAll('PRENOM_1', 'Camille'), replaced: 24,
         unknown: ['PRENOM_99', `${LONG_COLUMN}_7`], near: [{ found: 'PRENOM 2', expected: 'PRENOM_2' }], ambiguous: [],
+        shared: [{ replacement: 'MOT_2', originals: ['Nice', 'Paris'] }],
       },
     }),
   ],

@@ -324,7 +324,7 @@ function outcome(reid) {
     buildElement('div', { class: 'alert ok', id: 'reid-replaced' }, icon('check'), buildElement('span', {}, plural('reid.replaced', reid.replaced))),
     reid.unknown.length > 0 && reportBox('reid-unknown', plural('reid.unknown', reid.unknown.length), unknownChips(reid)),
     reid.near.length > 0 && reportBox('reid-near', plural('reid.near', reid.near.length), nearChips(reid)),
-    reid.shared.length > 0 && reportBox('reid-shared', plural('reid.shared', reid.shared.length), sharedChips(reid)),
+    reid.shared?.length > 0 && reportBox('reid-shared', plural('reid.shared', reid.shared.length), sharedChips(reid)),
     reid.ambiguous.length > 0 && reportBox('reid-ambiguous', plural('reid.ambiguous', reid.ambiguous.length), ambiguousChips(reid)),
   ];
 }
