@@ -26,11 +26,12 @@ declare -A seeds=(
   [split]="$fixtures/anonymize $fixtures/results"
   [detect]="$fixtures/anonymize $fixtures/results"
   [json_scan]="$fixtures/anonymize"
+  [json_run]="$fixtures/anonymize"
   [json_fields]="$fixtures/anonymize"
   [table_text]="$fixtures/table"
   [run_threads]="$fixtures/anonymize"
 )
-targets=(text_decode split detect json_scan json_fields settings table_text encrypted_table manifest minisign bridge reidentify run_threads)
+targets=(text_decode split detect json_scan json_run json_fields settings table_text encrypted_table manifest minisign bridge reidentify run_threads)
 
 mkdir -p "$dir/findings" "$dir/fuzz-logs"
 run_one() {
