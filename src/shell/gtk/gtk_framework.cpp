@@ -31,6 +31,7 @@
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/web_view.h"
 #include "shell/gtk/window_icon.h"
+#include "shell/gtk/window_placement.h"
 
 namespace velisk::gtk {
 namespace {
@@ -309,11 +310,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
-  GdkGeometry hints{};
-  hints.min_width = window_config.min_width;
-  hints.min_height = window_config.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  size_for_screen(GTK_WINDOW(window), window_config);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
   if (instance) instance->adopt(GTK_WINDOW(window));
 
