@@ -283,14 +283,16 @@ describe('the product binary\'s menu', {
     once(app, 'exit').then((result) => { ended = result; });
     try {
       // The page asks for its bar once it has booted: the keys wait for it.
-      await waitUntil(() => {
+      const menus = await waitUntil(() => {
         try {
           const bar = readMenuBar(bus.env);
-          return bar[0]?.label === 'Fichier' && bar[0].items.at(-1)?.label === 'Quitter';
+          return bar[0]?.label === 'Fichier' && bar[0].items.at(-1)?.label === 'Quitter' && bar;
         } catch {
           return false; // no bar yet
         }
       }, { what: 'the French menu bar', timeoutMs: 30000 });
+      // The desktop's quit key shows beside the item.
+      assert.match(menus[0].items.at(-1).keys ?? '', /;<(Primary|Control)>q$/, JSON.stringify(menus[0].items.at(-1)));
       const main = await mainWindow();
       await pointInto(main);
       // The File menu opens on its first item; Up wraps round to Quitter.
@@ -308,4 +310,36 @@ describe('the product binary\'s menu', {
       bus.stop();
     }
   });
+
+  // Ctrl+Q is File > Quit's; Ctrl+W closes the window as its close button does.
+  for (const key of ['ctrl+q', 'ctrl+w']) {
+    test(`${key} ends the program with exit code 0`, async () => {
+      const bus = sessionBus();
+      const app = spawn(PRODUCT, [], { detached: true, stdio: 'ignore', env: { ...process.env, ...env, ...bus.env } });
+      let ended = null;
+      once(app, 'exit').then((result) => { ended = result; });
+      try {
+        // The keys are the bar's: they wait until it is there.
+        await waitUntil(() => {
+          try {
+            return readMenuBar(bus.env)[0]?.label === 'Fichier';
+          } catch {
+            return false; // no bar yet
+          }
+        }, { what: 'the French menu bar', timeoutMs: 30000 });
+        const main = await mainWindow();
+        await pointInto(main);
+        xdotool('key', key);
+        const [code, signal] = await waitUntil(() => ended, { what: `the program to end after ${key}`, timeoutMs: 10000 });
+        assert.deepEqual([code, signal], [0, null]);
+      } finally {
+        try {
+          process.kill(-app.pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+        bus.stop();
+      }
+    });
+  }
 });

@@ -17,6 +17,7 @@
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/assets.h"
 #include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/close_key.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/desktop_id.h"
 #include "shell/gtk/desktop_proxy.h"
@@ -324,6 +325,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   drops.on_drop = [this](const std::vector<std::string>& paths) { on_drop(paths); };
   drops.watch(GTK_WIDGET(view));
   attach_page_zoom(GTK_WINDOW(window), view);
+  attach_close_key(GTK_WINDOW(window));
 
   // The menu bar goes above the page once the setup builds it.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
