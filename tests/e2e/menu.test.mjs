@@ -204,10 +204,16 @@ const pageFacts = (driver) =>
   );
 
 describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
-  test('the page boots in the language of the locale', async () => {
-    for (const [LANG, lang] of [['fr_FR.UTF-8', 'fr'], ['en_US.UTF-8', 'en']]) {
+  test('the page boots in the language of the locale, LANGUAGE first as gettext reads it', async () => {
+    for (const [LANG, LANGUAGE, lang, navigator] of [
+      ['fr_FR.UTF-8', '', 'fr', 'fr-FR'],
+      ['en_US.UTF-8', '', 'en', 'en-US'],
+      ['en_US.UTF-8', 'fr', 'fr', 'fr'],
+      ['fr_FR.UTF-8', 'en_GB:fr', 'en', 'en-GB'],
+      ['C.UTF-8', 'fr_CA', 'fr', 'fr-CA'],
+    ]) {
       const dataHome = mkdtempSync(join(home, 'lang-'));
-      const driver = await startApp({ ...env, LANG, XDG_DATA_HOME: dataHome });
+      const driver = await startApp({ ...env, LANG, LANGUAGE, XDG_DATA_HOME: dataHome });
       try {
         const facts = await pageFacts(driver);
         assert.deepEqual(facts, {
@@ -215,8 +221,8 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
           theme: null,
           tab: text(lang, 'nav.anonymize'),
           chip: pluralText(lang, 'table.count', 0),
-          navigator: lang === 'fr' ? 'fr-FR' : 'en-US',
-        }, LANG);
+          navigator,
+        }, `LANG=${LANG} LANGUAGE=${LANGUAGE}`);
       } finally {
         await stopApp(driver);
       }
