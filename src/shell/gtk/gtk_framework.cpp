@@ -27,6 +27,7 @@
 #include "shell/gtk/menu_bar.h"
 #include "shell/gtk/page_loads.h"
 #include "shell/gtk/page_policy.h"
+#include "shell/gtk/page_redraw.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/recent_files.h"
 #include "shell/gtk/single_instance.h"
@@ -326,6 +327,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   drops.watch(GTK_WIDGET(view));
   attach_page_zoom(GTK_WINDOW(window), view);
   attach_close_key(GTK_WINDOW(window));
+  redraw_page_when_exposed(GTK_WINDOW(window), view);
 
   // The menu bar goes above the page once the setup builds it.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
