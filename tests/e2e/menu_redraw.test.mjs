@@ -1,4 +1,4 @@
-// The page drawn back where a menu of the shell covered it, on an X display
+// The page drawn back where a menu or a dialog of the shell covered it, on an X display
 // without a compositing manager (as Xvfb is): X keeps nothing of what a menu
 // hides, and the window must draw it again once the menu closes. The screen's
 // pixels under the closed menu are compared with those before it opened.
@@ -10,7 +10,10 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { invoke, mainWindow, skipReason, startApp, stopApp } from './page_steps.mjs';
-import { geometryOf, menuKey, openMenus, pointInto, waitUntil, windowPid, xdotool } from './x11.mjs';
+import {
+  geometryOf, menuKey, openMenus, pointInto, waitForWindow, waitUntil, waitWindowGone, windowPid, xdotool,
+} from './x11.mjs';
+import { text } from '../page/texts.mjs';
 
 const home = mkdtempSync(join(tmpdir(), 'velisk-redraw-'));
 const SCREENSHOTS = process.env.VELISK_SCREENSHOTS;
@@ -63,7 +66,7 @@ function keep(name, pixels) {
   rmSync(file);
 }
 
-describe('the page under a closed menu', { skip: skipReason() }, () => {
+describe('the page under a closed menu or dialog', { skip: skipReason() }, () => {
   let driver;
   let main;
   let pid;
@@ -95,6 +98,34 @@ describe('the page under a closed menu', { skip: skipReason() }, () => {
     }, { what: 'the page drawn and the screen settled', timeoutMs: 30000 });
   }
 
+  test('the open dialog leaves no hole once closed', async () => {
+    await pointInto(main, 1100, 500);
+    const before = await settled();
+    xdotool('key', 'ctrl+o');
+    const dialog = await waitForWindow(`^${text('fr', 'import.openTitle')}$`, 'the open dialog');
+    const covered = [geometryOf(dialog)];
+    await pointInto(dialog, 40, 40);
+    xdotool('key', 'Escape');
+    await waitWindowGone(dialog);
+    await pagePaintedBack(before, covered, 'dialog');
+  });
+
+  // Waits until the page shows again under `covered` as it did `before`.
+  async function pagePaintedBack(before, covered, name) {
+    let after;
+    try {
+      await waitUntil(() => {
+        after = grab();
+        return covered.every((area) => differing(before, after, area) === 0);
+      }, { what: `the page drawn again under ${JSON.stringify(covered)}`, timeoutMs: 5000 });
+    } catch (error) {
+      keep(`redraw-before-${name}`, before);
+      keep(`redraw-after-${name}`, after);
+      error.message += ` (${covered.map((area) => differing(before, after, area)).join(', ')} pixel(s) differ)`;
+      throw error;
+    }
+  }
+
   for (const [menu, keys] of [['File', []], ['Tools', ['Right', 'Right']], ['View, with its Language submenu', ['Right', 'Right', 'Right', 'Down', 'Right']]]) {
     test(`the ${menu} menu leaves no hole once closed`, async () => {
       await pointInto(main, 1100, 500);
@@ -114,18 +145,7 @@ describe('the page under a closed menu', { skip: skipReason() }, () => {
       const covered = open.map(geometryOf);
       await menuKey(pid, main, 'Escape', 0);
       xdotool('key', 'Escape');
-      let after;
-      try {
-        await waitUntil(() => {
-          after = grab();
-          return covered.every((area) => differing(before, after, area) === 0);
-        }, { what: `the page drawn again under ${JSON.stringify(covered)}`, timeoutMs: 5000 });
-      } catch (error) {
-        keep(`redraw-before-${menu.split(',')[0]}`, before);
-        keep(`redraw-after-${menu.split(',')[0]}`, after);
-        error.message += ` (${covered.map((area) => differing(before, after, area)).join(', ')} pixel(s) differ)`;
-        throw error;
-      }
+      await pagePaintedBack(before, covered, menu.split(',')[0]);
     });
   }
 });
