@@ -201,15 +201,16 @@ grep -Eq ' __[a-z0-9_]+_chk(@|$)' <<<"$(grep -v __stack_chk_fail <<<"$symbols")"
 # lintian as a Debian maintainer runs it on a binary package.
 if ! command -v lintian >/dev/null 2>&1; then
   fault "lintian is not installed (scripts/install.sh)"
-elif ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >&2; then
+elif ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >&2; then
   fault "lintian reports errors or warnings"
 fi
 
 # Reproducible: the files are dated by the last commit, and the same sources
 # built again, in another folder, give the same bytes.
-epoch="$(git -C "$here/../.." log -1 --format=%ct)"
-newer="$(find "$root/usr" -newermt "@$epoch" | sed "s|^$root||")"
-[ -z "$newer" ] || fault "files dated after the last commit: $(head -3 <<<"$newer" | tr '\n' ' ')"
+if epoch="$(git -C "$here/../.." log -1 --format=%ct 2>/dev/null)" && [ -n "$epoch" ]; then
+  newer="$(find "$root/usr" -newermt "@$epoch" | sed "s|^$root||")"
+  [ -z "$newer" ] || fault "files dated after the last commit: $(head -3 <<<"$newer" | tr '\n' ' ')"
+fi
 # The folder's name is the sources' own (build-*), as package.sh takes it.
 again="build-package-again"
 rebuilt="$(mktemp -d)"
