@@ -41,8 +41,28 @@ std::string_view messages_locale(const char* lc_all, const char* lc_messages, co
   return {};
 }
 
+std::string messages_language(const char* language, const char* lc_all, const char* lc_messages, const char* lang) {
+  const std::string_view locale = messages_locale(lc_all, lc_messages, lang);
+  // No locale at all is the "C" locale too.
+  const bool c_locale = locale.empty() || locale == "C" || locale == "POSIX";
+  if (language && !c_locale) {
+    std::string_view list(language);
+    while (!list.empty()) {
+      const auto colon = list.find(':');
+      const std::string_view entry = list.substr(0, colon);
+      // gettext stops at "C": messages stay as they are written.
+      if (entry == "C" || entry == "POSIX") return {};
+      std::string tag = language_tag(entry);
+      if (!tag.empty()) return tag;
+      list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+  }
+  return language_tag(locale);
+}
+
 std::string user_ui_language() {
-  return language_tag(messages_locale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+  return messages_language(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                           std::getenv("LANG"));
 }
 
 }  // namespace velisk

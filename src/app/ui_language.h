@@ -14,7 +14,15 @@ std::string language_tag(std::string_view locale);
 // LC_MESSAGES and LANG, in that order (null pointers are unset).
 std::string_view messages_locale(const char* lc_all, const char* lc_messages, const char* lang);
 
-// The tag of this process's messages locale; empty when it has none.
+// The language messages are shown in, as gettext chooses it: the first entry
+// of LANGUAGE (a list split by colons) that names a language, unless the
+// messages locale is "C" or "POSIX", for which gettext ignores LANGUAGE; then
+// the messages locale. The tag, or empty when none names a language or the
+// messages stay untranslated (the "C" locale, or "C" met in LANGUAGE).
+std::string messages_language(const char* language, const char* lc_all, const char* lc_messages, const char* lang);
+
+// The tag of this process's messages language; empty when it has none. The
+// desktop's own dialogs follow gettext: the page takes the same language.
 std::string user_ui_language();
 
 }  // namespace velisk

@@ -20,6 +20,12 @@ def items(node):
             entry = {'label': child.get_name()}
             if role == 'menu':
                 entry['items'] = items(child)
+            else:
+                # "mnemonic;path;shortcut", as GTK tells a menu item's keys.
+                try:
+                    entry['keys'] = child.get_key_binding(0)
+                except Exception:
+                    pass
             out.append(entry)
         elif role != 'separator':
             out.extend(items(child))

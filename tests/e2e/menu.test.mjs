@@ -204,10 +204,16 @@ const pageFacts = (driver) =>
   );
 
 describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_SHELL is not set' }, () => {
-  test('the page boots in the language of the locale', async () => {
-    for (const [LANG, lang] of [['fr_FR.UTF-8', 'fr'], ['en_US.UTF-8', 'en']]) {
+  test('the page boots in the language of the locale, LANGUAGE first as gettext reads it', async () => {
+    for (const [LANG, LANGUAGE, lang, navigator] of [
+      ['fr_FR.UTF-8', '', 'fr', 'fr-FR'],
+      ['en_US.UTF-8', '', 'en', 'en-US'],
+      ['en_US.UTF-8', 'fr', 'fr', 'fr'],
+      ['fr_FR.UTF-8', 'en_GB:fr', 'en', 'en-GB'],
+      ['C.UTF-8', 'fr_CA', 'fr', 'fr-CA'],
+    ]) {
       const dataHome = mkdtempSync(join(home, 'lang-'));
-      const driver = await startApp({ ...env, LANG, XDG_DATA_HOME: dataHome });
+      const driver = await startApp({ ...env, LANG, LANGUAGE, XDG_DATA_HOME: dataHome });
       try {
         const facts = await pageFacts(driver);
         assert.deepEqual(facts, {
@@ -215,8 +221,8 @@ describe('the web view\'s own environment', { skip: !TEST_SHELL && 'VELISK_TEST_
           theme: null,
           tab: text(lang, 'nav.anonymize'),
           chip: pluralText(lang, 'table.count', 0),
-          navigator: lang === 'fr' ? 'fr-FR' : 'en-US',
-        }, LANG);
+          navigator,
+        }, `LANG=${LANG} LANGUAGE=${LANGUAGE}`);
       } finally {
         await stopApp(driver);
       }
@@ -283,14 +289,16 @@ describe('the product binary\'s menu', {
     once(app, 'exit').then((result) => { ended = result; });
     try {
       // The page asks for its bar once it has booted: the keys wait for it.
-      await waitUntil(() => {
+      const menus = await waitUntil(() => {
         try {
           const bar = readMenuBar(bus.env);
-          return bar[0]?.label === 'Fichier' && bar[0].items.at(-1)?.label === 'Quitter';
+          return bar[0]?.label === 'Fichier' && bar[0].items.at(-1)?.label === 'Quitter' && bar;
         } catch {
           return false; // no bar yet
         }
       }, { what: 'the French menu bar', timeoutMs: 30000 });
+      // The desktop's quit key shows beside the item.
+      assert.match(menus[0].items.at(-1).keys ?? '', /;<(Primary|Control)>q$/, JSON.stringify(menus[0].items.at(-1)));
       const main = await mainWindow();
       await pointInto(main);
       // The File menu opens on its first item; Up wraps round to Quitter.
@@ -308,4 +316,36 @@ describe('the product binary\'s menu', {
       bus.stop();
     }
   });
+
+  // Ctrl+Q is File > Quit's; Ctrl+W closes the window as its close button does.
+  for (const key of ['ctrl+q', 'ctrl+w']) {
+    test(`${key} ends the program with exit code 0`, async () => {
+      const bus = sessionBus();
+      const app = spawn(PRODUCT, [], { detached: true, stdio: 'ignore', env: { ...process.env, ...env, ...bus.env } });
+      let ended = null;
+      once(app, 'exit').then((result) => { ended = result; });
+      try {
+        // The keys are the bar's: they wait until it is there.
+        await waitUntil(() => {
+          try {
+            return readMenuBar(bus.env)[0]?.label === 'Fichier';
+          } catch {
+            return false; // no bar yet
+          }
+        }, { what: 'the French menu bar', timeoutMs: 30000 });
+        const main = await mainWindow();
+        await pointInto(main);
+        xdotool('key', key);
+        const [code, signal] = await waitUntil(() => ended, { what: `the program to end after ${key}`, timeoutMs: 10000 });
+        assert.deepEqual([code, signal], [0, null]);
+      } finally {
+        try {
+          process.kill(-app.pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+        bus.stop();
+      }
+    });
+  }
 });

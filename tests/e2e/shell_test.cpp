@@ -1,7 +1,7 @@
 // The shell's pieces that need no window: the embedded page, the app://
 // answers, the navigation policy, the page's loads, the reading and checks of a
 // posted call, the scripts that carry answers back to the page and the zoom
-// levels the keys step through.
+// levels the keys step through, and the window's size on the screen it opens on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "shell/gtk/page_policy.h"
 #include "shell/gtk/posted_call.h"
 #include "shell/gtk/scheme_answer.h"
+#include "shell/gtk/window_fit.h"
 #include "shell/gtk/zoom_levels.h"
 
 namespace velisk::gtk {
@@ -348,6 +349,36 @@ TEST(ShellScheme, EveryRequestGetsAResponse) {
   }
   EXPECT_EQ(answer_app_request("app://localhost/missing.html", "GET", "/missing.html").body,
             "aucun fichier à cette adresse");
+}
+
+TEST(ShellWindowFit, TheWindowKeepsInsideTheWorkAreaAndItsMinimumWhereItFits) {
+  const WindowSize wanted{1280, 840};
+  const WindowSize minimum{960, 620};
+  struct Case {
+    WindowSize area;
+    WindowSize frame;
+    WindowFit fit;
+  };
+  const Case cases[] = {
+      // Room for all: the size asked for, whatever the frame.
+      {{1920, 1080}, {16, 48}, {{1280, 840}, {960, 620}}},
+      {{1280, 888}, {0, 48}, {{1280, 840}, {960, 620}}},
+      // 1280x800 without a window manager, then with one's title bar.
+      {{1280, 800}, {0, 0}, {{1280, 800}, {960, 620}}},
+      {{1280, 800}, {16, 48}, {{1264, 752}, {960, 620}}},
+      // A 1366x768 laptop less a 32-pixel panel.
+      {{1366, 736}, {16, 48}, {{1280, 688}, {960, 620}}},
+      // Screens smaller than the minimum: the minimum gives way.
+      {{1024, 600}, {16, 48}, {{1008, 552}, {960, 552}}},
+      {{800, 600}, {0, 0}, {{800, 600}, {800, 600}}},
+      // No area known: what was asked for.
+      {{0, 0}, {16, 48}, {wanted, minimum}},
+      // A frame as large as the area still leaves half of it.
+      {{100, 80}, {16, 48}, {{84, 40}, {84, 40}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fit_window(wanted, minimum, c.area, c.frame), c.fit)
+        << c.area.width << "x" << c.area.height << " less " << c.frame.width << "x" << c.frame.height;
 }
 
 }  // namespace

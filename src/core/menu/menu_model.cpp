@@ -104,7 +104,7 @@ MenuBar build_menu(std::string_view lang, bool auto_update) {
                                                 labelled("import_table"),
                                                 labelled("export_table"),
                                                 separator(),
-                                                labelled("quit"),
+                                                labelled("quit", "CmdOrCtrl+Q"),
                                             }));
   // Undo and redo carry no shortcut: Ctrl+Z and Ctrl+Y belong to the page.
   bar.submenus.push_back(submenu(l("edit"), {

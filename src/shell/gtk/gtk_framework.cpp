@@ -17,6 +17,7 @@
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/assets.h"
 #include "shell/gtk/bridge_protocol.h"
+#include "shell/gtk/close_key.h"
 #include "shell/gtk/color_scheme.h"
 #include "shell/gtk/desktop_id.h"
 #include "shell/gtk/desktop_proxy.h"
@@ -26,11 +27,13 @@
 #include "shell/gtk/menu_bar.h"
 #include "shell/gtk/page_loads.h"
 #include "shell/gtk/page_policy.h"
+#include "shell/gtk/page_redraw.h"
 #include "shell/gtk/page_zoom.h"
 #include "shell/gtk/recent_files.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/gtk/web_view.h"
 #include "shell/gtk/window_icon.h"
+#include "shell/gtk/window_placement.h"
 
 namespace velisk::gtk {
 namespace {
@@ -309,11 +312,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
-  GdkGeometry hints{};
-  hints.min_width = window_config.min_width;
-  hints.min_height = window_config.min_height;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  size_for_screen(GTK_WINDOW(window), window_config);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
   if (instance) instance->adopt(GTK_WINDOW(window));
 
@@ -327,6 +326,8 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   drops.on_drop = [this](const std::vector<std::string>& paths) { on_drop(paths); };
   drops.watch(GTK_WIDGET(view));
   attach_page_zoom(GTK_WINDOW(window), view);
+  attach_close_key(GTK_WINDOW(window));
+  redraw_page_when_exposed(GTK_WINDOW(window), view);
 
   // The menu bar goes above the page once the setup builds it.
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
