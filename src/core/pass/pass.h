@@ -35,7 +35,7 @@ struct PassOutput {
 
 struct PassError {
   enum class Kind : std::uint8_t {
-    Cancelled,  // report_progress answered false
+    Cancelled,  // the run control heard a cancel
     BadJson,    // the JSON pass's scan failed at `position`
     Other,      // a matcher could not be built or a detection could not run: `message`
     // A pass on several threads found that a chunk, written again with the
