@@ -105,7 +105,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan -j"$jobs" --target velisk_unit_tests
 phase "thread sanitizer build"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/velisk_unit_tests --gtest_brief=1 \
-  --gtest_filter='RunThreads.*:TextPassThreads.*:JsonPassThreads.*:ReidentifyThreads.*:RecordCut.*:ReidentifyJob.*'
+  --gtest_filter='RunThreads.*:Driver.*:RunControl.*:TextPassThreads.*:JsonPassThreads.*:ReidentifyThreads.*:RecordCut.*:ReidentifyJob.*'
 phase "thread sanitizer tests"
 if ((${#retried[@]})); then
   echo "all tests passed, ${#retried[@]} of them only when run again"

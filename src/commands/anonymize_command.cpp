@@ -1,6 +1,5 @@
 #include "commands/anonymize_command.h"
 
-#include <atomic>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,41 +22,22 @@
 namespace velisk::commands {
 namespace {
 
-std::atomic<RunHold*> g_run_hold{nullptr};
-std::atomic<std::uint64_t> g_last_chunks_redone{0};
-std::atomic<std::uint64_t> g_last_one_thread_restarts{0};
-
-// The page's channel, and the harness's hold when one is installed.
+// The page's channel.
 class PageProgress final : public engine::ProgressChannel {
  public:
-  PageProgress(Channel channel, RunHold* hold) : channel_(channel), hold_(hold) {}
-  void send(engine::ProgressEvent event) override {
-    std::string message = replies::progress_json(event);
-    if (!hold_) return channel_.send(std::move(message));
-    channel_.send(message);
-    hold_->on_progress(message);
-  }
+  explicit PageProgress(Channel channel) : channel_(channel) {}
+  void send(engine::ProgressEvent event) override { channel_.send(replies::progress_json(event)); }
 
  private:
   Channel channel_;
-  RunHold* hold_;
-};
-
-// Each reading one second after the last: no progress point is paced out.
-class EveryPointClock final : public engine::ProgressClock {
- public:
-  engine::MonotonicTime now() const override { return engine::MonotonicTime(std::chrono::seconds(++ticks_)); }
-
- private:
-  mutable std::int64_t ticks_ = 0;
 };
 
 AppError pass_failure(const pass::PassError& error) {
   switch (error.kind) {
     case pass::PassError::Kind::Cancelled: return AppError(ErrorCode::cancelled);
     case pass::PassError::Kind::BadJson: return AppError::bad_json(error.position);
-    case pass::PassError::Kind::Other:
-    case pass::PassError::Kind::OutOfStep: break;
+    case pass::PassError::Kind::OutOfStep: return AppError::other(std::string(kOutOfStepText));
+    case pass::PassError::Kind::Other: break;
   }
   return AppError::other(error.message);
 }
@@ -70,7 +50,6 @@ struct Attempt {
   PreviewText preview;
   engine::ResultStats stats;
   std::uint64_t chunks_redone;
-  bool restarted_on_one_thread;
 };
 
 Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::uint32_t id,
@@ -104,17 +83,19 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
   ThreadRunner runner(ThreadRunner::machine_threads());
   auto done = run_pass(runner);
   const bool out_of_step = !done && done.error().kind == pass::PassError::Kind::OutOfStep;
-  if (out_of_step) {
-    // The copy holds what the threads issued: start again from the table, on one thread.
+  if (out_of_step && !passes.out_of_step_fails) {
+    // The copy holds what the threads issued: start again from the table, on
+    // one thread, and say so in the statistics.
     if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
     done = run_pass(engine::sequential_runner());
+    if (done) ++done->stats.out_of_step_restarts;
   }
   if (!done) return Err{pass_failure(done.error())};
   StoredResult result = make_stored_result(id, doc.name, doc.encoding, std::move(done->split), std::move(done->output),
                                            std::move(done->bounds), done->stats);
   PreviewText preview = masked_preview(result, *copy);
-  return Attempt{std::move(*copy),    noted,      std::move(result), std::move(preview), std::move(done->stats),
-                 done->chunks_redone, out_of_step};
+  return Attempt{std::move(*copy),   noted, std::move(result), std::move(preview), std::move(done->stats),
+                 done->chunks_redone};
 }
 
 // Replaces the shared table with the attempt's copy when the change counter
@@ -162,9 +143,15 @@ Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32
 
 }  // namespace
 
-RunPasses engine_passes() { return {pass::run_text_pass, pass::run_json_pass, pass::run_indexed_json_pass}; }
+bool out_of_step_fails_by_default() {
+#if defined(VELISK_OUT_OF_STEP_FAILS)
+  return true;
+#else
+  return false;
+#endif
+}
 
-void set_run_hold(RunHold* hold) { g_run_hold.store(hold); }
+RunPasses engine_passes() { return {pass::run_text_pass, pass::run_json_pass, pass::run_indexed_json_pass}; }
 
 void write_anonymize_response(std::string& out, const AnonymizeResponse& response) {
   json::ObjectWriter obj(out);
@@ -191,12 +178,12 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
 
   // Summed over the attempts: each one's redone work counts.
   std::uint64_t chunks_redone = 0;
-  std::uint64_t one_thread_restarts = 0;
+  std::uint64_t out_of_step_restarts = 0;
   for (int restarts = 0;; ++restarts) {
     auto attempt = run_once(state, **doc, id, config, passes, reporter);
     if (!attempt) return Err{std::move(attempt.error())};
     chunks_redone += attempt->chunks_redone;
-    one_thread_restarts += attempt->restarted_on_one_thread ? 1 : 0;
+    out_of_step_restarts += attempt->stats.out_of_step_restarts;
     // A document closed during the run: nothing is committed for it.
     if (auto still = get_document(state, id); !still) return Err{std::move(still.error())};
     // What the stored result needs is allocated before the commit: a run that
@@ -217,16 +204,14 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     response.preview = std::move(attempt->preview.preview);
     response.truncated = attempt->preview.truncated;
     response.stats = std::move(attempt->stats);
+    response.stats.out_of_step_restarts = out_of_step_restarts;
     response.table_size = **committed;
     response.chunks_redone = chunks_redone;
-    response.one_thread_restarts = one_thread_restarts;
     auto stored = store_result(state, id, response.result_id, record.extract(record.begin()));
     if (!stored) return Err{std::move(stored.error())};
     return response;
   }
 }
-
-RunRedoCounts last_run_redo_counts() { return {g_last_chunks_redone.load(), g_last_one_thread_restarts.load()}; }
 
 void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   Args args(call);
@@ -237,17 +222,11 @@ void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   auto channel = args.channel("onProgress", ctx.desktop.shell());
   if (!channel) return reply.reject_text(channel.error().text);
 
-  RunHold* hold = g_run_hold.load();
-  PageProgress progress(*channel, hold);
-  const EveryPointClock every_point;
-  auto response = run_anonymize_job(*ctx.state, *id, *config, progress, engine_passes(),
-                                    hold ? static_cast<const engine::ProgressClock&>(every_point)
-                                         : engine::steady_progress_clock());
+  PageProgress progress(*channel);
+  auto response = run_anonymize_job(*ctx.state, *id, *config, progress);
   // What the run freed goes back before the reply, so that the program is
   // back to its size when the page hears of the end.
   return_run_memory();
-  g_last_chunks_redone.store(response ? response->chunks_redone : 0);
-  g_last_one_thread_restarts.store(response ? response->one_thread_restarts : 0);
   if (!response) return reply.fail(response.error());
   std::string out;
   write_anonymize_response(out, *response);

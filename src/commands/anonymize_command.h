@@ -17,12 +17,22 @@
 
 namespace velisk::commands {
 
+// Whether a run out of step fails by default: in the builds with the tests
+// or the sanitizers.
+bool out_of_step_fails_by_default();
+// What a run out of step fails with where it fails.
+inline constexpr std::string_view kOutOfStepText = "le traitement sur plusieurs fils s'est désaccordé";
+
 // The passes a run calls, by the document's json flag; a JSON document with
 // an index kept from its opening goes to `indexed_json` when there is one.
 struct RunPasses {
   pass::PassFn text;
   pass::PassFn json;
   pass::IndexedJsonPassFn indexed_json = nullptr;
+  // A run on threads out of step is a fault of the engine: in the builds that
+  // test it, the run fails with it; otherwise the run starts again on one
+  // thread, and its statistics count it (outOfStepRestarts).
+  bool out_of_step_fails = out_of_step_fails_by_default();
 };
 RunPasses engine_passes();
 
@@ -42,8 +52,7 @@ struct AnonymizeResponse {
   engine::ResultStats stats;  // its span and cell lists moved into the stored result
   std::uint64_t table_size = 0;
   // What the run did again, for the benchmarks; not part of the page's reply.
-  std::uint64_t chunks_redone = 0;        // chunks written again because the table belied their recording
-  std::uint64_t one_thread_restarts = 0;  // runs on threads that fell out of step and were started again on one
+  std::uint64_t chunks_redone = 0;  // chunks written again because the table belied their recording
 };
 
 // {resultId, docId, preview, truncated, size, stats, tableSize}
@@ -53,28 +62,7 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(
     AppState& state, std::uint32_t id, const config::AnonConfig& config, engine::ProgressChannel& channel,
     const RunPasses& passes = engine_passes(), const engine::ProgressClock& clock = engine::steady_progress_clock());
 
-// The redo counts of the latest anonymize command (zero after one that
-// failed), for the harness's benchmarks.
-struct RunRedoCounts {
-  std::uint64_t chunks_redone = 0;
-  std::uint64_t one_thread_restarts = 0;
-};
-RunRedoCounts last_run_redo_counts();
-
 // async
 void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply);
-
-// A hold on runs for the test harness, which uses it to change the table while
-// a run waits; the product never installs one. While one is installed, every
-// progress point of a run is sent, and the hold sees each message after it
-// went to the page, on the run's thread, and may block it there.
-class RunHold {
- public:
-  virtual void on_progress(std::string_view message) = 0;
-
- protected:
-  ~RunHold() = default;
-};
-void set_run_hold(RunHold* hold);
 
 }  // namespace velisk::commands

@@ -1,18 +1,24 @@
 #include "harness_commands.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "app/args.h"
 #include "app/document.h"
 #include "app/drops.h"
 #include "app/file_read.h"
+#include "app/memory_return.h"
 #include "app/path_admission.h"
+#include "app/replies/progress_json.h"
 #include "app/safe_write.h"
 #include "app/stored_result.h"
 #include "commands/anonymize_command.h"
+#include "commands/command_table.h"
 #include "commands/desktop_commands.h"
+#include "core/config/settings_read.h"
 #include "core/json/json_writer.h"
 #include "fake_desktop.h"
 
@@ -157,14 +163,14 @@ void clipboard(CommandContext& ctx, const platform::Call& call, Reply& reply) {
 
 // Holds a run at the progress message whose `done` is the armed unit, until
 // resumed: a test can then change the table while the run waits.
-class PassHold final : public commands::RunHold {
+class PassHold final {
  public:
   void arm(std::uint64_t unit, std::uint64_t times) {
     std::lock_guard g(mutex_);
     unit_ = unit;
     times_ = times;
   }
-  void on_progress(std::string_view message) override {
+  void on_progress(std::string_view message) {
     const auto done = nlohmann::json::parse(message).at("done").get<std::uint64_t>();
     std::unique_lock l(mutex_);
     if (times_ == 0 || done != unit_) return;
@@ -196,6 +202,61 @@ PassHold& pass_hold() {
   return hold;
 }
 
+// Once a hold is armed, every progress point of a run is sent, and the hold
+// sees each message after it went to the page, on the run's thread.
+std::atomic<bool> g_hold_armed{false};
+
+// The redo counts of the latest anonymize (zero after one that failed).
+std::atomic<std::uint64_t> g_last_chunks_redone{0};
+std::atomic<std::uint64_t> g_last_out_of_step_restarts{0};
+
+class HeldProgress final : public engine::ProgressChannel {
+ public:
+  HeldProgress(Channel channel, bool held) : channel_(channel), held_(held) {}
+  void send(engine::ProgressEvent event) override {
+    std::string message = replies::progress_json(event);
+    channel_.send(message);
+    if (held_) pass_hold().on_progress(message);
+  }
+
+ private:
+  Channel channel_;
+  bool held_;
+};
+
+// Each reading one second after the last: no progress point is paced out.
+class EveryPointClock final : public engine::ProgressClock {
+ public:
+  engine::MonotonicTime now() const override { return engine::MonotonicTime(std::chrono::seconds(++ticks_)); }
+
+ private:
+  mutable std::int64_t ticks_ = 0;
+};
+
+// anonymize, as the program's, with the hold and the redo counts.
+void held_anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
+  Args args(call);
+  auto id = args.u32("id");
+  if (!id) return reply.reject_text(id.error().text);
+  auto config = args.convert<config::AnonConfig>("config", config::anon_config_from_value);
+  if (!config) return reply.reject_text(config.error().text);
+  auto channel = args.channel("onProgress", ctx.desktop.shell());
+  if (!channel) return reply.reject_text(channel.error().text);
+  const bool held = g_hold_armed.load();
+  HeldProgress progress(*channel, held);
+  const EveryPointClock every_point;
+  auto response = commands::run_anonymize_job(*ctx.state, *id, *config, progress, commands::engine_passes(),
+                                              held ? static_cast<const engine::ProgressClock&>(every_point)
+                                                   : engine::steady_progress_clock());
+  return_run_memory();
+  g_last_chunks_redone.store(response ? response->chunks_redone : 0);
+  g_last_out_of_step_restarts.store(response ? response->stats.out_of_step_restarts : 0);
+  if (!response) return reply.fail(response.error());
+  std::string out;
+  commands::write_anonymize_response(out, *response);
+  reply.ok(std::move(out));
+}
+
 // __pause_pass {"record": n, "times": k (default 1)}: the next k runs to report
 // unit n wait there until __resume_pass. Every progress point is sent from now on.
 void pause_pass(CommandContext&, const platform::Call& call, Reply& reply) {
@@ -209,7 +270,7 @@ void pause_pass(CommandContext&, const platform::Call& call, Reply& reply) {
     times = *t;
   }
   pass_hold().arm(*record, times);
-  commands::set_run_hold(&pass_hold());
+  g_hold_armed.store(true);
   reply.ok("null");
 }
 
@@ -266,11 +327,10 @@ void result_docs(CommandContext& ctx, const platform::Call&, Reply& reply) {
 // __run_redo_counts {}: {chunksRedone, oneThreadRestarts} of the latest run,
 // for the benchmarks.
 void run_redo_counts(CommandContext&, const platform::Call&, Reply& reply) {
-  const commands::RunRedoCounts counts = commands::last_run_redo_counts();
   std::string out;
   json::ObjectWriter obj(out);
-  json::write_u64(obj.key("chunksRedone"), counts.chunks_redone);
-  json::write_u64(obj.key("oneThreadRestarts"), counts.one_thread_restarts);
+  json::write_u64(obj.key("chunksRedone"), g_last_chunks_redone.load());
+  json::write_u64(obj.key("oneThreadRestarts"), g_last_out_of_step_restarts.load());
   obj.end();
   reply.ok(std::move(out));
 }
@@ -295,5 +355,15 @@ constexpr CommandSpec kHarnessCommands[] = {
 }  // namespace
 
 std::span<const CommandSpec> harness_commands() { return kHarnessCommands; }
+
+std::span<const CommandSpec> product_commands() {
+  static const std::vector<CommandSpec> table = [] {
+    std::vector<CommandSpec> out(commands::command_table().begin(), commands::command_table().end());
+    for (CommandSpec& spec : out)
+      if (spec.name == "anonymize") spec.run = held_anonymize;
+    return out;
+  }();
+  return table;
+}
 
 }  // namespace velisk::harness

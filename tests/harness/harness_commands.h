@@ -8,5 +8,8 @@
 namespace velisk::harness {
 
 std::span<const CommandSpec> harness_commands();
+// The program's commands, anonymize with the harness's hold on its progress
+// and its redo counts kept for __run_redo_counts.
+std::span<const CommandSpec> product_commands();
 
 }  // namespace velisk::harness

@@ -17,7 +17,6 @@
 #include "app/dispatcher.h"
 #include "app/folders.h"
 #include "app/temp_journal.h"
-#include "commands/command_table.h"
 #include "core/json/json_writer.h"
 #include "core/memory/huge_pages.h"
 #include "fake_desktop.h"
@@ -115,7 +114,7 @@ int main() {
   auto state = std::make_shared<AppState>(seed);
   // As the setup hook does: settle what earlier runs left, record the journal.
   settle_temp_files(folders::app_data_dir());
-  Dispatcher dispatcher(state, desktop, commands::command_table(), harness::harness_commands());
+  Dispatcher dispatcher(state, desktop, harness::product_commands(), harness::harness_commands());
 
   bool input_done = false;
   std::jthread reader([&] {

@@ -18,6 +18,7 @@ void write_result_stats_object(std::string& out, const engine::ResultStats& s) {
   json::write_u64(obj.key("irregularCount"), s.irregular_count);
   json::write_u64_array(obj.key("irregularLines"), s.irregular_lines);
   json::write_u64_array(obj.key("unrecognizedLines"), s.unrecognized_lines);
+  if (s.out_of_step_restarts != 0) json::write_u64(obj.key("outOfStepRestarts"), s.out_of_step_restarts);
   obj.end();
 }
 

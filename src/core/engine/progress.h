@@ -88,8 +88,4 @@ class ProgressReporter {
   std::uint64_t long_unit_mark_ = 0;  // bytes_done at the last alive check
 };
 
-inline bool report_progress(ProgressReporter& reporter, std::uint64_t done, std::uint64_t total) {
-  return reporter.report(done, total);
-}
-
 }  // namespace velisk::engine

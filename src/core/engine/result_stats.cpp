@@ -39,6 +39,7 @@ void append_stats(ResultStats& into, ResultStats&& next, std::uint64_t offset) {
   into.overflow_count += next.overflow_count;
   into.new_entries += next.new_entries;
   into.irregular_count += next.irregular_count;
+  into.out_of_step_restarts += next.out_of_step_restarts;
   for (std::uint64_t line : next.overflow_lines) add_reported_line(into.overflow_lines, line);
   for (std::uint64_t line : next.irregular_lines) add_reported_line(into.irregular_lines, line);
   for (std::uint64_t line : next.unrecognized_lines) add_reported_line(into.unrecognized_lines, line);

@@ -30,6 +30,9 @@ struct ResultStats {
   std::uint64_t irregular_count = 0;
   std::vector<std::uint64_t> irregular_lines;
   std::vector<std::uint64_t> unrecognized_lines;
+  // Runs on threads that fell out of step and were done again on one (see
+  // anonymize_command.h): sent only when there was one.
+  std::uint64_t out_of_step_restarts = 0;
 
   std::vector<IrregularSpan> irregular_spans;
   std::vector<UnrecognizedCell> unrecognized_cells;

@@ -77,7 +77,6 @@ struct JsonScan {
   JsonObjects objects;
   std::vector<JsonKeySpan> keys;  // every key, in text order
 
-  const std::vector<JsonKeySpan>& key_spans() const { return keys; }
   // The distinct paths of the items (and of the containers that hold them), numbered as
   // JsonItem::path_id. Their texts are built on each call.
   std::size_t path_count() const;

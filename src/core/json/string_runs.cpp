@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/text/hex.h"
 #include "core/text/utf8.h"
 
 namespace velisk::json {
@@ -14,19 +15,12 @@ namespace {
 
 bool needs_care(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The four hex digits at text[pos]; -1 when they are not four hex digits.
 long read_hex4(std::string_view text, std::size_t pos) {
   if (text.size() - pos < 4) return -1;
   long v = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    const int d = hex_value(text[pos + i]);
+    const int d = text::hex_value(text[pos + i]);
     if (d < 0) return -1;
     v = v * 16 + d;
   }

@@ -1,5 +1,8 @@
 #include "core/lines/lines.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +30,29 @@ std::size_t find_line_break(std::string_view text, std::size_t from) {
     if (c == '\n' || c == '\r') return i;
   }
   return n;
+}
+
+std::uint64_t break_bits(std::string_view text, std::size_t at) {
+  const char* const p = text.data() + at;
+  const std::size_t left = text.size() - at;
+#if defined(__SSE2__)
+  if (left >= 64) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    std::uint64_t bits = 0;
+    for (std::ptrdiff_t k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const auto m =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+      bits |= std::uint64_t{m} << (16 * k);
+    }
+    return bits;
+  }
+#endif
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < std::min<std::size_t>(left, 64); ++k)
+    if (p[k] == '\n' || p[k] == '\r') bits |= std::uint64_t{1} << k;
+  return bits;
 }
 
 std::optional<Line> nth_line(LineCursor& cur, std::uint64_t n) {

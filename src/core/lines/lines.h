@@ -25,6 +25,14 @@ struct LineCursor {
 // Offset of the first LF or CR at or after `from`, or the text's length when there is none.
 std::size_t find_line_break(std::string_view text, std::size_t from);
 
+// The bytes of the line break at `brk`, an LF or a CR of `text`: a CR LF is one break.
+inline std::size_t break_length(std::string_view text, std::size_t brk) {
+  return text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1;
+}
+
+// Bit k set when byte `at` + k of `text` is an LF or a CR; none past its end.
+std::uint64_t break_bits(std::string_view text, std::size_t at);
+
 // The line at the cursor, advancing past it and its terminator; none at the end of the text.
 // A text that ends with a line break has no empty last line.
 inline std::optional<Line> next_line(LineCursor& cur) {
@@ -32,8 +40,7 @@ inline std::optional<Line> next_line(LineCursor& cur) {
   const std::size_t start = cur.pos;
   if (start >= t.size()) return std::nullopt;
   const std::size_t brk = find_line_break(t, start);
-  std::size_t term_len = 0;
-  if (brk < t.size()) term_len = (t[brk] == '\r' && brk + 1 < t.size() && t[brk + 1] == '\n') ? 2 : 1;
+  const std::size_t term_len = brk < t.size() ? break_length(t, brk) : 0;
   cur.pos = brk + term_len;
   return Line{t.substr(start, brk - start), t.substr(brk, term_len), start};
 }
@@ -75,5 +82,11 @@ BreakCounts count_breaks(std::string_view text);
 
 // The census of `text` from the break counts of the same text.
 EolCensus census_of(const BreakCounts& breaks, std::string_view text);
+
+// The line breaks of `text`: every LF, CR LF and lone CR ends a line.
+inline std::uint64_t break_count(std::string_view text) {
+  const BreakCounts n = count_breaks(text);
+  return n.lf + n.cr - n.crlf;
+}
 
 }  // namespace velisk::lines

@@ -86,6 +86,9 @@ class Driver {
   // Faults in a large table's memory on the runner's threads (see page_toucher).
   std::function<void(void*, std::size_t)> page_toucher() { return engine::page_toucher(runner_); }
   engine::TaskRunner& runner() { return runner_; }
+  // Whether the units are shared among the runner's threads: else one chunk
+  // holds them all, and its work runs on the driver's thread.
+  bool shares_units() const { return shared_; }
 
   // Units 0 … count - 1, unit i starting at byte start_of(i) of the
   // document: one chunk for a run on one thread.

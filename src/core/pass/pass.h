@@ -35,13 +35,12 @@ struct PassOutput {
 
 struct PassError {
   enum class Kind : std::uint8_t {
-    Cancelled,  // report_progress answered false
+    Cancelled,  // the run control heard a cancel
     BadJson,    // the JSON pass's scan failed at `position`
     Other,      // a matcher could not be built or a detection could not run: `message`
     // A pass on several threads found that a chunk, written again with the
-    // table's answers, did not ask what it asked when recorded. The table has
-    // been written to: the run starts again from the table as it was, on one
-    // thread.
+    // table's answers, did not ask what it asked when recorded: a fault of
+    // the pass. The table has been written to (see RunPasses::out_of_step_fails).
     OutOfStep,
   };
   Kind kind = Kind::Cancelled;

@@ -1,36 +1,20 @@
 #include "core/pass/record_cut.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "core/lines/lines.h"
 #include "core/memory/huge_pages.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace velisk::pass {
 namespace {
 
 using split::SplitRecord;
 
-// Line breaks as the line cutter sees them: LF, CR LF, a lone CR.
-// Line feeds, and carriage returns that no line feed follows.
-std::uint64_t line_breaks(std::string_view text) {
-  std::uint64_t n = 0;
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-    ++n;
-  for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-    if (p + 1 == end || p[1] != '\n') ++n;
-  return n;
-}
+// The text's breaks are counted in pieces of at most this many bytes, on one
+// thread too, so that a cancel is heard between them.
+constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
 
 struct Stretch {
   std::size_t start = 0;  // a line start
@@ -72,15 +56,6 @@ class Cut {
       return split::split_records(text_, shape_, out_, [this](std::uint64_t bytes) {
         return driver_.control().driver_thread().alive(bytes);
       });
-    // Without a quote to join lines with, every line is a record.
-    const bool lines_only =
-        !split::joins_quoted_lines(shape_) || std::memchr(text_.data(), '"', text_.size()) == nullptr;
-    if (lines_only) {
-      if (!cut_lines_in_place()) return false;
-      if (!short_cut_) return true;
-      // A cut that does not take one record per line: cut it as below.
-      out_.clear();
-    }
     if (!cut_stretches()) return false;
     join_stretches();
     return true;
@@ -92,42 +67,11 @@ class Cut {
   bool stopped() const { return driver_.control().stopped(); }
   std::string_view piece(const Stretch& s) const { return text_.substr(s.start, s.end - s.start); }
 
-  // Each stretch writes its records in place, after the lines of the stretches before it.
-  bool cut_lines_in_place() {
-    driver_.tasks(stretches_.size(), [&](std::size_t k) { stretches_[k].lines = line_breaks(piece(stretches_[k])); });
-    if (!go_on()) return false;
-    std::vector<std::uint64_t> before(stretches_.size() + 1, 0);
-    for (std::size_t k = 0; k < stretches_.size(); ++k) before[k + 1] = before[k] + stretches_[k].lines;
-    // A last line without a break is a record too.
-    const bool open_end = !text_.empty() && text_.back() != '\n' && text_.back() != '\r';
-    const std::size_t count = static_cast<std::size_t>(before.back()) + (open_end ? 1 : 0);
-    // The room the caller reserved is faulted in on every thread: filled by
-    // the resize alone, hundreds of MiB of it would be on one.
-    if (const auto touch = driver_.page_toucher(); touch && out_.empty() && out_.capacity() >= count)
-      touch(out_.data(), count * sizeof(SplitRecord));
-    out_.resize(count);
-    std::atomic<bool> short_cut{false};
-    driver_.tasks(stretches_.size(), [&](std::size_t k) {
-      split::RecordReader reader(piece(stretches_[k]), shape_);
-      std::size_t at = static_cast<std::size_t>(before[k]);
-      const std::size_t end = k + 1 == stretches_.size() ? out_.size() : static_cast<std::size_t>(before[k + 1]);
-      while (at < end && !stopped()) {
-        auto r = reader.next();
-        if (!r) break;
-        r->line_no += before[k];
-        out_[at++] = *r;
-      }
-      if (at != end || reader.next()) short_cut = true;
-    });
-    short_cut_ = short_cut.load();
-    return go_on();
-  }
-
   // Each stretch cut on its own, as if a record began at its start.
   bool cut_stretches() {
     driver_.tasks(stretches_.size(), [&](std::size_t k) {
       Stretch& s = stretches_[k];
-      s.lines = line_breaks(piece(s));
+      s.lines = lines::break_count(piece(s));
       s.records.reserve(static_cast<std::size_t>(s.lines) + 1);
       memory::advise_huge_pages(s.records.data(), s.records.capacity() * sizeof(SplitRecord));
       split::RecordReader reader(text_.substr(s.start), shape_);
@@ -154,7 +98,7 @@ class Cut {
     auto it = first_from(s, s.records.begin(), next_);
     if (it != s.records.end() && record_start(text_, *it) == next_) return it;
     const SplitRecord& last = out_.back();
-    const std::uint64_t first_line = last.line_no + line_breaks(last.text) + (last.terminator.empty() ? 0 : 1);
+    const std::uint64_t first_line = last.line_no + lines::break_count(last.text) + (last.terminator.empty() ? 0 : 1);
     split::RecordReader reader(text_.substr(next_), shape_);
     while (auto r = reader.next()) {
       const std::size_t at = record_start(text_, *r);
@@ -197,7 +141,6 @@ class Cut {
   std::vector<SplitRecord>& out_;
   Driver& driver_;
   std::vector<Stretch> stretches_;
-  bool short_cut_ = false;
   std::size_t next_ = 0;  // where the next record starts, while joining
 };
 
@@ -224,34 +167,6 @@ void RecordList::Cursor::seek(std::size_t i) {
   while (next_ < i) read();
 }
 
-namespace {
-
-// Bit k set when byte `at` + k of `t` is a CR or an LF; none past its end.
-std::uint64_t break_bits(std::string_view t, std::size_t at) {
-  const char* const p = t.data() + at;
-  const std::size_t left = t.size() - at;
-#if defined(__SSE2__)
-  if (left >= 64) {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    std::uint64_t bits = 0;
-    for (std::ptrdiff_t k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      const auto m =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-      bits |= std::uint64_t{m} << (16 * k);
-    }
-    return bits;
-  }
-#endif
-  std::uint64_t bits = 0;
-  for (std::size_t k = 0; k < std::min<std::size_t>(left, 64); ++k)
-    if (p[k] == '\n' || p[k] == '\r') bits |= std::uint64_t{1} << k;
-  return bits;
-}
-
-}  // namespace
-
 // Short lines are found in a window of 64 bytes whose breaks are known, not
 // by a search set up anew for each.
 std::size_t RecordList::Cursor::next_break() {
@@ -260,14 +175,14 @@ std::size_t RecordList::Cursor::next_break() {
   if (from >= t.size()) return t.size();
   if (from < window_ || from - window_ >= 64) {
     window_ = from;
-    breaks_ = break_bits(t, window_);
+    breaks_ = lines::break_bits(t, window_);
   }
   for (;;) {
     const std::uint64_t ahead = breaks_ & (~std::uint64_t{0} << (from - window_));
     if (ahead != 0) return window_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
     if (t.size() - window_ <= 64) return t.size();
     window_ += 64;
-    breaks_ = break_bits(t, window_);
+    breaks_ = lines::break_bits(t, window_);
     from = window_;
   }
 }
@@ -275,8 +190,7 @@ std::size_t RecordList::Cursor::next_break() {
 void RecordList::Cursor::read() {
   const std::string_view t = list_.text_;
   const std::size_t brk = next_break();
-  std::size_t term = 0;
-  if (brk < t.size()) term = (t[brk] == '\r' && brk + 1 < t.size() && t[brk + 1] == '\n') ? 2 : 1;
+  const std::size_t term = brk < t.size() ? lines::break_length(t, brk) : 0;
   line_.text = t.substr(pos_, brk - pos_);
   line_.terminator = t.substr(brk, term);
   line_.line_no = ++next_;  // a line's record: its number is its place
@@ -289,14 +203,12 @@ namespace {
 // driver's threads: their lines are counted first, so that each knows the
 // number of its first line.
 bool cut_lines(std::string_view text, std::vector<std::uint64_t>& starts, std::size_t& count, Driver& driver) {
-  // Stretches of at most a few MiB on one thread too, so that a cancel is heard between them.
-  constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
-  const bool one_thread = driver.cut_bytes() == std::numeric_limits<std::uint64_t>::max();
+  const bool one_thread = !driver.shares_units();
   std::vector<Stretch> stretches = stretches_of(text, std::min(kPiece, driver.cut_bytes()));
   RunControl& control = driver.control();
   driver.tasks(stretches.size(), [&](std::size_t k) {
     if (one_thread && !control.driver_thread().alive(stretches[k].start)) return;
-    stretches[k].lines = line_breaks(text.substr(stretches[k].start, stretches[k].end - stretches[k].start));
+    stretches[k].lines = lines::break_count(text.substr(stretches[k].start, stretches[k].end - stretches[k].start));
   });
   if (!control.go_on()) return false;
   std::vector<std::uint64_t> before(stretches.size() + 1, 0);
@@ -332,17 +244,12 @@ bool cut_record_list(std::string_view text, const split::SplitShape& split_shape
   if (out.lines_) return cut_lines(text, out.block_starts_, out.count_, driver);
   // Room for every record at once: growing the list would copy it and touch
   // twice its memory. Line feeds are counted (a text of lone CRs grows it).
-  constexpr std::size_t kPiece = std::size_t{8} << 20;
-  std::vector<std::size_t> feeds((text.size() + kPiece - 1) / kPiece, 0);
-  driver.tasks(feeds.size(), [&](std::size_t k) {
-    const std::string_view piece = text.substr(k * kPiece, kPiece);
-    for (const char *p = piece.data(), *end = p + piece.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-      ++feeds[k];
-  });
-  std::size_t all_feeds = 0;
-  for (const std::size_t n : feeds) all_feeds += n;
-  out.records_.reserve(all_feeds + 1);
+  std::vector<std::uint64_t> feeds((text.size() + kPiece - 1) / kPiece, 0);
+  driver.tasks(feeds.size(),
+               [&](std::size_t k) { feeds[k] = lines::count_breaks(text.substr(k * kPiece, kPiece)).lf; });
+  std::uint64_t all_feeds = 0;
+  for (const std::uint64_t n : feeds) all_feeds += n;
+  out.records_.reserve(static_cast<std::size_t>(all_feeds) + 1);
   memory::advise_huge_pages(out.records_.data(), out.records_.capacity() * sizeof(SplitRecord));
   if (!cut_records(text, split_shape, out.records_, driver)) return false;
   out.count_ = out.records_.size();

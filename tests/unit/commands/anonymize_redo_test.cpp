@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
@@ -33,16 +34,21 @@ pass::PassResult scripted_pass(std::string_view text, const config::AnonConfig&,
   return pass::PassOutput{std::string(text), {}, std::nullopt, {}, static_cast<std::uint64_t>(answer)};
 }
 
+// A run out of step fails where the engine is tested; in the program a user
+// gets it is done again on one thread, and its statistics say so, in the
+// reply to the page too.
 TEST(AnonymizeRedo, CountsWhatTheRunDidAgain) {
   struct Case {
     std::vector<std::int64_t> answers;
+    bool out_of_step_fails;
     std::uint64_t chunks_redone;
-    std::uint64_t one_thread_restarts;
+    std::uint64_t out_of_step_restarts;
   };
   const Case cases[] = {
-      {{0}, 0, 0},
-      {{3}, 3, 0},
-      {{-1, 0}, 0, 1},
+      {{0}, true, 0, 0},
+      {{3}, true, 3, 0},
+      {{3}, false, 3, 0},
+      {{-1, 0}, false, 0, 1},
   };
   for (const Case& c : cases) {
     auto state = std::make_shared<AppState>(Seed{});
@@ -51,17 +57,42 @@ TEST(AnonymizeRedo, CountsWhatTheRunDidAgain) {
     script.answers = c.answers;
     g_script = &script;
     NullChannel channel;
-    auto done = run_anonymize_job(*state, 1, config::AnonConfig{}, channel, {scripted_pass, scripted_pass});
+    RunPasses passes{scripted_pass, scripted_pass};
+    passes.out_of_step_fails = c.out_of_step_fails;
+    auto done = run_anonymize_job(*state, 1, config::AnonConfig{}, channel, passes);
     g_script = nullptr;
     ASSERT_TRUE(done) << done.error().text();
     EXPECT_EQ(done->chunks_redone, c.chunks_redone);
-    EXPECT_EQ(done->one_thread_restarts, c.one_thread_restarts);
+    EXPECT_EQ(done->stats.out_of_step_restarts, c.out_of_step_restarts);
     ASSERT_EQ(script.next, c.answers.size());
+    std::string reply;
+    write_anonymize_response(reply, *done);
+    EXPECT_EQ(reply.find("\"outOfStepRestarts\":1") != std::string::npos, c.out_of_step_restarts == 1) << reply;
+    EXPECT_EQ(reply.find("outOfStepRestarts") != std::string::npos, c.out_of_step_restarts != 0) << reply;
     // The restart after a run out of step is on one thread.
-    if (c.one_thread_restarts) {
+    if (c.out_of_step_restarts) {
       EXPECT_EQ(script.threads.back(), 1u);
     }
   }
+}
+
+TEST(AnonymizeRedo, ARunOutOfStepFailsWhereTheEngineIsTested) {
+  EXPECT_TRUE(out_of_step_fails_by_default());
+  auto state = std::make_shared<AppState>(Seed{});
+  ASSERT_TRUE(load_document(*state, "a.csv", "a,b\n", text::TextEncoding::utf8, 4, 0));
+  Script script;
+  script.answers = {-1, 0};
+  g_script = &script;
+  NullChannel channel;
+  auto done = run_anonymize_job(*state, 1, config::AnonConfig{}, channel, {scripted_pass, scripted_pass});
+  g_script = nullptr;
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().text(), kOutOfStepText);
+  EXPECT_EQ(script.next, 1u);
+  // Nothing was committed.
+  auto table = state->table.lock();
+  ASSERT_TRUE(table);
+  EXPECT_EQ((*table)->changes, 0u);
 }
 
 // What the fake indexed pass saw of the index it was handed.

@@ -51,7 +51,7 @@ TEST(ProgressTest, FirstCallSendsThenOneMessageEvery80MsAndAlwaysTheLast) {
   for (const auto& s : steps) {
     f.clock.advance(milliseconds(s.after_ms));
     f.channel.sent.clear();
-    EXPECT_TRUE(report_progress(f.reporter, s.done, s.total));
+    EXPECT_TRUE(f.reporter.report(s.done, s.total));
     EXPECT_EQ(f.channel.sent, s.sent ? std::vector<std::string>{s.sent} : std::vector<std::string>{})
         << s.done << " after " << s.after_ms;
   }
@@ -59,20 +59,20 @@ TEST(ProgressTest, FirstCallSendsThenOneMessageEvery80MsAndAlwaysTheLast) {
 
 TEST(ProgressTest, NothingToDoSendsTheOneFinalMessage) {
   Fixture f;
-  EXPECT_TRUE(report_progress(f.reporter, 0, 0));
+  EXPECT_TRUE(f.reporter.report(0, 0));
   EXPECT_EQ(f.channel.sent, std::vector<std::string>{R"({"done":0,"total":0})"});
 }
 
 TEST(ProgressTest, CancelStopsBeforeAnythingIsSent) {
   Fixture f;
   f.cancel = true;
-  EXPECT_FALSE(report_progress(f.reporter, 0, 10));
-  EXPECT_FALSE(report_progress(f.reporter, 10, 10));
+  EXPECT_FALSE(f.reporter.report(0, 10));
+  EXPECT_FALSE(f.reporter.report(10, 10));
   EXPECT_FALSE(f.reporter.check_long_unit(kLongUnitBytes));
   EXPECT_TRUE(f.channel.sent.empty());
   // The flag cleared, the first message still goes out at once.
   f.cancel = false;
-  EXPECT_TRUE(report_progress(f.reporter, 0, 10));
+  EXPECT_TRUE(f.reporter.report(0, 10));
   EXPECT_EQ(f.channel.sent.size(), 1u);
 }
 
@@ -100,7 +100,7 @@ TEST(ProgressTest, ALongUnitShowsTheRunAliveAndSeesCancel) {
       {0, 3 * MiB + 1, true, false, false},  // cancel is read at every call
   };
   Fixture f;
-  ASSERT_TRUE(report_progress(f.reporter, 0, 1));
+  ASSERT_TRUE(f.reporter.report(0, 1));
   for (const auto& s : steps) {
     f.clock.advance(milliseconds(s.after_ms));
     f.cancel = s.cancel;

@@ -46,6 +46,15 @@ TEST(LinesEolCensusBulk, CountsAsTheLinesDo) {
       ASSERT_EQ(got.crlf, want.crlf);
       ASSERT_EQ(got.cr, want.cr);
       ASSERT_EQ(got.lines, want.lines);
+      // The breaks alone, as the record cutter counts a stretch's lines.
+      ASSERT_EQ(break_count(text), want.lf + want.crlf + want.cr);
+      // The break bits of every window, the last ones cut short by the text's end.
+      for (std::size_t at = 0; at < text.size(); at += 1 + at % 61) {
+        std::uint64_t bits = 0;
+        for (std::size_t k = 0; k < 64 && at + k < text.size(); ++k)
+          if (text[at + k] == '\n' || text[at + k] == '\r') bits |= std::uint64_t{1} << k;
+        ASSERT_EQ(break_bits(text, at), bits) << at;
+      }
     }
   }
   // Only one kind of break, many times over: the byte counters must not wrap.
