@@ -300,3 +300,35 @@ test('a result no rule touched says its values are unchanged, in both languages;
     }
   }
 });
+
+test('a render only reads: the columns of a result it meets are asked for once it is done', async () => {
+  const rig = await openStep3({ handlers: { result_columns: () => ({ names: ['nom', 'ville'], hasHeader: true }) } });
+  try {
+    await rig.page.evaluate(() => {
+      const { setRenderer, renderPage } = window.__page;
+      // The bridge hands every call to this binding at once (the bridge object itself is frozen).
+      const native = window.nativeCall;
+      window.__inRender = false;
+      window.__askedInRender = [];
+      window.nativeCall = (line) => {
+        if (window.__inRender) window.__askedInRender.push(JSON.parse(line).cmd);
+        return native(line);
+      };
+      setRenderer(() => {
+        window.__inRender = true;
+        try {
+          renderPage();
+        } finally {
+          window.__inRender = false;
+        }
+      });
+    });
+    await rig.showResults([textDoc(1, 'a.csv'), textDoc(2, 'b.csv')], [reply(11, 1), reply(12, 2)]);
+    await rig.page.waitForFunction(() => document.querySelectorAll('.column-chips input').length === 4);
+    assert.deepEqual(await rig.page.evaluate(() => window.__askedInRender), []);
+    assert.deepEqual(rig.callsOf('result_columns').map((c) => c.resultId).sort(), [11, 12], 'each asked once');
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});

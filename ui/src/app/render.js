@@ -122,10 +122,25 @@ function watchPresses() {
   window.addEventListener('blur', release);
 }
 
+// What a render found missing and asks for once it is done: a render only
+// reads the state, it never starts a command.
+const afterRender = new Map();
+
+export function whenRendered(key, fn) {
+  if (!afterRender.has(key)) afterRender.set(key, fn);
+}
+
+function runAfterRender() {
+  const due = [...afterRender.values()];
+  afterRender.clear();
+  for (const fn of due) fn();
+}
+
 export function render() {
   const root = typeof document === 'undefined' ? null : document.getElementById('app');
   if (!root) {
     renderer();
+    runAfterRender();
     return;
   }
   if (!watching) watchPresses();
@@ -136,6 +151,7 @@ export function render() {
   const saved = record(root);
   renderer();
   restore(root, saved);
+  runAfterRender();
 }
 
 // The one way a change of state shows: the change, then one render. Views never
