@@ -171,3 +171,32 @@ test('the long answer is edited where it is shown, or gives way to an empty text
     }
   }
 });
+
+test('in the long answer being edited, Ctrl+A then a key replaces all of it, and a paste goes in at the caret', async () => {
+  const rig = await openViews({
+    table: 5,
+    handlers: { pick_files: () => ['/home/u/longue.txt'], read_text_file: () => LONG, reidentify_text: restoring },
+  });
+  const { page } = rig;
+  try {
+    await rig.show('reidentify');
+    await page.click('#reid-import');
+    await page.click('#reid-edit');
+    await page.waitForFunction(() => document.activeElement.id === 'reid-answer');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('N');
+    await page.waitForFunction(() => document.getElementById('reid-answer').value === 'N');
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'OM_1 seul');
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.keyboard.type('.');
+    await page.click('#reid-run');
+    await page.waitForSelector('#reid-replaced');
+    assert.equal(rig.callsOf('reidentify_text').at(-1).text, 'NOM_1 seul.');
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
