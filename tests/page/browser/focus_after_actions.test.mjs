@@ -58,6 +58,7 @@ test('step 1: removing a document focuses the next one; Continuer lands in step 
     await page.keyboard.press('Enter');
     await page.waitForSelector('.preview-table');
     assert.ok(await within(page, '.columns-step'), `${await focused(page)} is in step 2`);
+    assert.match(await page.evaluate(() => document.activeElement.tagName), /^H[1-3]$/, 'on the step\'s first heading');
 
     await page.selectOption('#col-0-mode', 'clear');
     await page.focus('#run');
@@ -65,6 +66,7 @@ test('step 1: removing a document focuses the next one; Continuer lands in step 
     await waitFor(() => rig.callsOf('anonymize').length === 1, 'the run');
     await page.waitForSelector('.format-choices input');
     assert.ok(await within(page, '.results-step, .step-body'), `${await focused(page)} is in step 3`);
+    assert.match(await page.evaluate(() => document.activeElement.tagName), /^H[1-3]$/, 'on the step\'s first heading');
     assert.equal(await page.evaluate(() => !!document.activeElement.closest('.columns-step')), false);
 
     // Space on a column chip keeps it focused; so does an arrow in the format radios.
@@ -119,6 +121,34 @@ test('Ctrl+2 and the other tabs from the menu land on the view shown; a removed 
     await page.waitForFunction(() => document.querySelectorAll('.word-row').length === 2);
     assert.notEqual(await focused(page), 'body');
     assert.ok(await within(page, '.word-row:nth-child(2)'), `${await focused(page)} is in the next row (${removeLabel})`);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('a run whose result waits for a decision lands on its heading, never on "Retirer ces lignes"', async () => {
+  const rig = await flowRig({
+    anonymize: (args) => {
+      const answer = anonymizeReply(args);
+      answer.stats = { ...answer.stats, irregularCount: 2, irregularLines: [3, 4] };
+      return answer;
+    },
+  });
+  const { page } = rig;
+  try {
+    await openThroughDialog(rig);
+    await page.click('#continue');
+    await page.waitForSelector('.preview-table');
+    await page.selectOption('#col-0-mode', 'clear');
+    await page.focus('#run');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.result-card .btn.danger');
+    await page.waitForFunction(() => document.activeElement !== document.body && !document.activeElement.closest('.columns-step'));
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'result-name');
+    // A second Enter where the first one landed presses nothing.
+    await page.keyboard.press('Enter');
+    assert.equal(rig.callsOf('resolve_irregular').length, 0);
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();

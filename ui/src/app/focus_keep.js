@@ -5,7 +5,7 @@
 // rank among the like; its neighbours in the Tab order likewise, for when it
 // is gone (a removed document's button: the next document's takes the focus).
 // When nothing of it is left, or the user moved to another step or view, the
-// focus lands on the new place's heading or first control: never on the body.
+// focus lands on the new place's first heading or control: never on the body.
 
 const FOCUSABLE = 'button, input, select, textarea, a[href], summary, [tabindex]';
 // Neighbours looked for on each side, and the nodes walked at most to find
@@ -45,7 +45,7 @@ function kindOf(element, loose) {
 
 function rank(element, anchor, kind, loose) {
   let n = 0;
-  for (const other of anchor.querySelectorAll(FOCUSABLE)) {
+  for (const other of anchor.querySelectorAll(/^H[1-3]$/.test(element.tagName) ? 'h1, h2, h3' : FOCUSABLE)) {
     if (other === element) return n;
     if (kindOf(other, loose) === kind) n += 1;
   }
@@ -63,6 +63,8 @@ function describe(element, root) {
     rank: rank(element, anchor, kind, false),
     loose,
     looseRank: rank(element, anchor, loose, true),
+    // A control matched without its label must sit in a box like its own.
+    parent: element.parentElement?.className ?? '',
   };
 }
 
@@ -73,9 +75,14 @@ function find(description, root) {
   }
   const anchor = description.anchor === null ? root : document.getElementById(description.anchor);
   if (!anchor || !root.contains(anchor)) return null;
-  const all = [...anchor.querySelectorAll(FOCUSABLE)];
+  // A heading holds the focus only once landed on: the new one has no tabindex yet.
+  const heading = /^H[1-3]\|/.test(description.kind);
+  const all = [...anchor.querySelectorAll(heading ? 'h1, h2, h3' : FOCUSABLE)];
   const nth = (loose, kind, wanted) => all.filter((e) => kindOf(e, loose) === kind)[wanted] ?? null;
-  return nth(false, description.kind, description.rank) ?? nth(true, description.loose, description.looseRank);
+  const strict = nth(false, description.kind, description.rank);
+  if (strict) return strict;
+  const loose = nth(true, description.loose, description.looseRank);
+  return loose && (loose.parentElement?.className ?? '') === description.parent ? loose : null;
 }
 
 // The top bar and the stepper are no neighbours of a control in a step: a
@@ -107,16 +114,20 @@ export function recordFocus(root) {
     before: neighbours(active, root, false),
     // A tab or a step of the stepper stays focused when it moves the page.
     onNavigation: !!active.closest(NAVIGATION),
+    // A part marked so sends the focus to the place's start when it goes.
+    landsWhenGone: !!active.closest('[data-focus-landing]'),
   };
 }
 
-// The first place to go in the view or step now shown: a view's title, else
-// the step's first control.
+// The first place to go in the view or step now shown: its first heading
+// (a view's title, a step's first card), else its first control. A heading
+// rather than a control: a key pressed twice on the way in must not press a
+// button the user has not seen yet (step 3 may open on "Retirer ces lignes").
 export function landingOf(root) {
   const main = root.querySelector('#main');
   const view = main?.querySelector(':scope > :not(.parked)');
   if (!view) return null;
-  const title = view.querySelector('h1');
+  const title = [...view.querySelectorAll('h1, h2, h3')].find((h) => !h.closest(NAVIGATION) && h.getClientRects().length > 0);
   if (title) {
     title.tabIndex = -1;
     return title;
@@ -134,6 +145,12 @@ export function refocusTarget(saved, root) {
   if (saved.element.isConnected && root.contains(saved.element)) return { element: saved.element, self: true };
   const same = find(saved.self, root);
   if (same && stop(same)) return { element: same, self: true };
+  // A heading the focus landed on is found again by its words, and can take the focus again.
+  if (same && /^H[1-3]$/.test(same.tagName) && same.getClientRects().length > 0) {
+    same.tabIndex = -1;
+    return { element: same, self: true };
+  }
+  if (saved.landsWhenGone) return null;
   // A control like the one gone comes first (the next document's remove
   // button after a removal, the one before when the last went), then the
   // nearest of any kind.
