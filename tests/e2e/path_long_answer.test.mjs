@@ -1,7 +1,7 @@
 // An assistant's answer of 120,000 lines (9 MB) opened from a file in the
 // restore view of the real window: shown read-only with a few screens of it
-// drawn, restored whole, and the view switched to and from with the result
-// held. The times of the page are printed to compare builds; nothing is
+// drawn, restored whole, the view switched to and from with the result
+// held, then edited where it is shown with keys typed at its end. The times of the page are printed to compare builds; nothing is
 // asserted of them.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -10,6 +10,7 @@ import { test } from 'node:test';
 
 import {
   pathSession, click, waitFor, text, pluralText, pasteThroughDialog, toColumns, setMode, run, answerOpen, screenshot,
+  xdotool, pointIntoWindow,
 } from './page_steps.mjs';
 
 const session = pathSession('long-answer');
@@ -104,4 +105,26 @@ test('an answer of 9 MB opened, restored and switched to: the page draws a few s
   const back = await settledAfter(
     driver, "return !!document.querySelector('#view-reidentify:not(.parked) #reid-long')", 'the restore view', switched);
   console.log(`long answer: opened in ${fill} (read_text_file alone ${Math.round(read)} ms, the page still for ${readStill} ms at most), restored in ${restore}, view shown again in ${back}`);
+});
+
+test('the 9 MB answer edited where it is shown: keys typed at its end, the page answering', { skip: session.skip }, async () => {
+  const { driver } = session;
+  await stillest(driver);
+  const clicked = Date.now();
+  await click(driver, '#reid-edit');
+  const editing = await settledAfter(
+    driver, "const box = document.querySelector('#reid-answer'); return box.isContentEditable && document.activeElement === box",
+    'the answer editable', clicked);
+  // The keys go to the window under the pointer, as a user's would.
+  await pointIntoWindow();
+  await stillest(driver);
+  const typed = Date.now();
+  xdotool('key', 'ctrl+End');
+  xdotool('type', '--delay', '30', 'Fin.');
+  const keys = await settledAfter(
+    driver, "return document.querySelector('#reid-answer').value.endsWith('Fin.')", 'the keys in the answer', typed);
+  const answer = await drawnOf(driver, '#reid-answer');
+  assert.equal(answer.length, ANSWER.length + 4);
+  assert.ok(answer.nodes < 50, `${answer.nodes} nodes drawn`);
+  console.log(`long answer edited: editable in ${editing}, four keys at its end in ${keys}`);
 });

@@ -175,10 +175,13 @@ test('Install twice starts one installation, even from a second dialog; Later is
     await rig.page.click('.modal .modal-foot .btn.ghost');
     assert.equal((await modalTexts(rig)).length, 1, 'Later is inert while installing');
 
-    // A second dialog shares the one installation in progress.
+    // Asked again, the check opens no second dialog behind the first: the
+    // one open keeps the focus, and its installation stays the only one.
+    await rig.page.evaluate(() => document.activeElement.blur());
     await rig.event('menu', 'update_check');
-    await rig.page.waitForFunction(() => document.querySelectorAll('.modal').length === 2);
-    await rig.page.click(`.overlay:last-of-type ${install}`);
+    await rig.page.waitForFunction(() => document.activeElement.closest('.modal') !== null);
+    assert.equal((await modalTexts(rig)).length, 1);
+    await rig.page.click(install);
     assert.equal(installs.length, 1);
     await rig.page.keyboard.press('Escape');
     assert.equal((await modalTexts(rig)).length, 0, 'Escape still closes');

@@ -41,7 +41,7 @@ const log = (rig) => rig.page.evaluate(() => window.__log.splice(0));
 const overlays = (rig) => rig.page.$$eval('.overlay .modal', (m) => m.map((e) => e.getAttribute('aria-label')));
 const focused = (rig) => rig.page.evaluate(() => document.activeElement.id || document.activeElement.textContent);
 
-test('a dialog: its parts, the focus 30 ms after opening, and the focus given back', async () => {
+test('a dialog: its parts, the focus taken on opening, and the focus given back', async () => {
   await withPage(async (rig) => {
     await rig.page.focus('#opener');
     await open(rig, 'a');
@@ -64,8 +64,7 @@ test('a dialog: its parts, the focus 30 ms after opening, and the focus given ba
       close: text('fr', 'common.close'),
       foot: [['non', 'btn ghost'], ['garder', 'btn'], ['oui', 'btn primary']],
     });
-    assert.equal(await focused(rig), 'opener');
-    await rig.page.clock.runFor(30);
+    // At once, so that no key reaches the opener behind the overlay.
     assert.equal(await focused(rig), 'oui');
     await rig.page.click('.modal-head button');
     assert.deepEqual(await overlays(rig), []);
@@ -74,9 +73,51 @@ test('a dialog: its parts, the focus 30 ms after opening, and the focus given ba
 
     // A field comes before the primary button.
     await open(rig, 'b', 'field');
-    await rig.page.clock.runFor(30);
     assert.equal(await focused(rig), 'field-b');
   }, { clock: true });
+});
+
+test('every dialog takes the focus: a danger one on its safe button, one without buttons on its box', async () => {
+  await withPage(async (rig) => {
+    const modals = () => rig.page.$$eval('.modal', (m) => m.length);
+    const active = () =>
+      rig.page.evaluate(() => {
+        const e = document.activeElement;
+        if (!e.closest('.modal')) return `outside:${e.id || e.tagName}`;
+        return e.classList.contains('modal') ? 'box' : e.textContent;
+      });
+    // An opener that asks a danger question on Enter, as "Nouveau projet" does.
+    await rig.page.evaluate(() => {
+      const opener = document.getElementById('opener');
+      opener.addEventListener('click', () => {
+        window.__answer = window.__dialogs.confirmDialog('Nouveau projet', 'La table sera vidée.', 'Tout effacer', true);
+      });
+    });
+    await rig.page.focus('#opener');
+    await rig.page.keyboard.press('Enter');
+    assert.equal(await active(), text('fr', 'common.cancel'));
+    // A second Enter answers the dialog, never opens a second copy behind it.
+    await rig.page.keyboard.press('Enter');
+    assert.equal(await modals(), 0);
+    assert.equal(await rig.page.evaluate(() => window.__answer), false);
+    assert.equal(await active(), 'outside:opener');
+
+    // Asked twice (a menu accelerator pressed twice): one dialog, the second asker told no.
+    await rig.page.evaluate(() => {
+      window.__first = window.__dialogs.confirmDialog('Supprimer ce profil ?', 'x', 'Supprimer', true);
+      window.__second = window.__dialogs.confirmDialog('Supprimer ce profil ?', 'x', 'Supprimer', true);
+    });
+    assert.equal(await modals(), 1);
+    assert.equal(await rig.page.evaluate(() => window.__second), false);
+    assert.equal(await active(), text('fr', 'common.cancel'));
+    await rig.page.click('.modal .btn.danger');
+    assert.equal(await rig.page.evaluate(() => window.__first), true);
+
+    // Nothing to focus but its close button, or nothing at all.
+    await rig.page.evaluate(() => window.__dialogs.openModal({ title: 'info', body: 'texte' }));
+    assert.equal(await active(), '');
+    assert.equal(await rig.page.evaluate(() => document.activeElement.classList.contains('modal-close')), true);
+  });
 });
 
 test('actions: a handler is awaited, false keeps the dialog; the overlay closes it, the box does not', async () => {

@@ -18,6 +18,12 @@ function sixDocuments() {
   render();
 }
 
+// No focus, and Tab's next stop the page's first control.
+function fromTheTop() {
+  document.activeElement?.blur();
+  document.getSelection().collapse(document.body, 0);
+}
+
 // Where the focused control is against the band in the frame after the focus
 // move, once the page has scrolled a control still covered (its frame callback
 // was asked for first, so it runs first).
@@ -64,6 +70,8 @@ for (const [scene] of SCENES) {
       const { page } = rig;
       try {
         if (scene === 'import') await page.evaluate(sixDocuments);
+        // The round starts at the top of the page, wherever the scene put the focus.
+        await page.evaluate(fromTheTop);
         assert.deepEqual(await covered(page), [], `${scene} at ${width} px`);
 
         // The page's own scroll, without the scroll padding.
@@ -71,8 +79,8 @@ for (const [scene] of SCENES) {
           const main = document.getElementById('main');
           main.style.scrollPaddingBlock = '0px';
           main.scrollTop = 0;
-          document.activeElement?.blur();
         });
+        await page.evaluate(fromTheTop);
         assert.deepEqual(await covered(page), [], `${scene} at ${width} px, without the scroll padding`);
         assert.deepEqual(rig.errors, []);
       } finally {

@@ -125,7 +125,7 @@ test('document cards are reached with Tab and chosen with Enter or Space', async
     assert.equal(await focusedDoc(), '3');
     await rig.page.keyboard.press('Space');
     assert.equal(await activeDoc(), '3');
-    assert.equal(await rig.page.$eval('.doc-card.active', (n) => [n.getAttribute('role'), n.getAttribute('aria-pressed')].join()), 'button,true');
+    assert.equal(await rig.page.$eval('.doc-card.active .doc-select', (n) => [n.tagName, n.getAttribute('aria-pressed')].join()), 'BUTTON,true');
     // Enter on a card's remove button removes it and selects nothing.
     await rig.page.focus('.doc-card[data-doc="1"] .doc-remove');
     await rig.page.keyboard.press('Enter');
@@ -198,6 +198,42 @@ test('removing the active document makes the first active; the last leaves Conti
     assert.equal(await rig.page.$eval('#continue', (b) => b.disabled), true);
     assert.equal(await rig.page.$eval('#step-2', (b) => b.disabled), true);
     assert.equal(await rig.page.$eval('#step-3', (b) => b.disabled), true);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('no control inside another: the zone and the cards hold their buttons side by side, and still answer a click', async () => {
+  let opened = 0;
+  const rig = await openRig({
+    reply: () => ({ docs: opened++ === 0 ? [docInfo(1, 'a.csv'), docInfo(2, 'b.csv')] : [], errors: [] }),
+  });
+  const { page } = rig;
+  try {
+    await openThroughDialog(rig);
+    await page.waitForSelector('.doc-card');
+    const nested = await page.evaluate(() => {
+      const CONTROL = 'button, a[href], input, select, textarea, [role="button"], [role="link"], [tabindex]:not([tabindex="-1"])';
+      return [...document.querySelectorAll(CONTROL)]
+        .filter((e) => e.parentElement.closest(CONTROL))
+        .map((e) => `${e.id || e.className} in ${e.parentElement.closest(CONTROL).id}`);
+    });
+    assert.deepEqual(nested, []);
+    // The remove buttons are Tab stops of their own, named for a screen reader.
+    assert.deepEqual(
+      await page.$$eval('.doc-card', (cards) => cards.map((c) => [...c.querySelectorAll('button')].map((b) => b.className + ':' + b.title))),
+      [1, 2].map(() => [`doc-select:${text('fr', 'import.selectDoc')}`, `icon-btn doc-remove:${text('fr', 'import.remove')}`]),
+    );
+    // A click on the zone outside its buttons opens the file dialog; one on a card's details chooses it.
+    const picks = rig.callsOf('pick_files').length;
+    await page.click('#dropzone .dropzone-title');
+    await waitFor(() => rig.callsOf('pick_files').length === picks + 1, 'the dialog from the zone');
+    await page.click('.doc-card[data-doc="2"] .doc-details');
+    await page.waitForFunction(() => document.querySelector('.doc-card.active')?.dataset.doc === '2');
+    await page.click('.doc-card[data-doc="2"] .doc-remove');
+    await page.waitForFunction(() => document.querySelectorAll('.doc-card').length === 1);
+    assert.equal(await page.$eval('.doc-card.active', (n) => n.dataset.doc), '1');
+    assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();
   }

@@ -132,12 +132,12 @@ test('a long paste goes to the read-only box, in place of the selection; a short
   }
 });
 
-test('the long answer goes into the text area when the user asks to edit it, or gives way to an empty one', async () => {
+test('the long answer is edited where it is shown, or gives way to an empty text area', async () => {
   const cases = [
-    { button: '#reid-edit', answer: LONG, typed: 'Fin.' },
-    { button: '#reid-clear', answer: '', typed: 'NOM_3 seul' },
+    { button: '#reid-edit', answer: LONG, typed: 'Fin.', box: 'reid-answer' },
+    { button: '#reid-clear', answer: '', typed: 'NOM_3 seul', box: 'reid-input' },
   ];
-  for (const { button, answer, typed } of cases) {
+  for (const { button, answer, typed, box } of cases) {
     const rig = await openViews({
       table: 5,
       handlers: { pick_files: () => ['/home/u/longue.txt'], read_text_file: () => LONG, reidentify_text: restoring },
@@ -148,10 +148,18 @@ test('the long answer goes into the text area when the user asks to edit it, or 
       await page.click('#reid-import');
       await page.waitForSelector('#reid-long');
       await page.click(button);
-      await page.waitForSelector('#reid-long', { state: 'detached' });
+      await page.waitForFunction((id) => document.activeElement.id === id, box);
       const shown = await answerShown(page);
-      assert.deepEqual([shown.inputHidden, shown.inputLength, shown.viewHidden, shown.viewLength], [false, answer.length, true, 0], button);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'reid-input');
+      if (box === 'reid-input') {
+        assert.equal(await page.$('#reid-long'), null);
+        assert.deepEqual([shown.inputHidden, shown.inputLength, shown.viewHidden, shown.viewLength], [false, answer.length, true, 0], button);
+      } else {
+        // The text area stays empty: the box drawn in part takes the typing.
+        assert.deepEqual([shown.inputHidden, shown.inputLength, shown.viewHidden, shown.viewLength], [true, 0, false, answer.length], button);
+        assert.equal(await page.$eval('#reid-answer', (e) => [e.isContentEditable, e.getAttribute('aria-readonly')].join()), 'true,false');
+        assert.equal(await page.$('#reid-edit'), null, 'no button for what is done');
+        assert.ok(shown.drawnNodes < 50, `${shown.drawnNodes} nodes drawn`);
+      }
       await page.keyboard.press('Control+End');
       await page.keyboard.type(typed);
       await page.click('#reid-run');
@@ -161,5 +169,34 @@ test('the long answer goes into the text area when the user asks to edit it, or 
     } finally {
       await rig.close();
     }
+  }
+});
+
+test('in the long answer being edited, Ctrl+A then a key replaces all of it, and a paste goes in at the caret', async () => {
+  const rig = await openViews({
+    table: 5,
+    handlers: { pick_files: () => ['/home/u/longue.txt'], read_text_file: () => LONG, reidentify_text: restoring },
+  });
+  const { page } = rig;
+  try {
+    await rig.show('reidentify');
+    await page.click('#reid-import');
+    await page.click('#reid-edit');
+    await page.waitForFunction(() => document.activeElement.id === 'reid-answer');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('N');
+    await page.waitForFunction(() => document.getElementById('reid-answer').value === 'N');
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', 'OM_1 seul');
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    await page.keyboard.type('.');
+    await page.click('#reid-run');
+    await page.waitForSelector('#reid-replaced');
+    assert.equal(rig.callsOf('reidentify_text').at(-1).text, 'NOM_1 seul.');
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
   }
 });

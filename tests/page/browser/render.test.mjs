@@ -74,11 +74,11 @@ test('the focused field keeps the focus, its caret and its selection', async () 
   });
 });
 
-test('a field without an id loses the focus; one outside #app keeps it', async () => {
+test('a field without an id keeps the focus, found by what it is; one outside #app keeps it', async () => {
   await withPage(async (rig) => {
     await rig.page.focus('.no-id');
     await rig.page.evaluate(() => window.__render());
-    assert.equal(await rig.page.evaluate(() => document.activeElement === document.body), true);
+    assert.equal(await rig.page.evaluate(() => document.activeElement.className), 'no-id');
 
     await rig.page.evaluate(() => {
       const input = document.createElement('input');

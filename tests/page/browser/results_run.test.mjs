@@ -275,3 +275,60 @@ test('a failed decision leaves the result pending; save all waits for every deci
     await rig.close();
   }
 });
+
+test('a result no rule touched says its values are unchanged, in both languages; a changed one does not', async () => {
+  const untouchedStats = {
+    cellsReplaced: 0, cellsCleared: 0, columnsDeleted: 0, globalReplaced: 0, wordsReplaced: 0, patternsReplaced: 0, newEntries: 0,
+  };
+  const changes = [{ cellsReplaced: 1 }, { cellsCleared: 2 }, { columnsDeleted: 1 }, { globalReplaced: 1 }, { wordsReplaced: 3 }, { patternsReplaced: 1 }];
+  for (const lang of ['fr', 'en']) {
+    const rig = await openStep3({ storage: { lang }, handlers: { result_columns: () => null } });
+    try {
+      const docs = [textDoc(1, 'nom.json'), ...changes.map((_, i) => textDoc(i + 2, `f${i}.csv`))];
+      const results = [
+        reply(11, 1, { stats: untouchedStats }),
+        ...changes.map((change, i) => reply(12 + i, i + 2, { stats: { ...untouchedStats, ...change } })),
+      ];
+      await rig.showResults(docs, results);
+      const notes = await rig.page.$$eval('.result-card', (cards) =>
+        cards.map((c) => c.querySelector('.unchanged-note')?.textContent ?? null));
+      assert.deepEqual(notes, [await rig.t('results.unchanged'), ...changes.map(() => null)], lang);
+      assert.match(notes[0], lang === 'fr' ? /telles quelles/ : /unchanged/);
+      assert.deepEqual(rig.errors, []);
+    } finally {
+      await rig.close();
+    }
+  }
+});
+
+test('a render only reads: the columns of a result it meets are asked for once it is done', async () => {
+  const rig = await openStep3({ handlers: { result_columns: () => ({ names: ['nom', 'ville'], hasHeader: true }) } });
+  try {
+    await rig.page.evaluate(() => {
+      const { setRenderer, renderPage } = window.__page;
+      // The bridge hands every call to this binding at once (the bridge object itself is frozen).
+      const native = window.nativeCall;
+      window.__inRender = false;
+      window.__askedInRender = [];
+      window.nativeCall = (line) => {
+        if (window.__inRender) window.__askedInRender.push(JSON.parse(line).cmd);
+        return native(line);
+      };
+      setRenderer(() => {
+        window.__inRender = true;
+        try {
+          renderPage();
+        } finally {
+          window.__inRender = false;
+        }
+      });
+    });
+    await rig.showResults([textDoc(1, 'a.csv'), textDoc(2, 'b.csv')], [reply(11, 1), reply(12, 2)]);
+    await rig.page.waitForFunction(() => document.querySelectorAll('.column-chips input').length === 4);
+    assert.deepEqual(await rig.page.evaluate(() => window.__askedInRender), []);
+    assert.deepEqual(rig.callsOf('result_columns').map((c) => c.resultId).sort(), [11, 12], 'each asked once');
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});

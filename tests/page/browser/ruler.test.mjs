@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { closeBrowser } from '../rig.mjs';
+import { text } from '../texts.mjs';
 import { docInfo, previewReply, openRig, openThroughDialog, waitFor } from './import_fixtures.mjs';
 
 after(closeBrowser);
@@ -74,6 +75,69 @@ test('the ruler places, moves and removes limits, and the preview follows', asyn
     await page.selectOption('#sep', 'comma');
     await page.selectOption('#sep', 'fixed');
     assert.deepEqual(await limits(), []);
+    assert.deepEqual(rig.errors, []);
+  } finally {
+    await rig.close();
+  }
+});
+
+test('from the keyboard alone: a caret, Enter to set or remove a limit, the arrows to move it, each step told', async () => {
+  const rig = await openRig({
+    reply: () => ({ docs: [docInfo(1, 'fixe.txt')], errors: [] }),
+    handlers: { preview: () => previewReply({ rawLines: RAW, separator: { kind: 'fixed', positions: [] } }) },
+  });
+  const { page } = rig;
+  const limits = () => page.$$eval('.ruler-mark', (marks) => marks.map((m) => Number(m.dataset.p)));
+  const ruler = () =>
+    page.evaluate(() => {
+      const r = document.getElementById('ruler');
+      return {
+        focused: document.activeElement === r,
+        now: Number(r.getAttribute('aria-valuenow')),
+        text: r.getAttribute('aria-valuetext'),
+        said: document.getElementById('announcer')?.textContent ?? '',
+      };
+    });
+  const press = async (...keys) => {
+    for (const key of keys) await page.keyboard.press(key);
+  };
+  try {
+    await openThroughDialog(rig);
+    await page.click('#continue');
+    await page.waitForSelector('.preview-table');
+    await page.selectOption('#sep', 'fixed');
+    await page.waitForSelector('#ruler');
+    assert.deepEqual(
+      await page.$eval('#ruler', (r) => [r.getAttribute('role'), r.getAttribute('aria-label'), document.getElementById(r.getAttribute('aria-describedby'))?.textContent]),
+      ['slider', text('fr', 'fixed.heading'), text('fr', 'fixed.keys')],
+    );
+    await page.focus('#ruler');
+    await press('ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight');
+    assert.deepEqual(await ruler(), { focused: true, now: 5, text: 'Curseur après le caractère 5', said: '' });
+    await press('Enter');
+    assert.deepEqual(await limits(), [5]);
+    assert.deepEqual(await ruler(), { focused: true, now: 5, text: 'Curseur après le caractère 5, sur une limite', said: 'Limite posée après le caractère 5.' });
+    // The new limit is the selected one: the arrows move it.
+    await press('ArrowRight');
+    assert.deepEqual(await limits(), [6]);
+    assert.equal((await ruler()).said, 'Limite déplacée après le caractère 6.');
+    await press('Escape');
+    assert.equal((await ruler()).said, 'Limite lâchée après le caractère 6.');
+    // Let go, the arrows move the caret again; Shift by ten, End to the last character.
+    await press('Shift+ArrowRight');
+    assert.deepEqual([await limits(), (await ruler()).now], [[6], 16]);
+    await press('Space');
+    assert.deepEqual(await limits(), [6, 16]);
+    await press('Delete');
+    assert.deepEqual(await limits(), [6]);
+    assert.equal((await ruler()).said, 'Limite retirée.');
+    await press('End');
+    assert.equal((await ruler()).now, 20);
+    await press('Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight');
+    await press('Enter');
+    assert.deepEqual(await limits(), [], 'Enter on a limit removes it');
+    assert.equal((await ruler()).focused, true);
+    await waitFor(() => JSON.stringify(rig.callsOf('preview').at(-1).split.separator) === JSON.stringify({ kind: 'fixed', positions: [] }), 'the limits sent');
     assert.deepEqual(rig.errors, []);
   } finally {
     await rig.close();

@@ -49,7 +49,11 @@ for (const width of [1280, 960]) {
         assert.ok(main.left >= side.right, 'main panel beside the side panel');
         assert.ok(Math.abs(main.top - side.top) < 1);
       } else {
-        assert.ok(main.top >= side.bottom, 'stacked below 1,100 px');
+        // The preview and its column drop-downs first, the split settings after, in the Tab order too.
+        assert.ok(side.top >= main.bottom, 'stacked below 1,100 px, the preview first');
+        const sideAfter = await page.evaluate(() =>
+          Boolean(document.querySelector('.main-panel').compareDocumentPosition(document.querySelector('.side-panel')) & Node.DOCUMENT_POSITION_FOLLOWING));
+        assert.equal(sideAfter, true, 'the side panel after the preview in the Tab order');
         assert.ok(Math.abs(main.width - side.width) < 1);
       }
       // The table scrolls inside its card: the page itself is never wider than the window.

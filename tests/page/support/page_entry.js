@@ -5,10 +5,13 @@
 import '../../../ui/src/main.js';
 import { state } from '../../../ui/src/app/state.js';
 import { registerAction, runAction } from '../../../ui/src/app/actions.js';
-import { render } from '../../../ui/src/app/render.js';
+import { render, setRenderer } from '../../../ui/src/app/render.js';
+import { renderPage } from '../../../ui/src/app/shell.js';
 import { setView } from '../../../ui/src/app/navigation.js';
 import { undo } from '../../../ui/src/undo/history.js';
 import { translate, plural, formatNumber } from '../../../ui/src/i18n/index.js';
 import { showToast } from '../../../ui/src/widgets/toasts.js';
 
-window.__page = { state, registerAction, runAction, render, setView, undo, translate, plural, formatNumber, showToast };
+window.__page = {
+  state, registerAction, runAction, render, setRenderer, renderPage, setView, undo, translate, plural, formatNumber, showToast,
+};

@@ -19,6 +19,7 @@ import {
   formatToSend,
   kindLabel,
   passwordProblem,
+  untouched,
 } from '../../../ui/src/views/anonymize/results/results_logic.js';
 
 const range = (n) => Array.from({ length: n }, (_, i) => i + 1);
@@ -155,4 +156,15 @@ test('password rules, the first that fails', () => {
     ['x', '', false, null],
   ];
   for (const [first, second, confirm, key] of cases) assert.equal(passwordProblem(first, second, confirm), key, `${first}/${second}/${confirm}`);
+});
+
+test('a result is untouched when no rule replaced, cleared or removed anything', () => {
+  const none = { cellsReplaced: 0, cellsCleared: 0, columnsDeleted: 0, globalReplaced: 0, wordsReplaced: 0, patternsReplaced: 0, newEntries: 0 };
+  assert.equal(untouched(none), true);
+  assert.equal(untouched({}), true, 'counts left out count as none');
+  for (const name of ['cellsReplaced', 'cellsCleared', 'columnsDeleted', 'globalReplaced', 'wordsReplaced', 'patternsReplaced']) {
+    assert.equal(untouched({ ...none, [name]: 1 }), false, name);
+  }
+  // Entries made by another file of the run change nothing in this one.
+  assert.equal(untouched({ ...none, newEntries: 4 }), true);
 });

@@ -1,7 +1,7 @@
 // The fixed-width ruler's arithmetic: lines, scale, clicks and keys.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit } from '../../../ui/src/views/anonymize/columns/ruler_logic.js';
+import { rulerLines, rulerWidth, scaleLine, clickPosition, clickLimit, moveLimit, removeLimit, caretKey } from '../../../ui/src/views/anonymize/columns/ruler_logic.js';
 
 test('lines, width and scale', () => {
   const lines = rulerLines(['a\tb', ...Array.from({ length: 50 }, (_, i) => `line ${i}`)]);
@@ -33,4 +33,24 @@ test('arrows move the selected limit, never onto another or outside 1..w', () =>
   assert.deepEqual(moveLimit([5, 9], 9, -1, 30), { positions: [5, 8], selected: 8 });
   assert.deepEqual(moveLimit([30], 30, 1, 30), { positions: [30], selected: 30 });
   assert.deepEqual(removeLimit([5, 9], 5), { positions: [9], selected: null });
+});
+
+test('the caret keys: arrows by one or ten held in 1..w, Home and End, Enter and Space toggle a limit at the caret', () => {
+  const cases = [
+    [[], 3, 'ArrowRight', false, { caret: 4, change: null }],
+    [[], 3, 'ArrowLeft', true, { caret: 1, change: null }],
+    [[], 18, 'ArrowRight', true, { caret: 20, change: null }],
+    [[], 7, 'Home', false, { caret: 1, change: null }],
+    [[], 7, 'End', false, { caret: 20, change: null }],
+    [[4], 7, 'Enter', false, { caret: 7, change: { positions: [4, 7], selected: 7 } }],
+    [[4, 7], 7, ' ', false, { caret: 7, change: { positions: [4], selected: null } }],
+    // A caret from an older, wider document is held in the ruler.
+    [[], 99, 'Enter', false, { caret: 20, change: { positions: [20], selected: 20 } }],
+    [[], null, 'ArrowRight', false, { caret: 2, change: null }],
+    [[], 3, 'a', false, null],
+    [[], 3, 'Tab', false, null],
+  ];
+  for (const [positions, caret, key, shift, expected] of cases) {
+    assert.deepEqual(caretKey(positions, caret, key, shift, 20), expected, `${key} at ${caret}`);
+  }
 });

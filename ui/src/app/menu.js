@@ -2,7 +2,7 @@
 // not here changes nothing ("quit" never reaches the page).
 import { runAction } from './actions.js';
 import { ACTION } from './action_names.js';
-import { openView } from './navigation.js';
+import { openView } from './open_view.js';
 import { VIEWS } from '../views/registry.js';
 import { showError } from '../widgets/toasts.js';
 

@@ -1,10 +1,10 @@
 // Moving between the tabs and the steps of the anonymize view. Only this module
 // writes PageState.view and PageState.step, so every move passes the guards.
+// The views import it: it knows none of them (app/open_view.js does).
 import { state } from './state.js';
 import { update } from './render.js';
 import { runAction } from './actions.js';
 import { ACTION } from './action_names.js';
-import { viewById } from '../views/registry.js';
 
 // The steps after the first need documents; the last one needs results or a run.
 export function canEnterStep(n) {
@@ -38,11 +38,4 @@ export function setView(view) {
   update(() => {
     state.view = view;
   });
-}
-
-// A view opened by the user (its tab or its menu item), with what its opening does.
-export function openView(id) {
-  const view = viewById(id);
-  view.onOpen?.();
-  setView(view.id);
 }

@@ -6,6 +6,7 @@
 // in: another one opens at its top.
 import { state } from './state.js';
 import { withoutReveal } from './focus_band.js';
+import { recordFocus, refocusTarget, landingOf } from './focus_keep.js';
 
 // Not page state but the render's own: what draws, and the place last drawn.
 let renderer = () => {};
@@ -33,18 +34,52 @@ function selectionOf(element) {
 function record(root) {
   const scrollers = [...root.querySelectorAll(SCROLLERS)].map((e) => [e.scrollLeft, e.scrollTop]);
   const main = root.querySelector('#main');
-  const active = document.activeElement;
-  let focus = null;
   // Only the rebuilt part loses its focus: a dialog over the page keeps its own.
-  if (active && active !== document.body && active.id && root.contains(active)) {
-    focus = { id: active.id, selection: selectionOf(active), scrollTop: active.scrollTop, scrollLeft: active.scrollLeft };
+  const focus = recordFocus(root);
+  if (focus) {
+    const active = focus.element;
+    Object.assign(focus, { selection: selectionOf(active), scrollTop: active.scrollTop, scrollLeft: active.scrollLeft });
   }
   return { scrollers, mainTop: main ? main.scrollTop : 0, focus, place: shownPlace };
 }
 
+// Another step or view shown: the focus goes to its start, unless it is on the
+// tab or step that moved there (or in a dialog). The page's first drawing
+// leaves the focus where the window put it.
+function land(root, saved) {
+  if (saved.place === null || saved.focus?.onNavigation) return false;
+  if (!saved.focus && document.activeElement !== document.body) return false;
+  const landing = landingOf(root);
+  if (!landing) return false;
+  landing.focus({ preventScroll: true });
+  return true;
+}
+
+function refocus(root, saved) {
+  const target = refocusTarget(saved.focus, root);
+  if (!target) {
+    landingOf(root)?.focus({ preventScroll: true });
+    return;
+  }
+  const element = target.element;
+  if (document.activeElement !== element) withoutReveal(() => element.focus({ preventScroll: true }));
+  if (!target.self || element === saved.focus.element) return;
+  if (saved.focus.selection && selectionOf(element)) {
+    const [start, end, direction] = saved.focus.selection;
+    try {
+      element.setSelectionRange(start, end, direction ?? 'none');
+    } catch {
+      // a field whose type changed in between keeps the caret it has
+    }
+  }
+  element.scrollTop = saved.focus.scrollTop;
+  element.scrollLeft = saved.focus.scrollLeft;
+}
+
 function restore(root, saved) {
   shownPlace = place();
-  if (saved.place !== shownPlace) {
+  const moved = saved.place !== shownPlace;
+  if (moved) {
     saved.scrollers = [];
     saved.mainTop = 0;
   }
@@ -57,20 +92,8 @@ function restore(root, saved) {
   });
   const main = root.querySelector('#main');
   if (main) main.scrollTop = saved.mainTop;
-  if (!saved.focus) return;
-  const element = document.getElementById(saved.focus.id);
-  if (!element || !root.contains(element)) return;
-  withoutReveal(() => element.focus({ preventScroll: true }));
-  if (saved.focus.selection && selectionOf(element)) {
-    const [start, end, direction] = saved.focus.selection;
-    try {
-      element.setSelectionRange(start, end, direction ?? 'none');
-    } catch {
-      // a field whose type changed in between keeps the caret it has
-    }
-  }
-  element.scrollTop = saved.focus.scrollTop;
-  element.scrollLeft = saved.focus.scrollLeft;
+  if (moved && land(root, saved)) return;
+  if (saved.focus) refocus(root, saved);
 }
 
 // A rebuild between the press and the release of a mouse button would take the
@@ -99,10 +122,25 @@ function watchPresses() {
   window.addEventListener('blur', release);
 }
 
+// What a render found missing and asks for once it is done: a render only
+// reads the state, it never starts a command.
+const afterRender = new Map();
+
+export function whenRendered(key, fn) {
+  if (!afterRender.has(key)) afterRender.set(key, fn);
+}
+
+function runAfterRender() {
+  const due = [...afterRender.values()];
+  afterRender.clear();
+  for (const fn of due) fn();
+}
+
 export function render() {
   const root = typeof document === 'undefined' ? null : document.getElementById('app');
   if (!root) {
     renderer();
+    runAfterRender();
     return;
   }
   if (!watching) watchPresses();
@@ -113,6 +151,7 @@ export function render() {
   const saved = record(root);
   renderer();
   restore(root, saved);
+  runAfterRender();
 }
 
 // The one way a change of state shows: the change, then one render. Views never

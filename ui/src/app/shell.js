@@ -1,7 +1,7 @@
 // The page's frame: the top bar and the main area holding the current view.
 import { buildElement } from '../widgets/dom.js';
 import { state } from './state.js';
-import { openView } from './navigation.js';
+import { openView } from './open_view.js';
 import { runAction } from './actions.js';
 import { ACTION } from './action_names.js';
 import { VIEWS } from '../views/registry.js';

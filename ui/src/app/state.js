@@ -46,8 +46,10 @@ export function initialState() {
     // The stored profiles as last listed (null: to list again) and the name typed.
     profiles: { list: null, loading: false },
     profileName: '',
-    // The limit of the fixed-width ruler that the arrow keys move.
+    // The limit of the fixed-width ruler that the arrow keys move, and the
+    // ruler's caret (a position between two characters) where Enter sets one.
     rulerLimit: null,
+    rulerCaret: 1,
   };
 }
 

@@ -6,9 +6,6 @@ import { translate } from '../i18n/index.js';
 import { icon } from './icons.js';
 import { showError } from './toasts.js';
 
-// The delay before the first field takes the focus: the box is laid out by then.
-const FOCUS_DELAY_MS = 30;
-
 // A render while the dialog was open may have replaced the opener by a new
 // element of the same id: that one takes the focus then.
 function giveFocusBack(opener) {
@@ -26,7 +23,29 @@ function focusStops(box) {
   );
 }
 
+// The control a dialog opens on: its first field, else its primary button;
+// a dialog whose action destroys something opens on its safe button, so that
+// an Enter pressed on the way in keeps what is there; else the first stop, or
+// the box itself, so that the keyboard and a screen reader are moved into it.
+function firstFocus(box) {
+  const danger = box.querySelector('.modal-foot .btn.danger');
+  const safe = danger ? box.querySelector('.modal-foot .btn.ghost') : null;
+  return safe ?? box.querySelector('input, textarea, select, .btn.primary') ?? focusStops(box)[0] ?? box;
+}
+
+// The open dialog of this title, if any: a second copy of it never opens.
+function openDialogTitled(title) {
+  return [...document.querySelectorAll('.overlay > .modal')].find((box) => box.getAttribute('aria-label') === title);
+}
+
 export function openModal({ title, body, actions = [], wide = false, onClose } = {}) {
+  const twin = openDialogTitled(title ?? '');
+  if (twin) {
+    // The one already open keeps the focus; the second asker hears a dismissal.
+    (twin.contains(document.activeElement) ? document.activeElement : firstFocus(twin)).focus();
+    onClose?.();
+    return { close: () => {}, element: twin };
+  }
   const opener = document.activeElement;
   let closed = false;
 
@@ -101,7 +120,7 @@ export function openModal({ title, body, actions = [], wide = false, onClose } =
 
   const box = buildElement(
     'div',
-    { class: wide ? 'modal wide' : 'modal', role: 'dialog', 'aria-modal': 'true', 'aria-label': title ?? '' },
+    { class: wide ? 'modal wide' : 'modal', role: 'dialog', 'aria-modal': 'true', 'aria-label': title ?? '', tabIndex: -1 },
     buildElement(
       'div',
       { class: 'modal-head' },
@@ -124,11 +143,8 @@ export function openModal({ title, body, actions = [], wide = false, onClose } =
 
   document.addEventListener('keydown', onKey, true);
   document.body.append(overlay);
-  setTimeout(() => {
-    if (closed) return;
-    const first = box.querySelector('input, textarea, .btn.primary');
-    first?.focus();
-  }, FOCUS_DELAY_MS);
+  // At once: a key pressed meanwhile would reach the control behind the overlay.
+  firstFocus(box).focus();
   return { close, element: box };
 }
 

@@ -22,19 +22,40 @@ export function toastBox() {
   return box;
 }
 
+// The box sits low in the right corner, where the control just used (a card's
+// copy button in a short window) may be: then it goes to the top corner, and
+// comes back down once it is empty.
+function keepClearOfFocus(box) {
+  const active = document.activeElement;
+  if (!active || active === document.body || box.contains(active)) return;
+  const a = active.getBoundingClientRect();
+  box.classList.remove('top');
+  const b = box.getBoundingClientRect();
+  const overlaps = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  if (overlaps) box.classList.add('top');
+}
+
 export function showToast(text, kind = 'info', duration = 4500) {
   const known = Object.hasOwn(KIND_ICONS, kind) ? kind : 'info';
   const toast = buildElement('div', { class: `toast ${known}` });
   const close = buildElement(
     'button',
-    { class: 'icon-btn', type: 'button', title: translate('common.close'), onclick: () => toast.remove() },
+    { class: 'icon-btn', type: 'button', title: translate('common.close'), onclick: () => {
+      toast.remove();
+      if (toastBox().childElementCount === 0) toastBox().classList.remove('top');
+    } },
     icon('x'),
   );
   toast.append(icon(KIND_ICONS[known]), buildElement('div', { class: 'toast-text' }, String(text)), close);
-  toastBox().append(toast);
+  const box = toastBox();
+  box.append(toast);
+  keepClearOfFocus(box);
   setTimeout(() => {
     toast.classList.add('leaving');
-    setTimeout(() => toast.remove(), LEAVING_MS);
+    setTimeout(() => {
+      toast.remove();
+      if (box.childElementCount === 0) box.classList.remove('top');
+    }, LEAVING_MS);
   }, duration);
   return toast;
 }

@@ -2,8 +2,10 @@
 import resultsTexts from './results.js';
 import othersTexts from './others.js';
 import frameTexts from './frame.js';
+import importTexts from './import.js';
+import columnsTexts from './columns.js';
 
-const parts = [frameTexts, resultsTexts, othersTexts];
+const parts = [frameTexts, importTexts, columnsTexts, resultsTexts, othersTexts];
 export const extraTexts = {
   fr: Object.assign({}, ...parts.map((p) => p.fr)),
   en: Object.assign({}, ...parts.map((p) => p.en)),

@@ -41,13 +41,14 @@ let generation = 0;
 // until the user asks to edit it.
 const boxes = {
   input: null, inputShown: null, typed: false,
-  answer: null, answerView: null, answerShown: null,
+  answer: null, answerView: null, answerShown: null, edited: false,
   output: null, outputView: null, outputShown: null,
 };
 
 // Not page state but the view's choice of box for the answer: the long answer
-// shown read-only with its figures ({text, bytes, lines}), or null when the
-// answer is in the text area. It holds only while the answer is that text.
+// shown in the box drawn in part with its figures ({text, bytes, lines,
+// editing}), or null when the answer is in the text area. It holds only while
+// the answer is that text; `editing` when the user asked to edit it there.
 let readOnly = null;
 
 const longAnswer = (text) => (text.length >= READ_ONLY_FROM ? { text, ...answerFigures(text) } : null);
@@ -62,6 +63,14 @@ function answerReplaced() {
 
 // The answer as typed, read from its box only when something needs it.
 function currentAnswer() {
+  if (boxes.edited) {
+    // Typed into the long answer's box: it stays the box of the answer.
+    const text = boxes.answerView.text;
+    boxes.edited = false;
+    state.reidInput = text;
+    readOnly = { text, ...answerFigures(text), editing: true };
+    boxes.answerShown = text;
+  }
   if (boxes.typed) {
     state.reidInput = boxes.input.value;
     boxes.inputShown = state.reidInput;
@@ -174,8 +183,19 @@ function onPaste(event) {
   boxes.answer.focus();
 }
 
-// Into the text area after all, at the user's asking: the long answer to edit,
-// or an empty one to type or paste another.
+// The long answer made editable where it is: a text area would lay all of
+// it out, seconds for megabytes.
+function editLongAnswer() {
+  const long = shownReadOnly();
+  if (!long) return;
+  update(() => {
+    readOnly = { ...long, editing: true };
+  });
+  boxes.answerView.caretTo(0);
+}
+
+// Into the text area after all, at the user's asking: an empty answer to type
+// or paste another.
 function editAnswer(text) {
   update(() => {
     state.reidInput = text;
@@ -227,7 +247,9 @@ function longAnswerBox(long) {
     if (boxes.answerShown !== text) {
       boxes.answerView.show(text);
       boxes.answerShown = text;
+      boxes.edited = false;
     }
+    editable(Boolean(long?.editing));
     return kept(boxes.answer);
   }
   boxes.answerShown = text;
@@ -236,7 +258,15 @@ function longAnswerBox(long) {
   boxes.answer.hidden = !long;
   boxes.answerView = new TextView(boxes.answer);
   boxes.answerView.show(text);
+  editable(Boolean(long?.editing));
   return boxes.answer;
+}
+
+function editable(on) {
+  if (boxes.answerView.editable === on) return;
+  boxes.answerView.edit(on, () => {
+    boxes.edited = true;
+  });
 }
 
 // What the read-only box holds, and the two ways into the text area.
@@ -248,11 +278,13 @@ function longAnswerNote(long) {
     buildElement(
       'div',
       { class: 'stack' },
-      buildElement('span', {}, plural('reid.longAnswer', long.lines, { size: formatSize(long.bytes) })),
+      buildElement('span', {}, plural(long.editing ? 'reid.longAnswerEditing' : 'reid.longAnswer', long.lines, { size: formatSize(long.bytes) })),
       buildElement(
         'div',
         { class: 'row' },
-        buildElement('button', { class: 'btn small', id: 'reid-edit', onclick: () => editAnswer(long.text) }, translate('reid.editAnswer')),
+        long.editing
+          ? null
+          : buildElement('button', { class: 'btn small', id: 'reid-edit', onclick: editLongAnswer }, translate('reid.editAnswer')),
         buildElement('button', { class: 'btn small ghost', id: 'reid-clear', onclick: () => editAnswer('') }, icon('x'), translate('reid.clearAnswer')),
       ),
     ),

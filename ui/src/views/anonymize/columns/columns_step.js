@@ -1,6 +1,7 @@
 // Step 2: split settings, preview and the mode of each column or JSON field.
 import { buildElement } from '../../../widgets/dom.js';
 import { frame } from '../../../app/keep.js';
+import { render } from '../../../app/render.js';
 import { state } from '../../../app/state.js';
 import { goToStep } from '../../../app/navigation.js';
 import { runAction } from '../../../app/actions.js';
@@ -14,6 +15,23 @@ import { columnsSidePanel } from './columns_side.js';
 import { previewCard } from './preview_table.js';
 import { jsonFieldsCard } from './json_fields_card.js';
 import { columnRuler } from './ruler.js';
+
+// Below this width the two panels stack (the style sheet's breakpoint), the
+// preview first: its column drop-downs are what the step is for, and the
+// split settings come after, in the Tab order as on the screen.
+const STACKED = '(max-width: 1100px)';
+// Not page state: whether the width's changes are listened to.
+let watchingWidth = false;
+
+function stacked() {
+  if (typeof matchMedia !== 'function') return false;
+  const query = matchMedia(STACKED);
+  if (!watchingWidth) {
+    watchingWidth = true;
+    query.addEventListener('change', () => render());
+  }
+  return query.matches;
+}
 
 function docChips() {
   return buildElement(
@@ -86,7 +104,13 @@ export function renderColumnsStep() {
       'section',
       { class: 'step-body columns-step stack' },
       state.docs.length > 1 ? docChips() : null,
-      frame(buildElement('div', { class: 'layout-2 columns-layout' }, columnsSidePanel(isJson), mainPanel(isJson))),
+      frame(
+        buildElement(
+          'div',
+          { class: 'layout-2 columns-layout' },
+          stacked() ? [mainPanel(isJson), columnsSidePanel(isJson)] : [columnsSidePanel(isJson), mainPanel(isJson)],
+        ),
+      ),
       footer(isJson),
     ),
   );

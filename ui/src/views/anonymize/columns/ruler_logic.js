@@ -47,3 +47,22 @@ export function moveLimit(positions, selected, step, w) {
 export function removeLimit(positions, selected) {
   return { positions: positions.filter((q) => q !== selected), selected: null };
 }
+
+// The caret moved by `step` characters, held in 1..w.
+export function moveCaret(caret, step, w) {
+  return Math.min(w, Math.max(1, (Number.isInteger(caret) ? caret : 1) + step));
+}
+
+// The keys of the ruler when no limit is selected: the arrows move the caret
+// (Shift by ten), Home and End take it to the ends, Enter or Space set a limit
+// at it or remove the one there. Gives {caret, change} ({positions, selected}
+// or null), or null for a key the ruler leaves alone.
+export function caretKey(positions, caret, key, shift, w) {
+  const at = moveCaret(caret, 0, w);
+  const steps = { ArrowLeft: -1, ArrowRight: 1 };
+  if (key in steps) return { caret: moveCaret(at, steps[key] * (shift ? 10 : 1), w), change: null };
+  if (key === 'Home') return { caret: 1, change: null };
+  if (key === 'End') return { caret: w, change: null };
+  if (key === 'Enter' || key === ' ') return { caret: at, change: clickLimit(positions, at) };
+  return null;
+}

@@ -8,13 +8,16 @@ import { enterStep } from '../../../app/navigation.js';
 import { registerAction, runAction } from '../../../app/actions.js';
 import { ACTION } from '../../../app/action_names.js';
 import { buildElement } from '../../../widgets/dom.js';
-import { translate, plural, labelled } from '../../../i18n/index.js';
+import { translate, plural, labelled, formatSize } from '../../../i18n/index.js';
 import { showToast, showError } from '../../../widgets/toasts.js';
 import { openModal } from '../../../widgets/dialogs.js';
+import { icon } from '../../../widgets/icons.js';
 import { isolate } from '../../../text/bidi.js';
 import { pastedName } from './paste_name.js';
 import { refusalMessage } from './refusal_message.js';
 import { dataFilters } from '../../common/file_filters.js';
+import { READ_ONLY_FROM, answerFigures, pastedAnswer } from '../../common/long_text.js';
+import { TextView, TEXT_BOX } from '../../../widgets/text_view.js';
 
 export function activeDoc() {
   return state.docs.find((doc) => doc.id === state.activeId) ?? null;
@@ -63,29 +66,83 @@ export async function openPaths(paths) {
   update();
 }
 
-// The paste dialog: resolves with the text as typed, or null.
+// The paste dialog: resolves with the text as typed, or null. A long paste
+// is held as it is and shown read-only, drawn in part: in the text area it
+// would be laid out whole, seconds for megabytes.
 function askPastedText() {
   return new Promise((resolve) => {
     let given = null;
+    let long = null;
     const area = buildElement('textarea', {
       id: 'paste-text',
       class: 'mono',
       rows: 14,
       spellcheck: false,
       placeholder: translate('import.pastePlaceholder'),
+      onpaste: (event) => {
+        const pasted = event.clipboardData?.getData('text/plain') ?? '';
+        const text = pasted.length < READ_ONLY_FROM ? null : pastedAnswer(area.value, area.selectionStart, area.selectionEnd, pasted);
+        if (text === null) return;
+        event.preventDefault();
+        holdLong(text);
+      },
     });
+    const view = buildElement(TEXT_BOX, {
+      id: 'paste-long',
+      class: 'reid-output paste-long',
+      role: 'textbox',
+      'aria-readonly': 'true',
+      'aria-multiline': 'true',
+      'aria-label': translate('import.pasteTitle'),
+      'aria-describedby': 'paste-long-note',
+      tabIndex: 0,
+      hidden: true,
+    });
+    const textView = new TextView(view);
+    const figures = buildElement('span', {});
+    const note = buildElement(
+      'div',
+      { class: 'alert info paste-long-note', id: 'paste-long-note', hidden: true },
+      icon('info'),
+      buildElement(
+        'div',
+        { class: 'stack' },
+        figures,
+        buildElement('div', { class: 'row' }, buildElement('button', { type: 'button', class: 'btn small ghost', id: 'paste-long-clear', onclick: () => clearLong() }, icon('x'), translate('import.longTextClear'))),
+      ),
+    );
+    function holdLong(text) {
+      long = text;
+      const { bytes, lines } = answerFigures(text);
+      figures.textContent = plural('import.longText', lines, { size: formatSize(bytes) });
+      area.value = '';
+      area.hidden = true;
+      note.hidden = false;
+      view.hidden = false;
+      textView.show(text);
+      view.focus();
+    }
+    function clearLong() {
+      long = null;
+      textView.show('');
+      view.hidden = true;
+      note.hidden = true;
+      area.hidden = false;
+      area.focus();
+    }
     openModal({
       title: translate('import.pasteTitle'),
       wide: true,
-      body: [buildElement('p', { class: 'help' }, translate('import.pasteHelp')), area],
+      body: [buildElement('p', { class: 'help' }, translate('import.pasteHelp')), note, view, area],
       actions: [
         { label: translate('common.cancel'), kind: 'ghost' },
         {
           label: translate('common.ok'),
           kind: 'primary',
           handler: () => {
-            if (area.value.trim() === '') return false;
-            given = area.value;
+            const text = long ?? area.value;
+            if (text.trim() === '') return false;
+            given = text;
             return true;
           },
         },

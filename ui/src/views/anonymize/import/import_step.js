@@ -16,20 +16,18 @@ export function docDetails(doc) {
   ].join(' · ');
 }
 
+// The zone opens the file dialog on a click anywhere in it; it is no control
+// of its own (it holds two), so the keyboard and a screen reader reach its
+// buttons, "Ouvrir des fichiers" doing what the zone does.
 function dropZone() {
   return buildElement(
     'div',
     {
       id: 'dropzone',
       class: 'dropzone',
-      role: 'button',
-      tabIndex: 0,
-      onclick: () => openDialog(),
-      onkeydown: (event) => {
-        if ((event.key === 'Enter' || event.key === ' ') && event.target === event.currentTarget) {
-          event.preventDefault();
-          openDialog();
-        }
+      onclick: (event) => {
+        if (event.target.closest('button')) return;
+        openDialog();
       },
     },
     icon('upload', 'xl'),
@@ -70,8 +68,9 @@ function dropZone() {
   );
 }
 
-// A card is chosen by a click, or from the keyboard with Enter or Space; its
-// id lets a render give the focus back to it.
+// A card is chosen by a click anywhere in it, or from the keyboard with its
+// name's button; its remove button stands beside that one, not inside it.
+// The card's id anchors the focus given back after a render.
 function docCard(doc) {
   const active = doc.id === state.activeId;
   return buildElement(
@@ -80,29 +79,33 @@ function docCard(doc) {
       class: active ? 'card doc-card active' : 'card doc-card',
       id: `doc-card-${doc.id}`,
       'data-doc': doc.id,
-      role: 'button',
-      tabIndex: 0,
-      'aria-pressed': active ? 'true' : 'false',
-      title: translate('import.selectDoc'),
-      onclick: () => selectDocument(doc.id),
-      onkeydown: (event) => {
-        if ((event.key === 'Enter' || event.key === ' ') && event.target === event.currentTarget) {
-          event.preventDefault();
-          selectDocument(doc.id);
-        }
+      onclick: (event) => {
+        if (event.target.closest('.doc-remove')) return;
+        selectDocument(doc.id);
       },
     },
-    icon(doc.kind === 'json' ? 'profile' : 'file', 'lg'),
     buildElement(
-      'div',
-      { class: 'doc-text' },
+      'button',
+      {
+        type: 'button',
+        class: 'doc-select',
+        id: `doc-select-${doc.id}`,
+        'data-doc': doc.id,
+        'aria-pressed': active ? 'true' : 'false',
+        title: translate('import.selectDoc'),
+      },
+      icon(doc.kind === 'json' ? 'profile' : 'file', 'lg'),
       buildElement(
-        'div',
-        { class: 'doc-name' },
-        buildElement('strong', {}, isolated(doc.name)),
-        active ? buildElement('span', { class: 'badge' }, translate('import.active')) : null,
+        'span',
+        { class: 'doc-text' },
+        buildElement(
+          'span',
+          { class: 'doc-name' },
+          buildElement('strong', {}, isolated(doc.name)),
+          active ? buildElement('span', { class: 'badge' }, translate('import.active')) : null,
+        ),
+        buildElement('span', { class: 'muted doc-details' }, docDetails(doc)),
       ),
-      buildElement('div', { class: 'muted doc-details' }, docDetails(doc)),
     ),
     buildElement(
       'button',
@@ -110,10 +113,7 @@ function docCard(doc) {
         type: 'button',
         class: 'icon-btn doc-remove',
         title: translate('import.remove'),
-        onclick: (event) => {
-          event.stopPropagation();
-          removeDocument(doc.id);
-        },
+        onclick: () => removeDocument(doc.id),
       },
       icon('trash'),
     ),

@@ -8,7 +8,7 @@ import { isolated, isolatedText } from '../../../text/bidi.js';
 import { translate, plural, formatNumber, formatSize } from '../../../i18n/index.js';
 import { renderRetrieveSection } from './retrieve_section.js';
 import { decideIrregular, decideUnrecognized, isDeciding } from './run.js';
-import { pendingDecision, irregularLineList, unrecognizedLineList, overflowLineList } from './results_logic.js';
+import { pendingDecision, irregularLineList, unrecognizedLineList, overflowLineList, untouched } from './results_logic.js';
 
 function statItems(result, doc) {
   const s = result.stats;
@@ -155,6 +155,10 @@ export function renderResultCard(result) {
       'div',
       { class: 'card-body stack' },
       statItems(result, doc),
+      // So that a file no rule touched is not taken for a pseudonymised one.
+      untouched(result.stats)
+        ? el('p', { class: 'alert warn unchanged-note' }, icon('alert'), el('span', {}, translate('results.unchanged')))
+        : null,
       irregularPart(result),
       unrecognizedPart(result),
       overflowPart(result),

@@ -5,7 +5,7 @@
 // again: removed lines take the columns only they had along.
 import { api } from '../../../host/page_bridge.js';
 import { state } from '../../../app/state.js';
-import { update } from '../../../app/render.js';
+import { update, whenRendered } from '../../../app/render.js';
 import { readStored, writeStored } from '../../../app/storage.js';
 import { choiceToSend, exportChoice, followSelection, preferredFormat } from './results_logic.js';
 
@@ -35,15 +35,21 @@ function ask(resultId, info, previous) {
   );
 }
 
-// The entry of a result, in PageState.exportColumns; the first call asks the
-// core for its columns.
+// Column information not asked for yet: read as "in flight".
+const UNASKED = Object.freeze({ columns: undefined, sel: null });
+
+// The entry of a result, in PageState.exportColumns. A result whose columns
+// were never asked for has them asked once the render that met it is done.
 export function columnInfo(resultId) {
   const infos = state.exportColumns;
   if (Object.hasOwn(infos, resultId)) return infos[resultId];
-  const info = { columns: undefined, sel: null };
-  infos[resultId] = info;
-  ask(resultId, info, null);
-  return info;
+  whenRendered(`columns-${resultId}`, () => {
+    if (Object.hasOwn(state.exportColumns, resultId)) return;
+    const info = { columns: undefined, sel: null };
+    state.exportColumns[resultId] = info;
+    ask(resultId, info, null);
+  });
+  return UNASKED;
 }
 
 // After a decision on the result: its columns are unknown again until the

@@ -21,6 +21,12 @@ export function pendingDecision(result) {
 }
 
 // The first result of the list that waits for a decision, with that decision.
+// Whether no rule changed anything in a result: its values are the file's own.
+export function untouched(stats) {
+  const changes = ['cellsReplaced', 'cellsCleared', 'columnsDeleted', 'globalReplaced', 'wordsReplaced', 'patternsReplaced'];
+  return changes.every((name) => !(Number(stats?.[name]) > 0));
+}
+
 export function firstPending(results) {
   for (const result of results) {
     const pending = pendingDecision(result);

@@ -16,7 +16,9 @@ import './table_actions.js';
 function progressCard() {
   return el(
     'section',
-    { class: 'card progress-card' },
+    // When the run ends and the card goes, the focus goes to the step's start
+    // (the first result's name), not to a neighbour: that may be a decision.
+    { class: 'card progress-card', 'data-focus-landing': '' },
     el(
       'div',
       { class: 'card-body row' },
