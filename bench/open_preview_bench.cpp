@@ -68,7 +68,7 @@ std::string sample_path() {
 const std::string& sample_file() {
   static const std::string path = [] {
     const std::string p = sample_path();
-    struct stat st {};
+    struct stat st = {};
     if (::stat(p.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= target_bytes()) return p;
     const std::string part = p + ".part";
     std::FILE* f = std::fopen(part.c_str(), "wb");
@@ -94,7 +94,7 @@ const std::string& sample_file() {
 std::string read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  struct stat st {};
+  struct stat st = {};
   ::fstat(fd, &st);
   std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t filled = 0;

@@ -46,7 +46,9 @@ if [ -n "$fix" ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$jobs" clang-format -i
 else
   if ! printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$jobs" clang-format --dry-run -Werror; then
-    echo "format: the files above differ from .clang-format ($0 --fix rewrites them)" >&2
+    echo "format: the files above differ from .clang-format ($0 --fix rewrites them;" \
+      "$(clang-format --version | sed 's/.*version \([0-9.]*\).*/clang-format \1/')," \
+      "the sources are kept alike for clang-format 14 and 19)" >&2
     exit 1
   fi
 fi
