@@ -136,7 +136,8 @@ void BM_OpenDocument(benchmark::State& state) {
     std::string b = read_file(path);
     bytes = b.size();
     velisk::text::DecodedText d = velisk::text::decode_text(std::move(b));
-    const velisk::engine::DocumentFacts facts = velisk::engine::prepare_document_text(d.text);
+    // Not const: Google Benchmark 1.9 deprecates DoNotOptimize of a const value.
+    velisk::engine::DocumentFacts facts = velisk::engine::prepare_document_text(d.text);
     benchmark::DoNotOptimize(facts.census.lines);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));

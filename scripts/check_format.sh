@@ -65,6 +65,11 @@ here="$(pwd)"
 mapfile -t units < <(grep -o '"file": *"[^"]*"' "$commands" | sed 's/.*"file": *"//; s/"$//' |
   grep "^$here/src/.*\.cpp$" | sort -u)
 [ "${#units[@]}" -gt 0 ] || { echo "tidy: $commands names no source of src/" >&2; exit 1; }
+# A .clang-tidy this clang-tidy cannot read leaves it its default checks, unseen.
+if ! clang-tidy --list-checks -p "$build" "${units[0]}" 2>/dev/null | grep -q 'bugprone-'; then
+  echo "tidy: $(clang-tidy --version | grep -o 'version [0-9.]*') runs none of .clang-tidy's checks (cannot it read the file?)" >&2
+  exit 1
+fi
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 # --quiet drops the counts of suppressed warnings; findings stay.
