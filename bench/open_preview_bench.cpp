@@ -68,7 +68,7 @@ std::string sample_path() {
 const std::string& sample_file() {
   static const std::string path = [] {
     const std::string p = sample_path();
-    struct stat st {};
+    struct stat st = {};
     if (::stat(p.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= target_bytes()) return p;
     const std::string part = p + ".part";
     std::FILE* f = std::fopen(part.c_str(), "wb");
@@ -94,7 +94,7 @@ const std::string& sample_file() {
 std::string read_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  struct stat st {};
+  struct stat st = {};
   ::fstat(fd, &st);
   std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
   std::size_t filled = 0;
@@ -136,7 +136,8 @@ void BM_OpenDocument(benchmark::State& state) {
     std::string b = read_file(path);
     bytes = b.size();
     velisk::text::DecodedText d = velisk::text::decode_text(std::move(b));
-    const velisk::engine::DocumentFacts facts = velisk::engine::prepare_document_text(d.text);
+    // Not const: Google Benchmark 1.9 deprecates DoNotOptimize of a const value.
+    velisk::engine::DocumentFacts facts = velisk::engine::prepare_document_text(d.text);
     benchmark::DoNotOptimize(facts.census.lines);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));

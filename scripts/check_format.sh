@@ -46,7 +46,9 @@ if [ -n "$fix" ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$jobs" clang-format -i
 else
   if ! printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$jobs" clang-format --dry-run -Werror; then
-    echo "format: the files above differ from .clang-format ($0 --fix rewrites them)" >&2
+    echo "format: the files above differ from .clang-format ($0 --fix rewrites them;" \
+      "$(clang-format --version | sed 's/.*version \([0-9.]*\).*/clang-format \1/')," \
+      "the sources are kept alike for clang-format 14 and 19)" >&2
     exit 1
   fi
 fi
@@ -63,6 +65,11 @@ here="$(pwd)"
 mapfile -t units < <(grep -o '"file": *"[^"]*"' "$commands" | sed 's/.*"file": *"//; s/"$//' |
   grep "^$here/src/.*\.cpp$" | sort -u)
 [ "${#units[@]}" -gt 0 ] || { echo "tidy: $commands names no source of src/" >&2; exit 1; }
+# A .clang-tidy this clang-tidy cannot read leaves it its default checks, unseen.
+if ! clang-tidy --list-checks -p "$build" "${units[0]}" 2>/dev/null | grep -q 'bugprone-'; then
+  echo "tidy: $(clang-tidy --version | grep -o 'version [0-9.]*') runs none of .clang-tidy's checks (cannot it read the file?)" >&2
+  exit 1
+fi
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 # --quiet drops the counts of suppressed warnings; findings stay.

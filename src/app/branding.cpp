@@ -13,10 +13,11 @@ namespace velisk {
 namespace {
 
 using Event = nlohmann::json::parse_event_t;
+using TextField = std::string Branding::*;
 
 struct Member {
   std::string_view key;
-  std::string Branding::*field;
+  TextField field;
   bool required;
 };
 

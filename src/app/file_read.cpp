@@ -60,7 +60,7 @@ Result<RegularFile, AppError> open_regular_file(const std::string& path, FollowL
   const int nofollow = follow == FollowLink::no ? O_NOFOLLOW : 0;
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | nofollow));
   if (!fd) return Err{AppError::from_errno(errno)};
-  struct stat st {};
+  struct stat st = {};
   if (::fstat(fd.get(), &st) != 0) return Err{AppError::from_errno(errno)};
   if (const char* refused = not_regular_file_text(st.st_mode)) return Err{AppError::io(refused)};
   // Not waiting was for the open; the reads wait as reads of a file do (a

@@ -62,7 +62,7 @@ Status<IoError> create_dir_all(const std::string& path) {
     if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0) {
       // An existing folder is fine whatever mkdir said (EEXIST, or EROFS/EACCES above it).
       const int err = errno;
-      struct stat st {};
+      struct stat st = {};
       if (stat(prefix.c_str(), &st) != 0) return Err{IoError::from_errno(err)};
       if (!S_ISDIR(st.st_mode)) return Err{IoError::from_errno(at == std::string::npos ? EEXIST : ENOTDIR)};
     }

@@ -114,7 +114,7 @@ Result<std::vector<config::Profile>, AppError> list_profiles(const folders::Fold
 Status<AppError> delete_profile(const folders::FolderResult& app_data, std::string_view name) {
   auto target = profile_path(app_data, name);
   if (!target) return Err{std::move(target.error())};
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(target->c_str(), &st) != 0) return ok_unit;
   if (::unlink(target->c_str()) != 0) return Err{AppError::from_errno(errno)};
   return ok_unit;

@@ -5,11 +5,13 @@
 namespace velisk {
 
 exports::ColumnNames output_column_names(const StoredResult& result) {
+  if (!result.output_split) return {};
   return result.output_columns.get(
       [&] { return exports::result_column_names(result.output, *result.output_split, result.output_bounds); });
 }
 
 exports::ColumnNames text_column_names(const StoredResult& result) {
+  if (!result.output_split) return {};
   return result.resolved ? exports::result_column_names(*result.resolved, *result.output_split, result.resolved_bounds)
                          : output_column_names(result);
 }

@@ -9,12 +9,12 @@
 namespace velisk {
 
 // The names of the output as the run made it, whatever was decided since;
-// found once per record. The result must have columns (output_split set).
+// found once per record. None for a result without columns (no output_split).
 exports::ColumnNames output_column_names(const StoredResult& result);
 
 // The names of the text the result hands out: the one a decision rebuilt
 // (irregular lines removed take their extra columns along), else the output.
-// The result must have columns.
+// None for a result without columns.
 exports::ColumnNames text_column_names(const StoredResult& result);
 
 // Whether `choice`, written in the output's own layout, gives the result's

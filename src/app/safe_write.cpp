@@ -57,7 +57,7 @@ mode_t process_umask() {
 // is left to the creation step to report.
 Result<mode_t, IoError> replacement_mode(const std::string& target) {
   const mode_t fresh = 0666 & ~process_umask();
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(target.c_str(), &st) != 0) return fresh;
   if (S_ISREG(st.st_mode)) return st.st_mode & 0777;
   if (S_ISLNK(st.st_mode) && ::stat(target.c_str(), &st) != 0) return fresh;  // leads nowhere
@@ -194,7 +194,7 @@ Status<IoError> write_atomic(const std::string& temp, const std::string& target,
 
 Status<IoError> write_own_file(const std::string& target, std::string_view bytes) {
   mode_t mode = 0600;
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(target.c_str(), &st) == 0) {
     // Whatever else stands there is someone else's: never written through,
     // never replaced.
@@ -222,7 +222,7 @@ Status<IoError> write_file_safely(const std::optional<std::string>& journal, con
   auto result = replace_with(*temp, target, bytes, *mode);
   // The entry goes once the temporary file is gone; one whose removal failed
   // stays for the next start.
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(temp->c_str(), &st) != 0 && step(WriteStep::JournalRemove) == 0) journal_remove_entry(*journal, entry);
   return result;
 }

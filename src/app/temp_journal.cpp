@@ -118,7 +118,7 @@ void journal_remove_entry(const std::string& journal, const std::string& entry) 
 }
 
 bool remove_if_older(const std::string& path, std::chrono::nanoseconds age) {
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(path.c_str(), &st) != 0 || !is_stale(st, age)) return false;
   return ::unlink(path.c_str()) == 0;
 }
@@ -132,7 +132,7 @@ void recover_temp_journal(const std::string& journal) {
     // left alone), not yet stale or not removable.
     const std::string_view name = final_component(entry);
     if (name.empty() || !text::is_valid_utf8(name) || !is_temp_file_name(name)) continue;
-    struct stat st {};
+    struct stat st = {};
     if (::lstat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!remove_if_older(entry, kStaleTempAge)) kept.push_back(std::move(entry));
   }
@@ -147,7 +147,7 @@ void sweep_stale_temp_files(const std::vector<std::string>& folders) {
     while (const dirent* e = ::readdir(dir)) {
       const std::string_view name = e->d_name;
       if (!text::is_valid_utf8(name) || !is_temp_file_name(name)) continue;
-      struct stat st {};
+      struct stat st = {};
       if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (is_stale(st, kStaleTempAge)) ::unlinkat(fd, e->d_name, 0);
     }

@@ -32,7 +32,7 @@ std::string in_folder(std::string_view folder, std::string_view name) {
 
 // An entry of any kind at the path: a file, a folder, a link even when it leads nowhere.
 bool entry_exists(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 

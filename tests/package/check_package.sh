@@ -74,7 +74,8 @@ else
   appstreamcli validate --no-net "$metainfo" || fault "appstreamcli refuses the metainfo"
   grep -qF "<id>$id</id>" "$metainfo" || fault "the metainfo's id is not $id"
   grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fault "the metainfo does not launch $id.desktop"
-  grep -qF "<release version=\"$version\"" "$metainfo" || fault "the metainfo has no release $version"
+  # The release in the package's version (1.3.0~deb13u1) is not the program's.
+  grep -qF "<release version=\"${version%%~*}\"" "$metainfo" || fault "the metainfo has no release ${version%%~*}"
   grep -qF '<content_rating type="oars-1.1"' "$metainfo" || fault "the metainfo has no content rating"
   # What's new in the release, and who makes the program.
   sed -n "/<release version=\"$version\"/,/<\/release>/p" "$metainfo" | grep -q '<li>' ||
@@ -123,12 +124,18 @@ for name in $names; do
   [[ "$name" == *-dev ]] && fault "Depends names the build package $name"
 done
 owner() {
-  # dpkg knows a library by the path its package ships, /lib or /usr/lib.
-  local path=$1 found
+  # dpkg knows a library by the path its package ships, /lib or /usr/lib. A
+  # diverted path comes with its diversion's lines first ("diversion by libc6
+  # from: /lib64/ld-linux-x86-64.so.2", untranslated under LC_ALL=C); the
+  # owner's line is "package: path".
+  local path=$1 found package
   for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr${path}"; do
-    if found="$(dpkg-query -S "$candidate" 2>/dev/null)"; then
-      sed -n '1s/:.*//p' <<<"$found"
-      return
+    if found="$(LC_ALL=C dpkg-query -S "$candidate" 2>/dev/null)"; then
+      package="$(awk '!/^diversion by / { sub(/:.*/, ""); print; exit }' <<<"$found")"
+      if [ -n "$package" ]; then
+        echo "$package"
+        return
+      fi
     fi
   done
 }

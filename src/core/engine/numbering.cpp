@@ -141,8 +141,8 @@ std::string numbered(MappingTable& table, TableGroup& group, std::string_view ki
   OtherForms forms;
   // Issuing a token touches the group's issued set, never its index of values.
   const auto [known, is_new] = group.by_value.find_or_insert(key, [&] {
-    token = issue_token(
-        table, kind, group, text, start, [&] { collect(forms, group.by_value); }, ahead);
+    auto other_forms = [&] { collect(forms, group.by_value); };
+    token = issue_token(table, kind, group, text, start, other_forms, ahead);
     return std::string_view(token);
   });
   if (!is_new) return std::string(known);

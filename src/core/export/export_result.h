@@ -37,7 +37,11 @@ inline std::optional<std::string> export_result(std::string_view text, const eng
 inline std::string export_result(std::string_view text, const engine::OutputSplit& output_split,
                                  const engine::OutputBounds& bounds, std::span<const std::uint64_t> columns,
                                  bool header, ExportFormat format) {
-  return *export_result(text, output_split, bounds, columns, header, format, std::numeric_limits<std::size_t>::max());
+  std::string out;
+  // Without a cap the building never stops short.
+  (void)export_result(out, text, output_split, bounds, columns, header, format,
+                      std::numeric_limits<std::size_t>::max());
+  return out;
 }
 
 struct ColumnNames {

@@ -255,7 +255,7 @@ std::size_t kept_big_block_bytes() noexcept { return keeper().kept_bytes(); }
 void release_kept_big_blocks() noexcept {
   try {
     keeper().release_kept();
-  } catch (...) {  // no room for the list: the blocks stay kept
+  } catch (...) {  // NOLINT(bugprone-empty-catch): no room for the list, the blocks stay kept
   }
 }
 

@@ -205,6 +205,11 @@ class Restorer {
     if (!folded_) folded_.emplace(input_, true);
     return *folded_;
   }
+  // Made with the restorer; made again should a pass run after drop_copies.
+  const UnescapedText& plain() {
+    if (!plain_) plain_.emplace(input_, false);
+    return *plain_;
+  }
 
   // A stretch held back as ambiguous is that alone: no later pass reports
   // it as unknown or as a near miss.
@@ -276,7 +281,7 @@ class Restorer {
   void exact_pass() {
     // One stretch per 64 bytes, a text dense with tokens: denser, the run grows.
     spans_.new_run(input_.size() / 64);
-    const std::string_view text = plain_->text();
+    const std::string_view text = plain().text();
     Batch b;
     auto settle = [&] {
       for (std::size_t i = 0; i < b.size; ++i) b.targets[i] = &ix_.exact_targets[b.matches[i].pattern];
@@ -287,7 +292,7 @@ class Restorer {
         const bool bounded =
             t.numbered ? is_token_bounded(text, m.start, m.end) : text::is_whole_word(text, m.start, m.end);
         if (!bounded) continue;
-        const auto [start, end] = plain_->to_source(m.start, m.end);
+        const auto [start, end] = plain().to_source(m.start, m.end);
         if (t.others != kNoTarget) {
           if (spans_.is_free(start, end)) report_ambiguous(t, start, end);
           continue;
@@ -340,7 +345,7 @@ class Restorer {
     std::vector<Unknown> unknown;
     std::string token;
     for (const PrefixSearch& p : ix_.prefixes) {
-      const UnescapedText* searched = p.folded ? &folded() : &*plain_;
+      const UnescapedText* searched = p.folded ? &folded() : &plain();
       const std::string_view prefix = p.prefix;
       const std::string_view text = searched->text();
       token.assign(prefix);
@@ -372,10 +377,10 @@ class Restorer {
   }
 
   void ambiguous_pass() {
-    const std::string_view text = plain_->text();
+    const std::string_view text = plain().text();
     ix_.short_search->for_each_leftmost_longest(text, [&](const search::LiteralMatch& m) {
       if (!text::is_whole_word(text, m.start, m.end)) return;
-      const auto [start, end] = plain_->to_source(m.start, m.end);
+      const auto [start, end] = plain().to_source(m.start, m.end);
       if (spans_.is_free(start, end)) report_ambiguous(ix_.targets[ix_.short_order[m.pattern]], start, end);
     });
   }

@@ -1,8 +1,15 @@
 #include "shell/gtk/recent_list.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
+#include <string_view>
+
+#include "platform/posix/fd_io.h"
+#include "platform/posix/unique_fd.h"
 
 namespace velisk::gtk {
 namespace {
@@ -70,6 +77,24 @@ std::set<std::string> listed_uris(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// A new owner-only file beside the list, renamed over it: a reader never sees
+// half a list, and the list is private whatever mode the old file had (GLib's
+// own g_file_set_contents_full keeps an existing file's mode in newer releases).
+bool write_private(const std::string& path, std::string_view bytes) {
+  std::string temp = path + ".XXXXXX";
+  posix::UniqueFd fd(g_mkstemp_full(temp.data(), O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) return false;
+  // The umask may have taken more than the group's and others' bits.
+  const bool written = ::fchmod(fd.get(), 0600) == 0 && posix::write_full(fd.get(), bytes).done == bytes.size() &&
+                       ::fsync(fd.get()) == 0 && fd.close() == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!written) ::unlink(temp.c_str());
+  return written;
+}
+
+}  // namespace
+
 std::size_t remove_listed(const std::string& path, const std::set<std::string>& uris) {
   if (uris.empty()) return 0;
   // Read, changed and written at once: another program writing the list in
@@ -87,10 +112,8 @@ std::size_t remove_listed(const std::string& path, const std::set<std::string>& 
   gsize length = 0;
   char* data = g_bookmark_file_to_data(list.get(), &length, nullptr);
   if (!data) return 0;
-  // A new file renamed over the old one, private as GTK leaves it: a reader
-  // never sees half a list.
-  const bool written = g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(length),
-                                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+  // Private as GTK leaves it.
+  const bool written = write_private(path, std::string_view(data, length));
   g_free(data);
   return written ? removed : 0;
 }

@@ -96,7 +96,7 @@ TEST_F(ProfileStoreFolder, EveryOperationCreatesTheFolder) {
                       : op == 1 ? delete_profile(app_data(), "absent").ok()
                                 : save_profile(app_data(), named("x")).ok();
     EXPECT_TRUE(done) << op;
-    struct stat st {};
+    struct stat st = {};
     EXPECT_TRUE(::stat(profiles().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << op;
   }
 }

@@ -92,5 +92,15 @@ TEST(ResultColumnsTest, AResolvedTextIsMeasuredItself) {
   EXPECT_EQ(output_column_names(r).names.size(), 3u);
 }
 
+// A JSON document has no columns, before a decision or after it.
+TEST(ResultColumnsTest, AResultWithoutColumnsHasNoNames) {
+  StoredResult r;
+  r.output = "{\"a\": 1}";
+  EXPECT_EQ(output_column_names(r), exports::ColumnNames{});
+  EXPECT_EQ(text_column_names(r), exports::ColumnNames{});
+  r.resolved = "{\"a\": 2}";
+  EXPECT_EQ(text_column_names(r), exports::ColumnNames{});
+}
+
 }  // namespace
 }  // namespace velisk

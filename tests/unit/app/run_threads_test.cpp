@@ -98,8 +98,8 @@ TEST(RunThreads, TaskFailureIsRethrownOnTheCallerAfterTheTasksInFlight) {
   EXPECT_LT(started.load(), kTasks);
   // The pool still works after a failed batch.
   std::atomic<std::size_t> done{0};
-  pool.run(
-      2, 100, [&](std::size_t) { ++done; }, kNoWaiting);
+  auto count = [&](std::size_t) { ++done; };
+  pool.run(2, 100, count, kNoWaiting);
   EXPECT_EQ(done.load(), 100u);
 }
 
@@ -218,8 +218,8 @@ TEST(RunThreads, RunnersShareTheProcessPool) {
   auto run_on = [](std::size_t width) {
     ThreadRunner runner(width);
     std::atomic<int> ran{0};
-    runner.run(
-        50, [&](std::size_t) { ++ran; }, kNoWaiting);
+    auto count = [&](std::size_t) { ++ran; };
+    runner.run(50, count, kNoWaiting);
     EXPECT_EQ(ran.load(), 50);
   };
   run_on(3);
@@ -263,8 +263,8 @@ struct Chores {
 
 TEST(RunThreads, EachThreadRunsTheChoreOnceThenWhatComesAfterOnce) {
   RunThreads pool;
-  pool.run(
-      4, 40, [](std::size_t) { std::this_thread::yield(); }, kNoWaiting);
+  auto yield = [](std::size_t) { std::this_thread::yield(); };
+  pool.run(4, 40, yield, kNoWaiting);
   ASSERT_EQ(pool.started(), 4u);
   Chores c;
   pool.each_thread(c.chore(), c.after());
@@ -276,8 +276,8 @@ TEST(RunThreads, EachThreadRunsTheChoreOnceThenWhatComesAfterOnce) {
   EXPECT_EQ(c.chores_before_after.load(), 5);
   // The pool still runs batches, and a second round runs on every thread again.
   std::atomic<int> ran{0};
-  pool.run(
-      4, 20, [&](std::size_t) { ++ran; }, kNoWaiting);
+  auto count = [&](std::size_t) { ++ran; };
+  pool.run(4, 20, count, kNoWaiting);
   EXPECT_EQ(ran.load(), 20);
   Chores again;
   pool.each_thread(again.chore(), again.after());

@@ -188,7 +188,7 @@ bool make_socket(const std::string& path) {
 }
 
 mode_t type_of(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   ::lstat(path.c_str(), &st);
   return st.st_mode & S_IFMT;
 }

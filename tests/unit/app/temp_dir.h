@@ -45,7 +45,7 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline bool exists_no_follow(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -75,7 +75,7 @@ inline mode_t current_umask() {
 }
 
 inline mode_t mode_of(const std::string& path) {
-  struct stat st {};
+  struct stat st = {};
   ::lstat(path.c_str(), &st);
   return st.st_mode & 07777;
 }

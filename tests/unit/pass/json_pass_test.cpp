@@ -7,6 +7,8 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,8 +30,11 @@ using engine::UnrecognizedCell;
 
 // A failing case is named by its name rather than its bytes.
 template <class Case>
-  requires requires(const Case& c) { std::string_view(c.name); }
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+concept Named = std::is_constructible_v<std::string_view, decltype(std::declval<const Case&>().name)>;
+template <Named Case>
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 Seed test_seed() {
   Seed s;
