@@ -44,6 +44,9 @@ struct AnonymizeResponse {
   // What the run did again, for the benchmarks; not part of the page's reply.
   std::uint64_t chunks_redone = 0;        // chunks written again because the table belied their recording
   std::uint64_t one_thread_restarts = 0;  // runs on threads that fell out of step and were started again on one
+  // Room for the reply, reserved before the table is committed: a run that
+  // changed the table does not then fail to tell the page so.
+  std::string reply_room;
 };
 
 // {resultId, docId, preview, truncated, size, stats, tableSize}

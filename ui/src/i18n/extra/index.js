@@ -2,8 +2,9 @@
 import resultsTexts from './results.js';
 import othersTexts from './others.js';
 import frameTexts from './frame.js';
+import quitTexts from './quit.js';
 
-const parts = [frameTexts, resultsTexts, othersTexts];
+const parts = [frameTexts, resultsTexts, othersTexts, quitTexts];
 export const extraTexts = {
   fr: Object.assign({}, ...parts.map((p) => p.fr)),
   en: Object.assign({}, ...parts.map((p) => p.en)),
