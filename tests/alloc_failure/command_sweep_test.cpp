@@ -184,7 +184,8 @@ class CommandSweep : public ::testing::Test {
     EXPECT_TRUE(allow_path(*state, PathSet::Folders, *dir_));
     const std::string text = people_csv();
     EXPECT_TRUE(load_document(*state, "people.csv", text, text::TextEncoding::utf8, text.size(), 0));
-    EXPECT_TRUE(call(*state, "anonymize", {{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 1}}}}).ok);
+    EXPECT_TRUE(
+        call(*state, "anonymize", {{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 1}}}}).ok);
     if (!tables_written_) {
       EXPECT_TRUE(call(*state, "table_export", {{"path", path("table.txt")}}).ok);
       // The file opened takes the cheapest key derivation a file may ask
@@ -237,27 +238,65 @@ class CommandSweep : public ::testing::Test {
   };
 
   static std::vector<Kind> kinds() {
-    const auto run = [] { return nlohmann::json{{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 2}}}}; };
+    const auto run = [] {
+      return nlohmann::json{{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 2}}}};
+    };
     return {
         {"anonymize", run},
-        {"reidentify_text", [] { return nlohmann::json{{"text", "Bonjour PRENOM_1 NOM_2, voir EMAIL_3 et 10.0.0.1."}}; }},
-        {"table_export", [] { return nlohmann::json{{"path", path("export.txt")}}; }},
-        {"table_export", [] { return nlohmann::json{{"path", path("export.vtab")}, {"password", "mot de passe"}}; }},
-        {"table_entries", [] { return nlohmann::json{{"offset", 0}, {"limit", 100}}; }},
+        {"reidentify_text",
+         [] {
+           return nlohmann::json{{"text", "Bonjour PRENOM_1 NOM_2, voir EMAIL_3 et 10.0.0.1."}};
+         }},
+        {"table_export",
+         [] {
+           return nlohmann::json{{"path", path("export.txt")}};
+         }},
+        {"table_export",
+         [] {
+           return nlohmann::json{{"path", path("export.vtab")}, {"password", "mot de passe"}};
+         }},
+        {"table_entries",
+         [] {
+           return nlohmann::json{{"offset", 0}, {"limit", 100}};
+         }},
         {"table_info", [] { return nlohmann::json::object(); }},
         {"table_reset", [] { return nlohmann::json::object(); }},
-        {"table_import", [] { return nlohmann::json{{"path", path("table.txt")}}; }},
-        {"table_import", [] { return nlohmann::json{{"path", path("table.vtab")}, {"password", "mot de passe"}}; }},
-        {"file_is_encrypted", [] { return nlohmann::json{{"path", path("table.vtab")}}; }},
-        {"open_files", [] { return nlohmann::json{{"paths", {path("people.csv")}}}; }},
-        {"save_result", [] { return nlohmann::json{{"resultId", 2}, {"path", path("out.csv")}, {"choice", nullptr}}; }},
+        {"table_import",
+         [] {
+           return nlohmann::json{{"path", path("table.txt")}};
+         }},
+        {"table_import",
+         [] {
+           return nlohmann::json{{"path", path("table.vtab")}, {"password", "mot de passe"}};
+         }},
+        {"file_is_encrypted",
+         [] {
+           return nlohmann::json{{"path", path("table.vtab")}};
+         }},
+        {"open_files",
+         [] {
+           return nlohmann::json{{"paths", {path("people.csv")}}};
+         }},
+        {"save_result",
+         [] {
+           return nlohmann::json{{"resultId", 2}, {"path", path("out.csv")}, {"choice", nullptr}};
+         }},
         {"save_results_to_dir",
          [] {
            return nlohmann::json{{"resultIds", {2}}, {"dir", *dir_}, {"overwrite", true}, {"choices", {nullptr}}};
          }},
-        {"save_text", [] { return nlohmann::json{{"path", path("text.txt")}, {"text", "PRENOM_1"}}; }},
-        {"read_text_file", [] { return nlohmann::json{{"path", path("answer.txt")}}; }},
-        {"resolve_unrecognized", [] { return nlohmann::json{{"resultId", 2}, {"replace", true}}; }},
+        {"save_text",
+         [] {
+           return nlohmann::json{{"path", path("text.txt")}, {"text", "PRENOM_1"}};
+         }},
+        {"read_text_file",
+         [] {
+           return nlohmann::json{{"path", path("answer.txt")}};
+         }},
+        {"resolve_unrecognized",
+         [] {
+           return nlohmann::json{{"resultId", 2}, {"replace", true}};
+         }},
     };
   }
 
@@ -288,7 +327,8 @@ class CommandSweep : public ::testing::Test {
       auto state = make_session();
       alloc_test::arm(0);
       std::uint64_t counted = 0;
-      const auto a = call(*state, kind.name, kind.args(), [] { alloc_test::arm(0); }, nullptr, &counted);
+      const auto a = call(
+          *state, kind.name, kind.args(), [] { alloc_test::arm(0); }, nullptr, &counted);
       ASSERT_TRUE(a.ok) << kind.name << ": " << a.head.data();
       total = counted;
     }
@@ -298,8 +338,8 @@ class CommandSweep : public ::testing::Test {
       std::uint64_t total;
       std::chrono::steady_clock::time_point started;
       ~Report() {
-        std::printf("%s%s: %llu allocations (%.1f s)\n", kind.name, kind.args().contains("password") ? " (encrypted)" : "",
-                    static_cast<unsigned long long>(total),
+        std::printf("%s%s: %llu allocations (%.1f s)\n", kind.name,
+                    kind.args().contains("password") ? " (encrypted)" : "", static_cast<unsigned long long>(total),
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         std::fflush(stdout);
       }

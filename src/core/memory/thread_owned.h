@@ -15,7 +15,9 @@ namespace velisk::memory {
 template <class T>
 class ThreadOwned {
  public:
-  ThreadOwned() { made_ = ::pthread_key_create(&key_, [](void* p) { delete static_cast<T*>(p); }) == 0; }
+  ThreadOwned() {
+    made_ = ::pthread_key_create(&key_, [](void* p) { delete static_cast<T*>(p); }) == 0;
+  }
   // Kept for the process: a thread still running may hold its T.
   ~ThreadOwned() = default;
   ThreadOwned(const ThreadOwned&) = delete;
