@@ -3,10 +3,13 @@
 // save); with nothing unsaved the program ends at once.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  pathSession, startApp, stopApp, ended, mainWindow, waitFor, click, text, pluralText, waitUntil, xdotool,
+  pathSession, startApp, stopApp, ended, mainWindow, waitFor, click, text, pluralText, waitUntil, xdotool, answerSave,
+  screenshot,
 } from './page_steps.mjs';
 import { menuKey, pointInto, windowPid } from './x11.mjs';
 
@@ -48,6 +51,7 @@ describe('the question before quitting', { skip }, () => {
       const pid = windowPid(main);
       await askToClose(main);
       assert.deepEqual(await questionShown(driver), [text('fr', 'quit.title')]);
+      await screenshot(driver, 'quit-question');
       const body = await driver.execute("return document.querySelector('.modal .modal-body').textContent;");
       assert.equal(body, pluralText('fr', 'quit.text', 2));
       // The default button is the save; the keyboard reaches the others.
@@ -70,6 +74,39 @@ describe('the question before quitting', { skip }, () => {
       );
       xdotool('key', 'Return');
       await waitUntil(() => ended(pid), { what: 'the program to end' });
+    } finally {
+      await stopApp(driver);
+    }
+  });
+
+  test('"Enregistrer la table…" runs the table\'s save flow, then the program ends', async () => {
+    const driver = await startApp(session.env);
+    try {
+      await makeEntries(driver);
+      const main = await mainWindow();
+      const pid = windowPid(main);
+      await askToClose(main);
+      await questionShown(driver);
+      // The save is the default button: Return takes it.
+      await pointInto(main);
+      xdotool('key', 'Return');
+      await waitFor(driver, '.password-input', 'the password dialog');
+      const typed = await driver.execute(
+        `for (const input of document.querySelectorAll('.password-input')) {
+           input.value = arguments[0];
+           input.dispatchEvent(new Event('input', { bubbles: true }));
+         }
+         const box = [...document.querySelectorAll('.modal')].at(-1);
+         const ok = box.querySelector('.btn.primary');
+         if (ok) ok.click();
+         return !!ok;`,
+        ['mot de passe sûr 42'],
+      );
+      assert.equal(typed, true);
+      const saved = join(session.files, 'table.anomap');
+      await answerSave(text('fr', 'table.saveTitle'), saved);
+      await waitUntil(() => ended(pid), { what: 'the program to end once the table is saved' });
+      assert.ok(statSync(saved).size > 0);
     } finally {
       await stopApp(driver);
     }

@@ -8,10 +8,17 @@ import { openModal } from '../widgets/dialogs.js';
 import { buildElement } from '../widgets/dom.js';
 import { translate, plural } from '../i18n/index.js';
 import { saveTable } from '../views/anonymize/results/table_actions.js';
+import { update } from './render.js';
+import { state } from './state.js';
 
 let asking = null;
 
 async function saveThenQuit() {
+  // The save flow reads the table's summary: it is made current first.
+  const info = await api.tableInfo();
+  update(() => {
+    if (info && typeof info === 'object') state.table = info;
+  });
   // A save cancelled or failed keeps the program, and the question, open.
   if (!(await saveTable(true))) return false;
   await api.quitApp();
