@@ -27,6 +27,10 @@ struct TableState {
   explicit TableState(const Seed& seed) : table(seed) {}
   MappingTable table;
   std::uint64_t changes = 0;
+  // The first this many entries are in a file the user saved or opened. The
+  // table only grows between a reset and an import, which set it anew, so the
+  // entries past it are those that quitting would lose.
+  std::size_t saved_entries = 0;
 };
 
 // The text of the latest restoring, kept under its id so that copying or

@@ -1,22 +1,37 @@
 #include "app/dispatcher.h"
 
 #include <exception>
+#include <new>
+#include <string>
 
 namespace velisk {
 namespace {
 
-// A command that throws is answered `other` with the failure's description.
-void run_guarded(const CommandSpec& command, CommandContext& ctx, const platform::Call& call, Reply& reply) {
+void fail_interrupted(Reply& reply, const char* what) noexcept {
   try {
-    command.run(ctx, call, reply);
-  } catch (const std::exception& e) {
-    reply.fail(AppError::other(std::string("tâche interrompue : ") + e.what()));
+    std::string text = "tâche interrompue";
+    if (what != nullptr) (text += " : ") += what;
+    reply.fail(AppError::other(std::move(text)));
   } catch (...) {
-    reply.fail(AppError::other("tâche interrompue"));
+    reply.fail_no_memory();
   }
 }
 
 }  // namespace
+
+// A command that throws is answered `other` with the failure's description;
+// a shortage of memory, which may last, with the answer that needs none.
+void run_command(const CommandSpec& command, CommandContext& ctx, const platform::Call& call, Reply& reply) noexcept {
+  try {
+    command.run(ctx, call, reply);
+  } catch (const std::bad_alloc&) {
+    reply.fail_no_memory();
+  } catch (const std::exception& e) {
+    fail_interrupted(reply, e.what());
+  } catch (...) {
+    fail_interrupted(reply, nullptr);
+  }
+}
 
 const CommandSpec* Dispatcher::find_command(std::span<const CommandSpec> table, std::string_view name) {
   // Byte-exact and case-sensitive; nothing shorter than 6 or longer than 20 bytes.
@@ -52,7 +67,7 @@ bool Dispatcher::dispatch(platform::Call call) {
   if (command->mode == CommandMode::Sync) {
     CommandContext ctx{state_, desktop_};
     Reply reply(desktop_.shell(), call.id);
-    run_guarded(*command, ctx, call, reply);
+    run_command(*command, ctx, call, reply);
     return true;
   }
   const std::uint64_t id = call.id;
@@ -60,11 +75,14 @@ bool Dispatcher::dispatch(platform::Call call) {
     pool_.submit([command, state = state_, &desktop = desktop_, call = std::move(call)]() mutable {
       CommandContext ctx{std::move(state), desktop};
       Reply reply(desktop.shell(), call.id);
-      run_guarded(*command, ctx, call, reply);
+      run_command(*command, ctx, call, reply);
     });
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
     // The job never started: its reply is owed here.
-    Reply(desktop_.shell(), id).fail(AppError::other(std::string("tâche interrompue : ") + e.what()));
+    Reply(desktop_.shell(), id).fail_no_memory();
+  } catch (const std::exception& e) {
+    Reply reply(desktop_.shell(), id);
+    fail_interrupted(reply, e.what());
   }
   return true;
 }

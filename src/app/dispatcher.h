@@ -13,6 +13,10 @@
 
 namespace velisk {
 
+// Runs a command's body on this thread; the call is answered whatever the
+// body does, a shortage of memory included.
+void run_command(const CommandSpec& command, CommandContext& ctx, const platform::Call& call, Reply& reply) noexcept;
+
 class Dispatcher {
  public:
   // `commands` is the product's table; `extra` holds the harness's test-only

@@ -39,9 +39,13 @@ Result<DocInfo, AppError> load_document(AppState& state, std::string name, std::
 
   auto doc = std::make_shared<const Document>(
       Document{std::move(name), std::move(text), facts.json, encoding, KeptJsonIndex(std::move(facts.json_index))});
+  // The map's node is made before the lock: inserting it then allocates
+  // nothing, and a shortage leaves the documents as they were.
+  std::map<std::uint32_t, std::shared_ptr<const Document>> made;
+  made.emplace(info.id, std::move(doc));
   auto docs = state.documents.lock();
   if (!docs) return Err{std::move(docs.error())};
-  (**docs)[info.id] = std::move(doc);
+  (*docs)->insert(made.extract(made.begin()));
   return info;
 }
 

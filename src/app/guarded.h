@@ -3,6 +3,7 @@
 // exception: later users get an `other` error instead of a half-changed value.
 #include <exception>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "app/app_error.h"
@@ -10,6 +11,7 @@
 
 namespace velisk {
 
+inline constexpr const char* kNoMemoryText = "mémoire insuffisante";
 inline constexpr const char* kBrokenLockText = "verrou inutilisable : une tâche a échoué en le tenant";
 
 template <class T>
@@ -43,6 +45,26 @@ class Guarded {
     Lock l(*this);
     if (broken_) return Err{AppError::other(kBrokenLockText)};
     return l;
+  }
+
+  // Runs `look` on the value under the lock, for a command that reads it
+  // without changing it: a shortage inside `look` changed nothing, so it
+  // leaves the lock usable and is answered as an error, made once the lock
+  // is let go.
+  template <class F>
+  Status<AppError> read(F&& look) {
+    bool short_of_memory = false;
+    {
+      auto held = lock();
+      if (!held) return Err{std::move(held.error())};
+      try {
+        look(std::as_const(**held));
+      } catch (const std::bad_alloc&) {
+        short_of_memory = true;
+      }
+    }
+    if (short_of_memory) return Err{AppError::other(kNoMemoryText)};
+    return ok_unit;
   }
 
   bool broken() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/no_memory.h"
 #include "core/text/hex.h"
 #include "core/text/utf8.h"
 
@@ -54,10 +55,20 @@ std::string normalise(std::string_view absolute) {
 
 bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
+// Looks the key up without making anything: this runs under the lock.
+bool is_admitted(const std::unordered_set<std::string>& set, const std::string& key) {
+  return !set.empty() && !holds_nul(key) && set.contains(key);
+}
+
+// The key is made before the lock is taken: making it allocates, and a
+// shortage then must leave the admitted paths usable.
 Result<std::string, AppError> check_in(AppState& state, PathSet which, std::string_view path) {
-  auto paths = state.paths.lock();
-  if (!paths) return Err{std::move(paths.error())};
-  return check_allowed((*paths)->set(which), path);
+  std::string key = allow_list_key(path);
+  bool allowed = false;
+  if (auto read = state.paths.read([&](const AllowedPaths& p) { allowed = is_admitted(p.set(which), key); }); !read)
+    return Err{std::move(read.error())};
+  if (!allowed) return Err{AppError(ErrorCode::pathNotAllowed)};
+  return key;
 }
 
 }  // namespace
@@ -94,7 +105,7 @@ std::string allow_list_key(std::string_view path) {
 
 Result<std::string, AppError> check_allowed(const std::unordered_set<std::string>& set, std::string_view path) {
   std::string key = allow_list_key(path);
-  if (set.empty() || holds_nul(key) || !set.contains(key)) return Err{AppError(ErrorCode::pathNotAllowed)};
+  if (!is_admitted(set, key)) return Err{AppError(ErrorCode::pathNotAllowed)};
   return key;
 }
 
@@ -109,10 +120,21 @@ Result<std::string, AppError> check_folder_allowed(AppState& state, std::string_
 }
 
 Status<AppError> allow_path(AppState& state, PathSet which, std::string_view path) {
-  auto paths = state.paths.lock();
-  if (!paths) return Err{std::move(paths.error())};
   std::string key = allow_list_key(path);
-  if (!key.empty() && !holds_nul(key)) (*paths)->set(which).insert(std::move(key));
+  if (key.empty() || holds_nul(key)) return ok_unit;
+  bool short_of_memory = false;
+  {
+    auto paths = state.paths.lock();
+    if (!paths) return Err{std::move(paths.error())};
+    // A set that could not grow is as it was (one insert changes all or
+    // nothing): the path is only not admitted.
+    try {
+      (*paths)->set(which).insert(std::move(key));
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+    }
+  }
+  if (short_of_memory) return Err{no_memory_error()};
   return ok_unit;
 }
 

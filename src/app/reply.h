@@ -25,6 +25,9 @@ class Reply {
   void ok_with_text(std::string head, std::shared_ptr<const std::string> text, std::string tail);
   void fail(const AppError& error);         // rejected with {code, detail}
   void reject_text(std::string_view text);  // rejected with a plain text
+  // Rejected as short of memory, without an allocation: what is left when
+  // even the answer could not be made.
+  void fail_no_memory() noexcept;
   bool sent() const { return sent_; }
 
  private:

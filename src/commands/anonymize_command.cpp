@@ -57,19 +57,13 @@ Result<Attempt, AppError> run_once(AppState& state, const Document& doc, std::ui
                                    engine::ProgressReporter& reporter) {
   std::optional<MappingTable> copy;
   std::uint64_t noted = 0;
+  // A copy that could not be made changed nothing: the lock stays usable.
   const auto take_copy = [&]() -> Status<AppError> {
-    auto table = state.table.lock();
-    if (!table) return Err{std::move(table.error())};
-    // Caught under the lock: a copy that could not be made changed nothing,
-    // and the lock must not count as broken for it.
-    try {
-      copy.emplace((*table)->table);
-    } catch (const std::bad_alloc&) {
-      copy.reset();
-      return Err{no_memory_error()};
-    }
-    noted = (*table)->changes;
-    return ok_unit;
+    copy.reset();
+    return state.table.read([&](const TableState& t) {
+      copy.emplace(t.table);
+      noted = t.changes;
+    });
   };
   if (auto taken = take_copy(); !taken) return Err{std::move(taken.error())};
   const pass::PassFn pass_fn = doc.json ? passes.json : passes.text;
@@ -105,7 +99,7 @@ Result<std::optional<std::uint64_t>, AppError> commit_table(AppState& state, Att
   auto table = state.table.lock();
   if (!table) return Err{std::move(table.error())};
   if ((*table)->changes != attempt.noted_changes) return std::optional<std::uint64_t>{};
-  std::swap((*table)->table, attempt.table);
+  (*table)->table.swap(attempt.table);
   ++(*table)->changes;
   return std::optional<std::uint64_t>{(*table)->table.entries().size()};
 }
@@ -139,6 +133,15 @@ Status<AppError> store_result(AppState& state, std::uint32_t doc_id, std::uint32
   if (const auto it = (*results)->find(result_id); it != (*results)->end() && it->second.get() == mine)
     (*results)->erase(it);
   return Err{std::move(doc.error())};
+}
+
+// The most the reply can take: every preview byte escaped at its longest,
+// every listed line at its longest number, and the fixed fields.
+std::size_t reply_room_needed(const std::string& preview, const engine::ResultStats& stats) {
+  constexpr std::size_t kFixed = 1024;
+  constexpr std::size_t kPerNumber = 21;
+  return kFixed + 6 * preview.size() +
+         kPerNumber * (stats.overflow_lines.size() + stats.irregular_lines.size() + stats.unrecognized_lines.size());
 }
 
 }  // namespace
@@ -190,6 +193,8 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     // committed its table can no longer fail for want of memory.
     ResultMap record;
     record.emplace(0, std::make_shared<const StoredResult>(std::move(attempt->result)));
+    std::string reply_room;
+    reply_room.reserve(reply_room_needed(attempt->preview.preview, attempt->stats));
     auto committed = commit_table(state, *attempt);
     if (!committed) return Err{std::move(committed.error())};
     if (!*committed) {
@@ -207,6 +212,7 @@ Result<AnonymizeResponse, AppError> run_anonymize_job(AppState& state, std::uint
     response.stats.out_of_step_restarts = out_of_step_restarts;
     response.table_size = **committed;
     response.chunks_redone = chunks_redone;
+    response.reply_room = std::move(reply_room);
     auto stored = store_result(state, id, response.result_id, record.extract(record.begin()));
     if (!stored) return Err{std::move(stored.error())};
     return response;
@@ -228,7 +234,7 @@ void anonymize(CommandContext& ctx, const platform::Call& call, Reply& reply) {
   // back to its size when the page hears of the end.
   return_run_memory();
   if (!response) return reply.fail(response.error());
-  std::string out;
+  std::string out = std::move(response->reply_room);
   write_anonymize_response(out, *response);
   reply.ok(std::move(out));
 }

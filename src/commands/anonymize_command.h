@@ -53,6 +53,9 @@ struct AnonymizeResponse {
   std::uint64_t table_size = 0;
   // What the run did again, for the benchmarks; not part of the page's reply.
   std::uint64_t chunks_redone = 0;  // chunks written again because the table belied their recording
+  // Room for the reply, reserved before the table is committed: a run that
+  // changed the table does not then fail to tell the page so.
+  std::string reply_room;
 };
 
 // {resultId, docId, preview, truncated, size, stats, tableSize}

@@ -7,6 +7,7 @@
 #include "commands/json_fields_command.h"
 #include "commands/preview_command.h"
 #include "commands/profile_commands.h"
+#include "commands/quit_commands.h"
 #include "commands/reidentify_command.h"
 #include "commands/resolve_commands.h"
 #include "commands/result_commands.h"
@@ -54,6 +55,7 @@ constexpr CommandSpec kCommands[] = {
     {"open_legal_url", CommandMode::Sync, open_legal_url},
     {"app_info", CommandMode::Sync, app_info},
     {"set_menu_language", CommandMode::Sync, set_menu_language},
+    {"quit_app", CommandMode::Sync, quit_app},
     // Results: decisions, output, saving.
     {"resolve_irregular", CommandMode::Async, resolve_irregular},
     {"resolve_unrecognized", CommandMode::Async, resolve_unrecognized},

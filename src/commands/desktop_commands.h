@@ -23,8 +23,9 @@ void set_menu_language(CommandContext& ctx, const platform::Call& call, Reply& r
 // `other` with the opener's reason when it cannot be handed over.
 Status<AppError> open_legal_page(std::string_view legal_url, platform::UrlOpener* opener);
 
-// A click on the menu item `id`: "quit" ends the program with code 0 and tells
-// the page nothing; every other id goes to the page as the event "menu".
+// A click on the menu item `id`: "quit" calls `exit(0)`, the program's quit
+// path (commands/quit_commands.h), and tells the page nothing; every other id
+// goes to the page as the event "menu".
 void handle_menu_event(std::string_view id, platform::Shell& page, const std::function<void(int)>& exit);
 
 }  // namespace velisk::commands

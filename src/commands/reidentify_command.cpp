@@ -17,18 +17,13 @@ namespace velisk::commands {
 Result<reid::ReidentifyResult, AppError> reidentify_job(std::string text, const std::shared_ptr<AppState>& state) {
   std::optional<TableEntries> entries;
   std::uint64_t changes = 0;
-  {
-    auto table = state->table.lock();
-    if (!table) return Err{table.error()};
-    // Caught under the lock: a copy that could not be made changed nothing,
-    // and the lock must not count as broken for it.
-    try {
-      entries.emplace((*table)->table.entries());
-    } catch (const std::bad_alloc&) {
-      return Err{no_memory_error()};
-    }
-    changes = (*table)->changes;
-  }
+  // A copy that could not be made changed nothing: the lock stays usable.
+  if (auto read = state->table.read([&](const TableState& t) {
+        entries.emplace(t.table.entries());
+        changes = t.changes;
+      });
+      !read)
+    return Err{std::move(read.error())};
   if (text.empty()) return reid::ReidentifyResult{};
   // Built on the first restoring after a change of the table, then kept.
   const auto index = state->restore_cache.index_for(changes, *entries);

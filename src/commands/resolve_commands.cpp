@@ -1,5 +1,6 @@
 #include "commands/resolve_commands.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/args.h"
@@ -62,17 +63,32 @@ Result<ResolvePreview, AppError> run_resolve_job(AppState& state, std::uint32_t 
   hold_at(hold, ResolveStep::Found);
   decide(question == ResolveQuestion::Irregular ? copy.irregular_state : copy.unrecognized_state, decision);
 
-  // Only the identifiers are issued under the table lock; a synchronous
-  // command waiting on it (the window's thread) never waits for a text.
+  // The identifiers are issued on a copy of the table, which then replaces it
+  // if nothing changed the table meanwhile: a shortage while they are issued
+  // leaves the shared table as it was and its lock usable, and a synchronous
+  // command waiting on the lock (the window's thread) never waits for a text.
   ResolvePreview reply;
   IssuedFallbacks fallbacks;
-  {
+  for (;;) {
+    std::optional<MappingTable> issued;
+    std::uint64_t noted = 0;
+    if (auto read = state.table.read([&](const TableState& t) {
+          issued.emplace(t.table);
+          noted = t.changes;
+        });
+        !read)
+      return Err{std::move(read.error())};
+    const std::size_t before = issued->entries().size();
+    fallbacks.issue(copy, *issued);
+    reply.table_size = issued->entries().size();
     auto table = state.table.lock();
     if (!table) return Err{std::move(table.error())};
-    const std::size_t before = (*table)->table.entries().size();
-    fallbacks.issue(copy, (*table)->table);
-    reply.table_size = (*table)->table.entries().size();
-    if (reply.table_size > before) ++(*table)->changes;
+    if ((*table)->changes != noted) continue;  // issued again on the table as it is now
+    if (reply.table_size > before) {
+      (*table)->table.swap(*issued);
+      ++(*table)->changes;
+    }
+    break;
   }
   hold_at(hold, ResolveStep::Building);
   copy = apply_resolutions(std::move(copy), fallbacks);

@@ -55,11 +55,8 @@ void reply_table_info(Reply& reply, const TableInfo& info) {
 
 void table_info(CommandContext& ctx, const platform::Call&, Reply& reply) {
   TableInfo info;
-  {
-    auto table = ctx.state->table.lock();
-    if (!table) return reply.fail(table.error());
-    info = velisk::table_info((*table)->table);
-  }
+  auto read = ctx.state->table.read([&](const TableState& t) { info = velisk::table_info(t.table); });
+  if (!read) return reply.fail(read.error());
   reply_table_info(reply, info);
 }
 
@@ -71,11 +68,8 @@ void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply
   if (!limit) return reply.reject_text(limit.error().text);
 
   std::vector<TableEntry> page;
-  {
-    auto table = ctx.state->table.lock();
-    if (!table) return reply.fail(table.error());
-    page = table_entries_page((*table)->table, *offset, *limit);
-  }
+  auto read = ctx.state->table.read([&](const TableState& t) { page = table_entries_page(t.table, *offset, *limit); });
+  if (!read) return reply.fail(read.error());
   std::string out;
   json::ArrayWriter list(out);
   for (const auto& e : page) replies::write_table_entry(list.item(), e);
@@ -84,19 +78,24 @@ void table_entries(CommandContext& ctx, const platform::Call& call, Reply& reply
 }
 
 void table_reset(CommandContext& ctx, const platform::Call&, Reply& reply) {
-  TableInfo info;
+  // The new table is made before the lock, so that the locked part changes
+  // the table whole or not at all; the old one is freed after it.
+  Seed seed;
+  if (auto drawn = draw_random(seed); !drawn) return reply.fail(drawn.error());
+  // So is the reply: a reset done is never answered as failed.
+  MappingTable fresh(seed);
+  std::string out;
+  replies::write_table_info(out, velisk::table_info(fresh));
   {
     auto table = ctx.state->table.lock();
     if (!table) return reply.fail(table.error());
-    Seed seed;
-    if (auto drawn = draw_random(seed); !drawn) return reply.fail(drawn.error());
-    (*table)->table = MappingTable(seed);
+    (*table)->table.swap(fresh);
+    (*table)->saved_entries = 0;
     ++(*table)->changes;
-    info = velisk::table_info((*table)->table);
   }
   // Taken apart from the table's lock: the cache's lock is never held with another.
   ctx.state->restore_cache.drop();
-  reply_table_info(reply, info);
+  reply.ok(std::move(out));
 }
 
 Status<AppError> export_table(AppState& state, std::string_view path, SecretBuffer password) {
@@ -112,10 +111,17 @@ Status<AppError> export_table(AppState& state, std::string_view path, SecretBuff
   // A plain file is the text in UTF-8 behind a byte-order mark: the text is
   // built behind the mark, so that neither needs a copy.
   std::string bytes(kUtf8Mark);
-  {
-    auto table = state.table.lock();
-    if (!table) return Err{table.error()};
-    append_table_text(bytes, (*table)->table);
+  std::uint64_t noted_changes = 0;
+  std::size_t noted_entries = 0;
+  auto read = state.table.read([&](const TableState& t) {
+    append_table_text(bytes, t.table);
+    noted_changes = t.changes;
+    noted_entries = t.table.entries().size();
+  });
+  if (!read) {
+    // What was built holds real values.
+    wipe_string(bytes);
+    return Err{std::move(read.error())};
   }
   if (!password.empty()) {
     auto file = encrypt_table_file(std::string_view(bytes).substr(kUtf8Mark.size()), password.bytes(), salt, nonce);
@@ -126,10 +132,15 @@ Status<AppError> export_table(AppState& state, std::string_view path, SecretBuff
   }
   if (auto written = write_file_safely(journal_path(), *target, bytes); !written)
     return Err{AppError::from_io(written.error())};
+  // The entries written are saved; a table changed meanwhile is counted as
+  // not saved, which asks once too often rather than once too few.
+  if (auto table = state.table.lock(); table && (*table)->changes == noted_changes)
+    (*table)->saved_entries = noted_entries;
   return ok_unit;
 }
 
-Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password) {
+Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password,
+                                         std::string* reply) {
   auto bytes = read_admitted_file(state, path, {kMaxTableFileBytes, kTableTooBigText});
   if (!bytes) return Err{bytes.error()};
 
@@ -165,11 +176,13 @@ Result<TableInfo, AppError> import_table(AppState& state, std::string_view path,
   if (auto drawn = draw_random(fallback_seed); !drawn) return Err{drawn.error()};
   auto parsed = parse_table_text(content.text, fallback_seed);
   if (!parsed) return Err{AppError(ErrorCode::badTable)};
-  const TableInfo info = velisk::table_info(parsed->table, parsed->ignored);
+  TableInfo info = velisk::table_info(parsed->table, parsed->ignored);
+  if (reply != nullptr) replies::write_table_info(*reply, info);
   {
     auto table = state.table.lock();
     if (!table) return Err{table.error()};
-    std::swap((*table)->table, parsed->table);
+    (*table)->table.swap(parsed->table);
+    (*table)->saved_entries = (*table)->table.entries().size();
     ++(*table)->changes;
   }
   // `parsed` now holds the old table, released here outside the lock.
@@ -204,9 +217,10 @@ void table_import(CommandContext& ctx, const platform::Call& call, Reply& reply)
   if (!path) return reply.reject_text(path.error().text);
   auto password = password_argument(call);
   if (!password) return reply.reject_text(password.error().text);
-  auto info = import_table(*ctx.state, *path, std::move(*password));
+  std::string out;
+  auto info = import_table(*ctx.state, *path, std::move(*password), &out);
   if (!info) return reply.fail(info.error());
-  reply_table_info(reply, *info);
+  reply.ok(std::move(out));
 }
 
 void file_is_encrypted(CommandContext& ctx, const platform::Call& call, Reply& reply) {

@@ -36,7 +36,10 @@ void file_is_encrypted(CommandContext& ctx, const platform::Call& call, Reply& r
 // only to build the text (export) or to swap the tables (import); a failure
 // leaves the table and its change counter as they were.
 Status<AppError> export_table(AppState& state, std::string_view path, SecretBuffer password);
-Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password);
+// With `reply`, the page's answer is written there before the table is
+// replaced: an import done is never answered as failed.
+Result<TableInfo, AppError> import_table(AppState& state, std::string_view path, SecretBuffer password,
+                                         std::string* reply = nullptr);
 // The "password" argument (a string, null or absent) in a buffer of its own;
 // the parsed call's copy of it is overwritten with zeros.
 ArgResult<SecretBuffer> password_argument(const platform::Call& call);

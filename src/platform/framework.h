@@ -71,6 +71,9 @@ class SetupContext {
   virtual void on_menu_event(std::function<void(std::string_view id)> listener) = 0;
   // Ends the event loop; the process then ends with `code`.
   virtual void exit(int code) = 0;
+  // `listener` hears the window manager's request to close the main window,
+  // which then stays open: the listener decides. Without one it closes.
+  virtual void on_close_request(std::function<void()> listener) = 0;
 };
 
 // Returns an error text when the hook fails.

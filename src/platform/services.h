@@ -128,6 +128,9 @@ class Desktop {
   virtual Updater* updater() = 0;
   virtual Clipboard* clipboard() { return nullptr; }
   virtual Menu* menu() { return nullptr; }
+  // Ends the program as closing its window would, without asking (the page
+  // asked); a desktop without a window of its own does nothing.
+  virtual void quit() {}
 };
 
 }  // namespace velisk::platform

@@ -31,6 +31,18 @@ class Shell {
     json += tail;
     reply(call_id, true, json);
   }
+  // The rejection of `call_id` for a shortage of memory, from any thread.
+  // The answer of last resort: it must reach the page however short memory
+  // stays, so a shell makes it without allocating on the calling thread
+  // (this fallback only tries). Never throws.
+  virtual void reply_no_memory(std::uint64_t call_id) noexcept {
+    try {
+      reply(call_id, false, std::string(kNoMemoryReply));
+    } catch (...) {  // NOLINT(bugprone-empty-catch): nothing else is left to answer with
+    }
+  }
+  // The JSON of that rejection.
+  static constexpr std::string_view kNoMemoryReply = R"({"code":"other","detail":"mémoire insuffisante"})";
   // A message on the page's channel `channel`.
   virtual void channel_message(std::uint64_t channel, const std::string& json) = 0;
   // An event by name ("menu", "update-progress", drops).

@@ -6,6 +6,7 @@
 #include "app/temp_journal.h"
 #include "app/ui_language.h"
 #include "commands/desktop_commands.h"
+#include "commands/quit_commands.h"
 #include "core/menu/menu_model.h"
 
 namespace velisk {
@@ -23,7 +24,7 @@ platform::WebViewEnvironment webview_environment() {
 
 }  // namespace
 
-std::optional<std::string> setup_app(platform::SetupContext& ctx) {
+std::optional<std::string> setup_app(platform::SetupContext& ctx, std::shared_ptr<AppState> state) {
   const auto& windows = ctx.window_configs();
   const auto main = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.label == "main"; });
   if (main == windows.end()) return std::string("fenêtre principale absente de la configuration");
@@ -36,9 +37,14 @@ std::optional<std::string> setup_app(platform::SetupContext& ctx) {
   platform::Menu* menu = ctx.desktop().menu();
   if (!menu) return std::string("aucune barre de menus");
   if (auto error = menu->set_menu(menu::build_menu("fr", false))) return error;
-  ctx.on_menu_event([&ctx](std::string_view id) {
-    commands::handle_menu_event(id, ctx.desktop().shell(), [&ctx](int code) { ctx.exit(code); });
-  });
+  // The menu's Quit and the window's close button take the same path: with
+  // unsaved table entries the page asks first.
+  auto quit = [&ctx, state](int) {
+    commands::request_quit(*state, ctx.desktop().shell(), [&ctx](int code) { ctx.exit(code); });
+  };
+  ctx.on_close_request([quit] { quit(0); });
+  ctx.on_menu_event(
+      [&ctx, quit](std::string_view id) { commands::handle_menu_event(id, ctx.desktop().shell(), quit); });
   return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ int run(platform::Framework& framework) {
 
   framework.on_window_event([state](const platform::DropEvent& e) { handle_window_drop(*state, e); });
   framework.on_webview_event([state](const platform::DropEvent& e) { handle_webview_drop(*state, e); });
-  framework.set_setup_hook(setup_app);
+  framework.set_setup_hook([state](platform::SetupContext& ctx) { return setup_app(ctx, state); });
   auto dispatcher = std::make_shared<Dispatcher>(state, framework, commands::command_table());
   framework.set_invoke_handler([dispatcher](platform::Call call) { return dispatcher->dispatch(std::move(call)); });
 

@@ -6,7 +6,9 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/gtk/chosen_files_watch.h"
@@ -156,6 +158,58 @@ TEST_F(RecentListTest, AFileOfAnEarlierDialogIsNotTakenForAnotherProgramsEntry) 
   EXPECT_FALSE(before[0].count(kChosen));
   watch.after_dialog(before, {kChosen});
   EXPECT_EQ(listed_uris(path_), std::set<std::string>{kOther});
+}
+
+}  // namespace
+}  // namespace velisk::gtk
+
+namespace velisk::gtk {
+namespace {
+
+// Whatever stands at the list's path that is not a regular file (a FIFO, a
+// folder, a link, to a list or to a device) is neither waited on nor read,
+// and nothing is written in its place or through it.
+TEST_F(RecentListTest, WhatIsNotARegularFileIsLeftAlone) {
+  const std::string target = dir_ + "/elsewhere.xbel";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0); }, [&] { g_remove(path_.c_str()); }},
+      {"a folder", [&] { ASSERT_EQ(g_mkdir(path_.c_str(), 0700), 0); }, [&] { g_rmdir(path_.c_str()); }},
+      {"a link to a device", [&] { ASSERT_EQ(::symlink("/dev/zero", path_.c_str()), 0); },
+       [&] { g_remove(path_.c_str()); }},
+      {"a link to a list",
+       [&] {
+         record({kOther, kKnown}, "autre");
+         ASSERT_EQ(g_rename(path_.c_str(), target.c_str()), 0);
+         ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0);
+       },
+       [&] {
+         g_remove(path_.c_str());
+         g_remove(target.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    GStatBuf before;
+    ASSERT_EQ(g_lstat(path_.c_str(), &before), 0) << c.name;
+    EXPECT_TRUE(listed_uris(path_).empty()) << c.name;
+    EXPECT_EQ(remove_listed(path_, {kKnown}), 0u) << c.name;
+    GStatBuf after;
+    ASSERT_EQ(g_lstat(path_.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    if (g_file_test(target.c_str(), G_FILE_TEST_EXISTS)) {
+      GBookmarkFile* list = g_bookmark_file_new();
+      ASSERT_TRUE(g_bookmark_file_load_from_file(list, target.c_str(), nullptr));
+      EXPECT_TRUE(g_bookmark_file_has_item(list, kKnown.c_str())) << c.name << ": written through the link";
+      g_bookmark_file_free(list);
+    }
+    c.undo();
+  }
 }
 
 }  // namespace

@@ -21,12 +21,22 @@ void MainLoop::run(const std::function<bool()>& done) {
     std::function<void()> task;
     {
       std::unique_lock l(mutex_);
-      ready_.wait(l, [&] { return !tasks_.empty(); });
+      ready_.wait(l, [&] { return !tasks_.empty() || woken_; });
+      woken_ = false;
+      if (tasks_.empty()) continue;
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
     task();
   }
+}
+
+void MainLoop::wake() {
+  {
+    std::lock_guard g(mutex_);
+    woken_ = true;
+  }
+  ready_.notify_one();
 }
 
 namespace {
@@ -72,6 +82,20 @@ void StdoutShell::reply_with_text(std::uint64_t call_id, const std::string& head
   std::fflush(stdout);
   ::funlockfile(stdout);
   if (pending > 0) --pending;
+}
+
+// Written from the calling thread, from a buffer on its stack.
+void StdoutShell::reply_no_memory(std::uint64_t call_id) noexcept {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "{\"id\":%llu,\"ok\":false,\"error\":%.*s}\n",
+                              static_cast<unsigned long long>(call_id), static_cast<int>(kNoMemoryReply.size()),
+                              kNoMemoryReply.data());
+  ::flockfile(stdout);
+  std::fwrite(line, 1, static_cast<std::size_t>(n), stdout);
+  std::fflush(stdout);
+  ::funlockfile(stdout);
+  if (pending > 0) --pending;
+  loop_.wake();
 }
 
 void StdoutShell::channel_message(std::uint64_t channel, const std::string& json) {

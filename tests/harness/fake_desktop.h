@@ -1,6 +1,7 @@
 #pragma once
 // The desktop of the harness: the main thread is the harness's own loop, the
 // page is standard output, and dialogs and the clipboard are scripted.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -21,8 +22,10 @@ namespace velisk::harness {
 class MainLoop {
  public:
   void post(std::function<void()> fn);
-  // Runs posted work until `done` says so after a task.
+  // Runs posted work until `done` says so after a task or a wake().
   void run(const std::function<bool()>& done);
+  // Has the loop ask `done` again; allocates nothing, from any thread.
+  void wake();
   bool on_loop_thread() const { return std::this_thread::get_id() == loop_thread_; }
   void bind_to_this_thread() { loop_thread_ = std::this_thread::get_id(); }
 
@@ -30,6 +33,7 @@ class MainLoop {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
+  bool woken_ = false;  // guarded by mutex_
   std::thread::id loop_thread_;
 };
 
@@ -43,9 +47,10 @@ class StdoutShell : public platform::Shell {
                        const std::string& tail) override;
   void channel_message(std::uint64_t channel, const std::string& json) override;
   void emit(std::string_view event, const std::string& payload_json) override;
+  void reply_no_memory(std::uint64_t call_id) noexcept override;
 
-  // Replies still due; only touched on the loop thread.
-  std::uint64_t pending = 0;
+  // Replies still due.
+  std::atomic<std::uint64_t> pending = 0;
 
  private:
   MainLoop& loop_;

@@ -9,6 +9,7 @@
 
 #include "core/addresses/address_scan.h"
 #include "core/engine/issuer.h"
+#include "core/memory/thread_owned.h"
 #include "core/patterns/detection_patterns.h"
 #include "core/pseudonyms/network_pseudonyms.h"
 #include "core/text/whole_word.h"
@@ -387,7 +388,8 @@ bool replay_free_text(const FreeTextLog& log, std::size_t& at, std::string_view 
   const std::size_t call = at++;
   if (call >= log.call_ends.size()) return true;
   // An address's written form, from one call to the next on this thread.
-  thread_local std::string written;
+  static memory::ThreadOwned<std::string> owned;
+  std::string& written = owned.get();
   for (std::size_t k = call == 0 ? 0 : log.call_ends[call - 1]; k < log.call_ends[call]; ++k) {
     const FreeTextLog::Claim& c = log.claims[k];
     if (check != nullptr && !check->at(c.start)) return false;

@@ -7,6 +7,7 @@
 
 #include "core/engine/replace_value.h"
 #include "core/mapping/lookup_keys.h"
+#include "core/memory/thread_owned.h"
 
 namespace velisk::engine {
 namespace {
@@ -22,8 +23,8 @@ struct KeyBuffer {
   bool taken = false;
 };
 KeyBuffer& key_buffer() {
-  thread_local KeyBuffer buffer;
-  return buffer;
+  static memory::ThreadOwned<KeyBuffer> buffer;
+  return buffer.get();
 }
 // Past this, the room is given back rather than kept for the thread.
 constexpr std::size_t kKeptKeyRoom = 4096;

@@ -8,6 +8,7 @@
 #include "core/engine/address_hints.h"
 #include "core/engine/numbering.h"
 #include "core/mapping/lookup_keys.h"
+#include "core/memory/thread_owned.h"
 #include "core/pseudonyms/network_pseudonyms.h"
 #include "core/text/case_map.h"
 #include "core/text/unicode.h"
@@ -217,7 +218,8 @@ std::optional<std::string> replace_address_value(std::string_view value, bool wa
     AddressScanScratch scan;
     std::vector<AddressSpan> spans;
   };
-  thread_local Room room;
+  static memory::ThreadOwned<Room> owned;
+  Room& room = owned.get();
   std::vector<AddressSpan>& spans = room.spans;
   spans.clear();
   if (want_hardware && want_ip) {

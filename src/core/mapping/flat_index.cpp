@@ -15,7 +15,7 @@ StringStore::StringStore(const StringStore& other)
     : chunks_(other.chunks_), bases_(other.bases_), tail_(other.tail_), used_(other.used_), capacity_(other.capacity_) {
   if (tail_ == kNoTail) return;
   // The copy's chunk is only as large as what it holds: copying a small table stays cheap.
-  auto tail = std::make_shared<MemoryBlock>(std::max(used_, std::size_t{64}), false);
+  auto tail = std::make_shared<MemoryBlock>(std::max(used_, std::size_t{64}), false, true);
   std::memcpy(tail->data(), other.bases_[tail_], used_);
   capacity_ = std::min(tail->size(), kChunkBytes);
   bases_[tail_] = static_cast<char*>(tail->data());
@@ -24,7 +24,8 @@ StringStore::StringStore(const StringStore& other)
 
 std::size_t StringStore::new_chunk(std::size_t bytes) {
   if (chunks_.size() == kMaxChunks) throw std::length_error("string store full");
-  chunks_.push_back(std::make_shared<MemoryBlock>(bytes, false));
+  // The strings are the table's originals among others: wiped when freed.
+  chunks_.push_back(std::make_shared<MemoryBlock>(bytes, false, true));
   bases_.push_back(static_cast<char*>(chunks_.back()->data()));
   return chunks_.size() - 1;
 }

@@ -1,5 +1,7 @@
 #include "core/mapping/mapping_table.h"
 
+#include <type_traits>
+
 #include <algorithm>
 #include <cstring>
 
@@ -134,6 +136,31 @@ TableGroups table_groups(const std::vector<TableEntry>& entries) {
 }
 
 TableGroups table_groups(const TableEntries& entries) { return entries.groups(); }
+
+void MappingTable::swap(MappingTable& other) noexcept {
+  static_assert(
+      std::is_nothrow_swappable_v<TableEntries> && std::is_nothrow_swappable_v<mapping::TextMap<std::size_t>> &&
+      std::is_nothrow_swappable_v<mapping::TextMap<mapping::StringSet>> &&
+      std::is_nothrow_swappable_v<mapping::FixedMap<IpAddress, IpAddress>> &&
+      std::is_nothrow_swappable_v<mapping::FixedSet<MacBytes>> && std::is_nothrow_swappable_v<decltype(ip4_tables_)> &&
+      std::is_nothrow_swappable_v<decltype(recent_groups_)>);
+  std::swap(hash_key_, other.hash_key_);
+  std::swap(entries_, other.entries_);
+  groups_.swap(other.groups_);
+  std::swap(group_ids_, other.group_ids_);
+  std::swap(recent_groups_, other.recent_groups_);
+  std::swap(recent_count_, other.recent_count_);
+  std::swap(recent_next_, other.recent_next_);
+  std::swap(reserved_tokens_, other.reserved_tokens_);
+  std::swap(mac_map_, other.mac_map_);
+  std::swap(mac_used_, other.mac_used_);
+  std::swap(eui64_map_, other.eui64_map_);
+  std::swap(eui64_used_, other.eui64_used_);
+  std::swap(ip_map_, other.ip_map_);
+  std::swap(ip4_index_, other.ip4_index_);
+  std::swap(ip4_tables_, other.ip4_tables_);
+  std::swap(seed_, other.seed_);
+}
 
 TableInfo table_info(const MappingTable& table, std::uint64_t ignored) {
   return TableInfo{table.entries().size(), table_groups(table.entries()), ignored};

@@ -120,6 +120,10 @@ class MappingTable {
   MappingTable(const Seed& seed, TableEntries entries);
 
   const Seed& seed() const { return seed_; }
+  // Exchanges the two tables without an allocation (std::swap would move
+  // through a temporary, and moving the groups' deque allocates): the shared
+  // table is replaced this way under its lock.
+  void swap(MappingTable& other) noexcept;
   // The key of every index's hash, drawn from the seed: a table of the same
   // seed hashes alike.
   const mapping::HashKey& hash_key() const { return hash_key_; }

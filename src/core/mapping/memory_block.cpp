@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/mapping/secret_buffer.h"
 #include "core/memory/big_blocks.h"
 
 // AddressSanitizer checks only what the allocator gives: under it every block
@@ -29,7 +30,7 @@
 
 namespace velisk::mapping {
 
-MemoryBlock::MemoryBlock(std::size_t bytes, bool zeroed) {
+MemoryBlock::MemoryBlock(std::size_t bytes, bool zeroed, bool secret) : secret_(secret) {
   if (bytes == 0) return;
 #if VELISK_MAPPED_BLOCKS
   if (bytes >= kLargeBlock) {
@@ -57,6 +58,7 @@ MemoryBlock::MemoryBlock(std::size_t bytes, bool zeroed) {
 
 MemoryBlock::~MemoryBlock() {
   if (!data_) return;
+  if (secret_) wipe_bytes(data_, size_);
 #if VELISK_MAPPED_BLOCKS
   if (mapped_) {
     (void)memory::give_back_big_block(data_);

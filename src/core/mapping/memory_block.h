@@ -15,17 +15,20 @@ class MemoryBlock {
 
   MemoryBlock() = default;
   // At least `bytes` bytes (size() tells how many); the first `bytes` are
-  // zero when `zeroed`.
-  MemoryBlock(std::size_t bytes, bool zeroed);
+  // zero when `zeroed`. A `secret` block (one that holds original values) is
+  // wiped before it is freed or given back for reuse.
+  MemoryBlock(std::size_t bytes, bool zeroed, bool secret = false);
   MemoryBlock(MemoryBlock&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
-        mapped_(std::exchange(other.mapped_, false)) {}
+        mapped_(std::exchange(other.mapped_, false)),
+        secret_(std::exchange(other.secret_, false)) {}
   MemoryBlock& operator=(MemoryBlock&& other) noexcept {
     MemoryBlock gone(std::move(*this));
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(mapped_, other.mapped_);
+    std::swap(secret_, other.secret_);
     return *this;
   }
   MemoryBlock(const MemoryBlock&) = delete;
@@ -39,6 +42,7 @@ class MemoryBlock {
   void* data_ = nullptr;
   std::size_t size_ = 0;
   bool mapped_ = false;
+  bool secret_ = false;
 };
 
 }  // namespace velisk::mapping

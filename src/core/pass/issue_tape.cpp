@@ -11,6 +11,7 @@
 #include "core/engine/address_hints.h"
 #include "core/engine/replace_value.h"
 #include "core/mapping/lookup_keys.h"
+#include "core/memory/thread_owned.h"
 #include "core/run_tuning.h"
 
 namespace velisk::pass {
@@ -392,7 +393,8 @@ void RecordingIssuer::word(const engine::WordPair& pair) { tape_.note_word(pair)
 // A table of the run's seed on each thread, for the IPv4 permutations that
 // the derivations done ahead share.
 MappingTable& derivation_cache(const Seed& seed) {
-  thread_local std::optional<MappingTable> cache;
+  static memory::ThreadOwned<std::optional<MappingTable>> owned;
+  std::optional<MappingTable>& cache = owned.get();
   if (!cache || cache->seed() != seed) cache.emplace(seed);
   return *cache;
 }

@@ -1,4 +1,5 @@
 #include "core/patterns/regex.h"
+#include "core/memory/thread_owned.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -35,8 +36,8 @@ struct ThreadMatchState {
 };
 
 ThreadMatchState& thread_state() {
-  thread_local ThreadMatchState state;
-  return state;
+  static memory::ThreadOwned<ThreadMatchState> state;
+  return state.get();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/mapping/keyed_derivation.h"
+#include "core/memory/thread_owned.h"
 #include "core/pseudonyms/octet_table_cache.h"
 
 namespace velisk {
@@ -12,7 +13,8 @@ namespace {
 // The canonical text of a new pseudonym, written in the thread's buffer: the
 // table copies it, so its room serves every entry.
 std::string& entry_text() {
-  thread_local std::string text;
+  static memory::ThreadOwned<std::string> owned;
+  std::string& text = owned.get();
   text.clear();
   return text;
 }

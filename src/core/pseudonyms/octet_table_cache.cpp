@@ -4,6 +4,8 @@
 #include <bit>
 #include <mutex>
 
+#include "core/memory/thread_owned.h"
+
 namespace velisk {
 namespace {
 
@@ -92,11 +94,14 @@ std::uint8_t OctetTableCache::map(std::size_t position, std::span<const std::uin
 }
 
 namespace {
-thread_local std::shared_ptr<OctetTableCache> t_mine;
+memory::ThreadOwned<std::shared_ptr<OctetTableCache>>& thread_caches() {
+  static memory::ThreadOwned<std::shared_ptr<OctetTableCache>> owned;
+  return owned;
+}
 }  // namespace
 
 OctetTableCache& OctetTableCache::for_this_thread(const Seed& seed) {
-  std::shared_ptr<OctetTableCache>& mine = t_mine;
+  std::shared_ptr<OctetTableCache>& mine = thread_caches().get();
   if (mine && mine->seed() == seed) return *mine;
   static std::mutex lock;
   static std::weak_ptr<OctetTableCache> latest;
@@ -110,6 +115,8 @@ OctetTableCache& OctetTableCache::for_this_thread(const Seed& seed) {
   return *mine;
 }
 
-void OctetTableCache::drop_for_this_thread() noexcept { t_mine.reset(); }
+void OctetTableCache::drop_for_this_thread() noexcept {
+  if (auto* mine = thread_caches().find(); mine != nullptr) mine->reset();
+}
 
 }  // namespace velisk

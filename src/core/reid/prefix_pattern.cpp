@@ -5,6 +5,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "core/memory/thread_owned.h"
 #include "core/text/unicode.h"
 
 namespace velisk::reid {
@@ -100,7 +101,8 @@ std::optional<PrefixPattern> PrefixPattern::compile(std::string_view pattern) {
 }
 
 std::optional<PrefixMatch> PrefixPattern::find(std::string_view text, std::size_t from) const {
-  thread_local MatchState state;
+  static memory::ThreadOwned<MatchState> owned;
+  MatchState& state = owned.get();
   if (!state.data || !state.context) return std::nullopt;
   const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
                              PCRE2_NO_UTF_CHECK, state.data, state.context);

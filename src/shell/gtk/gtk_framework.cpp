@@ -25,6 +25,7 @@
 #include "shell/gtk/file_drops.h"
 #include "shell/gtk/gtk_clipboard.h"
 #include "shell/gtk/menu_bar.h"
+#include "shell/gtk/no_memory_replies.h"
 #include "shell/gtk/page_loads.h"
 #include "shell/gtk/page_policy.h"
 #include "shell/gtk/page_redraw.h"
@@ -128,6 +129,9 @@ struct GtkFramework::Impl final : platform::SetupContext {
   WebKitWebContext* context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Made at the start: a shortage later finds it there.
+  NoMemoryReplies no_memory{
+      [this](std::uint64_t id) { evaluate_current(id, settle_script(id, false, platform::Shell::kNoMemoryReply)); }};
 
   const std::vector<platform::WindowConfig>& window_configs() const override { return config.windows; }
   std::optional<std::string> create_window(const platform::WindowConfig& window_config,
@@ -140,6 +144,9 @@ struct GtkFramework::Impl final : platform::SetupContext {
     exit_code = code;
     quit();
   }
+  void on_close_request(std::function<void()> listener) override { close_request = std::move(listener); }
+  std::function<void()> close_request;
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
 
   void quit() {
     if (loop) g_main_loop_quit(loop);
@@ -314,6 +321,7 @@ std::optional<std::string> GtkFramework::Impl::create_window(const platform::Win
   gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
   size_for_screen(GTK_WINDOW(window), window_config);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   if (instance) instance->adopt(GTK_WINDOW(window));
 
   view_options.controlled_by_automation = automation;
@@ -357,6 +365,14 @@ gboolean GtkFramework::Impl::run_setup(gpointer data) {
     impl->quit();
   }
   return G_SOURCE_REMOVE;
+}
+
+// The window manager's close button (or its shortcut): the quit path decides.
+gboolean GtkFramework::Impl::on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  if (!impl->close_request) return FALSE;
+  impl->close_request();
+  return TRUE;
 }
 
 void GtkFramework::Impl::on_window_destroyed(GtkWidget*, gpointer data) {
@@ -489,6 +505,10 @@ void GtkFramework::reply(std::uint64_t call_id, bool ok, const std::string& json
   }
   impl_->evaluate_current(call_id, script);
 }
+
+void GtkFramework::quit() { impl_->exit(0); }
+
+void GtkFramework::reply_no_memory(std::uint64_t call_id) noexcept { impl_->no_memory.add(call_id); }
 
 void GtkFramework::channel_message(std::uint64_t channel, const std::string& json) {
   std::string script = channel_script(channel, json);

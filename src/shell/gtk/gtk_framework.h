@@ -41,11 +41,13 @@ class GtkFramework final : public platform::Framework, public platform::Shell {
   platform::Updater* updater() override;
   platform::Menu* menu() override;
   platform::Clipboard* clipboard() override;
+  void quit() override;
 
   // platform::Shell
   void post(std::function<void()> fn) override;
   bool on_main_thread() const override;
   void reply(std::uint64_t call_id, bool ok, const std::string& json) override;
+  void reply_no_memory(std::uint64_t call_id) noexcept override;
   void channel_message(std::uint64_t channel, const std::string& json) override;
   void emit(std::string_view event, const std::string& payload_json) override;
 

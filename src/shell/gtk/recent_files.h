@@ -15,7 +15,8 @@
 // own process: chosen_files_watch.h takes those out again.
 namespace velisk::gtk {
 
-// Once GTK is initialised, before any dialog exists.
+// Once GTK is initialised, before any dialog exists. The manager also never
+// opens what is not a regular file at the list's path (a FIFO would block it).
 void keep_recent_files_unwritten();
 
 }  // namespace velisk::gtk

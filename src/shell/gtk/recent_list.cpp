@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "app/file_read.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/unique_fd.h"
 
 namespace velisk::gtk {
 namespace {
+
+std::optional<std::string> read_regular_file_at(const std::string& path);
 
 constexpr const char* kListName = "recently-used.xbel";
 
@@ -28,10 +33,28 @@ struct BookmarksFree {
 };
 using Bookmarks = std::unique_ptr<GBookmarkFile, BookmarksFree>;
 
+// A list bigger than this is no desktop's: it is left alone.
+constexpr std::uint64_t kMaxListBytes = std::uint64_t{64} << 20;
+
+// Read through the opener every read of the program uses: a FIFO, a device or
+// a folder at the path never blocks and is never taken for a list, and a link
+// is not followed, so that nothing is written through it either.
 Bookmarks load(const std::string& path) {
+  auto bytes = read_regular_file_at(path);
+  if (!bytes) return nullptr;
   Bookmarks list(g_bookmark_file_new());
-  if (!g_bookmark_file_load_from_file(list.get(), path.c_str(), nullptr)) return nullptr;
+  if (!g_bookmark_file_load_from_data(list.get(), bytes->data(), bytes->size(), nullptr)) return nullptr;
   return list;
+}
+
+std::optional<std::string> read_regular_file_at(const std::string& path) {
+  auto file = open_regular_file(path, FollowLink::no);
+  if (!file || file->size > kMaxListBytes) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(file->size), '\0');
+  const posix::Transfer read = posix::read_full(file->fd.get(), bytes.data(), bytes.size());
+  if (read.error != 0) return std::nullopt;
+  bytes.resize(read.done);
+  return bytes;
 }
 
 }  // namespace

@@ -13,8 +13,12 @@ SingleInstance::SingleInstance(const char* id, std::function<void()> activated) 
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
-    // The bus is there but refused: this start runs on its own, as with no bus.
+    // The bus is there but refused (another process holds the name without
+    // answering as an application): this start runs on its own, as with no
+    // bus. The unregistered application is dropped: a window added to it
+    // would be refused with a critical warning.
     g_clear_error(&error);
+    g_clear_object(&app_);
     return;
   }
   if (!g_application_get_is_remote(G_APPLICATION(app_))) return;

@@ -10,6 +10,7 @@ import { listen } from '../bridge.js';
 import { writeStored } from './storage.js';
 import { startLanguage, startTheme, applyLanguage, applyTheme, autoUpdateOn, syncMenu } from './preferences.js';
 import { handleMenu } from './menu.js';
+import { listenToQuitRequests } from './quit_question.js';
 import { listenToDrops } from '../host/drops.js';
 import { onKeyDown, onContextMenu } from './keyboard.js';
 import { installCopyListener } from '../host/copy_listener.js';
@@ -45,6 +46,7 @@ export function boot() {
   }
 
   listen('menu', handleMenu);
+  listenToQuitRequests();
   listenToDrops();
 
   document.addEventListener('keydown', onKeyDown);

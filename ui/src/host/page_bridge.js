@@ -48,4 +48,5 @@ export const api = {
   updateInstall: () => invoke('update_install', {}),
   // The About dialog's facts: {name, version, copyright, crashReports}.
   appInfo: () => invoke('app_info', {}),
+  quitApp: () => invoke('quit_app', {}),
 };

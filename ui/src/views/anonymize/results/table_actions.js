@@ -15,10 +15,11 @@ import { openTableViewer } from './table_viewer.js';
 const ENCRYPTED_NAME = 'table_correspondance.anomap';
 const PLAIN_NAME = 'table_correspondance.csv';
 
+// Answers whether the table was saved.
 export async function saveTable(encrypted) {
   if (state.table.count === 0) {
     showToast(translate('table.empty'), 'warn');
-    return;
+    return false;
   }
   try {
     let password = null;
@@ -28,17 +29,19 @@ export async function saveTable(encrypted) {
         text: translate('table.encryptHelp'),
         confirm: true,
       });
-      if (!password) return;
+      if (!password) return false;
     }
     const filters = encrypted
       ? [{ name: translate('filters.encrypted'), extensions: ['anomap'] }]
       : [{ name: 'CSV', extensions: ['csv'] }];
     const path = await api.pickSave(translate('table.saveTitle'), encrypted ? ENCRYPTED_NAME : PLAIN_NAME, filters);
-    if (!path) return;
+    if (!path) return false;
     await api.tableExport(path, password);
     showToast(translate(encrypted ? 'table.savedEncrypted' : 'table.saved'), 'ok');
+    return true;
   } catch (error) {
     showError(error);
+    return false;
   }
 }
 
