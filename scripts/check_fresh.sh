@@ -155,10 +155,10 @@ chmod 0440 "$root/etc/sudoers.d/$user"
 if [ -f "$HOME/.npmrc" ]; then
   cp "$HOME/.npmrc" "$root$home/.npmrc"
 fi
-# The checkout's tracked files as they are now (edits not yet committed
-# included), with its git history so that the scripts see a checkout.
-mkdir -p "$root$home/velisk"
-git -C "$repo" ls-files -z | tar -C "$repo" --null --ignore-failed-read -T - -cf - | tar -C "$root$home/velisk" -xf -
+# A clone of the checkout, as a user's would be, with its tracked files as
+# they are now (edits not yet committed included).
+git clone -q --no-hardlinks "$repo" "$root$home/velisk"
+git -C "$repo" ls-files -z | tar -C "$repo" --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$root$home/velisk" -xf -
 git -C "$repo" rev-parse HEAD >"$root$home/velisk.commit"
 in_root chown -R "$user:$user" "$home"
 phase "root set up"
@@ -180,8 +180,8 @@ window_group=$!
 shot="$home/start-window.png"
 started=0
 while kill -0 "$window_group" 2>/dev/null; do
-  display="$(ls "$root/tmp/.X11-unix" 2>/dev/null | sed -n 's/^X\([0-9]*\)$/\1/p' | head -n 1)"
-  auth="$(ls -d "$root"/tmp/xvfb-run.*/Xauthority 2>/dev/null | head -n 1)"
+  display="$( (ls "$root/tmp/.X11-unix" 2>/dev/null || true) | sed -n 's/^X\([0-9]*\)$/\1/p' | head -n 1)"
+  auth="$( (ls -d "$root"/tmp/xvfb-run.*/Xauthority 2>/dev/null || true) | head -n 1)"
   if [ -n "$display" ] && [ -n "$auth" ] && [ -x "$root/usr/bin/xdotool" ]; then
     x="DISPLAY=:$display XAUTHORITY=${auth#"$root"}"
     # The window is mapped, and its picture shows more than a blank page.
