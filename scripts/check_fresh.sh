@@ -65,6 +65,8 @@ finish() {
   fi
 }
 trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The Debian mirror this machine's apt uses (deb822 or one-line sources).
 mirror=""
@@ -148,10 +150,7 @@ chmod 1777 "$root/dev/shm"
 
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 in_root apt-get update -q >/dev/null
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends sudo >/dev/null
 in_root useradd --create-home --shell /bin/bash "$user"
-echo "$user ALL=(ALL) NOPASSWD:ALL" >"$root/etc/sudoers.d/$user"
-chmod 0440 "$root/etc/sudoers.d/$user"
 if [ -f "$HOME/.npmrc" ]; then
   cp "$HOME/.npmrc" "$root$home/.npmrc"
 fi
@@ -170,6 +169,31 @@ as_user() {
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 TERM=dumb \
     bash -c "cd ~/velisk && $1"
 }
+# install.sh as the user before sudo lets them in: with no sudo at all, then
+# with a sudo that refuses them. Each time it must stop at once, saying what to
+# run instead, having installed nothing.
+expect_refusal() { # the reason install.sh must give
+  local out status=0 before
+  before="$(md5sum <"$root/var/lib/dpkg/status")"
+  out="$(as_user './scripts/install.sh' 2>&1 </dev/null)" || status=$?
+  if [ "$status" -eq 0 ] || ! grep -q "$1" <<<"$out" || ! grep -q 'run, as root' <<<"$out"; then
+    echo "check_fresh.sh: install.sh as $user, where $1, did not stop saying what to run (exit $status):" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  if [ "$before" != "$(md5sum <"$root/var/lib/dpkg/status")" ] || [ -e "$root$home/velisk/node_modules" ]; then
+    echo "check_fresh.sh: install.sh as $user, where $1, installed something before it stopped" >&2
+    exit 1
+  fi
+  echo "   exit $status: $(grep -m 1 'install.sh:' <<<"$out")"
+}
+expect_refusal "sudo is not installed"
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends sudo >/dev/null
+expect_refusal "sudo refuses this user"
+echo "$user ALL=(ALL) NOPASSWD:ALL" >"$root/etc/sudoers.d/$user"
+chmod 0440 "$root/etc/sudoers.d/$user"
+phase "install.sh without sudo"
+
 echo "== check_fresh $release: in $root as $user: node $(chroot "$root" sh -c 'command -v node >/dev/null && node --version || echo "(none yet)"')"
 
 # The README's first command: installs, builds and starts the window under
