@@ -208,10 +208,11 @@ while kill -0 "$window_group" 2>/dev/null; do
   auth="$( (ls -d "$root"/tmp/xvfb-run.*/Xauthority 2>/dev/null || true) | head -n 1)"
   if [ -n "$display" ] && [ -n "$auth" ] && [ -x "$root/usr/bin/xdotool" ]; then
     x="DISPLAY=:$display XAUTHORITY=${auth#"$root"}"
-    # The window is mapped, and its picture shows more than a blank page.
+    # The window is mapped, and below its menu bar the page is drawn: the web
+    # view is one flat colour until the page's first paint.
     if as_user "$x xdotool search --onlyvisible --name Velisk >/dev/null 2>&1" &&
       as_user "$x import -window root $shot 2>/dev/null" &&
-      [ "$(as_user "convert $shot -format %k info:" 2>/dev/null || echo 0)" -gt 16 ]; then
+      [ "$(as_user "convert $shot -crop 1280x700+0+40 +repage -format %k info:" 2>/dev/null || echo 0)" -gt 16 ]; then
       started=1
       break
     fi
