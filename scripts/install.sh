@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs everything Velisk needs to build, run and test on Debian 12.
+# Installs everything Velisk needs to build, run and test on Debian 12
+# (bookworm) or Debian 13 (trixie), down to a minimal system. Recommends are
+# left out, so each package the build and the tests use is named here.
 # Safe to run again: apt and npm skip what is already there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# The packages whose names change with the release.
+release="$( (. /etc/os-release && echo "${VERSION_CODENAME:-${ID:-unknown}}") 2>/dev/null || echo unknown)"
+case "$release" in
+  # clang's sanitizer and libFuzzer runtimes, only recommended by clang
+  bookworm) RELEASE_PACKAGES=(libclang-rt-14-dev) ;;
+  trixie) RELEASE_PACKAGES=(libclang-rt-19-dev) ;;
+  *)
+    echo "install.sh: this system is '$release' (/etc/os-release); Velisk's packages are named for Debian 12 (bookworm) and Debian 13 (trixie) only." >&2
+    echo "install.sh: install the packages this script lists by hand, with the clang runtimes of the system's clang (libclang-rt-N-dev)." >&2
+    exit 1
+    ;;
+esac
 
 PACKAGES=(
-  # build
-  cmake ninja-build g++ clang pkg-config
+  "${RELEASE_PACKAGES[@]}"
+  # build; git lists the tracked sources for the format check
+  cmake ninja-build g++ clang pkg-config git
   # the format and static checks (scripts/check_format.sh)
   clang-format clang-tidy
   # core libraries
@@ -22,6 +35,10 @@ PACKAGES=(
   # dependencies read off the program's libraries (dpkg-shlibdeps), and the
   # checks of its menu entry and metainfo
   librsvg2-bin dpkg-dev desktop-file-utils appstream
+  # CPack's shlibdeps reads the program's libraries with file
+  file
+  # npm reaches its registry over TLS
+  ca-certificates
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver xclip xdotool x11-utils imagemagick fonts-dejavu-core chromium curl
@@ -40,6 +57,19 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
+# apt needs root: as another user, a sudo that works, asked before anything runs.
+SUDO=""
+if [ "${#missing[@]}" -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
+    if command -v sudo >/dev/null 2>&1; then why="sudo refuses this user"; else why="sudo is not installed"; fi
+    echo "install.sh: ${#missing[@]} Debian package(s) are missing and $why." >&2
+    echo "install.sh: run, as root (su -):" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "install.sh: or run this script as root or by a user sudo allows, then run it again as $(id -un)." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

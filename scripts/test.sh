@@ -21,35 +21,45 @@ phase() {
   echo "== $1: $((SECONDS - last)) s (total $((SECONDS - start)) s)"
   last=$SECONDS
 }
-# The tests that needed more than one attempt: a test that passes only when
-# run again is a fault to find, so each is named in the closing table.
-retried=()
 report() {
   echo "== phases:"
   printf '   %s\n' "${times[@]}"
   echo "   total              $((SECONDS - start)) s"
-  if ((${#retried[@]})); then
-    echo "== RUN AGAIN: ${#retried[@]} test(s) needed more than one attempt:"
-    printf '   %s\n' "${retried[@]}"
-  else
-    echo "== no test was run again"
-  fi
 }
 trap report EXIT
 
-# ctest with these arguments; notes in `retried` each test it ran more than once.
-run_ctest() {
-  local log status=0 name attempts outcome
-  log="$(mktemp)"
-  ctest "$@" -O "$log" || status=$?
-  while read -r name attempts outcome; do
-    retried+=("$(printf '%-30s %d attempts, the last %s' "$name" "$attempts" "$outcome")")
-  done < <(./scripts/ctest_retries.sh "$log")
-  rm -f "$log"
-  return "$status"
+# The node the page's tooling runs on, against the range package.json's
+# "engines" gives (comparators such as ">=18.19 <25", alternatives with "||").
+check_node() {
+  local range
+  if ! command -v node >/dev/null 2>&1; then
+    echo "test.sh: no node on PATH; ./scripts/install.sh installs Debian's nodejs" >&2
+    exit 1
+  fi
+  if ! range="$(node -e '
+    const range = require("./package.json").engines.node;
+    const parse = (v) => v.replace(/^v/, "").split(".").map((n) => Number.parseInt(n, 10) || 0);
+    const cmp = (a, b) => { for (let i = 0; i < 3; i++) if ((a[i] || 0) !== (b[i] || 0)) return (a[i] || 0) - (b[i] || 0); return 0; };
+    const have = parse(process.version);
+    const holds = (c) => {
+      const m = /^(>=|<=|>|<|=)?v?([0-9.]+)$/.exec(c);
+      if (!m) throw new Error(`cannot read "${c}" in engines.node "${range}"`);
+      const d = cmp(have, parse(m[2]));
+      return { ">=": d >= 0, "<=": d <= 0, ">": d > 0, "<": d < 0, "=": d === 0, undefined: d === 0 }[m[1]];
+    };
+    console.log(range);
+    if (!range.split("||").some((alt) => alt.trim().split(/\s+/).every(holds))) process.exit(3);
+  ' 2>&1)"; then
+    echo "test.sh: node $(node --version 2>/dev/null) ($(command -v node)) is outside the range the page's tooling needs, ${range} (package.json \"engines\"); Debian 12's and 13's own nodejs fit it" >&2
+    exit 1
+  fi
 }
 
+# Before the long install when a node is there already, and once more after it.
+if command -v node >/dev/null 2>&1; then check_node; fi
 ./scripts/install.sh
+check_node
+echo "== node $(node --version)"
 phase install
 # The sources as .clang-format writes them.
 ./scripts/check_format.sh
@@ -66,16 +76,16 @@ phase build
 # across the cores (the format was checked above already).
 ./scripts/check_format.sh --tidy build
 phase tidy
-# Each of these runs once: a test that fails now and then is a fault to find.
-run_ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
+# Each test runs once, in every phase: a test that fails now and then is a
+# fault to find, not one to run again.
+ctest --test-dir build --output-on-failure --timeout 900 -j"$jobs" -LE 'e2e|page'
 phase "unit harness shell"
 # The page tests spend most of their time waiting on Chromium: twice as many
 # run at once as there are cores.
-run_ctest --test-dir build --output-on-failure --timeout 900 -j$((2 * jobs)) -L page
+ctest --test-dir build --output-on-failure --timeout 900 -j$((2 * jobs)) -L page
 phase page
-# The window tests drive real X input (drags, a file dialog); one that fails is
-# run again, so a lost X event does not fail the run while a real fault still does.
-run_ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3
+# The window tests drive real X input (drags, a file dialog), one at a time.
+ctest --test-dir build --output-on-failure --timeout 900 -L e2e
 phase window
 # The Debian package, built from a fresh folder, unpacked into a scratch root
 # and checked as a user's system would receive it.
@@ -89,7 +99,7 @@ phase package
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 phase "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_ctest --test-dir build-check --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
+  ctest --test-dir build-check --output-on-failure --timeout 900 -j"$jobs" -L 'unit|harness'
 phase "sanitizer tests"
 # Every reader of outside input under libFuzzer, briefly: a finding fails the run.
 FUZZ_DIR=build-check FUZZ_JOBS=2 ./scripts/fuzz.sh 15
@@ -107,8 +117,4 @@ phase "thread sanitizer build"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/velisk_unit_tests --gtest_brief=1 \
   --gtest_filter='RunThreads.*:Driver.*:RunControl.*:TextPassThreads.*:JsonPassThreads.*:ReidentifyThreads.*:RecordCut.*:ReidentifyJob.*'
 phase "thread sanitizer tests"
-if ((${#retried[@]})); then
-  echo "all tests passed, ${#retried[@]} of them only when run again"
-else
-  echo "all tests passed"
-fi
+echo "all tests passed"

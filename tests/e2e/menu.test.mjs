@@ -64,7 +64,14 @@ describe('the menu bar of the test build', { skip: needs }, () => {
        window.__copies = 0;
        window.__velisk.listen('menu', (id) => window.__menu.push(id));
        document.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key !== 'Control') window.__keys.push(e.key); });
-       document.addEventListener('copy', () => { window.__copies += 1; });`,
+       document.addEventListener('copy', () => { window.__copies += 1; });
+       // The page takes its time over an Escape, as on a busy machine: a key
+       // the test sends with no menu open comes back from the web view late.
+       document.addEventListener('keydown', (e) => {
+         if (e.key !== 'Escape') return;
+         const until = Date.now() + 150;
+         while (Date.now() < until);
+       });`,
     );
   });
 
@@ -88,9 +95,11 @@ describe('the menu bar of the test build', { skip: needs }, () => {
       for (const key of ['Right', 'Right', 'Down']) xdotool('key', key);
       await menuKey(pid, main, 'Right', 2);
       screenshot(`${file}-view.png`);
-      // Escape closes the submenu and the menus above it.
+      // Escape closes the submenu and the menus above it, and the bar lets the
+      // keys go. No key more: with no menu open, a key goes to the web view,
+      // which hands back the ones the page leaves, late when the machine is
+      // busy; an Escape handed back then closes the menu the next key opened.
       await menuKey(pid, main, 'Escape', 0);
-      for (const key of ['Escape', 'Escape']) xdotool('key', key);
       // Left of File wraps round to Help.
       const [helpFirst] = await menuKey(pid, main, 'F10', 1);
       xdotool('key', 'Left');
@@ -100,7 +109,6 @@ describe('the menu bar of the test build', { skip: needs }, () => {
       }, { what: 'the Help menu open' });
       screenshot(`${file}-help.png`);
       await menuKey(pid, main, 'Escape', 0);
-      xdotool('key', 'Escape');
     }
     // Walking the menus is not clicking them.
     assert.deepEqual(await driver.execute('return window.__menu'), []);
@@ -118,7 +126,6 @@ describe('the menu bar of the test build', { skip: needs }, () => {
     assert.equal((await invoke(driver, 'table_info', {})).ok, true);
     assert.deepEqual(openMenus(pid, main), [fileMenu]);
     await menuKey(pid, main, 'Escape', 0);
-    xdotool('key', 'Escape');
   });
 
   test('Ctrl+O after two rebuilds of the bar sends one "open" to the page', async () => {

@@ -267,7 +267,16 @@ async function pasteText(value) {
       }
     }, { what: 'the text on the clipboard' });
     xdotool('key', 'ctrl+v');
-    await waitUntil(() => done, { what: 'the pasted text handed over' });
+    try {
+      await waitUntil(() => done, { what: 'the pasted text handed over' });
+    } catch (error) {
+      // Which window had the keys tells most failures.
+      const focus = xdotool('getwindowfocus', '-f').trim();
+      let name = '';
+      try { name = xdotool('getwindowname', focus).trim(); } catch { /* gone */ }
+      error.message += ` (focus: ${focus} ${JSON.stringify(name)})`;
+      throw error;
+    }
   } finally {
     clip.kill();
   }
@@ -526,6 +535,8 @@ export async function run(driver, count = 1, button = '#run') {
 // Saves the first result through its button and the save dialog; gives the
 // toasts' texts.
 export async function saveResultThroughDialog(driver, path) {
+  // A "saved" toast of an earlier save must not stand for this one.
+  await clearToasts(driver);
   await click(driver, '.result-card .retrieve-actions button.primary');
   await answerSave(text('fr', 'export.saveTitle'), path);
   // "Fichier enregistré (…)": the part before the encoding.

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 
 import {
   pathSession, text, pluralText, click, answerSave, openThroughDialog, toColumns, setMode, run,
-  waitText, textsOf, screenshot,
+  waitText, textsOf, screenshot, clearToasts,
 } from './page_steps.mjs';
 
 const session = pathSession('fallback');
@@ -93,6 +93,9 @@ test('host names kept at the user\'s word are saved in clear, with a warning', {
   assert.notEqual(rows[2][1].toUpperCase(), '01-23-45-67-89-AB');
 
   const saved = join(session.files, 'hotes_sortie.csv');
+  // The first test's "saved" toast may still be up: only a new one tells that
+  // this file is written.
+  await clearToasts(driver);
   await click(driver, inCard('.retrieve-actions .btn.primary'), text('fr', 'retrieve.save'));
   await answerSave(text('fr', 'export.saveTitle'), saved);
   await waitText(driver, '#toasts .toast-text', text('fr', 'export.saved', { encoding: '' }).split('(')[0]);

@@ -129,6 +129,7 @@ test('language, theme and output format survive a restart', { skip: session.skip
   await pointIntoWindow();
   await walk(app, [['alt+v', VIEW_OPEN], ['Right', 2]]);
   await screenshot(null, 'menu-language');
-  // Escape closes the submenu and the menus above it.
-  await walk(app, [['Escape', 0], ['Escape', null], ['Escape', null]]);
+  // Escape closes the submenu and the menus above it; a key more would go to
+  // the web view, which may hand it back late, into whatever opens next.
+  await walk(app, [['Escape', 0]]);
 });
