@@ -33,8 +33,8 @@ PACKAGES=(
   glib-networking gsettings-desktop-schemas
   # the icon's PNG sizes drawn from its SVG; the Debian package, its
   # dependencies read off the program's libraries (dpkg-shlibdeps), and the
-  # checks of its menu entry and metainfo
-  librsvg2-bin dpkg-dev desktop-file-utils appstream
+  # checks of its menu entry, metainfo and Debian policy
+  librsvg2-bin dpkg-dev desktop-file-utils appstream lintian
   # CPack's shlibdeps reads the program's libraries with file
   file
   # npm reaches its registry over TLS
