@@ -38,6 +38,13 @@ const questionShown = (driver) =>
 const questionGone = (driver) =>
   driver.waitFor("return !document.querySelector('.modal')", { what: 'the question to close' });
 
+// "Rester" closes the question and the program goes on.
+async function stay(driver, pid, after) {
+  await click(driver, '.modal .btn.ghost', text('fr', 'quit.stay'));
+  await questionGone(driver);
+  assert.equal(ended(pid), false, `"Rester" after ${after} ended the program`);
+}
+
 async function askToClose(main) {
   execFileSync(CLOSE_REQUEST, [String(main)]);
 }
@@ -128,9 +135,7 @@ describe('the question before quitting', { skip }, () => {
           continue;
         }
         assert.deepEqual(await questionShown(driver), [text('fr', 'quit.title')]);
-        await click(driver, '.modal .btn.ghost', text('fr', 'quit.stay'));
-        await questionGone(driver);
-        assert.equal(ended(pid), false, '"Rester" ended the program');
+        await stay(driver, pid, 'File > Quitter');
         const info = await driver.executeAsync(
           'const done = arguments[0]; window.__velisk.invoke("table_info", {}).then(done, done);',
         );
@@ -138,6 +143,23 @@ describe('the question before quitting', { skip }, () => {
       } finally {
         await stopApp(driver);
       }
+    }
+  });
+
+  test('Ctrl+Q and Ctrl+W ask as well once entries are made', async () => {
+    const driver = await startApp(session.env);
+    try {
+      await makeEntries(driver);
+      const main = await mainWindow();
+      const pid = windowPid(main);
+      for (const key of ['ctrl+q', 'ctrl+w']) {
+        await pointInto(main);
+        xdotool('key', key);
+        assert.deepEqual(await questionShown(driver), [text('fr', 'quit.title')], key);
+        await stay(driver, pid, key);
+      }
+    } finally {
+      await stopApp(driver);
     }
   });
 });

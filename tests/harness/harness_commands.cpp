@@ -252,7 +252,7 @@ void held_anonymize(CommandContext& ctx, const platform::Call& call, Reply& repl
   g_last_chunks_redone.store(response ? response->chunks_redone : 0);
   g_last_out_of_step_restarts.store(response ? response->stats.out_of_step_restarts : 0);
   if (!response) return reply.fail(response.error());
-  std::string out;
+  std::string out = std::move(response->reply_room);
   commands::write_anonymize_response(out, *response);
   reply.ok(std::move(out));
 }

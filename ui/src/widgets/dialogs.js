@@ -24,12 +24,15 @@ function focusStops(box) {
 }
 
 // The control a dialog opens on: its first field, else its primary button;
-// a dialog whose action destroys something opens on its safe button, so that
-// an Enter pressed on the way in keeps what is there; else the first stop, or
-// the box itself, so that the keyboard and a screen reader are moved into it.
+// a dialog whose only action destroys something opens on its safe button, so
+// that an Enter pressed on the way in keeps what is there (one that also offers
+// a primary action, such as saving before quitting, opens on that); else the
+// first stop, or the box itself, so that the keyboard and a screen reader are
+// moved into it.
 function firstFocus(box) {
   const danger = box.querySelector('.modal-foot .btn.danger');
-  const safe = danger ? box.querySelector('.modal-foot .btn.ghost') : null;
+  const primary = box.querySelector('.modal-foot .btn.primary');
+  const safe = danger && !primary ? box.querySelector('.modal-foot .btn.ghost') : null;
   return safe ?? box.querySelector('input, textarea, select, .btn.primary') ?? focusStops(box)[0] ?? box;
 }
 
