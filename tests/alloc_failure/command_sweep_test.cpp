@@ -191,14 +191,14 @@ class CommandSweep : public ::testing::Test {
       // The file opened takes the cheapest key derivation a file may ask
       // for: the sweep opens it once for each allocation.
       std::ifstream plain(path("table.txt"), std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
-      text.erase(0, 3);  // the byte-order mark
+      std::string saved((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+      saved.erase(0, 3);  // the byte-order mark
       const std::string pw = "mot de passe";
       TableFileSalt salt{};
       TableFileNonce nonce{};
       salt.fill(1);
       nonce.fill(2);
-      const auto file = encrypt_table_file(text, {reinterpret_cast<const std::uint8_t*>(pw.data()), pw.size()}, salt,
+      const auto file = encrypt_table_file(saved, {reinterpret_cast<const std::uint8_t*>(pw.data()), pw.size()}, salt,
                                            nonce, Argon2Costs{64, 1, 1});
       EXPECT_TRUE(file.has_value());
       if (file) std::ofstream(path("table.vtab"), std::ios::binary) << *file;
@@ -234,69 +234,30 @@ class CommandSweep : public ::testing::Test {
 
   struct Kind {
     const char* name;
-    std::function<nlohmann::json()> args;
+    nlohmann::json args;
   };
 
+  // Made when asked, once the session's folder is known.
   static std::vector<Kind> kinds() {
-    const auto run = [] {
-      return nlohmann::json{{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 2}}}};
-    };
+    using nlohmann::json;
+    const json none = json::object();
     return {
-        {"anonymize", run},
-        {"reidentify_text",
-         [] {
-           return nlohmann::json{{"text", "Bonjour PRENOM_1 NOM_2, voir EMAIL_3 et 10.0.0.1."}};
-         }},
-        {"table_export",
-         [] {
-           return nlohmann::json{{"path", path("export.txt")}};
-         }},
-        {"table_export",
-         [] {
-           return nlohmann::json{{"path", path("export.vtab")}, {"password", "mot de passe"}};
-         }},
-        {"table_entries",
-         [] {
-           return nlohmann::json{{"offset", 0}, {"limit", 100}};
-         }},
-        {"table_info", [] { return nlohmann::json::object(); }},
-        {"table_reset", [] { return nlohmann::json::object(); }},
-        {"table_import",
-         [] {
-           return nlohmann::json{{"path", path("table.txt")}};
-         }},
-        {"table_import",
-         [] {
-           return nlohmann::json{{"path", path("table.vtab")}, {"password", "mot de passe"}};
-         }},
-        {"file_is_encrypted",
-         [] {
-           return nlohmann::json{{"path", path("table.vtab")}};
-         }},
-        {"open_files",
-         [] {
-           return nlohmann::json{{"paths", {path("people.csv")}}};
-         }},
-        {"save_result",
-         [] {
-           return nlohmann::json{{"resultId", 2}, {"path", path("out.csv")}, {"choice", nullptr}};
-         }},
-        {"save_results_to_dir",
-         [] {
-           return nlohmann::json{{"resultIds", {2}}, {"dir", *dir_}, {"overwrite", true}, {"choices", {nullptr}}};
-         }},
-        {"save_text",
-         [] {
-           return nlohmann::json{{"path", path("text.txt")}, {"text", "PRENOM_1"}};
-         }},
-        {"read_text_file",
-         [] {
-           return nlohmann::json{{"path", path("answer.txt")}};
-         }},
-        {"resolve_unrecognized",
-         [] {
-           return nlohmann::json{{"resultId", 2}, {"replace", true}};
-         }},
+        {"anonymize", {{"id", 1}, {"config", run_config()}, {"onProgress", {{"__channel", 2}}}}},
+        {"reidentify_text", {{"text", "Bonjour PRENOM_1 NOM_2, voir EMAIL_3 et 10.0.0.1."}}},
+        {"table_export", {{"path", path("export.txt")}}},
+        {"table_export", {{"path", path("export.vtab")}, {"password", "mot de passe"}}},
+        {"table_entries", {{"offset", 0}, {"limit", 100}}},
+        {"table_info", none},
+        {"table_reset", none},
+        {"table_import", {{"path", path("table.txt")}}},
+        {"table_import", {{"path", path("table.vtab")}, {"password", "mot de passe"}}},
+        {"file_is_encrypted", {{"path", path("table.vtab")}}},
+        {"open_files", {{"paths", {path("people.csv")}}}},
+        {"save_result", {{"resultId", 2}, {"path", path("out.csv")}, {"choice", nullptr}}},
+        {"save_results_to_dir", {{"resultIds", {2}}, {"dir", *dir_}, {"overwrite", true}, {"choices", {nullptr}}}},
+        {"save_text", {{"path", path("text.txt")}, {"text", "PRENOM_1"}}},
+        {"read_text_file", {{"path", path("answer.txt")}}},
+        {"resolve_unrecognized", {{"resultId", 2}, {"replace", true}}},
     };
   }
 
@@ -311,8 +272,8 @@ class CommandSweep : public ::testing::Test {
     for (const Kind& k : kinds()) {
       // The encrypted forms take the lock as the plain ones do, and a key
       // derivation each: the plain ones stand for them here.
-      if (k.args().contains("password")) continue;
-      const SweepShell::Answer a = call(state, k.name, k.args());
+      if (k.args.contains("password")) continue;
+      const SweepShell::Answer a = call(state, k.name, k.args);
       EXPECT_EQ(a.count, 1) << where << ", then " << k.name;
       if (std::string_view(k.name) == "save_result" || std::string_view(k.name) == "resolve_unrecognized" ||
           std::string_view(k.name) == "save_results_to_dir")
@@ -327,8 +288,8 @@ class CommandSweep : public ::testing::Test {
       auto state = make_session();
       alloc_test::arm(0);
       std::uint64_t counted = 0;
-      const auto a = call(
-          *state, kind.name, kind.args(), [] { alloc_test::arm(0); }, nullptr, &counted);
+      const auto arm_none = [] { alloc_test::arm(0); };
+      const auto a = call(*state, kind.name, kind.args, arm_none, nullptr, &counted);
       ASSERT_TRUE(a.ok) << kind.name << ": " << a.head.data();
       total = counted;
     }
@@ -339,7 +300,7 @@ class CommandSweep : public ::testing::Test {
       std::chrono::steady_clock::time_point started;
       ~Report() {
         std::printf("%s%s: %llu allocations (%.1f s)\n", kind.name,
-                    kind.args().contains("password") ? " (encrypted)" : "", static_cast<unsigned long long>(total),
+                    kind.args.contains("password") ? " (encrypted)" : "", static_cast<unsigned long long>(total),
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         std::fflush(stdout);
       }
@@ -349,8 +310,8 @@ class CommandSweep : public ::testing::Test {
       const auto before = entries_of(*state);
       const auto changes = changes_of(*state);
       bool refused = false;
-      const auto a = call(
-          *state, kind.name, kind.args(), [&] { from_on ? alloc_test::arm_from(n) : alloc_test::arm(n); }, &refused);
+      const auto arm = [&] { from_on ? alloc_test::arm_from(n) : alloc_test::arm(n); };
+      const auto a = call(*state, kind.name, kind.args, arm, &refused);
       const std::string where = std::string(kind.name) + (from_on ? " failing from " : " failing at ") +
                                 std::to_string(n) + " of " + std::to_string(total);
       ++counts.points;

@@ -107,6 +107,8 @@ describe('the page under a closed menu or dialog', { skip: skipReason() }, () =>
     await pointInto(dialog, 40, 40);
     xdotool('key', 'Escape');
     await waitWindowGone(dialog);
+    // The pointer back where it was: what it hovers is drawn as hovered.
+    await pointInto(main, 1100, 500);
     await pagePaintedBack(before, covered, 'dialog');
   });
 

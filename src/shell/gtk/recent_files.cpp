@@ -23,7 +23,7 @@ guint filename_property = 0;
 
 // A regular file, or nothing at all (the manager then starts an empty list).
 bool safe_to_open(const char* path) {
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(path, &st) != 0) return errno == ENOENT;
   return S_ISREG(st.st_mode);
 }
