@@ -78,8 +78,8 @@ else
   grep -qF "<release version=\"${version%%~*}\"" "$metainfo" || fault "the metainfo has no release ${version%%~*}"
   grep -qF '<content_rating type="oars-1.1"' "$metainfo" || fault "the metainfo has no content rating"
   # What's new in the release, and who makes the program.
-  sed -n "/<release version=\"$version\"/,/<\/release>/p" "$metainfo" | grep -q '<li>' ||
-    fault "the metainfo's release $version has no description"
+  sed -n "/<release version=\"${version%%~*}\"/,/<\/release>/p" "$metainfo" | grep -q '<li>' ||
+    fault "the metainfo's release ${version%%~*} has no description"
   sed -n '/<developer id="[^"]\+">/,/<\/developer>/p' "$metainfo" | grep -q '<name>[^<]' ||
     fault "the metainfo has no <developer id=...> with a <name>"
   # Each screenshot is one of the pictures the window tests take.
